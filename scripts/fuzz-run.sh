@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# A short libFuzzer run of one target: fuzz-run.sh TARGET CORPUS_DIR
+set -euo pipefail
+target=$1; corpus=$2
+if [ ! -x "$target" ]; then
+  echo "fuzz target $target was not built (run scripts/build.sh --fuzz)"; exit 1
+fi
+work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
+[ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
+"$target" -max_total_time="${FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -timeout=10 "$work"
