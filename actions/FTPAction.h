@@ -1,0 +1,188 @@
+// Actions: one remote operation each (connect, explore, change or create a
+// folder, delete, rename, copy or move), with request id, caller data,
+// kind, state, result code and the pieces of its failure report. The
+// session thread runs the head of its queue as a state machine; an action
+// that needs another first makes it its child and queues it before itself.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/FTPConstants.h"
+#include "platform/File.h"
+#include "session/FTPFile.h"
+
+class CFTPActionCallerData;
+class CFTPRemoteManager;
+
+class CFTPAction : public CFTPConstants {
+ public:
+  CFTPAction(uint32_t nID, intptr_t pCallerData, uint16_t nKind, uint16_t nState);
+  virtual ~CFTPAction();
+  CFTPAction(const CFTPAction&) = delete;
+  CFTPAction& operator=(const CFTPAction&) = delete;
+
+  // The action's own failure sentence.
+  virtual bool GetFailureText(std::string& strText) const = 0;
+
+  // Stores the state and shows its text in the status bar pane (1 or 2;
+  // 0 or less shows nothing, nor does a cancelled action).
+  void SetState(int nPane, uint16_t nState);
+  void SetResult(uint16_t nCode, const std::vector<std::string>& lines);
+  bool Succeeded() const;
+  void DeleteChild();
+  bool AttachChild(CFTPAction* pChild);
+  CFTPFolderContent* GetFolderContent() const;
+  virtual bool WantsFailureReport() const;
+  // The whole failure report (all pieces joined).
+  std::string GetReport() const;
+  // The status text of a state (string resource state + 199).
+  std::string GetStateText(uint16_t nState) const;
+
+  CFTPActionCallerData* GetCallerDataObject() const;
+
+  uint32_t m_nID;
+  intptr_t m_pCallerData;  // CFTPActionCallerData*, 0, or OPEN_AFTER_DOWNLOAD
+  uint16_t m_nKind;
+  uint16_t m_nState;
+  uint16_t m_nResult = 0;
+  std::vector<std::string> m_arrMessages;
+  bool m_bOwnedByParent = false;
+  bool m_bReportFailure = true;
+  CFTPAction* m_pChild = nullptr;  // owned
+  volatile bool m_bCancelled = false;
+  int m_nChildrenPending = 0;
+  bool m_bChildrenOk = true;
+  int* m_pParentPending = nullptr;
+  bool* m_pParentOk = nullptr;
+  bool m_bAbortSent = false;
+
+ protected:
+  // Source and destination items that most kinds carry (owned copies).
+  static std::unique_ptr<CFTPFile> CopyItem(const CFTPFile* pItem);
+  static std::string ItemPath(const CFTPFile* pItem);  // with host, "" if none
+};
+
+class CFTPActionConnect : public CFTPAction {
+ public:
+  CFTPActionConnect(uint32_t nID, intptr_t pCallerData, const std::string& strHostAddress,
+                    const std::string& strUserID, const std::string& strPassword,
+                    const std::string& strLoginFolder, uint32_t nPort);
+  bool GetFailureText(std::string& strText) const override;
+  // Starts the login again after a refused greeting or user name.
+  bool ResetConnect();
+
+  std::string m_strHostAddress;
+  std::string m_strUserID;
+  std::string m_strPassword;
+  std::string m_strLoginFolder;
+  uint32_t m_nPort;
+  CFTPRemoteManager* m_pSession = nullptr;
+};
+
+class CFTPActionDir : public CFTPAction {
+ public:
+  CFTPActionDir(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder, bool bOwnedByParent,
+                bool bReportFailure);
+  ~CFTPActionDir() override;
+  bool GetFailureText(std::string& strText) const override;
+  bool WantsFailureReport() const override;
+
+  std::unique_ptr<CFTPFile> m_pSource;
+  std::unique_ptr<CFTPFolderContent> m_pDestination;
+  std::unique_ptr<plat::CMemFile> m_pFile;
+};
+
+// Change folder, create folder and the two ensure-folder kinds share one shape.
+class CFTPActionFolder : public CFTPAction {
+ public:
+  CFTPActionFolder(uint32_t nID, intptr_t pCallerData, uint16_t nKind, uint16_t nState,
+                   const CFTPFile* pFolder, bool bOwnedByParent, bool bReportFailure);
+  std::unique_ptr<CFTPFile> m_pSource;
+};
+
+class CFTPActionCd : public CFTPActionFolder {
+ public:
+  CFTPActionCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder, bool bOwnedByParent,
+               bool bReportFailure);
+  bool GetFailureText(std::string& strText) const override;
+};
+
+class CFTPActionMd : public CFTPActionFolder {
+ public:
+  CFTPActionMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder, bool bOwnedByParent,
+               bool bReportFailure);
+  bool GetFailureText(std::string& strText) const override;
+};
+
+class CFTPActionCdMd : public CFTPActionFolder {
+ public:
+  CFTPActionCdMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+                 bool bOwnedByParent, bool bReportFailure);
+  bool GetFailureText(std::string& strText) const override;
+};
+
+class CFTPActionMdCd : public CFTPActionFolder {
+ public:
+  CFTPActionMdCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+                 bool bOwnedByParent, bool bReportFailure);
+  bool GetFailureText(std::string& strText) const override;
+};
+
+class CFTPActionDel : public CFTPAction {
+ public:
+  CFTPActionDel(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem, bool bOwnedByParent,
+                bool bReportFailure, bool bContentDone);
+  bool GetFailureText(std::string& strText) const override;
+
+  std::unique_ptr<CFTPFile> m_pSource;
+  bool m_bContentDone;
+};
+
+class CFTPActionRen : public CFTPAction {
+ public:
+  CFTPActionRen(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem,
+                const CFTPFile* pNewItem);
+  ~CFTPActionRen() override;  // deletes its caller data
+  bool GetFailureText(std::string& strText) const override;
+
+  std::unique_ptr<CFTPFile> m_pSource;
+  std::unique_ptr<CFTPFile> m_pDestination;
+};
+
+class CFTPActionCopy : public CFTPAction {
+ public:
+  CFTPActionCopy(uint32_t nID, intptr_t pCallerData, const CFTPFile* pSource,
+                 const CFTPFile* pDestination, uint32_t nDirection);
+  ~CFTPActionCopy() override;
+  bool GetFailureText(std::string& strText) const override;
+
+  std::unique_ptr<CFTPFile> m_pSource;
+  std::unique_ptr<CFTPFile> m_pDestination;
+  std::unique_ptr<plat::CFile> m_pFile1;     // open local source of an upload
+  std::unique_ptr<plat::CFile> m_pFile2;     // open local destination of a download
+  std::unique_ptr<plat::CFile> m_pTempFile;  // temporary file of a remote-to-remote copy
+  uint32_t m_nDirection;
+  uint8_t m_nReplaceChoice = 0;
+  uint64_t m_nResumeOffset = 0;
+};
+
+// The actions of one session, head first. No lock of its own: the
+// manager's critical section guards every access.
+class CFTPActionQueue : public CFTPConstants {
+ public:
+  ~CFTPActionQueue();  // deletes every action still queued
+  bool AddTail(CFTPAction* pAction);
+  bool AddHead(CFTPAction* pAction);
+  bool InsertAfterHead(CFTPAction* pAction);
+  CFTPAction* GetHead() const;  // null when empty
+  bool RemoveHead(bool bDelete);
+  bool IsEmpty() const { return m_list.empty(); }
+  size_t GetCount() const { return m_list.size(); }
+  bool CancelAll();
+
+ private:
+  std::deque<CFTPAction*> m_list;
+};

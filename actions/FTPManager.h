@@ -1,0 +1,92 @@
+// The manager thread: owns the list of sessions, turns each user request
+// into actions with a request id and caller data, owns the one lock around
+// every session's action queue, and closes a request when its last action
+// has left its queue.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/FTPConstants.h"
+#include "platform/Sync.h"
+#include "platform/Thread.h"
+
+class CFTPAction;
+class CFTPFile;
+class CFTPRemoteManager;
+class CFTPSecretary;
+
+class CFTPManager : public plat::CWinThread, public CFTPConstants {
+ public:
+  CFTPManager();
+  ~CFTPManager() override;
+
+  bool InitInstance() override;
+  bool PreTranslateMessage(const plat::ThreadMsg& msg) override;
+
+  void SetSecretary(CFTPSecretary* pSecretary) { m_pSecretary = pSecretary; }
+  CFTPSecretary* GetSecretary() const { return m_pSecretary; }
+
+  // Requests (window thread). Each returns the request id, or 0 when refused.
+  uint32_t Connect(const std::string& strHostAddress, const std::string& strUserID,
+                   const std::string& strPassword, const std::string& strLoginFolder,
+                   uint32_t nPort, intptr_t pCallerData, CFTPRemoteManager** ppSession,
+                   bool bUseFirewall, uint16_t nFirewallType, const std::string& strProxyAddress,
+                   uint32_t nProxyPort, const std::string& strProxyUserID,
+                   const std::string& strProxyPassword);
+  uint32_t Explore(const CFTPFile* pFolder, intptr_t pCallerData);
+  uint32_t CreateFolder(const CFTPFile* pFolder, intptr_t pCallerData);
+  uint32_t Delete(const std::vector<const CFTPFile*>& items, intptr_t pCallerData);
+  uint32_t Rename(const CFTPFile* pItem, const std::string& strNewName, intptr_t pCallerData);
+  uint32_t Copy(const CFTPFile* pSource, const CFTPFile* pDestination, intptr_t pCallerData,
+                bool bMove);
+  uint32_t CopyItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
+                     intptr_t pCallerData, bool bMove);
+  uint32_t MoveItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
+                     intptr_t pCallerData) {
+    return CopyItems(sources, pFolder, pCallerData, true);
+  }
+  // Ensure-folder requests (used by tools and folder copies): kind 9 or 10.
+  uint32_t EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData, bool bCreateFirst);
+
+  bool RemoveSession(CFTPRemoteManager* pSession);
+  void StopAll(bool bDisconnect);
+  void Shutdown();  // window thread, at exit; deletes this object
+
+  // Session-thread operations, each under m_lock.
+  CFTPAction* GetHead(CFTPRemoteManager* pSession);
+  bool IsEmpty(CFTPRemoteManager* pSession);
+  bool AddHead(CFTPRemoteManager* pSession, CFTPAction* pAction);
+  bool AddTail(CFTPRemoteManager* pSession, CFTPAction* pAction);
+  bool InsertAfterHead(CFTPRemoteManager* pSession, CFTPAction* pAction);
+  bool RemoveHead(CFTPRemoteManager* pSession, bool bDelete);
+  bool MoveHead(CFTPRemoteManager* pFrom, CFTPRemoteManager* pTo);
+  void Wake(CFTPRemoteManager* pSession);
+  bool ActionFinished(CFTPRemoteManager* pSession);
+
+  // Ends a session whose control connection broke: removes it from the
+  // list, ends it, and tells the folder pane (as StopAll does).
+  void SessionLost(CFTPRemoteManager* pSession);
+
+  bool HasSession(CFTPRemoteManager* pSession);
+  size_t GetSessionCount();
+
+  plat::CCriticalSection m_lock;
+  volatile uint8_t m_nReplaceAllChoice = 0;
+  volatile bool m_bShuttingDown = false;
+
+ private:
+  void RequestFinished(uint32_t nID);
+  uint32_t QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemoteManager* pSession,
+                        CFTPRemoteManager* pSecond, const std::string& strLabel1,
+                        const std::string& strLabel2);
+  bool InList(CFTPRemoteManager* pSession) const;
+  void EndSessionMessage(CFTPRemoteManager* pSession);
+
+  CFTPSecretary* m_pSecretary = nullptr;
+  std::vector<CFTPRemoteManager*> m_sessions;
+  uint32_t m_nLastID = 0;
+  std::unordered_map<uint32_t, intptr_t> m_mapCallerData;
+  std::unordered_map<uint32_t, uint16_t> m_mapKind;
+};

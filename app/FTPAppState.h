@@ -1,0 +1,89 @@
+// The application object's state that the engine reads and writes: the
+// window handles that notifications go to, the operation code, the closing
+// and refresh flags, the settings, the status bar model, the folder pane's
+// direct-call interface, and the posting operations of every notification.
+// The windowed program and the command-line tools each fill one of these.
+#pragma once
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/FTPConstants.h"
+#include "platform/Window.h"
+
+class CFTPAction;
+class CFTPFile;
+class CFTPSettings;
+class CFTPStatusBar;
+class CFTPActionCallerDataRen;
+class CFTPRemoteManager;
+
+// What the secretary calls directly on the folder pane (from the thread
+// that finished the action or request; the pane makes that safe).
+class IFTPFolderPane {
+ public:
+  virtual ~IFTPFolderPane() = default;
+  virtual void OnConnectDone(CFTPAction* pAction) = 0;
+  virtual void OnExploreDone(CFTPAction* pAction) = 0;
+  virtual void SetItemOverlay(intptr_t hItem, int nOverlay) = 0;
+};
+
+// Payload types of the notifications.
+using CStringPayload = plat::CPayload<std::string>;
+
+class CFTPAppState : public CFTPConstants {
+ public:
+  CFTPAppState();
+  ~CFTPAppState();
+
+  // Window handles (0 = none); each window sets its own.
+  plat::HWND m_hMainFrame = 0;
+  plat::HWND m_hFolderPane = 0;
+  plat::HWND m_hContentPane = 0;
+  plat::HWND m_hLogPane = 0;
+  plat::HWND m_hStatusBar = 0;
+
+  volatile bool m_bExiting = false;
+  volatile bool m_bSuppressNotify = false;
+  volatile uint16_t m_nCurrentOperation = OP_IDLE;
+  volatile bool m_bStopPressed = false;
+
+  CFTPSettings* m_pSettings = nullptr;    // not owned
+  CFTPStatusBar* m_pStatusBar = nullptr;  // not owned
+  IFTPFolderPane* m_pFolderPane = nullptr;  // not owned
+
+  // Files downloaded for viewing; deleted when the program ends.
+  void AddOpenedDownload(const std::string& strPath);
+  std::vector<std::string> TakeOpenedDownloads();
+
+  // Posting operations (any thread). Each checks m_bExiting and the
+  // handle first, and allocates the payload only when it will post.
+  bool PostUpdateToolbar();
+  bool PostLocalFileRemoved(const std::string& strPath);
+  bool PostLocalFolderRemoved(const std::string& strPath);
+  bool PostRemoteFileRemoved(const CFTPFile& file);
+  bool PostRemoteFolderRemoved(const CFTPFile& file);
+  bool PostLocalFileAdded(const std::string& strPath);
+  bool PostLocalFolderAdded(const std::string& strPath);
+  bool PostRemoteFileAdded(const CFTPFile& file);
+  bool PostRemoteFolderAdded(const CFTPFile& file);
+  bool PostRedrawNode(intptr_t hItem);
+  bool PostSessionEnded(CFTPRemoteManager* pSession);
+  bool PostRemoteRenamed(const CFTPActionCallerDataRen& data);
+  bool PostRefreshContent();
+  bool PostRequestFinished();
+  bool PostStatusRefresh();
+  bool PostLogCommand(const std::string& strText);
+  bool PostLogResponse(const std::string& strText);
+  bool PostLogText(const std::string& strText);
+
+ private:
+  bool PostString(plat::HWND hWnd, plat::UINT nMsg, const std::string& strText);
+  bool PostItem(plat::HWND hWnd, plat::UINT nMsg, const CFTPFile& file);
+  std::mutex m_mutex;
+  std::vector<std::string> m_openedDownloads;
+};
+
+// The one application state of the process.
+CFTPAppState& TheAppState();

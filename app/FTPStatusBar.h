@@ -1,0 +1,47 @@
+// The status bar's slot data: one or two slots (the site or sites of the
+// running request), each with a label, the session's state text, the bytes
+// moved and the percent done. Session threads write the slots under the
+// lock and post WM_STATUS_REFRESH; the window thread composes the pane
+// texts. The wx window subclasses this and shows the texts.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "app/FTPConstants.h"
+#include "platform/Sync.h"
+
+class CFTPStatusBar : public CFTPConstants {
+ public:
+  CFTPStatusBar() = default;
+  virtual ~CFTPStatusBar() = default;
+
+  void BeginSlots(const std::string& strLabel1, const std::string& strLabel2);
+  void ResetSlots();
+  void SetSlotText(int nSlot, const std::string& strText, bool bRefresh);
+  void SetSlotPercent(int nSlot, int nPercent, bool bRefresh);
+  void SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh);
+  void ShowCancelling();
+  // Composes the texts and hands them to SetPaneTexts (window thread).
+  void RefreshPanes();
+
+  // The composed text of one slot (1 or 2), and of the idle bar.
+  std::string ComposeSlotText(int nSlot);
+  static std::string ComposeText(const std::string& strLabel, const std::string& strText,
+                                 uint64_t nBytes, int nPercent);
+  int GetSlots();
+
+  std::string m_strSlotText[2];
+  int m_nSlotPercent[2] = {-1, -1};
+  uint64_t m_nSlotBytes[2] = {0, 0};
+  std::string m_strSlotLabel[2];
+  plat::CCriticalSection m_lock;
+  int m_nSlots = 0;
+
+ protected:
+  // Shows the texts: nSlots 0 shows "Ready" in pane 0. Default: nothing.
+  virtual void SetPaneTexts(int nSlots, const std::string& strPane0, const std::string& strPane1) {
+    (void)nSlots; (void)strPane0; (void)strPane1;
+  }
+  // Lays out the panes for the number of slots (window side).
+  virtual void LayoutPanes(int nSlots) { (void)nSlots; }
+};

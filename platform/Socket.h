@@ -1,0 +1,98 @@
+// Sockets whose notifications arrive on the thread that created them, as the
+// session threads expect: OnReceive, OnAccept, OnClose and OnSend are called
+// from that thread's CWinThread loop (POSIX sockets, IPv4, poll).
+//
+// The blocking calls of CSocket (Connect, Send, Receive, Accept) wait in
+// short poll rounds and give up with an error as soon as the socket's stop
+// predicate says so, so a stop request is never left waiting on the network.
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace plat {
+
+class CWinThread;
+
+// Error numbers handed to the notifications (0 = none). The network-down
+// value is kept because the program ignores notifications that carry it.
+constexpr int SOCK_ENETDOWN = 10050;
+
+class CAsyncSocket {
+ public:
+  CAsyncSocket();
+  virtual ~CAsyncSocket();
+  CAsyncSocket(const CAsyncSocket&) = delete;
+  CAsyncSocket& operator=(const CAsyncSocket&) = delete;
+
+  // Creates a stream socket bound to the given local port (0 = any) on the
+  // calling thread; notifications go to that thread's loop.
+  bool Create(uint16_t nPort = 0, const std::string& strBindAddress = std::string());
+  bool IsOpen() const { return m_fd >= 0; }
+  virtual void Close();
+
+  bool Listen(int nBacklog = 5);
+  // Accepts one pending connection into the unopened socket rConnected.
+  bool Accept(CAsyncSocket& rConnected);
+
+  // Local and peer names: address as dotted text, port in host order.
+  bool GetSockName(std::string& strAddress, uint16_t& nPort) const;
+  bool GetPeerName(std::string& strAddress, uint16_t& nPort) const;
+
+  // Non-blocking forms: return the byte count, 0 when the peer closed, or
+  // -1 (with GetLastError() set; EWOULDBLOCK when nothing was ready).
+  long long ReceiveNow(void* pBuf, size_t nLen);
+  long long SendNow(const void* pBuf, size_t nLen);
+  int GetLastError() const { return m_nLastError; }
+
+  // Asks for OnSend when the socket can take more data (one-shot).
+  void RequestSendNotification();
+
+  // Notifications, called on the owning thread.
+  virtual void OnReceive(int nErrorCode) { (void)nErrorCode; }
+  virtual void OnSend(int nErrorCode) { (void)nErrorCode; }
+  virtual void OnAccept(int nErrorCode) { (void)nErrorCode; }
+  virtual void OnClose(int nErrorCode) { (void)nErrorCode; }
+
+  int GetDescriptor() const { return m_fd; }
+
+  // --- used by CWinThread's loop ---
+  short PollEvents() const;
+  void HandlePollResult(short revents);
+
+ protected:
+  void Attach(int fd);
+  int m_fd = -1;
+  int m_nLastError = 0;
+  bool m_bListening = false;
+  bool m_bWantSend = false;
+  bool m_bCloseReported = false;
+  CWinThread* m_pOwner = nullptr;
+};
+
+class CSocket : public CAsyncSocket {
+ public:
+  // Blocking connect to host (name or dotted address) and port. Waits in
+  // short rounds; fails when the stop predicate turns true.
+  bool Connect(const std::string& strHost, uint16_t nPort);
+  // Sends all bytes (blocking); returns the count sent, or -1 on error or stop.
+  long long Send(const void* pBuf, size_t nLen);
+  // Waits until some data arrived, the peer closed (0) or an error/stop (-1).
+  long long Receive(void* pBuf, size_t nLen);
+
+  // Checked before and during every blocking wait.
+  void SetStopPredicate(std::function<bool()> fnStop) { m_fnStop = std::move(fnStop); }
+  bool ShouldStop() const { return m_fnStop && m_fnStop(); }
+
+  static constexpr std::chrono::milliseconds kPollPeriod{50};
+
+ private:
+  bool WaitFor(short events);
+  std::function<bool()> m_fnStop;
+};
+
+// The first IPv4 address that the local host name resolves to, dotted.
+bool ResolveLocalHostAddress(std::string& strAddress);
+
+}  // namespace plat

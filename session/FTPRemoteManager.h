@@ -1,0 +1,169 @@
+// One session per connected site: a thread with its own message queue that
+// owns the site's control, listen and data sockets and runs the actions of
+// its queue one at a time, each as a small state machine advanced by
+// complete replies and data-connection events.
+//
+// The class is implemented in several file pairs, one per machine:
+//   FTPRemoteManager.cpp   thread, dispatch, finish/fail, stop, abort
+//   FTPCommands.cpp        command sender and remote path forms
+//   FTPConnect.cpp         connect and login (direct and firewall types)
+//   FTPDataSocket.cpp      listen and data sockets, PORT/PASV, transfers
+//   FTPFolderActions.cpp   explore, change, create, both ensure machines
+//   FTPDeleteRename.cpp    delete (files, trees) and rename
+//   FTPListing.cpp         ParseListing (parsers in FTPListingParser.*)
+//   FTPCopy.cpp            file and folder copies
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actions/FTPAction.h"
+#include "app/FTPConstants.h"
+#include "platform/Thread.h"
+
+class CFTPManager;
+class CFTPCtrlSocket;
+class CFTPListenSocket;
+class CFTPDataSocket;
+class CFTPActionConnect;
+class CFTPActionDir;
+class CFTPActionFolder;
+class CFTPActionDel;
+class CFTPActionRen;
+class CFTPActionCopy;
+
+class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
+ public:
+  // Command numbers of the command sender.
+  enum Command : int {
+    CMD_USER = 0, CMD_PASS, CMD_PWD, CMD_CWD, CMD_CDUP, CMD_QUIT, CMD_PORT, CMD_TYPE,
+    CMD_RETR, CMD_STOR, CMD_RNFR, CMD_RNTO, CMD_ABOR, CMD_DELE, CMD_RMD, CMD_MKD,
+    CMD_LIST, CMD_OPEN, CMD_SITE, CMD_CWD_INITIAL, CMD_REST, CMD_SYST, CMD_PASV
+  };
+
+  explicit CFTPRemoteManager(CFTPManager* pManager);
+  ~CFTPRemoteManager() override;
+
+  bool InitInstance() override;
+  bool PreTranslateMessage(const plat::ThreadMsg& msg) override;
+  int ExitInstance() override;
+
+  // --- offered to other parts ---
+  void EndSession();
+  bool IsStopping() const;
+  std::string GetHostLabel() const;
+  void ReportPercent(int nPercent);
+  void ReportBytes(uint64_t nBytes);
+  CFTPManager* GetManager() const { return m_pManager; }
+
+  // --- thread message handlers and the dispatch (FTPRemoteManager.cpp) ---
+  void OnRunNext();
+  void OnReplyReady();
+  void DispatchReply(const std::vector<std::string>& lines, uint16_t nCode);
+  void FinishAction();
+  void FailAction(uint16_t nResult, uint16_t nReplyCode = 0,
+                  const std::vector<std::string>& lines = {});
+  void AbortTransfer();
+  // Makes pChild the running action's child, sets the parent's next state,
+  // queues the child at the head and clears m_pCurAction.
+  void StartChild(CFTPAction* pParent, CFTPAction* pChild, uint16_t nNextState);
+  // Called by the control socket for each complete reply.
+  void QueueReply(std::vector<std::string> lines, uint16_t nCode);
+  // The server closed the control connection, or it broke.
+  void OnControlConnectionLost();
+  // Side effects of a reply that completes a cancelled action's command.
+  void ApplyCancelledReply(uint16_t nCode);
+
+  // --- command sender (FTPCommands.cpp) ---
+  // Builds and sends one command line. An argument holding CR, LF or NUL is
+  // never sent: the running action fails and false is returned.
+  bool SendCommand(int nCommand, const std::string& strArgument, bool bIsFile = true);
+  bool SendCommandValue(int nCommand, uint64_t nValue);
+  // The argument as the server type expects it (exposed for tests).
+  static std::string BuildPathArgument(int nCommand, const std::string& strRelPath,
+                                       bool bIsFile, const std::string& strLoginPath,
+                                       uint32_t nServerType, bool bKeepAsGiven);
+  static const char* CommandWord(int nCommand);
+
+  // --- connect (FTPConnect.cpp) ---
+  void StartConnect(CFTPActionConnect* pAction);
+  void ReplyConnect(CFTPActionConnect* pAction, const std::vector<std::string>& lines,
+                    uint16_t nCode);
+  bool UsesProxy() const;
+  static uint32_t ServerTypeFromSyst(const std::string& strText);
+  static std::string FolderFromPwdReply(const std::string& strLine);
+
+  // --- data connections (FTPDataSocket.cpp) ---
+  bool IsPassive() const;
+  // After 200 to TYPE: PORT or PASV; returns false when the action failed.
+  bool SendDataConnectionCommand();
+  // Checks the reply to PORT/PASV and, in passive mode, connects. Returns
+  // false when the action was failed.
+  bool AcceptDataConnectionReply(const std::vector<std::string>& lines, uint16_t nCode,
+                                 bool bConnectNow);
+  bool OpenPassive(const std::vector<std::string>& lines);
+  bool OpenPassiveTo(const std::string& strHost, uint16_t nPort);
+  static bool ParsePassiveReply(const std::vector<std::string>& lines, std::string& strHost,
+                                uint16_t& nPort);
+  static uint64_t ParseExpectedSize(const std::vector<std::string>& lines);
+  // Called by the data socket's Close: the data of the running action is complete.
+  void OnDataComplete();
+
+  // --- folder actions (FTPFolderActions.cpp) ---
+  void StartDir(CFTPActionDir* pAction);
+  void ReplyDir(CFTPActionDir* pAction, const std::vector<std::string>& lines, uint16_t nCode);
+  void StartCd(CFTPActionFolder* pAction);
+  void ReplyCd(CFTPActionFolder* pAction, const std::vector<std::string>& lines, uint16_t nCode);
+  void StartMd(CFTPActionFolder* pAction);
+  void ReplyMd(CFTPActionFolder* pAction, const std::vector<std::string>& lines, uint16_t nCode);
+  void StartCdMd(CFTPActionFolder* pAction);
+  void StartMdCd(CFTPActionFolder* pAction);
+
+  // --- delete and rename (FTPDeleteRename.cpp) ---
+  void StartDel(CFTPActionDel* pAction);
+  void ReplyDel(CFTPActionDel* pAction, const std::vector<std::string>& lines, uint16_t nCode);
+  void StartRen(CFTPActionRen* pAction);
+  void ReplyRen(CFTPActionRen* pAction, const std::vector<std::string>& lines, uint16_t nCode);
+
+  // --- listings (FTPListing.cpp) ---
+  bool ParseListing();
+
+  // --- copies (FTPCopy.cpp) ---
+  void StartCopy(CFTPActionCopy* pAction);
+  void ReplyCopy(CFTPActionCopy* pAction, const std::vector<std::string>& lines, uint16_t nCode);
+
+  // --- fields ---
+  volatile bool m_bStopRequested = false;
+  CFTPManager* m_pManager;
+  std::unique_ptr<CFTPCtrlSocket> m_pCtrlSocket;
+  std::unique_ptr<CFTPListenSocket> m_pListenSocket;
+  std::unique_ptr<CFTPDataSocket> m_pDataSocket;
+  CFTPActionQueue m_queue;
+  CFTPAction* m_pCurAction = nullptr;
+  std::unique_ptr<CFTPFile> m_pLoginFolder;
+  std::unique_ptr<CFTPFile> m_pWorkFolder;
+  volatile uint32_t m_nPane = 1;
+  bool m_bUseFirewall = false;
+  uint32_t m_nFirewallType = 0;
+  std::string m_strProxyAddress;
+  uint32_t m_nProxyPort = 0;
+  std::string m_strProxyUserID;
+  std::string m_strProxyPassword;
+  bool m_bResumeSupported = false;
+  uint32_t m_nServerType = 0;
+  std::deque<std::vector<std::string>> m_replyLines;
+  std::deque<uint16_t> m_replyCodes;
+
+  // Passive address kept between PASV and RETR when REST comes between.
+  std::string m_strPassiveHost;
+  uint16_t m_nPassivePort = 0;
+  // A refused greeting or user name starts the connect again after this
+  // pause, not in a tight loop.
+  static constexpr std::chrono::milliseconds kConnectRetryPause{2000};
+  std::chrono::steady_clock::time_point m_retryAt{};
+  // Set once the control connection was lost; the session then ends.
+  bool m_bConnectionLost = false;
+};
