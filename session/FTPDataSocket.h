@@ -1,0 +1,52 @@
+// The data connection of a session (both modes) and the listening socket
+// of active mode. A transfer moves bytes between the socket and a file (the
+// listing memory file, a local file or a temporary file).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "app/FTPConstants.h"
+#include "platform/File.h"
+#include "platform/Socket.h"
+
+class CFTPRemoteManager;
+
+class CFTPListenSocket : public plat::CSocket, public CFTPConstants {
+ public:
+  explicit CFTPListenSocket(CFTPRemoteManager* pSession);
+  ~CFTPListenSocket() override;
+  bool Listen();
+  bool GetPortArgument(std::string& strArgument);
+  void Close() override;
+  void OnAccept(int nErrorCode) override;
+
+  CFTPRemoteManager* m_pSession;
+  bool m_bListening = false;
+};
+
+class CFTPDataSocket : public plat::CSocket, public CFTPConstants {
+ public:
+  static constexpr uint64_t kNoTransfer = UINT64_MAX;  // no transfer prepared
+
+  explicit CFTPDataSocket(CFTPRemoteManager* pSession);
+  ~CFTPDataSocket() override;
+
+  void PrepareTransfer(plat::CFileBase* pFile, bool bIsSend, uint64_t nRestartOffset);
+  bool ReceiveData();
+  bool SendData();
+  void Close() override;
+  void OnReceive(int nErrorCode) override;
+  void OnClose(int nErrorCode) override;
+  bool IsPrepared() const { return m_nTotal != kNoTransfer; }
+
+  bool m_bConnected = false;
+  bool m_bSendPending = false;
+  CFTPRemoteManager* m_pSession;
+  plat::CFileBase* m_pFile = nullptr;  // not owned
+  std::unique_ptr<plat::CBufferedWriter> m_pWriter;  // storing archive (receive)
+  std::unique_ptr<plat::CBufferedReader> m_pReader;  // loading archive (send)
+  uint64_t m_nDone = 0;
+  uint64_t m_nTotal = kNoTransfer;
+  bool m_bWriteFailed = false;  // a write to the local side failed (disk full)
+};
