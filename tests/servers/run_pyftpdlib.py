@@ -1,0 +1,74 @@
+#!/usr/bin/python3
+"""pyftpdlib server for the integration tests (run with Debian's /usr/bin/python3).
+
+  run_pyftpdlib.py --root DIR --port N --pasv-min A --pasv-max B [--anon-dir pub]
+                   [--user user --password secret] [--log FILE]
+
+User "user" (password "secret" unless given) has every permission on DIR.
+Anonymous ("anonymous", or "ftp" as many servers also accept) has DIR as home,
+may read everywhere and write in DIR/<anon-dir> and below.
+Listings show symbolic links as "name -> target" (pyftpdlib reads them with
+lstat/readlink); CWD into a link works when it resolves inside DIR.
+The process runs until it is killed; the harness stops it.
+"""
+import argparse
+import logging
+import os
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+ALL_PERMS = "elradfmwMT"
+
+
+class TestHandler(FTPHandler):
+    """Accepts "ftp" as another name of the anonymous user."""
+
+    def ftp_USER(self, line):
+        if line.lower() == "ftp":
+            line = "anonymous"
+        return FTPHandler.ftp_USER(self, line)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--root", required=True)
+    ap.add_argument("--port", type=int, required=True)
+    ap.add_argument("--pasv-min", type=int, required=True)
+    ap.add_argument("--pasv-max", type=int, required=True)
+    ap.add_argument("--anon-dir", default="pub")
+    ap.add_argument("--user", default="user")
+    ap.add_argument("--password", default="secret")
+    ap.add_argument("--log")
+    args = ap.parse_args()
+
+    root = os.path.realpath(args.root)
+    anon_dir = os.path.join(root, args.anon_dir)
+    os.makedirs(anon_dir, exist_ok=True)
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, root, perm=ALL_PERMS)
+    authorizer.add_anonymous(root, perm="elr")
+    authorizer.override_perm("anonymous", anon_dir, ALL_PERMS, recursive=True)
+
+    if args.log:
+        logging.basicConfig(filename=args.log, level=logging.INFO)
+    else:
+        logging.basicConfig(stream=sys.stderr, level=logging.WARNING)
+
+    handler = TestHandler
+    handler.authorizer = authorizer
+    handler.banner = "pyftpdlib test server ready."
+    handler.passive_ports = range(args.pasv_min, args.pasv_max + 1)
+    handler.permit_foreign_addresses = False
+    handler.timeout = 600
+
+    server = FTPServer(("127.0.0.1", args.port), handler)
+    server.max_cons = 64
+    server.serve_forever(handle_exit=True)
+
+
+if __name__ == "__main__":
+    main()
