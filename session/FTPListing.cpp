@@ -1,3 +1,70 @@
-// PLACEHOLDER until the listing parsers land.
+// ParseListing: turns the listing that the data connection received for the
+// running explore action into that action's folder content. The parsing
+// itself is CFTPListingParser; this is the session's side of it: the checks
+// for unsupported servers and stop requests, thread priority, status bar
+// and progress.
+#include <memory>
+
+#include "actions/FTPAction.h"
+#include "app/FTPAppState.h"
+#include "app/FTPStatusBar.h"
+#include "platform/Window.h"
+#include "session/FTPListingParser.h"
 #include "session/FTPRemoteManager.h"
-bool CFTPRemoteManager::ParseListing() { return false; }
+
+namespace {
+
+// The percent is cleared straight on the status bar: ReportPercent stays
+// silent while the session is stopping, and a stopped parse must not leave
+// its last percentage on show.
+void ClearPercent(uint32_t nPane) {
+  CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
+  if (pBar) pBar->SetSlotPercent(static_cast<int>(nPane), -1, true);
+}
+
+}  // namespace
+
+bool CFTPRemoteManager::ParseListing() {
+  if (!CFTPListingParser::IsSupported(m_nServerType)) {
+    plat::MessageBox(CFTPListingParser::UnsupportedMessage(m_nServerType),
+                     plat::MB_OK | plat::MB_ICONERROR);
+    return false;
+  }
+  CFTPAction* pAction = m_pCurAction;
+  if (IsStopping() || !pAction || pAction->m_nKind != ACTION_DIR || pAction->m_bCancelled) {
+    return false;
+  }
+  auto* pDir = static_cast<CFTPActionDir*>(pAction);
+  if (!pDir->m_pFile) return false;
+
+  SetThreadPriority(plat::ThreadPriority::Highest);
+  const int nPane = static_cast<int>(m_nPane);
+  if (CFTPStatusBar* pBar = TheAppState().m_pStatusBar) {
+    pBar->SetSlotBytes(nPane, 0, true);
+    pBar->SetSlotText(nPane, "Parse folder content", true);
+  }
+
+  // The listed folder: the action's own, else the working folder (none
+  // means the login folder, whose path is empty).
+  if (pDir->m_pSource) {
+    pDir->m_pDestination = std::make_unique<CFTPFolderContent>(*pDir->m_pSource);
+  } else if (m_pWorkFolder) {
+    pDir->m_pDestination = std::make_unique<CFTPFolderContent>(*m_pWorkFolder);
+  } else {
+    pDir->m_pDestination = std::make_unique<CFTPFolderContent>(CFTPFile("", this, false));
+  }
+
+  const CFTPListingParser parser(m_nServerType, m_pLoginFolder ? m_pLoginFolder->GetPath() : "",
+                                 m_pWorkFolder ? m_pWorkFolder->GetPath() : "",
+                                 plat::BreakTime(plat::GetCurrentTime()));
+  const bool bCompleted = parser.ParseListingFile(
+      *pDir->m_pFile, *pDir->m_pDestination, [&](int64_t nRead, int64_t nLength) {
+        if (IsStopping() || pAction->m_bCancelled) return false;
+        if (nLength > 0) ReportPercent(static_cast<int>(nRead * 100 / nLength));
+        return true;
+      });
+
+  ClearPercent(m_nPane);
+  SetThreadPriority(plat::ThreadPriority::Normal);
+  return bCompleted;
+}

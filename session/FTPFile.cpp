@@ -1,0 +1,111 @@
+// Remote items and folder contents. An item owns a deep copy of its parent
+// chain, so it stays valid after the folder it came from is gone; paths are
+// built from that chain on demand.
+#include "session/FTPFile.h"
+
+#include "session/FTPRemoteManager.h"
+
+plat::CTime CFTPFile::DefaultTime() {
+  // Every new item asks for this (a listing makes thousands), so the start
+  // of the year is kept per thread until the clock leaves that year.
+  struct CYearCache {
+    plat::CTime tStart = 0;
+    plat::CTime tNext = 0;  // start of the following year; empty range at first
+  };
+  thread_local CYearCache cache;
+  const plat::CTime tNow = plat::GetCurrentTime();
+  if (tNow < cache.tStart || tNow >= cache.tNext) {
+    plat::CTimeParts parts;  // 1 January, 00:00:00
+    parts.nYear = plat::BreakTime(tNow).nYear;
+    cache.tStart = plat::MakeTime(parts);
+    ++parts.nYear;
+    cache.tNext = plat::MakeTime(parts);
+  }
+  return cache.tStart;
+}
+
+CFTPFile::CFTPFile(const std::string& strName, CFTPRemoteManager* pSession, bool bIsFile)
+    : m_strName(strName), m_pSession(pSession), m_bIsFile(bIsFile),
+      m_timeModified(DefaultTime()) {}
+
+CFTPFile::CFTPFile(const CFTPFile* pParent, const std::string& strName,
+                   CFTPRemoteManager* pSession, bool bIsFile)
+    : CFTPFile(strName, pSession, bIsFile) {
+  if (pParent) m_pParent = std::make_unique<CFTPFile>(*pParent);
+}
+
+CFTPFile::CFTPFile(const CFTPFile& other)
+    : CFTPConstants(other),
+      m_strLinkTarget(other.m_strLinkTarget),
+      m_pParent(other.m_pParent ? std::make_unique<CFTPFile>(*other.m_pParent) : nullptr),
+      m_strName(other.m_strName),
+      m_pSession(other.m_pSession),
+      m_bIsFile(other.m_bIsFile),
+      m_timeModified(other.m_timeModified),
+      m_nSize(other.m_nSize) {}
+
+CFTPFile& CFTPFile::operator=(const CFTPFile& other) {
+  if (this == &other) return *this;
+  // Copy the parent first: other may be part of our own parent chain.
+  std::unique_ptr<CFTPFile> pParent =
+      other.m_pParent ? std::make_unique<CFTPFile>(*other.m_pParent) : nullptr;
+  m_strLinkTarget = other.m_strLinkTarget;
+  m_strName = other.m_strName;
+  m_pSession = other.m_pSession;
+  m_bIsFile = other.m_bIsFile;
+  m_timeModified = other.m_timeModified;
+  m_nSize = other.m_nSize;
+  m_pParent = std::move(pParent);
+  return *this;
+}
+
+std::string CFTPFile::GetName() const {
+  const size_t nSlash = m_strName.rfind('/');
+  return nSlash == std::string::npos ? m_strName : m_strName.substr(nSlash + 1);
+}
+
+std::string CFTPFile::GetPath(bool bWithHost) const {
+  std::string strPath;
+  const std::string strParent = m_pParent ? m_pParent->GetPath(false) : std::string();
+  if (strParent.empty()) {
+    strPath = m_strName;
+  } else {
+    strPath = strParent + "/" + m_strName;
+  }
+  if (bWithHost && m_pSession) {
+    const std::string strHost = m_pSession->GetHostLabel();
+    if (!strHost.empty()) return strHost + " : " + strPath;
+  }
+  return strPath;
+}
+
+void CFTPFile::GoToParent() {
+  if (m_pParent) {
+    m_strName = m_pParent->GetPath(false);
+    m_pParent.reset();
+    return;
+  }
+  const size_t nSlash = m_strName.rfind('/');
+  if (nSlash == std::string::npos) {
+    m_strName.clear();
+  } else {
+    m_strName.erase(nSlash);
+  }
+}
+
+bool CFTPFile::IsSame(const CFTPFile& other) const {
+  return m_pSession == other.m_pSession && GetPath(false) == other.GetPath(false);
+}
+
+CFTPFolderContent::CFTPFolderContent(const CFTPFile& folder)
+    : m_pFolder(std::make_unique<CFTPFile>(folder)) {}
+
+size_t CFTPFolderContent::Add(const std::string& strName, bool bIsFile, plat::CTime time,
+                              uint64_t nSize, const std::string& strLinkTarget) {
+  auto pItem =
+      std::make_unique<CFTPFile>(m_pFolder.get(), strName, m_pFolder->m_pSession, bIsFile);
+  if (!strLinkTarget.empty()) pItem->m_strLinkTarget = strLinkTarget;
+  pItem->SetTime(time);
+  pItem->SetSize(nSize);
+  return bIsFile ? m_files.Add(std::move(pItem)) : m_folders.Add(std::move(pItem));
+}

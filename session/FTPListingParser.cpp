@@ -1,0 +1,402 @@
+// Listing parsers for the UNIX, MACOS Peter's Server, Windows NT and VMS
+// forms. Lines are split into tokens at spaces (runs count as one); the name
+// is the rest of the line after the last token a form uses, with leading
+// white space removed and trailing blanks kept, so names may hold spaces.
+#include "session/FTPListingParser.h"
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+// Reads the tokens of one line from left to right.
+class CTokenCursor {
+ public:
+  explicit CTokenCursor(std::string_view line) : m_line(line) {}
+
+  // The next token, or false when only blanks (or nothing) remain.
+  bool Next(std::string_view& token) {
+    while (m_nPos < m_line.size() && m_line[m_nPos] == ' ') ++m_nPos;
+    if (m_nPos >= m_line.size()) return false;
+    const size_t nStart = m_nPos;
+    while (m_nPos < m_line.size() && m_line[m_nPos] != ' ') ++m_nPos;
+    token = m_line.substr(nStart, m_nPos - nStart);
+    return true;
+  }
+  bool Skip(int nCount) {
+    std::string_view token;
+    for (int i = 0; i < nCount; ++i) {
+      if (!Next(token)) return false;
+    }
+    return true;
+  }
+  // What follows the last token read, without leading white space.
+  std::string_view Rest() const {
+    size_t nPos = m_nPos;
+    while (nPos < m_line.size() && IsWhite(m_line[nPos])) ++nPos;
+    return m_line.substr(nPos);
+  }
+
+ private:
+  static bool IsWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+  }
+  std::string_view m_line;
+  size_t m_nPos = 0;
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal number at the start of the text; 0 when there is none. Too
+// many digits saturate instead of wrapping.
+uint64_t ReadSize(std::string_view text) {
+  constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+  uint64_t n = 0;
+  for (char c : text) {
+    if (!IsDigit(c)) break;
+    const uint64_t nDigit = static_cast<uint64_t>(c - '0');
+    if (n > (kMax - nDigit) / 10) return kMax;
+    n = n * 10 + nDigit;
+  }
+  return n;
+}
+
+// A date or time field. Fields are capped well inside int so that turning
+// absurd values into a time (which normalises them) cannot overflow.
+int ReadField(std::string_view text) {
+  constexpr uint64_t kMaxField = 1000000;
+  const uint64_t n = ReadSize(text);
+  return static_cast<int>(n > kMaxField ? kMaxField : n);
+}
+
+int ClampYear(int nYear) { return nYear < 1980 ? 1980 : (nYear > 2030 ? 2030 : nYear); }
+
+std::string_view Before(std::string_view text, size_t nPos) {
+  return nPos == std::string_view::npos ? text : text.substr(0, nPos);
+}
+std::string_view After(std::string_view text, size_t nPos) {
+  return nPos == std::string_view::npos || nPos + 1 > text.size() ? std::string_view()
+                                                                    : text.substr(nPos + 1);
+}
+
+bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+bool CFTPLineSplitter::Push(unsigned char c, std::string& strLine) {
+  if (m_bDropNext) {
+    m_bDropNext = false;
+    return false;
+  }
+  if (c != '\r' && c != '\n') {
+    m_strPending.push_back(static_cast<char>(c));
+    return false;
+  }
+  m_bDropNext = c == '\r';
+  if (m_strPending.empty()) return false;
+  strLine.swap(m_strPending);
+  m_strPending.clear();
+  return true;
+}
+
+bool CFTPLineSplitter::Finish(std::string& strLine) {
+  m_bDropNext = false;
+  if (m_strPending.empty()) return false;
+  strLine.swap(m_strPending);
+  m_strPending.clear();
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+CFTPListingParser::CFTPListingParser(uint32_t nServerType, const std::string& strLoginPath,
+                                     const std::string& strWorkPath,
+                                     const plat::CTimeParts& today)
+    : m_nServerType(nServerType),
+      m_strLoginPath(strLoginPath),
+      m_strWorkPath(strWorkPath),
+      m_nTodayYear(today.nYear) {
+  plat::CTimeParts midnight;
+  midnight.nYear = today.nYear;
+  midnight.nMonth = today.nMonth;
+  midnight.nDay = today.nDay;
+  m_todayMidnight = plat::MakeTime(midnight);
+}
+
+bool CFTPListingParser::IsSupported(uint32_t nServerType) {
+  switch (nServerType) {
+    case SERVER_DEFAULT:
+    case SERVER_UNIX:
+    case SERVER_MACOS_PETER:
+    case SERVER_VMS:
+    case SERVER_WINDOWS_NT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string CFTPListingParser::UnsupportedMessage(uint32_t nServerType) {
+  char szFirst[64];
+  std::snprintf(szFirst, sizeof szFirst, "Unsupported Server ID %03u !!\n", nServerType);
+  return std::string(szFirst) +
+         "Please send this message by e-mail to support@brisendal.example, together with the "
+         "name of the server, so that its listings can be supported." +
+         "\nThanks!";
+}
+
+int CFTPListingParser::MonthFromName(std::string_view strName) {
+  const char c0 = strName.size() > 0 ? Upper(strName[0]) : '\0';
+  const char c1 = strName.size() > 1 ? Upper(strName[1]) : '\0';
+  const char c2 = strName.size() > 2 ? Upper(strName[2]) : '\0';
+  switch (c0) {
+    case 'A': return c1 == 'P' ? 4 : 8;
+    case 'D': return 12;
+    case 'F': return 2;
+    case 'J': return c1 == 'A' ? 1 : (c2 == 'N' ? 6 : 7);
+    case 'M': return c2 == 'R' ? 3 : 5;
+    case 'N': return 11;
+    case 'O': return 10;
+    case 'S': return 9;
+    default: return 1;
+  }
+}
+
+int CFTPListingParser::InferYear(int nMonth, int nDay) const {
+  plat::CTimeParts date;
+  date.nYear = m_nTodayYear;
+  date.nMonth = nMonth;
+  date.nDay = nDay;
+  return plat::MakeTime(date) > m_todayMidnight ? m_nTodayYear - 1 : m_nTodayYear;
+}
+
+std::string CFTPListingParser::MakeLinkPath(const std::string& strTarget) const {
+  std::string strPath = m_strLoginPath + "/";
+  if (!m_strWorkPath.empty()) strPath += m_strWorkPath + "/";
+  return strPath + strTarget;
+}
+
+bool CFTPListingParser::ParseLine(const std::string& strLine, CFTPFolderContent& content) const {
+  CEntry entry;
+  bool bOk = false;
+  switch (m_nServerType) {
+    case SERVER_DEFAULT:
+    case SERVER_UNIX:
+      bOk = ParseUnix(strLine, false, entry);
+      break;
+    case SERVER_MACOS_PETER:
+      bOk = ParseUnix(strLine, true, entry);
+      break;
+    case SERVER_VMS:
+      bOk = ParseVMS(strLine, entry);
+      break;
+    case SERVER_WINDOWS_NT:
+      bOk = ParseWindowsNT(strLine, entry);
+      break;
+    default:
+      return false;  // no parser for this server type
+  }
+  if (!bOk) return false;
+  content.Add(entry.strName, entry.bIsFile, plat::MakeTime(entry.time), entry.nSize,
+              entry.strLinkTarget);
+  return true;
+}
+
+// UNIX form (also MACOS Peter's Server, and UNIX-style lines of NT servers):
+//   total 12
+//   drwxr-xr-x   2 ftp      ftp          4096 Jan 12  2001 pub
+//   -rw-r--r--   1 ftp      ftp       1048576 Mar  3 10:15 welcome.msg
+//   lrwxrwxrwx   1 root     root            7 Mar  3 10:15 bin -> usr/bin
+// MACOS Peter's Server lists three numbers for a file (data fork, resource
+// fork, total) and the word "folder" for a folder:
+//   -------r--         326  1391972  1392298 Nov 22  1995 MegaPhone.sit
+//   drwxrwxr-x               folder        2 May 10  1996 network
+bool CFTPListingParser::ParseUnix(std::string_view line, bool bMacOS, CEntry& entry) const {
+  if (line.empty()) return false;
+  const char cKind = line[0];
+  if (cKind != '-' && cKind != 'd' && cKind != 'l') return false;
+  entry.bIsFile = cKind == '-';
+
+  if (cKind == 'l') {
+    // "bin -> usr/bin": the target starts after the arrow and one blank;
+    // the blank before the arrow is not part of the name.
+    const size_t nArrow = line.rfind("->");
+    if (nArrow != std::string_view::npos) {
+      if (nArrow + 3 <= line.size()) entry.strLinkTarget = std::string(line.substr(nArrow + 3));
+      line = line.substr(0, nArrow == 0 ? 0 : nArrow - 1);
+    }
+  }
+
+  CTokenCursor cursor(line);
+  const int nSkip = bMacOS ? (entry.bIsFile ? 3 : 2) : 4;
+  std::string_view tokSize, tokMonth, tokDay, tokTimeOrYear;
+  if (!cursor.Skip(nSkip) || !cursor.Next(tokSize) || !cursor.Next(tokMonth) ||
+      !cursor.Next(tokDay) || !cursor.Next(tokTimeOrYear)) {
+    return false;
+  }
+  const std::string_view name = cursor.Rest();
+  // An empty name would stand for the listed folder itself.
+  if (name.empty() || IsDotName(name)) return false;
+
+  entry.nSize = ReadSize(tokSize);
+  entry.time.nMonth = MonthFromName(tokMonth);
+  entry.time.nDay = ReadField(tokDay);
+  const size_t nColon = tokTimeOrYear.find(':');
+  if (nColon != std::string_view::npos) {
+    entry.time.nHour = ReadField(Before(tokTimeOrYear, nColon));
+    entry.time.nMinute = ReadField(After(tokTimeOrYear, nColon));
+    entry.time.nYear = InferYear(entry.time.nMonth, entry.time.nDay);
+  } else {
+    entry.time.nYear = ClampYear(ReadField(tokTimeOrYear));
+  }
+  entry.strName = std::string(name);
+
+  // A target without "/" is relative to the folder being listed. A link
+  // listed without an arrow has no known target and keeps none.
+  if (!entry.strLinkTarget.empty() && entry.strLinkTarget.find('/') == std::string::npos) {
+    entry.strLinkTarget = MakeLinkPath(entry.strLinkTarget);
+  }
+  return true;
+}
+
+// Windows NT (IIS) form; UNIX-style lines are handed to the UNIX form:
+//   12-31-99  10:05PM       <DIR>          Program Files
+//   01-02-05  09:15AM              1048576 setup.exe
+//   03-15-2021  12:30AM             4096 new year style.txt
+bool CFTPListingParser::ParseWindowsNT(std::string_view line, CEntry& entry) const {
+  if (!line.empty() && (line[0] == '-' || line[0] == 'd' || line[0] == 'l')) {
+    return ParseUnix(line, false, entry);
+  }
+  CTokenCursor cursor(line);
+  std::string_view tokDate, tokTime, tokSize;
+  if (!cursor.Next(tokDate) || !cursor.Next(tokTime) || !cursor.Next(tokSize)) return false;
+  const std::string_view name = cursor.Rest();
+  if (name.empty() || IsDotName(name)) return false;
+
+  // MM-DD-YY. Two-digit years below 70 are 20YY; four-digit years stand.
+  const size_t nFirst = tokDate.find('-');
+  const size_t nLast = tokDate.rfind('-');
+  if (nFirst == std::string_view::npos) {
+    entry.time.nMonth = 0;
+    entry.time.nDay = 0;
+  } else {
+    entry.time.nMonth = ReadField(tokDate.substr(0, nFirst));
+    entry.time.nDay = ReadField(nLast > nFirst ? tokDate.substr(nFirst + 1, nLast - nFirst - 1)
+                                               : std::string_view());
+  }
+  int nYear = ReadField(After(tokDate, nLast));
+  if (nYear < 70) {
+    nYear += 2000;
+  } else if (nYear < 100) {
+    nYear += 1900;
+  }
+  entry.time.nYear = nYear;
+
+  // hh:mmAM / hh:mmPM; 12:xxAM is just after midnight, 12:xxPM is noon.
+  // Servers set to a 24-hour clock send no suffix.
+  const size_t nColon = tokTime.find(':');
+  int nHour = ReadField(Before(tokTime, nColon));
+  entry.time.nMinute = ReadField(After(tokTime, nColon));
+  if (tokTime.size() >= 2) {
+    const char c0 = Upper(tokTime[tokTime.size() - 2]);
+    const char c1 = Upper(tokTime[tokTime.size() - 1]);
+    if (c1 == 'M' && (c0 == 'A' || c0 == 'P')) nHour = nHour % 12 + (c0 == 'P' ? 12 : 0);
+  }
+  entry.time.nHour = nHour;
+
+  if (tokSize == "<DIR>") {
+    entry.bIsFile = false;
+    entry.nSize = 0;
+  } else {
+    entry.bIsFile = true;
+    entry.nSize = ReadSize(tokSize);
+  }
+  entry.strName = std::string(name);
+  return true;
+}
+
+// VMS form. Long names wrap onto a line of their own; the line that follows
+// then has no ";" in its first token and is skipped:
+//   Directory USER1:[HOME]
+//
+//   README.TXT;3        4/6     12-JUN-1999 10:20:30 [USER] (RWED,RWED,RE,)
+//   SUBDIR.DIR;1        1/3     12-JUN-1999 10:20:30 [USER] (RWED,RWED,RE,)
+//   A_VERY_LONG_NAME_THAT_DID_NOT_FIT.TXT;1
+//                       2/3     12-JUN-1999 10:20:30 [USER] (RWED,RWED,RE,)
+//   00README.TXT;1      2       30-DEC-1996 17:44 [SYSTEM] (RWED,RWED,RE,RE)
+//   Total of 4 files, 9/15 blocks.
+bool CFTPListingParser::ParseVMS(std::string_view line, CEntry& entry) const {
+  CTokenCursor cursor(line);
+  std::string_view tokName;
+  if (!cursor.Next(tokName) || tokName.find(';') == std::string_view::npos) return false;
+
+  constexpr std::string_view kDirSuffix = ".DIR;1";
+  if (tokName.size() > kDirSuffix.size() && tokName.ends_with(kDirSuffix)) {
+    entry.bIsFile = false;
+    entry.strName = std::string(tokName.substr(0, tokName.size() - kDirSuffix.size()));
+  } else {
+    entry.bIsFile = true;
+    entry.strName = std::string(tokName);
+  }
+
+  bool bHaveYear = false;
+  std::string_view token;
+  // Blocks used before the "/" (blocks allocated after it); a leading "/"
+  // leaves no number, which reads as 0.
+  if (cursor.Next(token)) entry.nSize = ReadSize(token);
+  for (int i = 0; i < 2 && cursor.Next(token); ++i) {
+    if (token.find('-', 1) != std::string_view::npos) {
+      // DD-MON-YYYY
+      const size_t nFirst = token.find('-');
+      entry.time.nDay = ReadField(token.substr(0, nFirst));
+      entry.time.nMonth = MonthFromName(token.substr(nFirst + 1));
+      entry.time.nYear = ClampYear(ReadField(After(token, token.rfind('-'))));
+      bHaveYear = true;
+    } else {
+      // hh:mm:ss (some servers: hh:mm, or hh:mm:ss.cc)
+      const size_t nFirst = token.find(':');
+      const size_t nLast = token.rfind(':');
+      if (nFirst == std::string_view::npos) continue;
+      entry.time.nHour = ReadField(token.substr(0, nFirst));
+      entry.time.nMinute = ReadField(token.substr(nFirst + 1, 2));
+      entry.time.nSecond = nLast > nFirst ? ReadField(token.substr(nLast + 1, 2)) : 0;
+    }
+  }
+  if (!bHaveYear) entry.time.nYear = InferYear(entry.time.nMonth, entry.time.nDay);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+
+bool CFTPListingParser::ParseListingFile(plat::CFileBase& file, CFTPFolderContent& content,
+                                         const AfterLine& afterLine) const {
+  const int64_t nLength = file.GetLength();
+  file.Seek(0);
+  plat::CBufferedReader reader(file, kReadBuffer);
+  CFTPLineSplitter splitter;
+  std::string strLine;
+  int64_t nRead = 0;
+  const auto handleLine = [&]() {
+    if (afterLine && !afterLine(nRead, nLength)) return false;
+    ParseLine(strLine, content);
+    return true;
+  };
+  unsigned char c = 0;
+  while (reader.ReadByte(c)) {
+    ++nRead;
+    if (splitter.Push(c, strLine) && !handleLine()) return false;
+  }
+  if (splitter.Finish(strLine) && !handleLine()) return false;
+  return true;
+}
+
+bool CFTPListingParser::ParseListingText(std::string_view text, CFTPFolderContent& content,
+                                         const AfterLine& afterLine) const {
+  plat::CMemFile file;
+  if (!text.empty() && !file.Write(text.data(), text.size())) return false;
+  return ParseListingFile(file, content, afterLine);
+}

@@ -1,0 +1,94 @@
+// Listing parsers: turn the lines of a LIST reply into the entries of a
+// CFTPFolderContent, one form per supported server type (UNIX, MACOS
+// Peter's Server, Windows NT, VMS). The parser knows nothing of the session:
+// it gets the server type, the login and working folder paths (for link
+// targets) and today's date (for listings that give a time instead of a
+// year), so that it can be tested and fuzzed alone.
+//
+// Hostile input is expected: every line is read with bounds checks, numbers
+// that cannot be read count as 0, and lines without the tokens a form needs
+// are skipped.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "app/FTPConstants.h"
+#include "platform/File.h"
+#include "platform/Time.h"
+#include "session/FTPFile.h"
+
+// Cuts a byte stream into listing lines: a carriage return ends a line and
+// the byte after it is dropped (it is taken to be the line feed); a line
+// feed alone ends a line; the end of the data ends the last line. Empty
+// lines are never returned.
+class CFTPLineSplitter {
+ public:
+  // Feeds one byte; returns true when it completed a non-empty line, which
+  // is then in strLine (valid until the next call).
+  bool Push(unsigned char c, std::string& strLine);
+  // End of data: returns true with the last line if one is pending.
+  bool Finish(std::string& strLine);
+
+ private:
+  std::string m_strPending;
+  bool m_bDropNext = false;
+};
+
+class CFTPListingParser : public CFTPConstants {
+ public:
+  // Called after each line is read, before it is parsed, with the bytes
+  // read so far and the listing's length; returning false stops the parse.
+  using AfterLine = std::function<bool(int64_t nBytesRead, int64_t nLength)>;
+
+  // Size of the reader's buffer over the listing.
+  static constexpr size_t kReadBuffer = 2048;
+
+  CFTPListingParser(uint32_t nServerType, const std::string& strLoginPath,
+                    const std::string& strWorkPath, const plat::CTimeParts& today);
+
+  static bool IsSupported(uint32_t nServerType);
+  // The text of the message box shown for an unsupported server type.
+  static std::string UnsupportedMessage(uint32_t nServerType);
+
+  // Parses one line (without its line end) and adds at most one entry.
+  // Returns true when an entry was added.
+  bool ParseLine(const std::string& strLine, CFTPFolderContent& content) const;
+
+  // Parses a whole listing from the start of the file, read through a
+  // buffered reader and split by CFTPLineSplitter. Returns false when
+  // afterLine stopped it (the entries added so far stay in content).
+  bool ParseListingFile(plat::CFileBase& file, CFTPFolderContent& content,
+                        const AfterLine& afterLine = {}) const;
+  // The same for a listing held in memory.
+  bool ParseListingText(std::string_view text, CFTPFolderContent& content,
+                        const AfterLine& afterLine = {}) const;
+
+  // Month number of a month name: first three letters, case-insensitive;
+  // anything unknown gives 1.
+  static int MonthFromName(std::string_view strName);
+
+ private:
+  struct CEntry {
+    std::string strName;
+    bool bIsFile = true;
+    uint64_t nSize = 0;
+    plat::CTimeParts time;
+    std::string strLinkTarget;
+  };
+
+  bool ParseUnix(std::string_view line, bool bMacOS, CEntry& entry) const;
+  bool ParseWindowsNT(std::string_view line, CEntry& entry) const;
+  bool ParseVMS(std::string_view line, CEntry& entry) const;
+  // Month and day given with a time of day: the year that makes the date
+  // not lie after today.
+  int InferYear(int nMonth, int nDay) const;
+  std::string MakeLinkPath(const std::string& strTarget) const;
+
+  uint32_t m_nServerType;
+  std::string m_strLoginPath;
+  std::string m_strWorkPath;
+  int m_nTodayYear;
+  plat::CTime m_todayMidnight;
+};
