@@ -6,6 +6,7 @@
 // short poll rounds and give up with an error as soon as the socket's stop
 // predicate says so, so a stop request is never left waiting on the network.
 #pragma once
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -18,6 +19,9 @@ class CWinThread;
 // Error numbers handed to the notifications (0 = none). The network-down
 // value is kept because the program ignores notifications that carry it.
 constexpr int SOCK_ENETDOWN = 10050;
+// GetLastError() after a blocking call gave up because its stop predicate
+// said so (other errors are errno values: ECONNREFUSED, ETIMEDOUT, ...).
+constexpr int SOCK_ESTOPPED = ECANCELED;
 
 class CAsyncSocket {
  public:
@@ -62,7 +66,16 @@ class CAsyncSocket {
   void HandlePollResult(short revents);
 
  protected:
+  friend class CWinThread;
   void Attach(int fd);
+  bool OpenDescriptor();
+  void Register();
+  void Unregister();
+  bool m_bConnected = false;     // connected or accepted: worth polling
+  short m_nBlockingEvents = 0;   // a blocking call waits for these; no callbacks
+  int m_nCallbackDepth = 0;      // a callback of this socket is running
+  uint16_t m_nBindPort = 0;
+  std::string m_strBindAddress;
   int m_fd = -1;
   int m_nLastError = 0;
   bool m_bListening = false;
@@ -80,6 +93,9 @@ class CSocket : public CAsyncSocket {
   long long Send(const void* pBuf, size_t nLen);
   // Waits until some data arrived, the peer closed (0) or an error/stop (-1).
   long long Receive(void* pBuf, size_t nLen);
+  // Waits for a connection on a listening socket and accepts it into the
+  // unopened socket rConnected. Fails on error or stop.
+  bool Accept(CAsyncSocket& rConnected);
 
   // Checked before and during every blocking wait.
   void SetStopPredicate(std::function<bool()> fnStop) { m_fnStop = std::move(fnStop); }
@@ -89,6 +105,9 @@ class CSocket : public CAsyncSocket {
 
  private:
   bool WaitFor(short events);
+  bool WaitFor(short events, std::chrono::steady_clock::time_point deadline);
+  bool ConnectTo(const void* pAddr, unsigned nAddrLen,
+                 std::chrono::steady_clock::time_point deadline);
   std::function<bool()> m_fnStop;
 };
 

@@ -11,7 +11,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <condition_variable>
 #include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -51,6 +53,10 @@ class CWinThread {
   // Queues a message for the thread; false once the thread has ended (or
   // before it was created).
   bool PostThreadMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+  // Queues the message to be handed over once the delay has passed (the
+  // loop wakes for the earliest one). Fails like PostThreadMessage.
+  bool PostThreadMessageDelayed(UINT message, WPARAM wParam, LPARAM lParam,
+                                std::chrono::milliseconds delay);
 
   // Called on the thread. InitInstance returning false ends the thread.
   virtual bool InitInstance() { return true; }
@@ -74,6 +80,8 @@ class CWinThread {
 
   uint64_t GetThreadId() const { return m_nThreadId; }
   bool IsOnThread() const;
+  // The system id of the calling thread (what GetThreadId reports for it).
+  static uint64_t CurrentThreadId();
 
   // The CWinThread whose loop runs on the calling thread, or null.
   static CWinThread* Current();
@@ -92,23 +100,33 @@ class CWinThread {
   // messages (used while a blocking call waits). Returns after at most
   // timeout.
   void PumpSockets(std::chrono::milliseconds timeout);
+  // Guards every socket's owner link and every thread's socket list.
+  static std::recursive_mutex& SocketLock();
 
  private:
+  friend class CAsyncSocket;
   void ThreadMain();
   void Loop();
   bool TakeMessage(ThreadMsg& msg);
   void DispatchSockets(int timeoutMs, bool bTakeWakeups);
+  void Wake();
+  void ApplyPriority();
+  // Moves due timers to the queue; returns the poll timeout (ms, -1 = none).
+  int ReleaseDueTimers();
+  void DetachSockets();
 
   int m_wakeFd = -1;
   std::mutex m_queueMutex;
   std::deque<ThreadMsg> m_queue;
+  std::multimap<std::chrono::steady_clock::time_point, ThreadMsg> m_timers;
+  bool m_bCreated = false;
   bool m_bAcceptPosts = false;
   std::atomic<bool> m_bQuit{false};
   int m_nExitCode = 0;
   std::atomic<ThreadPriority> m_priority{ThreadPriority::Normal};
   std::atomic<uint64_t> m_nThreadId{0};
   std::atomic<int> m_nativeTid{0};
-  std::vector<CAsyncSocket*> m_sockets;  // touched on the thread only
+  std::vector<CAsyncSocket*> m_sockets;  // guarded by the socket registry lock
   std::shared_ptr<ThreadEndState> m_endState;
 };
 

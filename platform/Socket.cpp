@@ -1,0 +1,345 @@
+// IPv4 stream sockets over non-blocking descriptors. Notifications come from
+// the owning CWinThread's loop (Thread.cpp); the blocking calls of CSocket
+// wait in short poll rounds, keep the thread's other sockets served, and
+// give up as soon as the stop predicate says so.
+#include "platform/Socket.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/Thread.h"
+
+namespace plat {
+
+namespace {
+
+constexpr std::chrono::seconds kConnectLimit{30};
+
+struct AddrInfoDeleter {
+  void operator()(addrinfo* p) const { freeaddrinfo(p); }
+};
+using AddrInfoPtr = std::unique_ptr<addrinfo, AddrInfoDeleter>;
+
+AddrInfoPtr ResolveIPv4(const std::string& strHost, uint16_t nPort, bool bPassive) {
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  if (bPassive) hints.ai_flags = AI_PASSIVE;
+  addrinfo* pResult = nullptr;
+  const std::string strPort = std::to_string(nPort);
+  if (getaddrinfo(strHost.empty() ? nullptr : strHost.c_str(), strPort.c_str(), &hints, &pResult) != 0)
+    return nullptr;
+  return AddrInfoPtr(pResult);
+}
+
+bool NameOf(const sockaddr_in& addr, std::string& strAddress, uint16_t& nPort) {
+  char buf[INET_ADDRSTRLEN] = {};
+  if (!inet_ntop(AF_INET, &addr.sin_addr, buf, sizeof buf)) return false;
+  strAddress = buf;
+  nPort = ntohs(addr.sin_port);
+  return true;
+}
+
+}  // namespace
+
+CAsyncSocket::CAsyncSocket() = default;
+
+CAsyncSocket::~CAsyncSocket() {
+  Unregister();
+  if (m_fd >= 0) ::close(m_fd);
+}
+
+void CAsyncSocket::Register() {
+  m_nCallbackDepth = 0;
+  if (CWinThread* pThread = CWinThread::Current()) pThread->AddSocket(this);
+}
+
+void CAsyncSocket::Unregister() {
+  std::lock_guard<std::recursive_mutex> lock(CWinThread::SocketLock());
+  if (m_pOwner) m_pOwner->RemoveSocket(this);
+  m_pOwner = nullptr;
+}
+
+bool CAsyncSocket::OpenDescriptor() {
+  m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (m_fd < 0) {
+    m_nLastError = errno;
+    return false;
+  }
+  m_bListening = m_bConnected = m_bWantSend = m_bCloseReported = false;
+  return true;
+}
+
+bool CAsyncSocket::Create(uint16_t nPort, const std::string& strBindAddress) {
+  if (m_fd >= 0) {
+    m_nLastError = EISCONN;
+    return false;
+  }
+  if (!OpenDescriptor()) return false;
+  m_nBindPort = nPort;
+  m_strBindAddress = strBindAddress;
+  // Lets a listening port be taken again while old connections linger.
+  int one = 1;
+  ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  if (nPort != 0 || !strBindAddress.empty()) {
+    AddrInfoPtr addr = ResolveIPv4(strBindAddress, nPort, true);
+    if (!addr) {
+      m_nLastError = EADDRNOTAVAIL;
+      ::close(m_fd);
+      m_fd = -1;
+      return false;
+    }
+    if (::bind(m_fd, addr->ai_addr, addr->ai_addrlen) != 0) {
+      m_nLastError = errno;
+      ::close(m_fd);
+      m_fd = -1;
+      return false;
+    }
+  }
+  Register();
+  return true;
+}
+
+void CAsyncSocket::Attach(int fd) {
+  m_fd = fd;
+  m_bListening = m_bWantSend = m_bCloseReported = false;
+  m_bConnected = true;
+  Register();
+}
+
+void CAsyncSocket::Close() {
+  Unregister();
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+  m_bListening = m_bConnected = m_bWantSend = m_bCloseReported = false;
+}
+
+bool CAsyncSocket::Listen(int nBacklog) {
+  if (m_fd < 0) {
+    m_nLastError = EBADF;
+    return false;
+  }
+  if (::listen(m_fd, nBacklog) != 0) {
+    m_nLastError = errno;
+    return false;
+  }
+  m_bListening = true;
+  return true;
+}
+
+bool CAsyncSocket::Accept(CAsyncSocket& rConnected) {
+  if (m_fd < 0 || rConnected.IsOpen()) {
+    m_nLastError = EBADF;
+    return false;
+  }
+  int fd;
+  do {
+    fd = ::accept4(m_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    m_nLastError = errno;
+    return false;
+  }
+  rConnected.Attach(fd);
+  return true;
+}
+
+bool CAsyncSocket::GetSockName(std::string& strAddress, uint16_t& nPort) const {
+  sockaddr_in addr{};
+  socklen_t len = sizeof addr;
+  if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return false;
+  return NameOf(addr, strAddress, nPort);
+}
+
+bool CAsyncSocket::GetPeerName(std::string& strAddress, uint16_t& nPort) const {
+  sockaddr_in addr{};
+  socklen_t len = sizeof addr;
+  if (m_fd < 0 || ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return false;
+  return NameOf(addr, strAddress, nPort);
+}
+
+long long CAsyncSocket::ReceiveNow(void* pBuf, size_t nLen) {
+  if (m_fd < 0) {
+    m_nLastError = EBADF;
+    return -1;
+  }
+  ssize_t n;
+  do {
+    n = ::recv(m_fd, pBuf, nLen, MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) m_nLastError = errno;
+  return n;
+}
+
+long long CAsyncSocket::SendNow(const void* pBuf, size_t nLen) {
+  if (m_fd < 0) {
+    m_nLastError = EBADF;
+    return -1;
+  }
+  ssize_t n;
+  do {
+    // MSG_NOSIGNAL: a peer that went away gives EPIPE, never SIGPIPE.
+    n = ::send(m_fd, pBuf, nLen, MSG_DONTWAIT | MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) m_nLastError = errno;
+  return n;
+}
+
+void CAsyncSocket::RequestSendNotification() {
+  m_bWantSend = true;
+  // The owner's loop may be asleep in a poll that does not watch POLLOUT.
+  std::lock_guard<std::recursive_mutex> lock(CWinThread::SocketLock());
+  if (m_pOwner && !m_pOwner->IsOnThread()) m_pOwner->Wake();
+}
+
+short CAsyncSocket::PollEvents() const {
+  if (m_fd < 0) return 0;
+  if (m_bListening) return POLLIN;
+  // An unconnected socket reports POLLHUP at once; one whose close was
+  // reported would report readable for ever.
+  if (!m_bConnected || m_bCloseReported) return 0;
+  return static_cast<short>(POLLIN | (m_bWantSend ? POLLOUT : 0));
+}
+
+// --- CSocket: blocking calls ---
+
+bool CSocket::WaitFor(short events) { return WaitFor(events, std::chrono::steady_clock::time_point::max()); }
+
+bool CSocket::WaitFor(short events, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (ShouldStop()) {
+      m_nLastError = SOCK_ESTOPPED;
+      return false;
+    }
+    if (m_fd < 0) {
+      m_nLastError = EBADF;
+      return false;
+    }
+    pollfd own{m_fd, events, 0};
+    if (::poll(&own, 1, 0) > 0 && own.revents != 0) return true;  // the caller reads the result
+    auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      m_nLastError = ETIMEDOUT;
+      return false;
+    }
+    auto round = std::min<std::chrono::steady_clock::duration>(kPollPeriod, deadline - now);
+    auto roundMs = std::max<long long>(1, std::chrono::ceil<std::chrono::milliseconds>(round).count());
+    CWinThread* pOwner = m_pOwner;
+    if (pOwner && pOwner->IsOnThread()) {
+      // Serve the thread's other sockets while this one waits; this one is
+      // polled too (so the wait ends early) but gets no callbacks.
+      const short nOld = m_nBlockingEvents;
+      m_nBlockingEvents = events;
+      pOwner->PumpSockets(std::chrono::milliseconds(roundMs));
+      m_nBlockingEvents = nOld;
+    } else {
+      ::poll(&own, 1, static_cast<int>(roundMs));
+    }
+  }
+}
+
+bool CSocket::ConnectTo(const void* pAddr, unsigned nAddrLen, std::chrono::steady_clock::time_point deadline) {
+  if (::connect(m_fd, static_cast<const sockaddr*>(pAddr), nAddrLen) == 0) return true;
+  if (errno != EINPROGRESS && errno != EINTR) {
+    m_nLastError = errno;
+    return false;
+  }
+  if (!WaitFor(POLLOUT, deadline)) return false;
+  int err = 0;
+  socklen_t len = sizeof err;
+  if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+  if (err != 0) {
+    m_nLastError = err;
+    return false;
+  }
+  return true;
+}
+
+bool CSocket::Connect(const std::string& strHost, uint16_t nPort) {
+  const auto deadline = std::chrono::steady_clock::now() + kConnectLimit;
+  if (ShouldStop()) {
+    m_nLastError = SOCK_ESTOPPED;
+    return false;
+  }
+  if (!IsOpen() && !Create(m_nBindPort, m_strBindAddress)) return false;
+  AddrInfoPtr addrs = ResolveIPv4(strHost, nPort, false);
+  if (!addrs) {
+    m_nLastError = EHOSTUNREACH;
+    return false;
+  }
+  bool bFirst = true;
+  for (addrinfo* p = addrs.get(); p; p = p->ai_next) {
+    // A socket whose connect failed cannot be used again: take a new one.
+    if (!bFirst) {
+      const uint16_t nBindPort = m_nBindPort;
+      const std::string strBind = m_strBindAddress;
+      Close();
+      if (!Create(nBindPort, strBind)) return false;
+    }
+    bFirst = false;
+    if (ConnectTo(p->ai_addr, p->ai_addrlen, deadline)) {
+      m_bConnected = true;
+      m_bCloseReported = false;
+      return true;
+    }
+    if (m_nLastError == SOCK_ESTOPPED || m_nLastError == ETIMEDOUT) break;
+  }
+  return false;
+}
+
+long long CSocket::Send(const void* pBuf, size_t nLen) {
+  const char* p = static_cast<const char*>(pBuf);
+  size_t nDone = 0;
+  while (nDone < nLen) {
+    if (ShouldStop()) {
+      m_nLastError = SOCK_ESTOPPED;
+      return -1;
+    }
+    long long n = SendNow(p + nDone, nLen - nDone);
+    if (n > 0) {
+      nDone += static_cast<size_t>(n);
+    } else if (n < 0 && (m_nLastError == EAGAIN || m_nLastError == EWOULDBLOCK)) {
+      if (!WaitFor(POLLOUT)) return -1;
+    } else {
+      if (n == 0) m_nLastError = EPIPE;
+      return -1;
+    }
+  }
+  return static_cast<long long>(nDone);
+}
+
+long long CSocket::Receive(void* pBuf, size_t nLen) {
+  for (;;) {
+    long long n = ReceiveNow(pBuf, nLen);
+    if (n >= 0) return n;
+    if (m_nLastError != EAGAIN && m_nLastError != EWOULDBLOCK) return -1;
+    if (!WaitFor(POLLIN)) return -1;
+  }
+}
+
+bool CSocket::Accept(CAsyncSocket& rConnected) {
+  for (;;) {
+    if (CAsyncSocket::Accept(rConnected)) return true;
+    if (m_nLastError != EAGAIN && m_nLastError != EWOULDBLOCK) return false;
+    if (!WaitFor(POLLIN)) return false;
+  }
+}
+
+bool ResolveLocalHostAddress(std::string& strAddress) {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return false;
+  AddrInfoPtr addrs = ResolveIPv4(name, 0, false);
+  if (!addrs) return false;
+  uint16_t nPort = 0;
+  return NameOf(*reinterpret_cast<const sockaddr_in*>(addrs->ai_addr), strAddress, nPort);
+}
+
+}  // namespace plat

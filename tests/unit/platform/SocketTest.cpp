@@ -1,0 +1,333 @@
+// Sockets on loopback: notifications on the owning thread, blocking calls,
+// refusal and stop.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/Socket.h"
+#include "platform/Sync.h"
+#include "platform/Thread.h"
+
+using namespace plat;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kGuard = 10s;  // only a guard against hanging
+constexpr UINT kRun = WM_USER + 1;
+constexpr UINT kQuit = WM_USER + 2;
+
+// A thread that runs closures posted to it (through wParam = index).
+class CWorkThread : public CWinThread {
+ public:
+  CWorkThread() { m_bAutoDelete = false; }
+  ~CWorkThread() override {
+    if (PostThreadMessage(kQuit)) WaitForEnd(kGuard);
+  }
+  // Runs fn on the thread and waits for it.
+  void Run(std::function<void()> fn) {
+    auto done = std::make_shared<CEvent>();
+    RunAsync([fn, done] {
+      fn();
+      done->SetEvent();
+    });
+    ASSERT_TRUE(done->Wait(kGuard));
+  }
+  void RunAsync(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_jobs.push_back(std::move(fn));
+    ASSERT_TRUE(PostThreadMessage(kRun, m_jobs.size() - 1));
+  }
+  bool PreTranslateMessage(const ThreadMsg& msg) override {
+    if (msg.message == kQuit) {
+      ExitThread();
+      return true;
+    }
+    std::function<void()> job;
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      job = m_jobs[msg.wParam];
+    }
+    job();
+    return true;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<std::function<void()>> m_jobs;
+};
+
+// Records its notifications and the thread each came on.
+class CProbeSocket : public CAsyncSocket {
+ public:
+  struct Note {
+    std::string strWhat;
+    uint64_t nThread;
+  };
+  void OnAccept(int) override {
+    auto conn = std::make_unique<CProbeSocket>();
+    conn->m_pLog = m_pLog;
+    if (Accept(*conn)) m_accepted.push_back(std::move(conn));
+    Add("accept");
+  }
+  void OnReceive(int) override {
+    char buf[4096];
+    long long n = ReceiveNow(buf, sizeof buf);
+    if (n > 0) {
+      std::lock_guard<std::mutex> lock(m_pLog->mutex);
+      m_pLog->data.append(buf, static_cast<size_t>(n));
+    }
+    Add("receive");
+    if (m_bCloseInReceive) Close();
+  }
+  void OnSend(int) override { Add("send"); }
+  void OnClose(int) override { Add("close"); }
+
+  struct Log {
+    std::mutex mutex;
+    std::vector<Note> notes;
+    std::string data;
+    CEvent changed{false, false};
+    std::vector<Note> Notes() {
+      std::lock_guard<std::mutex> lock(mutex);
+      return notes;
+    }
+    size_t CountOf(const std::string& what) {
+      size_t n = 0;
+      for (const Note& note : Notes()) n += note.strWhat == what;
+      return n;
+    }
+    // Waits until pred holds (pred reads under the lock).
+    bool WaitUntil(const std::function<bool()>& pred) {
+      auto deadline = std::chrono::steady_clock::now() + kGuard;
+      while (!pred()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        changed.Wait(50ms);
+      }
+      return true;
+    }
+  };
+  std::shared_ptr<Log> m_pLog = std::make_shared<Log>();
+  std::vector<std::unique_ptr<CProbeSocket>> m_accepted;
+  bool m_bCloseInReceive = false;
+
+ private:
+  void Add(const std::string& what) {
+    {
+      std::lock_guard<std::mutex> lock(m_pLog->mutex);
+      m_pLog->notes.push_back(Note{what, CWinThread::CurrentThreadId()});
+    }
+    m_pLog->changed.SetEvent();
+  }
+};
+
+uint16_t ListenOnLoopback(CAsyncSocket& listener) {
+  EXPECT_TRUE(listener.Create(0, "127.0.0.1"));
+  EXPECT_TRUE(listener.Listen());
+  std::string strAddr;
+  uint16_t nPort = 0;
+  EXPECT_TRUE(listener.GetSockName(strAddr, nPort));
+  EXPECT_EQ(strAddr, "127.0.0.1");
+  return nPort;
+}
+
+}  // namespace
+
+TEST(Socket, NotificationsArriveOnTheOwningThread) {
+  CWorkThread server;
+  ASSERT_TRUE(server.CreateThread());
+  CProbeSocket listener;
+  uint16_t nPort = 0;
+  server.Run([&] { nPort = ListenOnLoopback(listener); });
+  auto log = listener.m_pLog;
+
+  CSocket client;  // on this thread: no loop, blocking calls only
+  ASSERT_TRUE(client.Connect("127.0.0.1", nPort));
+  std::string strPeer;
+  uint16_t nPeerPort = 0;
+  ASSERT_TRUE(client.GetPeerName(strPeer, nPeerPort));
+  EXPECT_EQ(nPeerPort, nPort);
+  const std::string strMsg = "USER anonymous\r\n";
+  ASSERT_EQ(client.Send(strMsg.data(), strMsg.size()), static_cast<long long>(strMsg.size()));
+  ASSERT_TRUE(log->WaitUntil([&] {
+    std::lock_guard<std::mutex> lock(log->mutex);
+    return log->data == strMsg;
+  }));
+  client.Close();
+  ASSERT_TRUE(log->WaitUntil([&] { return log->CountOf("close") == 1; }));
+
+  auto notes = log->Notes();
+  EXPECT_EQ(notes.front().strWhat, "accept");
+  EXPECT_EQ(notes.back().strWhat, "close");
+  for (const auto& note : notes) EXPECT_EQ(note.nThread, server.GetThreadId()) << note.strWhat;
+  // A peer close is reported once, however long the socket stays open.
+  server.Run([] {});
+  EXPECT_EQ(log->CountOf("close"), 1u);
+  server.Run([&] { listener.m_accepted.clear(); listener.Close(); });
+}
+
+TEST(Socket, SocketClosedInsideItsCallbackGetsNoMoreNotifications) {
+  CWorkThread server;
+  ASSERT_TRUE(server.CreateThread());
+  CProbeSocket listener;
+  uint16_t nPort = 0;
+  server.Run([&] { nPort = ListenOnLoopback(listener); });
+
+  CSocket client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", nPort));
+  ASSERT_TRUE(listener.m_pLog->WaitUntil([&] { return listener.m_pLog->CountOf("accept") == 1; }));
+  server.Run([&] { listener.m_accepted.at(0)->m_bCloseInReceive = true; });
+  ASSERT_EQ(client.Send("x", 1), 1);
+  ASSERT_TRUE(listener.m_pLog->WaitUntil([&] { return listener.m_pLog->CountOf("receive") == 1; }));
+  client.Close();
+  server.Run([] {});  // a round of the loop after the peer's close
+  EXPECT_EQ(listener.m_pLog->CountOf("close"), 0u) << "closed by us inside OnReceive";
+  char c;
+  EXPECT_EQ(client.ReceiveNow(&c, 1), -1);
+  server.Run([&] { listener.m_accepted.clear(); listener.Close(); });
+}
+
+TEST(Socket, SendNotificationIsOneShot) {
+  CWorkThread server;
+  ASSERT_TRUE(server.CreateThread());
+  CProbeSocket listener;
+  uint16_t nPort = 0;
+  server.Run([&] { nPort = ListenOnLoopback(listener); });
+  CSocket client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", nPort));
+  auto log = listener.m_pLog;
+  ASSERT_TRUE(log->WaitUntil([&] { return log->CountOf("accept") == 1; }));
+  server.Run([&] { listener.m_accepted.at(0)->RequestSendNotification(); });
+  ASSERT_TRUE(log->WaitUntil([&] { return log->CountOf("send") == 1; }));
+  server.Run([] {});
+  server.Run([] {});
+  EXPECT_EQ(log->CountOf("send"), 1u);
+  server.Run([&] { listener.m_accepted.clear(); listener.Close(); });
+}
+
+TEST(Socket, ConnectToAClosedPortIsRefused) {
+  uint16_t nPort = 0;
+  {
+    CAsyncSocket probe;  // find a port nobody listens on
+    nPort = ListenOnLoopback(probe);
+  }
+  CSocket client;
+  EXPECT_FALSE(client.Connect("127.0.0.1", nPort));
+  EXPECT_EQ(client.GetLastError(), ECONNREFUSED);
+}
+
+TEST(Socket, BlockingCallsGiveUpWhenTheStopPredicateTurnsTrue) {
+  CAsyncSocket listener;
+  uint16_t nPort = ListenOnLoopback(listener);
+  CSocket client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", nPort));
+  CSocket server;
+  ASSERT_TRUE(listener.Accept(server));
+
+  // Data already there is returned; then a wait that the predicate ends.
+  ASSERT_EQ(server.Send("ab", 2), 2);
+  char buf[16];
+  ASSERT_EQ(client.Receive(buf, sizeof buf), 2);
+  int nAsked = 0;
+  client.SetStopPredicate([&] { return ++nAsked > 3; });
+  EXPECT_EQ(client.Receive(buf, sizeof buf), -1);
+  EXPECT_EQ(client.GetLastError(), SOCK_ESTOPPED);
+  EXPECT_GT(nAsked, 3) << "asked before each round";
+
+  // A stop that is already set fails Connect and Accept before any wait.
+  CSocket late;
+  late.SetStopPredicate([] { return true; });
+  EXPECT_FALSE(late.Connect("127.0.0.1", nPort));
+  EXPECT_EQ(late.GetLastError(), SOCK_ESTOPPED);
+  CSocket blockingListener;
+  ASSERT_TRUE(blockingListener.Create(0, "127.0.0.1"));
+  ASSERT_TRUE(blockingListener.Listen());
+  blockingListener.SetStopPredicate([] { return true; });
+  CAsyncSocket never;
+  EXPECT_FALSE(blockingListener.Accept(never));
+  EXPECT_EQ(blockingListener.GetLastError(), SOCK_ESTOPPED);
+}
+
+TEST(Socket, BlockingSendDeliversEverythingAndPeerCloseIsZero) {
+  CSocket listener;
+  ASSERT_TRUE(listener.Create(0, "127.0.0.1"));
+  ASSERT_TRUE(listener.Listen());
+  std::string strAddr;
+  uint16_t nPort = 0;
+  ASSERT_TRUE(listener.GetSockName(strAddr, nPort));
+
+  // Far more than the socket buffers hold, so Send must wait and go on.
+  std::vector<char> data(8 << 20);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 131 + (i >> 12));
+  std::vector<char> received;
+  std::atomic<long long> nLast{-2};
+  std::thread sender([&] {
+    CSocket out;
+    ASSERT_TRUE(out.Connect("127.0.0.1", nPort));
+    EXPECT_EQ(out.Send(data.data(), data.size()), static_cast<long long>(data.size()));
+    out.Close();
+  });
+  CSocket in;
+  ASSERT_TRUE(listener.Accept(in));
+  char buf[65536];
+  for (;;) {
+    long long n = in.Receive(buf, sizeof buf);
+    if (n <= 0) {
+      nLast = n;
+      break;
+    }
+    received.insert(received.end(), buf, buf + n);
+  }
+  sender.join();
+  EXPECT_EQ(nLast.load(), 0) << "peer close reads as 0";
+  EXPECT_TRUE(received == data);
+}
+
+TEST(Socket, BlockingWaitOnALoopThreadKeepsOtherSocketsServed) {
+  // While a message handler blocks in Receive on one socket, another socket
+  // of the same thread still gets its OnReceive.
+  CWorkThread worker;
+  ASSERT_TRUE(worker.CreateThread());
+  CProbeSocket probeListener;
+  uint16_t nProbePort = 0;
+  worker.Run([&] { nProbePort = ListenOnLoopback(probeListener); });
+  auto log = probeListener.m_pLog;
+  CSocket external;
+  ASSERT_TRUE(external.Connect("127.0.0.1", nProbePort));
+  ASSERT_TRUE(log->WaitUntil([&] { return log->CountOf("accept") == 1; }));
+
+  CAsyncSocket mainListener;
+  uint16_t nMainPort = ListenOnLoopback(mainListener);
+  CSocket blocking;
+  worker.Run([&] { ASSERT_TRUE(blocking.Connect("127.0.0.1", nMainPort)); });
+  CSocket blockingPeer;
+  ASSERT_TRUE(mainListener.Accept(blockingPeer));
+
+  std::atomic<long long> nBlockingResult{-2};
+  std::atomic<uint64_t> nBlockingThread{0};
+  CEvent blockingDone(false, true);
+  worker.RunAsync([&] {
+    char buf[8];
+    nBlockingResult = blocking.Receive(buf, sizeof buf);
+    nBlockingThread = CWinThread::CurrentThreadId();
+    blockingDone.SetEvent();
+  });
+  ASSERT_EQ(external.Send("hi", 2), 2);
+  ASSERT_TRUE(log->WaitUntil([&] { return log->CountOf("receive") >= 1; }));
+  EXPECT_FALSE(blockingDone.IsSet()) << "served while the other socket was still waiting";
+  ASSERT_EQ(blockingPeer.Send("done", 4), 4);
+  ASSERT_TRUE(blockingDone.Wait(kGuard));
+  EXPECT_EQ(nBlockingResult.load(), 4);
+  EXPECT_EQ(nBlockingThread.load(), worker.GetThreadId());
+  for (const auto& note : log->Notes()) EXPECT_EQ(note.nThread, worker.GetThreadId()) << note.strWhat;
+  worker.Run([&] {
+    probeListener.m_accepted.clear();
+    probeListener.Close();
+    blocking.Close();
+  });
+}

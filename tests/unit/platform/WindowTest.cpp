@@ -1,0 +1,184 @@
+// Window handles, posted messages and their payloads, window-thread calls
+// and the headless answers to message boxes and dialogs.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "platform/Headless.h"
+#include "platform/Sync.h"
+#include "platform/Window.h"
+
+using namespace plat;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto kGuard = 10s;
+
+// A payload that reports its own destruction.
+class CWatchedPayload : public CMsgPayload {
+ public:
+  explicit CWatchedPayload(std::shared_ptr<std::atomic<int>> pDestroyed) : m_pDestroyed(std::move(pDestroyed)) {}
+  ~CWatchedPayload() override { ++*m_pDestroyed; }
+
+ private:
+  std::shared_ptr<std::atomic<int>> m_pDestroyed;
+};
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_ui = std::make_shared<CHeadlessBackend>();
+    SetUiBackend(m_ui);
+  }
+  std::shared_ptr<CHeadlessBackend> m_ui;
+};
+
+}  // namespace
+
+TEST_F(WindowTest, PostToAHandleThatIsGoneFailsAndDestroysThePayload) {
+  auto destroyed = std::make_shared<std::atomic<int>>(0);
+  HWND hGone;
+  {
+    CRecorderWindow wnd;
+    hGone = wnd.GetHandle();
+  }
+  EXPECT_FALSE(IsWindow(hGone));
+  EXPECT_FALSE(PostMessage(hGone, WM_USER + 1, 0, 0, std::make_unique<CWatchedPayload>(destroyed)));
+  EXPECT_EQ(destroyed->load(), 1) << "destroyed at once, not leaked";
+  EXPECT_FALSE(PostMessage(0, WM_USER + 1));
+
+  // Gone while the message was queued: not delivered, payload destroyed.
+  auto wnd = std::make_unique<CRecorderWindow>();
+  ASSERT_TRUE(PostMessage(wnd->GetHandle(), WM_USER + 2, 0, 0, std::make_unique<CWatchedPayload>(destroyed)));
+  EXPECT_EQ(destroyed->load(), 1);
+  wnd.reset();
+  m_ui->Pump();
+  EXPECT_EQ(destroyed->load(), 2);
+
+  // Closing: posts fail.
+  CRecorderWindow open;
+  m_ui->SetClosing(true);
+  EXPECT_FALSE(PostMessage(open.GetHandle(), WM_USER + 3, 0, 0, std::make_unique<CWatchedPayload>(destroyed)));
+  EXPECT_EQ(destroyed->load(), 3);
+}
+
+TEST_F(WindowTest, PostedMessagesArriveInOrderWithTheirPayloadOnTheWindowThread) {
+  CRecorderWindow wnd;
+  const auto uiThread = std::this_thread::get_id();
+  std::atomic<bool> bAllOnUi{true};
+  wnd.m_onMessage = [&](const CRecorderWindow::Entry&) {
+    if (std::this_thread::get_id() != uiThread) bAllOnUi = false;
+  };
+  std::thread worker([&] {
+    for (int i = 0; i < 100; ++i)
+      ASSERT_TRUE(PostMessage(wnd.GetHandle(), WM_USER + 5, static_cast<WPARAM>(i), -i,
+                              std::make_unique<CPayload<std::string>>("line " + std::to_string(i))));
+  });
+  worker.join();
+  EXPECT_EQ(wnd.Count(WM_USER + 5), 0u) << "nothing runs before the window thread pumps";
+  ASSERT_TRUE(m_ui->PumpUntil([&] { return wnd.Count(WM_USER + 5) == 100; }, kGuard));
+  auto entries = wnd.Entries();
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(entries[i].wParam, static_cast<WPARAM>(i));
+    EXPECT_EQ(entries[i].lParam, -i);
+    auto* pText = dynamic_cast<CPayload<std::string>*>(entries[i].payload.get());
+    ASSERT_NE(pText, nullptr);
+    EXPECT_EQ(pText->Get(), "line " + std::to_string(i));
+  }
+  EXPECT_TRUE(bAllOnUi);
+}
+
+TEST_F(WindowTest, HandlesAreNeverReused) {
+  HWND hFirst;
+  {
+    CRecorderWindow wnd;
+    hFirst = wnd.GetHandle();
+    EXPECT_NE(hFirst, 0u);
+    EXPECT_TRUE(IsWindow(hFirst));
+  }
+  CRecorderWindow second;
+  EXPECT_NE(second.GetHandle(), hFirst);
+  EXPECT_FALSE(IsWindow(hFirst));
+}
+
+TEST_F(WindowTest, CallOnUiThreadFromAWorkerRunsOnTheWindowThread) {
+  const auto uiThread = std::this_thread::get_id();
+  std::atomic<bool> bRanOnUi{false};
+  std::atomic<bool> bResult{false};
+  std::atomic<bool> bReturned{false};
+  std::thread worker([&] {
+    bResult = CallOnUiThread([&] { bRanOnUi = std::this_thread::get_id() == uiThread; });
+    bReturned = true;
+  });
+  ASSERT_TRUE(m_ui->PumpUntil([&] { return bReturned.load(); }, kGuard));
+  worker.join();
+  EXPECT_TRUE(bResult);
+  EXPECT_TRUE(bRanOnUi);
+
+  // On the window thread itself it runs in place.
+  bool bInPlace = false;
+  EXPECT_TRUE(CallOnUiThread([&] { bInPlace = true; }));
+  EXPECT_TRUE(bInPlace);
+}
+
+TEST_F(WindowTest, CallOnUiThreadGivesUpWhenTheProgramCloses) {
+  std::atomic<bool> bRan{false};
+  std::atomic<int> nResult{-1};
+  CEvent waiting(false, true);
+  std::thread worker([&] {
+    waiting.SetEvent();
+    nResult = CallOnUiThread([&] { bRan = true; }) ? 1 : 0;
+  });
+  ASSERT_TRUE(waiting.Wait(kGuard));
+  m_ui->SetClosing(true);  // the window thread never pumps
+  worker.join();
+  EXPECT_EQ(nResult.load(), 0);
+  m_ui->Pump();  // the abandoned call must not run afterwards
+  EXPECT_FALSE(bRan);
+}
+
+TEST_F(WindowTest, MessageBoxesAreAnsweredAndRecorded) {
+  struct Case {
+    unsigned nStyle;
+    int nExpected;
+  };
+  const Case cases[] = {
+      {MB_OK, IDOK},
+      {MB_OKCANCEL | MB_ICONQUESTION, IDOK},
+      {MB_YESNO, IDYES},
+      {MB_YESNOCANCEL | MB_ICONWARNING, IDYES},
+      {MB_RETRYCANCEL, IDRETRY},
+      {MB_ABORTRETRYIGNORE | MB_ICONERROR, IDABORT},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MessageBox("default", c.nStyle), c.nExpected) << c.nStyle;
+
+  // A handler answers on the calling thread, workers included.
+  m_ui->SetMessageBoxHandler([](const std::string& strText, unsigned nStyle) {
+    return (nStyle & MB_TYPEMASK) == MB_YESNO && strText == "Overwrite?" ? IDNO : IDCANCEL;
+  });
+  int nAnswer = 0;
+  std::thread worker([&] { nAnswer = MessageBox("Overwrite?", MB_YESNO | MB_ICONQUESTION); });
+  worker.join();
+  EXPECT_EQ(nAnswer, IDNO);
+  auto texts = m_ui->MessageBoxTexts();
+  ASSERT_EQ(texts.size(), std::size(cases) + 1);
+  EXPECT_EQ(texts.back(), "Overwrite?");
+}
+
+TEST_F(WindowTest, DialogsAreCancelledUnlessAHandlerFillsThem) {
+  CDialogRequest request{"Login Proxy Server", {{"user", ""}}};
+  EXPECT_EQ(Ui().RunDialog(request), IDCANCEL);
+  m_ui->SetDialogHandler([](CDialogRequest& r) {
+    if (r.strDialog != "Login Proxy Server") return IDCANCEL;
+    r.fields["user"] = "proxyuser";
+    return IDOK;
+  });
+  EXPECT_EQ(Ui().RunDialog(request), IDOK);
+  EXPECT_EQ(request.fields["user"], "proxyuser");
+
+  Ui().ShellOpen("/home/u/readme.txt");
+  EXPECT_EQ(m_ui->ShellOpened(), std::vector<std::string>{"/home/u/readme.txt"});
+}
