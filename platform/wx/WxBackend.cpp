@@ -1,0 +1,176 @@
+// CWxBackend: see WxBackend.h.
+#include "platform/wx/WxBackend.h"
+
+#include <wx/app.h>
+#include <wx/msgdlg.h>
+// After msgdlg.h, which declares its base class.
+#include <wx/generic/msgdlgg.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
+
+#include <memory>
+
+#include "platform/Sync.h"
+
+namespace plat {
+
+namespace {
+
+constexpr std::chrono::milliseconds kWaitRound{50};
+
+long ToWxStyle(unsigned nStyle) {
+  long style = 0;
+  switch (nStyle & MB_TYPEMASK) {
+    case MB_OK: style = wxOK; break;
+    case MB_OKCANCEL: style = wxOK | wxCANCEL; break;
+    case MB_YESNO: style = wxYES_NO; break;
+    case MB_YESNOCANCEL: style = wxYES_NO | wxCANCEL; break;
+    // wx has no retry/abort/ignore buttons: the labels are set below.
+    case MB_RETRYCANCEL: style = wxOK | wxCANCEL; break;
+    case MB_ABORTRETRYIGNORE: style = wxYES_NO | wxCANCEL; break;
+    default: style = wxOK; break;
+  }
+  switch (nStyle & 0xF0) {
+    case MB_ICONERROR: style |= wxICON_ERROR; break;
+    case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
+    case MB_ICONWARNING: style |= wxICON_WARNING; break;
+    case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
+    default: break;
+  }
+  return style;
+}
+
+template <class Dialog>
+void SetLabels(Dialog& dlg, unsigned nStyle) {
+  switch (nStyle & MB_TYPEMASK) {
+    case MB_RETRYCANCEL: dlg.SetOKCancelLabels("&Retry", wxID_CANCEL); break;
+    case MB_ABORTRETRYIGNORE: dlg.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore"); break;
+    default: break;
+  }
+}
+
+// The wx result of the dialog as the button id the program expects.
+int FromWxResult(int nResult, unsigned nStyle) {
+  const unsigned nType = nStyle & MB_TYPEMASK;
+  switch (nResult) {
+    case wxID_OK: return nType == MB_RETRYCANCEL ? IDRETRY : IDOK;
+    case wxID_YES: return nType == MB_ABORTRETRYIGNORE ? IDABORT : IDYES;
+    case wxID_NO: return nType == MB_ABORTRETRYIGNORE ? IDRETRY : IDNO;
+    case wxID_CANCEL:
+      if (nType == MB_ABORTRETRYIGNORE) return IDIGNORE;
+      // Closing a box without a cancel button gives its only safe answer.
+      return nType == MB_OK ? IDOK : nType == MB_YESNO ? IDNO : IDCANCEL;
+    default: return IDCANCEL;
+  }
+}
+
+}  // namespace
+
+void CWxBackend::Post(std::function<void()> fn) {
+  if (wxTheApp) wxTheApp->CallAfter(std::move(fn));
+}
+
+bool CWxBackend::IsUiThread() const { return wxIsMainThread(); }
+
+int CWxBackend::CallAndWait(const std::function<int()>& fn, int nIfClosing) {
+  if (IsClosing() || !wxTheApp) return nIfClosing;
+  struct Call {
+    std::mutex mutex;
+    bool bStarted = false;
+    bool bAbandoned = false;
+    int nResult = 0;
+    CEvent done{false, true};
+  };
+  auto call = std::make_shared<Call>();
+  Post([call, fn] {
+    {
+      std::lock_guard<std::mutex> lock(call->mutex);
+      if (call->bAbandoned) return;
+      call->bStarted = true;
+    }
+    int nResult = fn();
+    {
+      std::lock_guard<std::mutex> lock(call->mutex);
+      call->nResult = nResult;
+    }
+    call->done.SetEvent();
+  });
+  while (!call->done.Wait(kWaitRound)) {
+    if (!IsClosing()) continue;
+    std::lock_guard<std::mutex> lock(call->mutex);
+    if (!call->bStarted) {
+      call->bAbandoned = true;
+      return nIfClosing;
+    }
+    // A box already on the screen is answered by the user or closed with
+    // the program's windows; the wait goes on until then.
+  }
+  std::lock_guard<std::mutex> lock(call->mutex);
+  return call->nResult;
+}
+
+int CWxBackend::MessageBoxOnUi(const std::string& strText, unsigned nStyle) {
+  const wxString text = wxString::FromUTF8(strText.c_str());
+  const long style = ToWxStyle(nStyle);
+  wxWindow* pParent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+  int nResult;
+  if (m_bGenericDialogs) {
+    wxGenericMessageDialog dlg(pParent, text, kCaption, style);
+    SetLabels(dlg, nStyle);
+    nResult = dlg.ShowModal();
+  } else {
+    wxMessageDialog dlg(pParent, text, kCaption, style);
+    SetLabels(dlg, nStyle);
+    nResult = dlg.ShowModal();
+  }
+  return FromWxResult(nResult, nStyle);
+}
+
+int CWxBackend::MessageBox(const std::string& strText, unsigned nStyle) {
+  if (IsUiThread()) return MessageBoxOnUi(strText, nStyle);
+  return CallAndWait([this, strText, nStyle] { return MessageBoxOnUi(strText, nStyle); }, IDCANCEL);
+}
+
+void CWxBackend::RegisterDialog(const std::string& strName, DialogFn fn) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_dialogs[strName] = std::move(fn);
+}
+
+int CWxBackend::RunDialogOnUi(CDialogRequest& request) {
+  DialogFn fn;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_dialogs.find(request.strDialog);
+    if (it == m_dialogs.end()) return IDCANCEL;
+    fn = it->second;
+  }
+  return fn(request);
+}
+
+int CWxBackend::RunDialog(CDialogRequest& request) {
+  if (IsUiThread()) return RunDialogOnUi(request);
+  // The request is filled in on the window thread while this thread waits;
+  // when the wait is given up the dialog never starts, so it is not touched.
+  return CallAndWait([this, &request] { return RunDialogOnUi(request); }, IDCANCEL);
+}
+
+void CWxBackend::BeginWaitCursor() {
+  if (!IsUiThread()) {
+    Post([this] { BeginWaitCursor(); });
+    return;
+  }
+  ++m_nWaitCursor;
+  wxBeginBusyCursor();
+}
+
+void CWxBackend::EndWaitCursor() {
+  if (!IsUiThread()) {
+    Post([this] { EndWaitCursor(); });
+    return;
+  }
+  if (m_nWaitCursor == 0) return;  // unbalanced end: nothing to undo
+  --m_nWaitCursor;
+  wxEndBusyCursor();
+}
+
+}  // namespace plat

@@ -1,0 +1,51 @@
+// The wx backend of the platform layer, for the real program: window-thread
+// work through wxApp::CallAfter, message boxes shown on the window thread
+// (a worker that asks waits for the answer, and gives up once the program
+// is closing), modal dialogs from a registry that the window code fills in,
+// and the wait cursor.
+#pragma once
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+
+#include "platform/Window.h"
+
+namespace plat {
+
+class CWxBackend : public CUiBackend {
+ public:
+  using DialogFn = std::function<int(CDialogRequest& request)>;
+
+  void Post(std::function<void()> fn) override;
+  bool IsUiThread() const override;
+  int MessageBox(const std::string& strText, unsigned nStyle) override;
+  int RunDialog(CDialogRequest& request) override;
+  void BeginWaitCursor() override;
+  void EndWaitCursor() override;
+
+  // The dialog shown for a request named strName (called on the window
+  // thread). Unknown names give IDCANCEL.
+  void RegisterDialog(const std::string& strName, DialogFn fn);
+
+  // Use wx's own (generic) message dialog instead of the toolkit's native
+  // one; a generic dialog can be ended with EndModal, which window tests
+  // rely on.
+  void SetGenericMessageDialogs(bool bGeneric) { m_bGenericDialogs = bGeneric; }
+
+  static constexpr const char* kCaption = "Brisendal";
+
+ private:
+  int MessageBoxOnUi(const std::string& strText, unsigned nStyle);
+  int RunDialogOnUi(CDialogRequest& request);
+  // Runs fn on the window thread and waits; returns nIfClosing when the
+  // program closes before fn started.
+  int CallAndWait(const std::function<int()>& fn, int nIfClosing);
+
+  std::mutex m_mutex;
+  std::map<std::string, DialogFn> m_dialogs;
+  bool m_bGenericDialogs = false;
+  int m_nWaitCursor = 0;  // window thread only
+};
+
+}  // namespace plat
