@@ -1,0 +1,66 @@
+#include "localfs/LFSConfirm.h"
+
+#include "platform/Drives.h"
+#include "platform/Time.h"
+#include "platform/Window.h"
+
+bool GetLocalFileStatus(const std::string& strPath, CLFSFileStatus& status) {
+  std::string strSystem;
+  if (!plat::ToSystemPath(strPath, strSystem)) return false;
+  if (!plat::GetFileStatus(strSystem, status)) return false;
+  status.m_strFullName = strPath;
+  return true;
+}
+
+std::string FormatGroupedSize(uint64_t nValue) {
+  const std::string strDigits = std::to_string(nValue);
+  std::string strOut;
+  for (size_t i = 0; i < strDigits.size(); ++i) {
+    if (i > 0 && (strDigits.size() - i) % 3 == 0) strOut += ',';
+    strOut += strDigits[i];
+  }
+  return strOut;
+}
+
+namespace {
+
+void FillStatusFields(plat::CDialogRequest& request, const std::string& strPrefix,
+                      const CLFSFileStatus& status) {
+  request.fields[strPrefix + "Path"] = status.m_strFullName;
+  request.fields[strPrefix + "Size"] =
+      "Size : " + FormatGroupedSize(static_cast<uint64_t>(status.m_size)) + " Bytes";
+  request.fields[strPrefix + "Time"] = "Modified : " + plat::FormatTimeLocale(status.m_mtime);
+}
+
+}  // namespace
+
+int AskReplaceConfirmation(const CLFSFileStatus& existing, const CLFSFileStatus& with) {
+  plat::CDialogRequest request;
+  request.strDialog = LFS_REPLACE_DIALOG;
+  FillStatusFields(request, "existing", existing);
+  FillStatusFields(request, "with", with);
+  return plat::Ui().RunDialog(request);
+}
+
+int AskOverwriteConfirmation(const std::string& strExisting, const std::string& strNew,
+                             bool bResumePossible) {
+  plat::CDialogRequest request;
+  request.strDialog = TL_OVERWRITE_DIALOG;
+  request.fields["existing"] = strExisting;
+  request.fields["new"] = strNew;
+  request.fields["resume"] = bResumePossible ? "1" : "0";
+  const int nResult = plat::Ui().RunDialog(request);
+  switch (nResult) {
+    case TL_OVERWRITE:
+    case TL_CANCEL:
+    case TL_OVERWRITE_ALL:
+    case TL_CANCEL_ALL:
+      return nResult;
+    case TL_RESUME:
+    case TL_RESUME_ALL:
+      // The resume buttons are disabled when resume is not possible.
+      return bResumePossible ? nResult : TL_CANCEL;
+    default:
+      return TL_CANCEL;  // the box was closed
+  }
+}
