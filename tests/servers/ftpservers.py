@@ -100,7 +100,9 @@ class Target:
         return self.user is None
 
     def url(self, initial=None):
-        """ftp:// URL of this login; initial is the initial folder (or None)."""
+        """ftp:// URL of this login. initial (relative to the login folder)
+        becomes the initial folder, written as the absolute path the
+        server knows it by, since the client sends it as written."""
         auth = ""
         if self.user is not None:
             auth = urllib.parse.quote(self.user, safe="")
@@ -109,7 +111,7 @@ class Target:
             auth += "@"
         url = "ftp://%s%s:%d" % (auth, self.server.host, self.server.port)
         if initial:
-            url += "/" + urllib.parse.quote(initial, safe="/")
+            url += urllib.parse.quote(self.remote(initial), safe="/")
         return url
 
     def remote(self, rel="", initial=""):
@@ -170,10 +172,10 @@ class LocalServer:
         for _attempt in range(3):          # a port taken between probe and bind: try another
             self.port = free_port()
             argv = self._command(base)
-            self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL,
-                                         stdout=open(base / "stdout", "wb"),
-                                         stderr=subprocess.STDOUT,
-                                         start_new_session=True)
+            with open(base / "stdout", "ab") as out:
+                self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=out,
+                                             stderr=subprocess.STDOUT,
+                                             start_new_session=True)
             try:
                 wait_for_greeting(self.port, self.proc)
                 return self

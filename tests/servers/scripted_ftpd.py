@@ -6,13 +6,15 @@ the greeting, which is sent without waiting), actions are what the server
 then does, in order:
 
   bytes            send on the control connection (CR LF turned into LF with
-                   lf_only, sent one byte at a time with split)
+                   lf_only or into line_end, one byte at a time with split)
   Pasv(fmt)        open a passive listener on 127.0.0.1 and send the 227
                    reply; fmt gets h1..h4, p1, p2 and port; the default
                    names 127,0,0,1
   Data(b)          send b on the data connection: passive, accept the
                    client's connection; active, connect to the PORT address
                    the client sent
+  Dribble(c, n)    send c on the data connection, up to n times, until the
+                   client sends a command or closes a connection
   OPEN_DATA        make the data connection now (as Data does first)
   CLOSE_DATA       close the data connection
   CLOSE            close the control connection; the session ends
@@ -29,6 +31,7 @@ bounded by `timeout`; the server thread ends by itself when the transcripts
 are used up, and stop() ends it at once.
 """
 import re
+import select
 import socket
 import threading
 import time
@@ -45,6 +48,18 @@ class Data:
         self.payload = payload
 
 
+class Dribble:
+    """Sends chunk on the data connection up to count times, pausing between
+    chunks, until a command arrives on the control connection (left for the
+    next step) or the client closes either connection. It keeps a transfer
+    running while the client decides to stop it."""
+
+    def __init__(self, chunk, count=2000, pause=0.005):
+        self.chunk = chunk
+        self.count = count
+        self.pause = pause
+
+
 class Pasv:
     DEFAULT = "227 Entering Passive Mode ({h1},{h2},{h3},{h4},{p1},{p2}).\r\n"
 
@@ -58,13 +73,14 @@ class _Closed(Exception):
 
 
 class ScriptedServer:
-    def __init__(self, transcripts, split=False, lf_only=False, timeout=20.0,
-                 byte_pause=0.0005):
+    def __init__(self, transcripts, split=False, lf_only=False, line_end=None,
+                 timeout=20.0, byte_pause=0.0005):
         if transcripts and isinstance(transcripts[0], tuple):
             transcripts = [transcripts]          # a single transcript
         self.transcripts = [list(t) for t in transcripts]
         self.split = split
-        self.lf_only = lf_only
+        # Every CR LF of the replies is sent as line_end (lf_only: LF).
+        self.line_end = b"\n" if lf_only else line_end
         self.timeout = timeout
         self.byte_pause = byte_pause
         self.sessions = []       # command lines received, one list per connection
@@ -204,6 +220,8 @@ class _Session:
             self._open_pasv(action)
         elif isinstance(action, Data):
             self._data_send(action.payload, number)
+        elif isinstance(action, Dribble):
+            self._dribble(action, number)
         elif action == OPEN_DATA:
             if self._open_data(number) is None:
                 raise _Closed()
@@ -256,8 +274,8 @@ class _Session:
         return text
 
     def _send(self, data):
-        if self.srv.lf_only:
-            data = data.replace(b"\r\n", b"\n")
+        if self.srv.line_end is not None:
+            data = data.replace(b"\r\n", self.srv.line_end)
         if not self.srv.split:
             self.conn.sendall(data)
             return
@@ -317,6 +335,27 @@ class _Session:
             raise _Closed()
         data.settimeout(self.srv.timeout)
         data.sendall(payload)
+
+    def _dribble(self, dribble, number):
+        data = self._open_data(number)
+        if data is None:
+            raise _Closed()
+        for _ in range(dribble.count):
+            if b"\n" in self.buffer or self.srv._stop.is_set():
+                return
+            try:
+                data.sendall(dribble.chunk)
+            except OSError:
+                return                      # the client closed the data connection
+            readable, _, _ = select.select([self.conn], [], [], dribble.pause)
+            if readable:
+                try:
+                    chunk = self.conn.recv(4096)
+                except OSError:
+                    chunk = b""
+                if not chunk:
+                    return                  # the client closed the control connection
+                self.buffer += chunk
 
     def _close_data(self):
         if self.data is not None:

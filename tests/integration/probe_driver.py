@@ -1,0 +1,142 @@
+"""Runs build/ftpprobe for the integration tests and reads what it prints.
+
+ftpprobe prints, on standard output:
+  F|D TAB name TAB size TAB YYYY-MM-DD HH:MM:SS TAB link target   (ls)
+  MESSAGE: text        a message box (later lines of a multi-line text follow as they are)
+  > command            with --log: a command sent (maybe "host : " first)
+  < reply line         with --log: a reply line received
+  * text               with --log: a text line
+  STATUS n: text       with --status
+"""
+import os
+import re
+import subprocess
+import sys
+import unittest
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+SOURCE = Path(os.environ.get("BRISENDAL_SOURCE", HERE.parent.parent))
+sys.path.insert(0, str(SOURCE / "tests" / "servers"))
+
+RUN_TIMEOUT = 120        # seconds for one ftpprobe run; every run is bounded
+
+
+def build_dir():
+    return Path(os.environ.get("BRISENDAL_BUILD", SOURCE / "build"))
+
+
+def probe_path():
+    return build_dir() / "ftpprobe"
+
+
+def require_probe(testcase_cls):
+    """Class decorator: skip when ftpprobe has not been built."""
+    if not probe_path().exists():
+        return unittest.skip("ftpprobe not built at %s" % probe_path())(testcase_cls)
+    return testcase_cls
+
+
+ENTRY = re.compile(r"^([FD])\t([^\t]*)\t(\d+)\t(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)\t(.*)$")
+LOG_HOST = re.compile(r"^(\S+) : (.*)$")
+
+
+class Run:
+    """One finished ftpprobe run."""
+
+    def __init__(self, argv, proc):
+        self.argv = argv
+        self.status = proc.returncode
+        self.out = proc.stdout
+        self.err = proc.stderr
+        self.lines = self.out.splitlines()
+
+    def describe(self):
+        return "ftpprobe %s\nexit %s\n--- stdout\n%s\n--- stderr\n%s" % (
+            " ".join(self.argv), self.status, self.out[-6000:], self.err[-3000:])
+
+    @property
+    def entries(self):
+        """(kind, name, size, time, target) of every listed entry, in order."""
+        out = []
+        for line in self.lines:
+            m = ENTRY.match(line)
+            if m:
+                out.append((m.group(1), m.group(2), int(m.group(3)), m.group(4), m.group(5)))
+        return out
+
+    def names(self):
+        return [(e[0], e[1]) for e in self.entries]
+
+    @property
+    def messages(self):
+        """Texts of the message boxes, each with its continuation lines."""
+        msgs, cur = [], None
+        for line in self.lines:
+            if line.startswith("MESSAGE: "):
+                cur = [line[len("MESSAGE: "):]]
+                msgs.append(cur)
+            elif cur is not None and not (ENTRY.match(line) or line[:2] in ("> ", "< ", "* ")
+                                          or line.startswith("STATUS ")):
+                cur.append(line)
+            else:
+                cur = None
+        return ["\n".join(m).rstrip("\n") for m in msgs]
+
+    def _log(self, mark):
+        out = []
+        for line in self.lines:
+            if line.startswith(mark):
+                text = line[len(mark):]
+                m = LOG_HOST.match(text)
+                out.append(m.group(2) if m else text)
+        return out
+
+    @property
+    def commands(self):
+        """Commands sent, as logged, without the host prefix."""
+        return self._log("> ")
+
+    @property
+    def replies(self):
+        return self._log("< ")
+
+    @property
+    def texts(self):
+        return self._log("* ")
+
+    @property
+    def raw_commands(self):
+        return [line[2:] for line in self.lines if line.startswith("> ")]
+
+    def status_texts(self, slot=1):
+        prefix = "STATUS %d: " % slot
+        return [line[len(prefix):] for line in self.lines if line.startswith(prefix)]
+
+
+def run_probe(*args, timeout=RUN_TIMEOUT, env=None):
+    argv = [str(a) for a in args]
+    full_env = dict(os.environ)
+    if env:
+        full_env.update(env)
+    proc = subprocess.run([str(probe_path())] + argv, stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True, errors="replace",
+                          timeout=timeout, env=full_env)
+    return Run(argv, proc)
+
+
+def mode_options(mode):
+    return ["--passive"] if mode == "passive" else []
+
+
+DATA_COMMANDS = re.compile(r"^(TYPE|PORT|PASV)\b")
+
+
+def without_data_setup(commands):
+    """Commands minus TYPE and the data connection setup (PORT, PASV)."""
+    return [c for c in commands if not DATA_COMMANDS.match(c)]
+
+
+def after(commands, first):
+    """commands from the first occurrence of first on (empty if absent)."""
+    return commands[commands.index(first):] if first in commands else []

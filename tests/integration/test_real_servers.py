@@ -1,0 +1,285 @@
+"""ftpprobe against real servers: pyftpdlib and vsftpd (and the server of
+BRISENDAL_TEST_FTP when it is set), each in active and passive mode.
+
+Every test method runs its scenario for each (server, mode) row as a
+subTest, on a freshly started server with a temporary root of its own, and
+checks what ftpprobe prints, the commands its log shows (in order) and the
+files on the server's disk.
+"""
+import unittest
+
+import probe_driver as pd
+from ftpservers import make_server, server_kinds
+
+MODES = ("active", "passive")
+ROWS = [(kind, mode) for kind in server_kinds() for mode in MODES]
+
+
+@pd.require_probe
+class RealServerTest(unittest.TestCase):
+
+    def for_each(self, scenario, logins=("user", "anonymous"), need_disk=False,
+                 need_symlinks=False):
+        """Runs scenario(target, mode) for every row and login."""
+        ran = 0
+        for kind, mode in ROWS:
+            server = make_server(kind)
+            if need_symlinks and not server.supports_symlinks:
+                continue
+            if need_disk and kind == "external":
+                continue
+            server.start()
+            self.addCleanup(server.stop)
+            try:
+                for login, target in server.targets().items():
+                    if login not in logins:
+                        continue
+                    with self.subTest(server=kind, mode=mode, login=login):
+                        scenario(target, mode)
+                        ran += 1
+            finally:
+                server.stop()
+        self.assertGreater(ran, 0, "no server row could run this scenario")
+
+    def probe(self, target, mode, *command, initial=None, log=True):
+        options = pd.mode_options(mode) + (["--log"] if log else [])
+        return pd.run_probe(*options, target.url(initial), *command)
+
+    def assertOk(self, run):
+        self.assertEqual(run.status, 0, run.describe())
+
+    def assertFailed(self, run):
+        self.assertNotEqual(run.status, 0, run.describe())
+
+    def host(self, target):
+        return target.server.host
+
+    # Login and explore.
+
+    def test_login_and_explore_login_folder(self):
+        def scenario(t, mode):
+            t.make_file(t.join(t.work, "a.txt"), b"hello")
+            t.make_file(t.join(t.work, "b c.txt"), b"abc")
+            t.make_dir(t.join(t.work, "sub"))
+            run = self.probe(t, mode, "ls", initial=t.work or None)
+            self.assertOk(run)
+
+            files = [e for e in run.entries if e[0] == "F"]
+            folders = [e for e in run.entries if e[0] == "D"]
+            self.assertEqual(sorted((e[1], e[2]) for e in files), [("a.txt", 5), ("b c.txt", 3)],
+                             run.describe())
+            self.assertEqual([e[1] for e in folders], ["sub"], run.describe())
+            self.assertEqual(run.entries, files + folders, "files come before folders")
+
+            cmds = run.commands
+            user = cmds[0]
+            if t.anonymous:
+                self.assertRegex(user, r"^USER (anonymous|ftp)$")
+            else:
+                self.assertEqual(user, "USER " + t.user)
+            # The password never reaches the log in clear.
+            self.assertRegex(cmds[1], r"^PASS X+$", run.describe())
+            if t.password:
+                self.assertEqual(cmds[1], "PASS " + "X" * len(t.password))
+            expected = ([] if not t.work else ["CWD " + t.remote(t.work)]) + \
+                ["REST 100", "REST 0", "SYST", "PWD", "TYPE A",
+                 "PASV" if mode == "passive" else "PORT", "LIST"]
+            got = [c.split(" ")[0] if c.startswith("PORT ") else c for c in cmds[2:2 + len(expected)]]
+            self.assertEqual(got, expected, run.describe())
+            if mode == "passive":
+                self.assertFalse([c for c in cmds if c.startswith("PORT")])
+            else:
+                self.assertFalse([c for c in cmds if c == "PASV"])
+                self.assertRegex(next(c for c in cmds if c.startswith("PORT")),
+                                 r"^PORT 127,0,0,1,\d+,\d+$")
+            # Listing the working folder again needs no CWD.
+            self.assertNotIn("CWD", [c.split(" ")[0] for c in cmds[2 + len(expected):]])
+        self.for_each(scenario)
+
+    def test_initial_folder_accepted_and_refused(self):
+        def scenario(t, mode):
+            t.make_dir(t.join(t.work, "start", "inner"))
+            t.make_file(t.join(t.work, "start", "in.txt"), b"1234")
+            t.make_file(t.join(t.work, "top.txt"), b"1")
+
+            accepted = self.probe(t, mode, "ls", initial=t.join(t.work, "start"))
+            self.assertOk(accepted)
+            self.assertEqual(sorted(accepted.names()), [("D", "inner"), ("F", "in.txt")])
+            self.assertIn("CWD " + t.remote(t.join(t.work, "start")), accepted.commands)
+            self.assertEqual(accepted.messages, [])
+
+            refused = self.probe(t, mode, "ls", t.work, initial=t.join(t.work, "no-such-folder"))
+            self.assertOk(refused)
+            self.assertEqual(len(refused.messages), 1, refused.describe())
+            lines = refused.messages[0].splitlines()
+            self.assertEqual(lines[0], "Failed to change initial remote folder!")
+            self.assertRegex(lines[1], r"^5\d\d", "the first reply line follows")
+            # The session went on in the server's own login folder.
+            self.assertIn(("F", "top.txt"), refused.names(), refused.describe())
+            self.assertIn(("D", "start"), refused.names())
+        self.for_each(scenario)
+
+    def test_explore_subfolders(self):
+        def scenario(t, mode):
+            w = t.work
+            t.make_file(t.join(w, "sub", "one.txt"), b"1")
+            t.make_file(t.join(w, "sub", "deep", "two.txt"), b"22")
+            t.make_dir(t.join(w, "sub", "deep", "deeper"))
+            t.make_dir(t.join(w, "sub", "with space"))
+            run = self.probe(t, mode, "ls", t.join(w, "sub"), "--", "ls", t.join(w, "sub", "deep"),
+                             "--", "ls", t.join(w, "sub", "deep"))
+            self.assertOk(run)
+            groups = [[("D", "deep"), ("D", "with space"), ("F", "one.txt")],
+                      [("D", "deeper"), ("F", "two.txt")],
+                      [("D", "deeper"), ("F", "two.txt")]]
+            names = run.names()
+            at = 0
+            for group in groups:
+                self.assertEqual(sorted(names[at:at + len(group)]), group, run.describe())
+                at += len(group)
+            self.assertEqual(at, len(names))
+            self.assertIn(("F", "two.txt", 2), [e[:3] for e in run.entries])
+            cwds = [c for c in run.commands if c.startswith("CWD ")]
+            # The second listing of sub/deep is already the working folder.
+            self.assertEqual(cwds, ["CWD " + t.remote(t.join(w, "sub")),
+                                    "CWD " + t.remote(t.join(w, "sub", "deep"))], run.describe())
+        self.for_each(scenario)
+
+    def test_symbolic_links(self):
+        def scenario(t, mode):
+            root = t.disk()
+            (root / "sub").mkdir()
+            (root / "sub" / "x.txt").write_bytes(b"xx")
+            (root / "plain.txt").write_bytes(b"p")
+            (root / "tosub").symlink_to("sub")                 # target without "/"
+            (root / "tofile").symlink_to("sub/x.txt")          # target with "/"
+            (root / "sub" / "sibling").symlink_to("x.txt")
+            run = self.probe(t, mode, "ls", "--", "ls", "sub", "--", "ls", "tosub")
+            self.assertOk(run)
+            got = {(e[0], e[1]): e[4] for e in run.entries}
+            # A link is a folder; a bare target is made absolute from the
+            # login folder and the working folder.
+            self.assertEqual(got.get(("D", "tosub")), t.remote("sub"), run.describe())
+            self.assertEqual(got.get(("D", "tofile")), "sub/x.txt")
+            self.assertEqual(got.get(("D", "sibling")), t.remote("sub/x.txt"))
+            self.assertEqual(got.get(("F", "plain.txt")), "")
+            # Exploring through the link lists the folder it points to.
+            tail = run.names()[-2:]
+            self.assertEqual(sorted(tail), [("D", "sibling"), ("F", "x.txt")], run.describe())
+        self.for_each(scenario, logins=("user", "anonymous"), need_disk=True, need_symlinks=True)
+
+    # Folder creation.
+
+    def test_mkdir(self):
+        def scenario(t, mode):
+            new = t.join(t.work, "made")
+            run = self.probe(t, mode, "mkdir", new)
+            self.assertOk(run)
+            self.assertTrue(t.is_dir(new))
+            self.assertIn("MKD " + t.remote(new), run.commands)
+
+            again = self.probe(t, mode, "mkdir", new)
+            self.assertFailed(again)
+            self.assertEqual(len(again.messages), 1, again.describe())
+            lines = again.messages[0].splitlines()
+            self.assertEqual(lines[:2], ["Failed to create folder", "%s : %s" % (self.host(t), new)])
+            self.assertRegex(lines[-1], r"^5\d\d")
+        self.for_each(scenario)
+
+    def test_ensure_chains(self):
+        # (existing folders below the case folder, commands from the first MKD on)
+        cases = [
+            ("nothing exists", [], ["MKD a/b/c", "CWD a/b/c", "MKD a", "MKD a/b", "MKD a/b/c"]),
+            ("a exists", ["a"], ["MKD a/b/c", "CWD a/b/c", "MKD a", "CWD a", "MKD a/b", "MKD a/b/c"]),
+            ("all exist", ["a/b/c"], ["MKD a/b/c", "CWD a/b/c"]),
+        ]
+
+        def scenario(t, mode):
+            for number, (label, existing, expected) in enumerate(cases):
+                with self.subTest(case=label):
+                    base = t.join(t.work, "ensure%d" % number)
+                    t.make_dir(base)
+                    for folder in existing:
+                        t.make_dir(t.join(base, folder))
+                    run = self.probe(t, mode, "ensure", "a/b/c", initial=base)
+                    self.assertOk(run)
+                    self.assertTrue(t.is_dir(t.join(base, "a/b/c")))
+                    folder_cmds = [c for c in run.commands if c.split(" ")[0] in ("MKD", "CWD")]
+                    folder_cmds = pd.after(folder_cmds, "MKD " + t.remote("a/b/c", base))
+                    want = ["%s %s" % (c.split(" ")[0], t.remote(c.split(" ")[1], base)) for c in expected]
+                    self.assertEqual(folder_cmds, want, run.describe())
+        self.for_each(scenario)
+
+    # Delete and rename.
+
+    def test_delete_file_and_folder_tree(self):
+        def scenario(t, mode):
+            w = t.work
+            t.make_file(t.join(w, "gone.txt"), b"x")
+            t.make_file(t.join(w, "F", "f1.txt"), b"1")
+            t.make_file(t.join(w, "F", "S", "f2.txt"), b"2")
+            t.make_file(t.join(w, "keep.txt"), b"k")
+
+            run = self.probe(t, mode, "rm", t.join(w, "gone.txt"))
+            self.assertOk(run)
+            self.assertFalse(t.exists(t.join(w, "gone.txt")))
+            self.assertIn("DELE " + t.remote(t.join(w, "gone.txt")), run.commands)
+
+            run = self.probe(t, mode, "rm", t.join(w, "F"))
+            self.assertOk(run)
+            self.assertFalse(t.exists(t.join(w, "F")))
+            self.assertTrue(t.exists(t.join(w, "keep.txt")))
+            r = lambda rel: t.remote(t.join(w, rel))
+            expected = ["CWD " + r("F"), "LIST", "DELE " + r("F/f1.txt"),
+                        "CWD " + r("F/S"), "LIST", "DELE " + r("F/S/f2.txt"),
+                        "CDUP", "RMD " + r("F/S"), "CDUP", "RMD " + r("F")]
+            got = pd.after(pd.without_data_setup(run.commands), "CWD " + r("F"))
+            self.assertEqual(got, expected, run.describe())
+        self.for_each(scenario)
+
+    def test_delete_several_items_in_one_request(self):
+        def scenario(t, mode):
+            w = t.work
+            t.make_file(t.join(w, "one.txt"), b"1")
+            t.make_file(t.join(w, "G", "inner.txt"), b"2")
+            t.make_dir(t.join(w, "G", "empty"))
+            run = self.probe(t, mode, "rm", t.join(w, "one.txt"), t.join(w, "G"))
+            self.assertOk(run)
+            for rel in ("one.txt", "G"):
+                self.assertFalse(t.exists(t.join(w, rel)), rel)
+        self.for_each(scenario)
+
+    def test_rename_file_and_folder(self):
+        def scenario(t, mode):
+            w = t.work
+            t.make_file(t.join(w, "old.txt"), b"old")
+            t.make_file(t.join(w, "D", "in.txt"), b"in")
+            t.make_file(t.join(w, "D", "x.txt"), b"x")
+            run = self.probe(t, mode, "rename", t.join(w, "old.txt"), "new.txt",
+                             "--", "rename", t.join(w, "D"), "E",
+                             "--", "rename", t.join(w, "E", "x.txt"), "y.txt")
+            self.assertOk(run)
+            for rel, present in (("old.txt", False), ("new.txt", True), ("D", False),
+                                 ("E/in.txt", True), ("E/x.txt", False), ("E/y.txt", True)):
+                self.assertEqual(t.exists(t.join(w, rel)), present, rel)
+            renames = [c for c in run.commands if c.split(" ")[0] in ("RNFR", "RNTO")]
+            r = lambda rel: t.remote(t.join(w, rel))
+            self.assertEqual(renames, ["RNFR " + r("old.txt"), "RNTO " + r("new.txt"),
+                                       "RNFR " + r("D"), "RNTO " + r("E"),
+                                       "RNFR " + r("E/x.txt"), "RNTO " + r("E/y.txt")])
+
+            missing = self.probe(t, mode, "rename", t.join(w, "nope.txt"), "z.txt")
+            self.assertFailed(missing)
+            self.assertEqual(len(missing.messages), 1, missing.describe())
+            lines = missing.messages[0].splitlines()
+            host = self.host(t)
+            self.assertEqual(lines[:3], ["Failed to rename",
+                                         "from %s : %s" % (host, t.join(w, "nope.txt")),
+                                         "to %s : %s" % (host, t.join(w, "z.txt"))])
+            self.assertRegex(lines[-1], r"^5\d\d")
+            self.assertFalse(t.exists(t.join(w, "z.txt")))
+        self.for_each(scenario)
+
+
+if __name__ == "__main__":
+    unittest.main()
