@@ -1,0 +1,93 @@
+// One ftpprobe session run. The main thread plays the window thread: it
+// installs the headless backend, registers the pane stand-ins, starts the
+// manager thread with the secretary, connects one session and then issues
+// one request at a time, pumping the backend until the content pane gets
+// WM_REQUEST_FINISHED (or the session ends, or the time limit passes).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/FTPConstants.h"
+#include "platform/Headless.h"
+#include "profile/FTPSettings.h"
+#include "tools/ftpprobe/ProbeArgs.h"
+#include "tools/ftpprobe/ProbeWindows.h"
+
+class CFTPManager;
+class CFTPRemoteManager;
+
+class CProbeRun : public CFTPConstants {
+ public:
+  CProbeRun(const CProbeSetup& setup, const CProbeTable& table);
+  ~CProbeRun();
+  CProbeRun(const CProbeRun&) = delete;
+  CProbeRun& operator=(const CProbeRun&) = delete;
+
+  // Connects, runs every command, shuts down; returns the exit status.
+  int Execute();
+
+  // Issues one request (fnIssue runs on the window thread and returns the
+  // manager's request id, 0 when refused) with the application's
+  // operation code set, and waits for it. True when every action of the
+  // request that finished on its own succeeded and no stop came between.
+  bool RunRequest(uint16_t nOperation, const std::string& strWhat,
+                  const std::function<uint32_t(CFTPManager& manager)>& fnIssue);
+  // Explores PATH (relative to the login folder) and hands back its content.
+  bool Explore(const std::string& strPath, CProbeListing& listing);
+
+  // False once the session has ended, a stop was pressed or a request
+  // timed out: later commands are then skipped.
+  bool IsUsable() const;
+
+  CFTPRemoteManager* GetSession() const { return m_pSession; }
+  CFTPManager& GetManager() { return *m_pManager; }
+  CFTPSettings& GetSettings() { return m_settings; }
+  const CProbeSetup& GetSetup() const { return m_setup; }
+  plat::CHeadlessBackend& GetBackend() { return *m_pBackend; }
+
+  // Answers a named dialog (window thread or any thread that asks one).
+  using DialogAnswer = std::function<int(plat::CDialogRequest& request)>;
+  void SetDialogAnswer(const std::string& strDialog, DialogAnswer answer);
+
+ private:
+  struct ManagerShutdown {
+    void operator()(CFTPManager* pManager) const;
+  };
+
+  bool Start();
+  bool Connect();
+  bool PrepareFirewall(bool& bUseFirewall, uint16_t& nType, std::string& strAddress,
+                       uint32_t& nPort, std::string& strUser, std::string& strPassword);
+  bool RunCommands();
+  int Finish(int nExitCode);
+  int AnswerMessageBox(const std::string& strText, unsigned nStyle);
+  int AnswerDialog(plat::CDialogRequest& request);
+  int AnswerProxyLogin(plat::CDialogRequest& request);
+  void OnStatusChanged(int nSlot, const std::string& strText);
+  void PressStop(bool bDisconnect);
+  void OnLogMessage(plat::UINT nMsg, std::unique_ptr<plat::CMsgPayload> pPayload);
+  void OnFolderPaneMessage(plat::UINT nMsg, plat::LPARAM lParam);
+
+  const CProbeSetup& m_setup;
+  const CProbeTable& m_table;
+  std::shared_ptr<plat::CHeadlessBackend> m_pBackend;
+  CFTPSettings m_settings;
+  CProbeStatusBar m_statusBar;
+  CProbeFolderPane m_folderPane;
+  std::unique_ptr<CProbeSecretary> m_pSecretary;
+  std::unique_ptr<CProbeWindow> m_pMainFrame, m_pFolderPaneWnd, m_pContentPane, m_pLogPane,
+      m_pStatusBarWnd;
+  std::unique_ptr<CFTPManager, ManagerShutdown> m_pManager;
+  std::map<std::string, DialogAnswer> m_mapDialogs;
+
+  CFTPRemoteManager* m_pSession = nullptr;  // not owned; the manager's list holds it
+  bool m_bConnected = false;
+  bool m_bSessionEnded = false;
+  bool m_bStopped = false;
+  bool m_bStopPressed = false;
+  bool m_bTimedOut = false;
+  uint64_t m_nRequestsFinished = 0;
+};

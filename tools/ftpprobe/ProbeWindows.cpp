@@ -1,0 +1,128 @@
+#include "tools/ftpprobe/ProbeWindows.h"
+
+#include <cstdio>
+
+#include "actions/FTPAction.h"
+#include "session/FTPFile.h"
+
+#include "tools/ftpprobe/ParseCommand.h"
+
+void CProbeOutput::Line(const std::string& strText) {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  std::fwrite(strText.data(), 1, strText.size(), stdout);
+  if (strText.empty() || strText.back() != '\n') std::fputc('\n', stdout);
+}
+
+void CProbeOutput::Error(const std::string& strText) {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  std::fflush(stdout);
+  std::fprintf(stderr, "ftpprobe: %s\n", strText.c_str());
+  std::fflush(stderr);
+}
+
+void CProbeOutput::Flush() {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  std::fflush(stdout);
+}
+
+CProbeOutput& ProbeOut() {
+  static CProbeOutput output;
+  return output;
+}
+
+CProbeWindow::CProbeWindow(Handler handler) : m_handler(std::move(handler)) {
+  m_hWnd = plat::RegisterWindow(this);
+}
+
+CProbeWindow::~CProbeWindow() {
+  if (m_hWnd) plat::UnregisterWindow(m_hWnd);
+}
+
+void CProbeWindow::OnPostedMessage(plat::UINT nMsg, plat::WPARAM wParam, plat::LPARAM lParam,
+                                   std::unique_ptr<plat::CMsgPayload> pPayload) {
+  if (m_handler) m_handler(nMsg, wParam, lParam, std::move(pPayload));
+}
+
+void CProbeStatusBar::SetPaneTexts(int nSlots, const std::string& strPane0,
+                                   const std::string& strPane1) {
+  // Pane 0 shows slot 1 (or "Ready" when idle); pane 1 shows slot 2 only
+  // while two slots are up. A slot that disappears is forgotten, so the
+  // same text showing up again later is reported again.
+  const std::string* texts[2] = {&strPane0, nSlots == 2 ? &strPane1 : nullptr};
+  for (int i = 0; i < 2; ++i) {
+    if (!texts[i]) {
+      m_bShown[i] = false;
+      m_strShown[i].clear();
+      continue;
+    }
+    if (m_bShown[i] && m_strShown[i] == *texts[i]) continue;
+    m_bShown[i] = true;
+    m_strShown[i] = *texts[i];
+    if (m_fnChanged) m_fnChanged(i + 1, *texts[i]);
+  }
+}
+
+void CProbeFolderPane::OnConnectDone(CFTPAction* pAction) {
+  CProbeListing listing = Capture(pAction);
+  std::lock_guard<std::mutex> guard(m_mutex);
+  m_connect.m_bDone = true;
+  m_connect.m_bSucceeded = pAction->Succeeded();
+  m_connect.m_nResult = pAction->m_nResult;
+  m_listing = std::move(listing);
+}
+
+void CProbeFolderPane::OnExploreDone(CFTPAction* pAction) {
+  CProbeListing listing = Capture(pAction);
+  std::lock_guard<std::mutex> guard(m_mutex);
+  m_listing = std::move(listing);
+}
+
+void CProbeFolderPane::SetItemOverlay(intptr_t, int) {
+  // ftpprobe passes no tree nodes, so there is no overlay to clear.
+}
+
+CProbeFolderPane::ConnectResult CProbeFolderPane::GetConnectResult() {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  return m_connect;
+}
+
+CProbeListing CProbeFolderPane::TakeListing() {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  CProbeListing listing = std::move(m_listing);
+  m_listing = CProbeListing();
+  return listing;
+}
+
+CProbeListing CProbeFolderPane::Capture(CFTPAction* pAction) {
+  CProbeListing listing;
+  const CFTPFolderContent* pContent = pAction ? pAction->GetFolderContent() : nullptr;
+  if (!pContent) return listing;
+  listing.m_bValid = true;
+  const size_t nTotal = pContent->GetFiles().GetSize() + pContent->GetFolders().GetSize();
+  listing.m_arrLines.reserve(nTotal);
+  listing.m_arrEntries.reserve(nTotal);
+  for (const CFTPFileArray* pList : {&pContent->GetFiles(), &pContent->GetFolders()}) {
+    for (const auto& pItem : *pList) {
+      listing.m_arrLines.push_back(FormatEntryLine(*pItem));
+      listing.m_arrEntries.push_back(
+          {pItem->GetName(), pItem->m_bIsFile, !pItem->m_strLinkTarget.empty()});
+    }
+  }
+  return listing;
+}
+
+void CProbeSecretary::ActionDone(CFTPAction* pAction) {
+  if (pAction && !m_bClosed && !pAction->m_bOwnedByParent) {
+    std::lock_guard<std::mutex> guard(m_mutex);
+    Outcome& outcome = m_mapOutcomes[pAction->m_nID];
+    ++outcome.m_nDone;
+    if (!pAction->Succeeded()) ++outcome.m_nFailed;
+  }
+  CFTPSecretary::ActionDone(pAction);
+}
+
+CProbeSecretary::Outcome CProbeSecretary::GetOutcome(uint32_t nID) {
+  std::lock_guard<std::mutex> guard(m_mutex);
+  const auto it = m_mapOutcomes.find(nID);
+  return it == m_mapOutcomes.end() ? Outcome() : it->second;
+}

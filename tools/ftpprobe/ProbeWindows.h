@@ -1,0 +1,126 @@
+// The stand-ins that ftpprobe gives the engine for the program's windows:
+// posted-message targets for the panes, a status bar that prints its slot
+// texts, a folder pane that keeps the content of the last connect or
+// explore, and a secretary that remembers which actions of each request
+// succeeded. All of them are the real interfaces the windowed program
+// implements; nothing here reaches around the manager or the sessions.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "actions/FTPSecretary.h"
+#include "app/FTPAppState.h"
+#include "app/FTPStatusBar.h"
+#include "platform/Window.h"
+
+// Serialised line output: stdout for results, stderr for ftpprobe's own
+// complaints. Every thread prints through here so lines never mix.
+class CProbeOutput {
+ public:
+  // Prints the text and a line break (one is not doubled when the text
+  // already ends with one).
+  void Line(const std::string& strText);
+  // "ftpprobe: " + text on stderr, after flushing what stdout holds.
+  void Error(const std::string& strText);
+  void Flush();
+
+ private:
+  std::mutex m_mutex;
+};
+CProbeOutput& ProbeOut();
+
+// A window handle whose posted messages go to a function (window thread).
+class CProbeWindow : public plat::CWndTarget {
+ public:
+  using Handler = std::function<void(plat::UINT nMsg, plat::WPARAM wParam, plat::LPARAM lParam,
+                                     std::unique_ptr<plat::CMsgPayload> pPayload)>;
+  explicit CProbeWindow(Handler handler);
+  ~CProbeWindow() override;
+  CProbeWindow(const CProbeWindow&) = delete;
+  CProbeWindow& operator=(const CProbeWindow&) = delete;
+
+  plat::HWND GetHandle() const { return m_hWnd; }
+  void OnPostedMessage(plat::UINT nMsg, plat::WPARAM wParam, plat::LPARAM lParam,
+                       std::unique_ptr<plat::CMsgPayload> pPayload) override;
+
+ private:
+  Handler m_handler;
+  plat::HWND m_hWnd = 0;
+};
+
+// The status bar: reports each slot whose composed text changed.
+class CProbeStatusBar : public CFTPStatusBar {
+ public:
+  // Called on the window thread with the slot (1 or 2) and its new text.
+  std::function<void(int nSlot, const std::string& strText)> m_fnChanged;
+
+ protected:
+  void SetPaneTexts(int nSlots, const std::string& strPane0, const std::string& strPane1) override;
+
+ private:
+  std::string m_strShown[2];
+  bool m_bShown[2] = {false, false};
+};
+
+// One entry of a captured listing.
+struct CProbeEntry {
+  std::string m_strName;
+  bool m_bIsFile = true;
+  bool m_bIsLink = false;
+};
+
+// A folder content as ftpprobe keeps it: the printed lines (files first,
+// then folders) and the entries, so that the engine's objects need not be
+// kept or copied whole.
+struct CProbeListing {
+  bool m_bValid = false;
+  std::vector<std::string> m_arrLines;
+  std::vector<CProbeEntry> m_arrEntries;
+};
+
+// The folder pane's direct-call side. The secretary calls it on the
+// session thread with the manager's lock held, so it only copies what it
+// needs under its own mutex and never calls back into the manager.
+class CProbeFolderPane : public IFTPFolderPane {
+ public:
+  void OnConnectDone(CFTPAction* pAction) override;
+  void OnExploreDone(CFTPAction* pAction) override;
+  void SetItemOverlay(intptr_t hItem, int nOverlay) override;
+
+  struct ConnectResult {
+    bool m_bDone = false;
+    bool m_bSucceeded = false;
+    uint16_t m_nResult = 0;
+  };
+  ConnectResult GetConnectResult();
+  // The content captured by the last explore, emptied by the call.
+  CProbeListing TakeListing();
+
+ private:
+  static CProbeListing Capture(CFTPAction* pAction);
+
+  std::mutex m_mutex;
+  ConnectResult m_connect;
+  CProbeListing m_listing;
+};
+
+// The secretary, counting for each request id the actions that finished
+// on their own (no parent keeps them) and how many of them failed.
+class CProbeSecretary : public CFTPSecretary {
+ public:
+  struct Outcome {
+    int m_nDone = 0;
+    int m_nFailed = 0;
+  };
+  void ActionDone(CFTPAction* pAction) override;
+  Outcome GetOutcome(uint32_t nID);
+
+ private:
+  std::mutex m_mutex;
+  std::map<uint32_t, Outcome> m_mapOutcomes;
+};
