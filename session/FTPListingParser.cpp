@@ -338,6 +338,8 @@ bool CFTPListingParser::ParseVMS(std::string_view line, CEntry& entry) const {
   if (tokName.size() > kDirSuffix.size() && tokName.ends_with(kDirSuffix)) {
     entry.bIsFile = false;
     entry.strName = std::string(tokName.substr(0, tokName.size() - kDirSuffix.size()));
+    // "..DIR;1" would name a folder "." (the listed folder itself).
+    if (IsDotName(entry.strName)) return false;
   } else {
     entry.bIsFile = true;
     entry.strName = std::string(tokName);

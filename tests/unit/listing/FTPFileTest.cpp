@@ -1,0 +1,145 @@
+// Remote items and folder contents: names, paths, parent moves, identity,
+// deep copies and the items a folder content makes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "session/FTPFile.h"
+
+namespace {
+
+plat::CTime StartOfThisYear() {
+  plat::CTimeParts parts;
+  parts.nYear = plat::BreakTime(plat::GetCurrentTime()).nYear;
+  return plat::MakeTime(parts);
+}
+
+TEST(FTPFile, NameIsTheLastSegment) {
+  struct Row { const char* name; const char* expected; };
+  const Row rows[] = {
+      {"pub/docs/readme.txt", "readme.txt"},
+      {"readme.txt", "readme.txt"},
+      {"pub/", ""},
+      {"", ""},
+      {"/etc", "etc"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(CFTPFile(r.name, nullptr, true).GetName(), r.expected);
+  }
+}
+
+TEST(FTPFile, PathJoinsTheParentChain) {
+  const CFTPFile login("", nullptr, false);
+  const CFTPFile docs("pub/docs", nullptr, false);
+  const CFTPFile pub("pub", nullptr, false);
+  const CFTPFile docs2(&pub, "docs", nullptr, false);
+
+  EXPECT_EQ(CFTPFile(&docs, "readme.txt", nullptr, true).GetPath(), "pub/docs/readme.txt");
+  EXPECT_EQ(CFTPFile(&docs2, "readme.txt", nullptr, true).GetPath(), "pub/docs/readme.txt");
+  // In the login folder itself the path is the name alone.
+  EXPECT_EQ(CFTPFile(&login, "readme.txt", nullptr, true).GetPath(), "readme.txt");
+  EXPECT_EQ(login.GetPath(), "");
+  // Without a session there is no host to put in front.
+  EXPECT_EQ(CFTPFile(&docs, "readme.txt", nullptr, true).GetPath(true), "pub/docs/readme.txt");
+}
+
+TEST(FTPFile, GoToParentFollowsCdup) {
+  struct Row { const char* name; const char* expected; };
+  const Row rows[] = {
+      {"pub", ""},  // the login folder
+      {"pub/docs", "pub"},
+      {"pub/docs/old", "pub/docs"},
+      {"", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    CFTPFile item(r.name, nullptr, false);
+    item.GoToParent();
+    EXPECT_EQ(item.m_strName, r.expected);
+  }
+
+  const CFTPFile pub("pub", nullptr, false);
+  const CFTPFile docs(&pub, "docs", nullptr, false);
+  CFTPFile old(&docs, "old", nullptr, false);
+  old.GoToParent();
+  EXPECT_EQ(old.m_strName, "pub/docs");
+  EXPECT_EQ(old.m_pParent, nullptr);
+  EXPECT_EQ(old.GetPath(), "pub/docs");
+}
+
+TEST(FTPFile, SameMeansSameSessionAndCaseSensitivePath) {
+  const CFTPFile pub("pub", nullptr, false);
+  EXPECT_FALSE(CFTPFile(&pub, "README", nullptr, true)
+                   .IsSame(CFTPFile(&pub, "readme", nullptr, true)));
+  EXPECT_TRUE(CFTPFile(&pub, "readme", nullptr, true)
+                  .IsSame(CFTPFile("pub/readme", nullptr, false)));
+  EXPECT_FALSE(CFTPFile("pub/readme", nullptr, true).IsSame(CFTPFile("pub", nullptr, true)));
+}
+
+TEST(FTPFile, NewItemHasDefaults) {
+  const CFTPFile pub("pub", nullptr, false);
+  const CFTPFile item(&pub, "readme", nullptr, true);
+  EXPECT_EQ(item.m_timeModified, StartOfThisYear());
+  EXPECT_EQ(plat::BreakTime(item.m_timeModified).nMonth, 1);
+  EXPECT_EQ(plat::BreakTime(item.m_timeModified).nDay, 1);
+  EXPECT_EQ(plat::BreakTime(item.m_timeModified).nHour, 0);
+  EXPECT_EQ(item.m_nSize, 0u);
+  EXPECT_TRUE(item.m_strLinkTarget.empty());
+  EXPECT_TRUE(item.m_bIsFile);
+  ASSERT_NE(item.m_pParent, nullptr);
+  EXPECT_NE(item.m_pParent.get(), &pub);  // an owned copy, not the caller's object
+}
+
+TEST(FTPFile, CopiesAreDeep) {
+  const CFTPFile pub("pub", nullptr, false);
+  CFTPFile docs(&pub, "docs", nullptr, false);
+  CFTPFile item(&docs, "readme", nullptr, true);
+  item.SetSize(5'000'000'000ULL);
+  item.m_strLinkTarget = "/x";
+
+  CFTPFile copy(item);
+  item.m_pParent->m_strName = "changed";
+  item.m_pParent->m_pParent->m_strName = "changed too";
+  EXPECT_EQ(copy.GetPath(), "pub/docs/readme");
+  EXPECT_EQ(copy.m_nSize, 5'000'000'000ULL);
+  EXPECT_EQ(copy.m_strLinkTarget, "/x");
+
+  CFTPFile assigned("other", nullptr, false);
+  assigned = copy;
+  EXPECT_EQ(assigned.GetPath(), "pub/docs/readme");
+  EXPECT_TRUE(assigned.m_bIsFile);
+  EXPECT_NE(assigned.m_pParent.get(), copy.m_pParent.get());
+
+  // Assigning an item its own parent must not read the parent it drops.
+  assigned = *assigned.m_pParent;
+  EXPECT_EQ(assigned.GetPath(), "pub/docs");
+  EXPECT_FALSE(assigned.m_bIsFile);
+}
+
+TEST(FolderContent, AddSortsItemsAndParentsThemToTheFolder) {
+  const CFTPFile pub("pub", nullptr, false);
+  CFTPFolderContent content(CFTPFile(&pub, "docs", nullptr, false));
+  const plat::CTime t = 1'000'000'000;
+
+  EXPECT_EQ(content.Add("a.txt", true, t, 10, ""), 0u);
+  EXPECT_EQ(content.Add("sub", false, t + 1, 0, ""), 0u);
+  EXPECT_EQ(content.Add("b.txt", true, t + 2, 6'000'000'000ULL, ""), 1u);
+  EXPECT_EQ(content.Add("link", false, t + 3, 7, "/usr/lib"), 1u);
+
+  ASSERT_EQ(content.GetFiles().GetSize(), 2u);
+  ASSERT_EQ(content.GetFolders().GetSize(), 2u);
+  const CFTPFile* b = content.GetFiles()[1];
+  EXPECT_EQ(b->GetPath(), "pub/docs/b.txt");
+  EXPECT_EQ(b->m_nSize, 6'000'000'000ULL);
+  EXPECT_EQ(b->m_timeModified, t + 2);
+  EXPECT_TRUE(b->m_bIsFile);
+  const CFTPFile* link = content.GetFolders()[1];
+  EXPECT_EQ(link->GetPath(), "pub/docs/link");
+  EXPECT_EQ(link->m_strLinkTarget, "/usr/lib");
+  EXPECT_FALSE(link->m_bIsFile);
+  EXPECT_TRUE(content.GetFolders()[0]->m_strLinkTarget.empty());
+  EXPECT_EQ(content.m_pFolder->GetPath(), "pub/docs");
+}
+
+}  // namespace
