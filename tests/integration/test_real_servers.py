@@ -6,6 +6,7 @@ subTest, on a freshly started server with a temporary root of its own, and
 checks what ftpprobe prints, the commands its log shows (in order) and the
 files on the server's disk.
 """
+import os
 import unittest
 
 import probe_driver as pd
@@ -279,6 +280,37 @@ class RealServerTest(unittest.TestCase):
             self.assertRegex(lines[-1], r"^5\d\d")
             self.assertFalse(t.exists(t.join(w, "z.txt")))
         self.for_each(scenario)
+
+    # Stop.
+
+    def test_stop_during_a_listing_and_by_disconnecting(self):
+        """A stop while a large folder's listing arrives (once more than
+        9999 bytes have come, which the status text shows in KBytes): the
+        request ends without a message, ABOR goes at most once, ftpprobe
+        skips what follows, and the server serves the next session."""
+        rows = [("stop", "--stop-at"), ("stop by disconnecting", "--disconnect-at")]
+
+        def scenario(t, mode):
+            big = t.disk(t.join(t.work, "big"))
+            big.mkdir()
+            for i in range(30000):
+                os.close(os.open(big / ("entry-%05d.txt" % i), os.O_CREAT | os.O_WRONLY, 0o644))
+            t.make_file(t.join(t.work, "small", "s.txt"), b"s")
+            for label, option in rows:
+                with self.subTest(stop=label):
+                    run = pd.run_probe("--log", *pd.mode_options(mode), option, "KBytes)",
+                                       t.url(t.work or None), "ls", "big", "--", "ls", "small")
+                    self.assertEqual(run.status, 1, run.describe())
+                    self.assertIn("pressed", run.err, "the stop came while the listing ran")
+                    self.assertEqual(run.messages, [], run.describe())
+                    self.assertLessEqual(run.commands.count("ABOR"), 1)
+                    self.assertNotIn("QUIT", run.commands)
+                    self.assertNotIn(("F", "s.txt"), run.names(), "nothing runs after a stop")
+
+                    again = self.probe(t, mode, "ls", "small", initial=t.work or None)
+                    self.assertOk(again)
+                    self.assertEqual(again.names(), [("F", "s.txt")])
+        self.for_each(scenario, need_disk=True)
 
 
 if __name__ == "__main__":

@@ -254,7 +254,7 @@ class ScriptedServerTest(unittest.TestCase):
              S.listing("active", b"A.TXT;1  1/3  1-JAN-2001 09:08:07 [U] (RWE,RWE,RE,E)\r\n",
                        cwd="USER1:[HOME.SUBDIR]")),
             # A folder's whole path is the folder part.
-            ("USER1:[HOME]", ["rename", "PUB", "OLD"],
+            ("USER1:[HOME]", ["rename", "PUB/", "OLD"],
              [(re.escape("RNFR USER1:[HOME.PUB]"), b"350 Ready.\r\n"),
               (re.escape("RNTO USER1:[HOME.OLD]"), b"250 Done.\r\n")]),
         ]
@@ -341,8 +341,9 @@ class ScriptedServerTest(unittest.TestCase):
     # Stop.
 
     def test_stop_during_a_listing(self):
-        """Stop while the listing still arrives: ABOR once, the abort replies
-        are taken by the listing, and the session goes on."""
+        """Stop while the listing still arrives: ABOR once, the listing takes
+        both abort replies (426, then 226) and finishes without a message;
+        ftpprobe skips the commands after a stop."""
         line = b"-rw-r--r--   1 ftp  ftp       5 Jan 12  2001 entry-with-a-long-name.txt\r\n"
         for mode in MODES:
             with self.subTest(mode=mode):
@@ -354,16 +355,15 @@ class ScriptedServerTest(unittest.TestCase):
                     steps.append((r"PORT [\d,]+", b"200 OK.\r\n"))
                 steps += [("LIST", [b"150 Here it comes.\r\n", S.Dribble(line * 20, count=3000)]),
                           ("ABOR", [S.CLOSE_DATA, b"426 Transfer aborted.\r\n",
-                                    b"226 ABOR command successful.\r\n"]),
-                          ("CWD /home/u", b"250 OK.\r\n")]
-                steps += S.listing(mode, UNIX_LISTING)[1:]
-                run, server = self.play(steps, "ls", "big", "--", "ls",
+                                    b"226 ABOR command successful.\r\n"])]
+                run, server = self.play(steps, "ls", "big", "--", "mkdir", "never",
                                         options=pd.mode_options(mode) + ["--stop-at", "KBytes)"])
                 self.assertEqual(server.errors, [], "%s\n%s" % (run.describe(), server.sessions))
                 self.assertEqual(server.commands.count("ABOR"), 1)
                 self.assertEqual(run.status, 1, run.describe())
                 self.assertEqual(run.messages, [], "a stopped action shows no message")
-                self.assertEqual(run.entries[-len(UNIX_ENTRIES):], UNIX_ENTRIES, run.describe())
+                self.assertEqual(run.replies[-2:], ["426 Transfer aborted.",
+                                                    "226 ABOR command successful."], run.describe())
 
     def test_stop_by_disconnecting_during_a_listing(self):
         line = b"-rw-r--r--   1 ftp  ftp       5 Jan 12  2001 entry-with-a-long-name.txt\r\n"
