@@ -1,0 +1,346 @@
+// Local copy and move on real folders in a temporary drive table.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "LFSTestDrive.h"
+#include "app/FTPAppState.h"
+#include "localfs/LFSConfirm.h"
+
+namespace {
+
+void SetTimes(const std::string& strSys, time_t nMtime) {
+  const struct timespec times[2] = {{nMtime, 0}, {nMtime, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, strSys.c_str(), times, 0), 0);
+}
+
+constexpr time_t kOldTime = 946728000;  // 2000-01-01 12:00 UTC
+
+}  // namespace
+
+// A file and a three-level tree from C: to D:; the copies are byte-equal,
+// keep their times and read-only bits; the sources stay.
+TEST_F(LFSTest, CopiesFilesAndTreesKeepingTimesAndReadOnly) {
+  WriteFile("c:/src/top.txt", "top file\n");
+  MakeFolder("c:/src/tree/level2/level3");
+  WriteFile("c:/src/tree/a.bin", std::string("\0\1\2\3", 4));
+  WriteFile("c:/src/tree/level2/b.txt", "bee");
+  WriteFile("c:/src/tree/level2/level3/c.txt", "sea");
+  WriteFile("c:/src/tree/level2/level3/empty", "");
+  ASSERT_EQ(chmod(Sys("c:/src/tree/level2/b.txt").c_str(), 0444), 0);
+  SetTimes(Sys("c:/src/top.txt"), kOldTime);
+  SetTimes(Sys("c:/src/tree/level2/b.txt"), kOldTime + 60);
+  MakeFolder("d:/dest");
+
+  std::unique_ptr<CLFSHeadlessDialog> pDialog;
+  EXPECT_EQ(RunCopy({"c:/src/top.txt", "c:/src/tree"}, "d:/dest", {}, &pDialog), plat::IDOK);
+  EXPECT_TRUE(pDialog->m_questions.empty());
+
+  for (const char* pszRel : {"top.txt", "tree/a.bin", "tree/level2/b.txt",
+                             "tree/level2/level3/c.txt", "tree/level2/level3/empty"}) {
+    SCOPED_TRACE(pszRel);
+    ASSERT_TRUE(Exists(std::string("d:/dest/") + pszRel));
+    EXPECT_EQ(ReadFile(std::string("d:/dest/") + pszRel), ReadFile(std::string("c:/src/") + pszRel));
+    EXPECT_TRUE(Exists(std::string("c:/src/") + pszRel));
+  }
+  EXPECT_EQ(StatOf("d:/dest/top.txt").st_mtime, kOldTime);
+  EXPECT_EQ(StatOf("d:/dest/tree/level2/b.txt").st_mtime, kOldTime + 60);
+  EXPECT_EQ(StatOf("d:/dest/tree/level2/b.txt").st_mode & 0777, 0444u);
+  EXPECT_NE(StatOf("d:/dest/top.txt").st_mode & S_IWUSR, 0u);
+  EXPECT_EQ(StatOf("d:/dest/tree/level2/level3/empty").st_size, 0);
+  // Nothing but the copies: no temporary file stays behind.
+  EXPECT_EQ(Names("d:/dest"), (std::vector<std::string>{"top.txt", "tree"}));
+  EXPECT_EQ(Names("d:/dest/tree/level2/level3"), (std::vector<std::string>{"c.txt", "empty"}));
+
+  const auto notes = TakeNotifications();
+  auto has = [&](plat::UINT nMsg, const std::string& strPath) {
+    return std::find(notes.begin(), notes.end(), std::make_pair(nMsg, strPath)) != notes.end();
+  };
+  EXPECT_TRUE(has(CFTPConstants::WM_LOCAL_FILE_ADDED, "d:/dest/top.txt"));
+  EXPECT_TRUE(has(CFTPConstants::WM_LOCAL_FOLDER_ADDED, "d:/dest/tree/level2/level3"));
+  EXPECT_TRUE(has(CFTPConstants::WM_LOCAL_FILE_ADDED, "d:/dest/tree/level2/level3/c.txt"));
+}
+
+// A move within one drive renames files and folders (same inode, no copy);
+// a move to another drive copies, deletes the sources and removes the
+// emptied folders.
+TEST_F(LFSTest, MovesByRenameWithinADriveAndByCopyAcrossDrives) {
+  struct Case {
+    const char* pszName;
+    const char* pszDest;
+    bool bSameInode;
+  };
+  const Case cases[] = {{"within one drive", "c:/to", true}, {"across drives", "d:/to", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    std::filesystem::remove_all(Sys("c:/from"));
+    WriteFile("c:/from/f.txt", "file");
+    MakeFolder("c:/from/dir/sub");
+    WriteFile("c:/from/dir/sub/g.txt", "deep");
+    MakeFolder(c.pszDest);
+    const ino_t nFileInode = StatOf("c:/from/f.txt").st_ino;
+    const ino_t nDirInode = StatOf("c:/from/dir").st_ino;
+    const std::string strDest = c.pszDest;
+
+    std::unique_ptr<CLFSHeadlessDialog> pDialog;
+    ASSERT_EQ(RunCopy({"c:/from/f.txt", "c:/from/dir"}, strDest, {.bMove = true}, &pDialog),
+              plat::IDOK);
+    EXPECT_EQ(pDialog->IsProgressBarHidden(), c.bSameInode);
+    EXPECT_EQ(ReadFile(strDest + "/f.txt"), "file");
+    EXPECT_EQ(ReadFile(strDest + "/dir/sub/g.txt"), "deep");
+    EXPECT_EQ(StatOf(strDest + "/f.txt").st_ino == nFileInode, c.bSameInode);
+    EXPECT_EQ(StatOf(strDest + "/dir").st_ino == nDirInode, c.bSameInode);
+    EXPECT_FALSE(Exists("c:/from/f.txt"));
+    EXPECT_FALSE(Exists("c:/from/dir"));
+    EXPECT_TRUE(Names("c:/from").empty());
+    std::filesystem::remove_all(Sys(strDest));
+  }
+}
+
+// The replace question across one operation of three existing files.
+TEST_F(LFSTest, ReplaceAnswersDecideEachExistingFile) {
+  struct Case {
+    const char* pszName;
+    int nAnswer;
+    size_t nAsked;
+    bool bReplaced;
+    int nResult;
+  };
+  const Case cases[] = {
+      {"yes", plat::IDYES, 3, true, plat::IDOK},
+      {"yes to all", LFS_YES_TO_ALL, 1, true, plat::IDOK},
+      {"no", plat::IDNO, 3, false, plat::IDOK},
+      {"cancel", plat::IDCANCEL, 1, false, plat::IDCANCEL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    std::vector<std::string> sources;
+    for (const char* pszName : {"1.txt", "2.txt", "3.txt"}) {
+      WriteFile(std::string("c:/new/") + pszName, std::string("new ") + pszName);
+      WriteFile(std::string("d:/old/") + pszName, "old");
+      sources.push_back(std::string("c:/new/") + pszName);
+    }
+    std::unique_ptr<CLFSHeadlessDialog> pDialog;
+    EXPECT_EQ(RunCopy(sources, "d:/old", {.nReplaceAnswer = c.nAnswer}, &pDialog), c.nResult);
+    ASSERT_EQ(pDialog->m_replaces.size(), c.nAsked);
+    EXPECT_EQ(pDialog->m_replaces[0].strExisting, "d:/old/1.txt");
+    EXPECT_EQ(pDialog->m_replaces[0].strWith, "c:/new/1.txt");
+    // A worker waiting for an answer outlasts the invisible second.
+    EXPECT_TRUE(pDialog->IsWindowShown());
+    for (const char* pszName : {"1.txt", "2.txt", "3.txt"})
+      EXPECT_EQ(ReadFile(std::string("d:/old/") + pszName),
+                c.bReplaced ? std::string("new ") + pszName : "old")
+          << pszName;
+  }
+}
+
+// No in a move keeps that source, and its folder is not removed; the rest
+// of the tree moves.
+TEST_F(LFSTest, NoInAMoveKeepsTheSourceAndItsFolder) {
+  WriteFile("c:/tree/keep.txt", "source");
+  WriteFile("c:/tree/go.txt", "moves");
+  WriteFile("d:/dest/tree/keep.txt", "existing");
+  std::unique_ptr<CLFSHeadlessDialog> pDialog;
+  EXPECT_EQ(RunCopy({"c:/tree"}, "d:/dest", {.bMove = true, .nReplaceAnswer = plat::IDNO},
+                    &pDialog),
+            plat::IDOK);
+  EXPECT_EQ(pDialog->m_replaces.size(), 1u);
+  EXPECT_EQ(ReadFile("c:/tree/keep.txt"), "source");
+  EXPECT_EQ(ReadFile("d:/dest/tree/keep.txt"), "existing");
+  EXPECT_EQ(ReadFile("d:/dest/tree/go.txt"), "moves");
+  EXPECT_FALSE(Exists("c:/tree/go.txt"));
+  EXPECT_TRUE(Exists("c:/tree"));
+}
+
+// Copying or moving a file onto itself, by the same path or through another
+// drive letter that names the same folder (E: is C:), leaves it whole.
+TEST_F(LFSTest, CopyOrMoveOntoItselfLeavesTheFileAlone) {
+  struct Case {
+    const char* pszName;
+    const char* pszSource;
+    const char* pszDest;
+    bool bMove;
+  };
+  const Case cases[] = {
+      {"copy, same path", "c:/same/f.txt", "c:/same", false},
+      {"copy, upper-case drive letter", "c:/same/f.txt", "C:/same", false},
+      {"copy through another letter", "c:/same/f.txt", "e:/same", false},
+      {"move through another letter", "c:/same/f.txt", "e:/same", true},
+      {"move folder through another letter", "c:/same/dir", "e:/same", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    WriteFile("c:/same/f.txt", "precious");
+    MakeFolder("c:/same/dir");
+    WriteFile("c:/same/dir/g.txt", "also precious");
+    std::unique_ptr<CLFSHeadlessDialog> pDialog;
+    EXPECT_EQ(RunCopy({c.pszSource}, c.pszDest, {.bMove = c.bMove}, &pDialog), plat::IDOK);
+    EXPECT_TRUE(pDialog->m_replaces.empty());
+    EXPECT_EQ(ReadFile("c:/same/f.txt"), "precious");
+    EXPECT_EQ(ReadFile("c:/same/dir/g.txt"), "also precious");
+    EXPECT_EQ(Names("c:/same"), (std::vector<std::string>{"dir", "f.txt"}));
+  }
+}
+
+// A folder copied into itself would grow without end: it is refused with
+// the folder message and the operation cancelled.
+TEST_F(LFSTest, FolderIntoItselfIsRefused) {
+  WriteFile("c:/loop/a.txt", "a");
+  MakeFolder("c:/loop/inner");
+  std::unique_ptr<CLFSHeadlessDialog> pDialog;
+  EXPECT_EQ(RunCopy({"c:/loop"}, "e:/loop/inner", {}, &pDialog), plat::IDCANCEL);
+  ASSERT_EQ(pDialog->m_questions.size(), 1u);
+  EXPECT_EQ(pDialog->m_questions[0], "Failed to create folder\ne:/loop/inner/loop");
+  EXPECT_FALSE(Exists("c:/loop/inner/loop"));
+}
+
+// Cancel in the middle of a large file: the earlier file stays, the partial
+// copy is removed, the later file is not copied.
+TEST_F(LFSTest, CancelInTheMiddleOfALargeFileRemovesOnlyThePartialCopy) {
+  WriteFile("c:/src/1-first.txt", "first");
+  {
+    std::ofstream big(Sys("c:/src/2-big.bin"), std::ios::binary);
+    const std::string strBlock(1 << 20, 'x');
+    for (int i = 0; i < 64; ++i) big << strBlock;
+  }
+  WriteFile("c:/src/3-last.txt", "last");
+  WriteFile("d:/dest/2-big.bin", "the old one");
+  MakeFolder("d:/dest");
+  std::unique_ptr<CLFSHeadlessDialog> pDialog =
+      MakeCopy({"c:/src/1-first.txt", "c:/src/2-big.bin", "c:/src/3-last.txt"}, "d:/dest",
+               {.nReplaceAnswer = plat::IDYES});
+  int nCancelledAt = -1;
+  CLFSDialogCore* pCore = pDialog.get();
+  pDialog->m_data.m_fnOnPercent = [&](int nPercent) {
+    // The user presses Cancel while the big file is on its way.
+    if (nCancelledAt < 0 && nPercent > 0 && nPercent < 100) {
+      nCancelledAt = nPercent;
+      pCore->OnCancel();
+    }
+  };
+  EXPECT_EQ(pDialog->DoModal(), plat::IDCANCEL);
+  EXPECT_GT(nCancelledAt, 0);
+  EXPECT_EQ(ReadFile("d:/dest/1-first.txt"), "first");
+  EXPECT_EQ(ReadFile("d:/dest/2-big.bin"), "the old one");
+  EXPECT_EQ(Names("d:/dest"), (std::vector<std::string>{"1-first.txt", "2-big.bin"}));
+}
+
+// A source that cannot be read or ends early, and a write that fails, fail
+// that file with the copy message: nothing partial stays, an existing
+// destination is kept, and the run goes on with OK or ends with Cancel.
+TEST_F(LFSTest, FailedCopiesAreReportedAndLeaveNothingPartial) {
+  // A sysfs attribute claims 4096 bytes and holds a few: a source that ends
+  // before the length it had at the start.
+  const std::string strShortSys = "/sys/devices/system/cpu/online";
+  struct stat stShort {};
+  const bool bHaveShort = stat(strShortSys.c_str(), &stShort) == 0 && stShort.st_size == 4096;
+
+  struct Case {
+    const char* pszName;
+    std::function<void()> fnPrepare;  // makes c:/src/bad
+    bool bLimitWrites;
+    bool bMove;
+  };
+  const std::string strRoot = s_strRoot;
+  const Case cases[] = {
+      {"dangling link", [&] { symlink("/nonexistent/brisendal", Sys("c:/src/bad").c_str()); },
+       false, false},
+      {"a folder as a file", [&] { MakeFolder("c:/src/bad"); }, false, false},
+      {"ends early", [&] { symlink(strShortSys.c_str(), Sys("c:/src/bad").c_str()); }, false,
+       false},
+      {"write error", [&] { WriteFile("c:/src/bad", std::string(3 << 20, 'w')); }, true, false},
+      {"write error in a move", [&] { WriteFile("c:/src/bad", std::string(3 << 20, 'w')); }, true,
+       true},
+  };
+  for (const Case& c : cases) {
+    for (int nAnswer : {plat::IDOK, plat::IDCANCEL}) {
+      SCOPED_TRACE(std::string(c.pszName) + (nAnswer == plat::IDOK ? ", OK" : ", Cancel"));
+      if (std::string(c.pszName) == "ends early" && !bHaveShort) {
+        ADD_FAILURE() << "no short sysfs file here";
+        continue;
+      }
+      std::filesystem::remove_all(Sys("c:/src"));
+      std::filesystem::remove_all(Sys("d:/dest"));
+      MakeFolder("c:/src");
+      c.fnPrepare();
+      WriteFile("c:/src/next.txt", "next");
+      WriteFile("d:/dest/bad", "kept");
+
+      std::unique_ptr<CLFSHeadlessDialog> pDialog =
+          MakeCopy({"c:/src/bad", "c:/src/next.txt"}, "d:/dest",
+                   {.bMove = c.bMove, .nFailureAnswer = nAnswer});
+      pDialog->m_data.m_items.GetAt(0)->m_bFile = 1;
+      struct rlimit oldLimit {};
+      getrlimit(RLIMIT_FSIZE, &oldLimit);
+      if (c.bLimitWrites) {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = oldLimit;
+        limit.rlim_cur = 1 << 20;
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      const int nResult = pDialog->DoModal();
+      if (c.bLimitWrites) setrlimit(RLIMIT_FSIZE, &oldLimit);
+
+      EXPECT_EQ(nResult, plat::IDOK);  // a failure is not a cancel
+      ASSERT_EQ(pDialog->m_questions.size(), 1u);
+      EXPECT_EQ(pDialog->m_questions[0],
+                std::string(c.bMove ? "Failed to move file\n" : "Failed to copy file\n") +
+                    "c:/src/bad\nto folder\nd:/dest");
+      EXPECT_EQ(ReadFile("d:/dest/bad"), "kept");
+      EXPECT_TRUE(Exists("c:/src/bad"));
+      if (nAnswer == plat::IDOK) {
+        EXPECT_EQ(ReadFile("d:/dest/next.txt"), "next");
+        EXPECT_EQ(Names("d:/dest"), (std::vector<std::string>{"bad", "next.txt"}));
+      } else {
+        EXPECT_EQ(Names("d:/dest"), (std::vector<std::string>{"bad"}));
+      }
+    }
+  }
+}
+
+// Names that a drive-letter path cannot hold (a backslash would turn into a
+// separator) fail with the copy message; nothing is written outside the
+// destination.
+TEST_F(LFSTest, NamesWithBackslashesNeverLeaveTheDestination) {
+  MakeFolder("c:/src/tree");
+  ASSERT_EQ(close(creat((Sys("c:/src/tree") + "/..\\..\\escaped").c_str(), 0644)), 0);
+  WriteFile("c:/src/tree/fine.txt", "fine");
+  MakeFolder("d:/dest");
+  std::unique_ptr<CLFSHeadlessDialog> pDialog;
+  EXPECT_EQ(RunCopy({"c:/src/tree"}, "d:/dest", {}, &pDialog), plat::IDOK);
+  ASSERT_EQ(pDialog->m_questions.size(), 1u);
+  EXPECT_EQ(pDialog->m_questions[0],
+            "Failed to copy file\nc:/src/tree/..\\..\\escaped\nto folder\nd:/dest/tree");
+  EXPECT_EQ(ReadFile("d:/dest/tree/fine.txt"), "fine");
+  EXPECT_EQ(Names("d:/dest/tree"), (std::vector<std::string>{"fine.txt"}));
+  EXPECT_EQ(Names("d:/"), (std::vector<std::string>{"dest"}));
+  EXPECT_FALSE(Exists("d:/escaped"));
+}
+
+// The progress the dialog shows: source and destination texts, and
+// percents that only grow to 100.
+TEST_F(LFSTest, ProgressShowsTheFileAndGrowingPercents) {
+  WriteFile("c:/src/f.bin", std::string(20 << 20, 'p'));
+  WriteFile("d:/dest/f.bin", "old");
+  std::unique_ptr<CLFSHeadlessDialog> pDialog;
+  // The replace question holds the worker past the invisible second, so the
+  // dialog is showing when the copy runs.
+  EXPECT_EQ(RunCopy({"c:/src/f.bin"}, "d:/dest", {}, &pDialog), plat::IDOK);
+  ASSERT_TRUE(pDialog->IsWindowShown());
+  auto hasText = [&](plat::HWND hControl, const std::string& strText) {
+    return std::find(pDialog->m_texts.begin(), pDialog->m_texts.end(),
+                     std::make_pair(hControl, strText)) != pDialog->m_texts.end();
+  };
+  EXPECT_TRUE(hasText(CLFSDialogCore::IDC_LFS_SOURCE, "c:/src/f.bin"));
+  EXPECT_TRUE(hasText(CLFSDialogCore::IDC_LFS_DEST, "d:/dest/f.bin"));
+  ASSERT_FALSE(pDialog->m_percents.empty());
+  EXPECT_TRUE(std::is_sorted(pDialog->m_percents.begin(), pDialog->m_percents.end()));
+  EXPECT_LE(pDialog->m_percents.back(), 100);
+  EXPECT_EQ(pDialog->GetCaption(), "Copying...");
+}

@@ -1,0 +1,215 @@
+#include "tools/ftpprobe/LocalCommand.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "localfs/LFSConfirm.h"
+#include "localfs/LFSHeadless.h"
+#include "platform/Drives.h"
+#include "platform/Headless.h"
+#include "tools/ftpprobe/ProbeWindows.h"
+
+namespace {
+
+constexpr int kExitDone = 0;
+constexpr int kExitFailures = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitCancelled = 3;
+
+const char kUsage[] =
+    "usage: ftpprobe local copy|move SRC... DESTFOLDER [--answer yes|no|yes-all|cancel] "
+    "[--on-failure ok|cancel]\n"
+    "       ftpprobe local delete ITEM... [--on-failure ok|cancel]\n"
+    "Paths are drive-letter paths (c:/dir/file); BRISENDAL_DRIVES=\"C=/dir;D=/other\" maps "
+    "the letters.";
+
+struct CLocalArgs {
+  std::string strVerb;
+  std::vector<std::string> paths;
+  int nReplaceAnswer = plat::IDYES;
+  int nFailureAnswer = plat::IDOK;
+};
+
+int Usage(const std::string& strError) {
+  ProbeOut().Error(strError + "\n" + kUsage);
+  return kExitUsage;
+}
+
+// A drive-letter path as the workers take it: "/" separators, no trailing
+// "/", and only plain names after the drive (no ".", ".." or empty parts),
+// so that the operation stays inside the folders named.
+bool NormalisePath(const std::string& strIn, std::string& strOut, std::string& strError) {
+  std::string strPath = strIn;
+  std::replace(strPath.begin(), strPath.end(), '\\', '/');
+  while (strPath.size() > 3 && strPath.back() == '/') strPath.pop_back();
+  std::string strSystem;
+  if (strPath.size() < 2 || strPath[1] != ':' || !plat::ToSystemPath(strPath, strSystem)) {
+    strError = "not a path on a known drive: " + strIn;
+    return false;
+  }
+  if (strPath.size() == 3 && strPath[2] == '/') strPath.pop_back();  // "c:/" is the drive
+  size_t nStart = 2;
+  while (nStart < strPath.size()) {
+    if (strPath[nStart] != '/') {
+      strError = "not a drive-letter path: " + strIn;
+      return false;
+    }
+    const size_t nNext = strPath.find('/', nStart + 1);
+    const std::string strPart = strPath.substr(
+        nStart + 1, nNext == std::string::npos ? std::string::npos : nNext - nStart - 1);
+    if (strPart.empty() || strPart == "." || strPart == "..") {
+      strError = "a path must name its folders plainly (no \".\", \"..\" or \"//\"): " + strIn;
+      return false;
+    }
+    nStart = nNext == std::string::npos ? strPath.size() : nNext;
+  }
+  strOut = strPath;
+  return true;
+}
+
+// lstat of a drive-letter path: 0 missing, 1 file (or link), 2 folder.
+int KindOf(const std::string& strPath) {
+  std::string strSystem;
+  struct stat st {};
+  if (!plat::ToSystemPath(strPath, strSystem) || lstat(strSystem.c_str(), &st) != 0) return 0;
+  return S_ISDIR(st.st_mode) ? 2 : 1;
+}
+
+std::string ParentOf(const std::string& strPath) { return CLFSFile(true, strPath).GetParentPath(); }
+
+bool ParseArgs(int argc, char** argv, CLocalArgs& args, std::string& strError) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w == "--answer" || w == "--on-failure") {
+      if (i + 1 >= words.size()) {
+        strError = w + " needs a value";
+        return false;
+      }
+      const std::string& v = words[++i];
+      if (w == "--answer") {
+        if (v == "yes") args.nReplaceAnswer = plat::IDYES;
+        else if (v == "no") args.nReplaceAnswer = plat::IDNO;
+        else if (v == "yes-all") args.nReplaceAnswer = LFS_YES_TO_ALL;
+        else if (v == "cancel") args.nReplaceAnswer = plat::IDCANCEL;
+        else {
+          strError = "--answer takes yes, no, yes-all or cancel, not " + v;
+          return false;
+        }
+      } else if (v == "ok" || v == "cancel") {
+        args.nFailureAnswer = v == "ok" ? plat::IDOK : plat::IDCANCEL;
+      } else {
+        strError = "--on-failure takes ok or cancel, not " + v;
+        return false;
+      }
+    } else if (args.strVerb.empty()) {
+      args.strVerb = w;
+    } else {
+      std::string strPath;
+      if (!NormalisePath(w, strPath, strError)) return false;
+      args.paths.push_back(strPath);
+    }
+  }
+  if (args.strVerb != "copy" && args.strVerb != "move" && args.strVerb != "delete") {
+    strError = args.strVerb.empty() ? "local needs copy, move or delete"
+                                    : "unknown local command: " + args.strVerb;
+    return false;
+  }
+  const size_t nNeeded = args.strVerb == "delete" ? 1 : 2;
+  if (args.paths.size() < nNeeded) {
+    strError = "local " + args.strVerb + " needs " +
+               (nNeeded == 1 ? "at least one ITEM" : "at least one SRC and a DESTFOLDER");
+    return false;
+  }
+  return true;
+}
+
+// The checks the explorer makes before a paste, and that the chosen items
+// exist: sources in one folder, a destination folder that exists, and no
+// folder copied into itself or into a folder inside it.
+bool CheckItems(const CLocalArgs& args, std::string& strError) {
+  const bool bDelete = args.strVerb == "delete";
+  const size_t nSources = bDelete ? args.paths.size() : args.paths.size() - 1;
+  const std::string strParent = ParentOf(args.paths[0]);
+  for (size_t i = 0; i < nSources; ++i) {
+    const std::string& strSource = args.paths[i];
+    if (strSource.size() <= 2) {
+      strError = "a whole drive cannot be " + std::string(bDelete ? "deleted" : "copied") + ": " +
+                 strSource;
+      return false;
+    }
+    if (KindOf(strSource) == 0) {
+      strError = "no such file or folder: " + strSource;
+      return false;
+    }
+    if (!bDelete && ParentOf(strSource) != strParent) {
+      strError = "the sources must be in one folder: " + strSource;
+      return false;
+    }
+  }
+  if (bDelete) return true;
+  const std::string& strDest = args.paths.back();
+  std::string strSystem;
+  struct stat st {};
+  if (!plat::ToSystemPath(strDest, strSystem) || stat(strSystem.c_str(), &st) != 0 ||
+      !S_ISDIR(st.st_mode)) {
+    strError = "the destination is not a folder: " + strDest;
+    return false;
+  }
+  for (size_t i = 0; i < nSources; ++i) {
+    const std::string& strSource = args.paths[i];
+    if (KindOf(strSource) == 2 &&
+        (strDest == strSource || strDest.compare(0, strSource.size() + 1, strSource + "/") == 0)) {
+      strError = "a folder cannot go into itself: " + strSource + " -> " + strDest;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string OneLine(std::string strText) {
+  std::replace(strText.begin(), strText.end(), '\n', ' ');
+  return strText;
+}
+
+}  // namespace
+
+int RunLocalCommand(int argc, char** argv) {
+  CLocalArgs args;
+  std::string strError;
+  if (!ParseArgs(argc, argv, args, strError)) return Usage(strError);
+  if (!CheckItems(args, strError)) {
+    ProbeOut().Error(strError);
+    return kExitUsage;
+  }
+
+  auto pBackend = std::make_shared<plat::CHeadlessBackend>();
+  plat::SetUiBackend(pBackend);
+  const bool bDelete = args.strVerb == "delete";
+  CLFSHeadlessDialog dialog(bDelete ? CLFSDialogCore::Kind::Delete : CLFSDialogCore::Kind::Copy,
+                            *pBackend);
+  const size_t nSources = bDelete ? args.paths.size() : args.paths.size() - 1;
+  for (size_t i = 0; i < nSources; ++i)
+    dialog.m_data.m_items.Add(std::make_unique<CLFSFile>(KindOf(args.paths[i]) != 2, args.paths[i]));
+  if (!bDelete) {
+    dialog.m_data.m_sourceFolder.m_strPath = ParentOf(args.paths[0]);
+    dialog.m_data.m_destFolder.m_strPath = args.paths.back();
+    dialog.m_bMove = args.strVerb == "move" ? 1 : 0;
+  }
+  dialog.m_nReplaceAnswer = args.nReplaceAnswer;
+  dialog.m_nFailureAnswer = args.nFailureAnswer;
+
+  const int nResult = dialog.DoModal();
+  for (const CLFSHeadlessDialog::CReplaceAsked& asked : dialog.m_replaces)
+    ProbeOut().Line("replace: " + asked.strExisting + " with " + asked.strWith);
+  for (const std::string& strQuestion : dialog.m_questions)
+    ProbeOut().Line("failed: " + OneLine(strQuestion));
+  ProbeOut().Line(nResult == plat::IDCANCEL ? "cancelled" : "done");
+  ProbeOut().Flush();
+  if (nResult == plat::IDCANCEL) return kExitCancelled;
+  return dialog.m_questions.empty() ? kExitDone : kExitFailures;
+}
