@@ -10,7 +10,7 @@ import os
 import unittest
 
 import probe_driver as pd
-from ftpservers import make_server, server_kinds
+from ftpservers import LOGINS, make_server, server_kinds
 
 MODES = ("active", "passive")
 ROWS = [(kind, mode) for kind in server_kinds() for mode in MODES]
@@ -24,22 +24,21 @@ class RealServerTest(unittest.TestCase):
         """Runs scenario(target, mode) for every row and login."""
         ran = 0
         for kind, mode in ROWS:
-            server = make_server(kind)
-            if need_symlinks and not server.supports_symlinks:
-                continue
-            if need_disk and kind == "external":
-                continue
-            server.start()
-            self.addCleanup(server.stop)
-            try:
-                for login, target in server.targets().items():
-                    if login not in logins:
-                        continue
-                    with self.subTest(server=kind, mode=mode, login=login):
-                        scenario(target, mode)
+            for login in LOGINS[kind]:
+                if login not in logins:
+                    continue
+                server = make_server(kind, login)
+                if (need_symlinks and not server.supports_symlinks) or \
+                        (need_disk and kind == "external"):
+                    continue
+                with self.subTest(server=kind, mode=mode, login=login):
+                    server.start()          # a fresh root for every row
+                    self.addCleanup(server.stop)
+                    try:
+                        scenario(server.targets()[login], mode)
                         ran += 1
-            finally:
-                server.stop()
+                    finally:
+                        server.stop()
         self.assertGreater(ran, 0, "no server row could run this scenario")
 
     def probe(self, target, mode, *command, initial=None, log=True):

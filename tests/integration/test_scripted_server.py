@@ -320,14 +320,15 @@ class ScriptedServerTest(unittest.TestCase):
         for label, steps in rows:
             with self.subTest(case=label):
                 command = ["mkdir", "x", "--", "ls"] if "idle" in label else ["ls"]
-                run, server = self.play([steps], *command, timeout=60)
+                run, server = self.play([steps], *command, options=["--timeout", "30"],
+                                        timeout=90)
                 self.assertNotEqual(run.status, 0, run.describe())
                 self.assertIn("Connection closed by server", run.out, run.describe())
                 self.assertEqual(len(server.sessions), 1, "no reconnect after the close")
 
     def test_control_characters_in_arguments_are_never_sent(self):
         rows = [("mkdir", ["mkdir", "bad\r\nDELE x"]), ("mkdir LF", ["mkdir", "bad\nRMD y"]),
-                ("rename", ["rename", "a.txt", "b\r\nDELE a.txt"])]
+                ("rename", ["rename", "a\r\nDELE b.txt", "c.txt"])]
         for label, command in rows:
             with self.subTest(case=label):
                 steps = S.login() + S.listing("active", UNIX_LISTING)

@@ -253,22 +253,28 @@ class LocalServer:
 
 
 class PyftpdlibServer(LocalServer):
+    """With anonymous=False the root holds only what the test puts there
+    (no anonymous write folder) and only the user can log in."""
     name = "pyftpdlib"
     USER, PASSWORD, ANON_DIR = "user", "secret", "pub"
+
+    def __init__(self, anonymous=True):
+        super().__init__()
+        self.anonymous = anonymous
 
     def _command(self, base):
         lo, hi = passive_range()
         return [PYTHON, str(HERE / "run_pyftpdlib.py"), "--root", str(self.root),
                 "--port", str(self.port), "--pasv-min", str(lo), "--pasv-max", str(hi),
-                "--anon-dir", self.ANON_DIR, "--user", self.USER,
+                "--anon-dir", self.ANON_DIR if self.anonymous else "", "--user", self.USER,
                 "--password", self.PASSWORD, "--log", str(self.log_file)]
 
     def targets(self):
         # pyftpdlib shows its virtual root as "/": the login folder's path is empty.
-        return {
-            "user": Target(self, self.USER, self.PASSWORD, "", ""),
-            "anonymous": Target(self, None, None, self.ANON_DIR, ""),
-        }
+        found = {"user": Target(self, self.USER, self.PASSWORD, "", "")}
+        if self.anonymous:
+            found["anonymous"] = Target(self, None, None, self.ANON_DIR, "")
+        return found
 
 
 class VsftpdServer(LocalServer):
@@ -416,11 +422,16 @@ class ExternalServer:
 
 
 SERVER_KINDS = {"pyftpdlib": PyftpdlibServer, "vsftpd": VsftpdServer}
+LOGINS = {"pyftpdlib": ("user", "anonymous"), "vsftpd": ("anonymous",), "external": ("user",)}
 
 
-def make_server(kind):
+def make_server(kind, login=None):
+    """A server of kind, not started. With login, one set up for that login
+    alone (pyftpdlib's user then has a root without the anonymous folder)."""
     if kind == "external":
         return ExternalServer()
+    if kind == "pyftpdlib" and login == "user":
+        return PyftpdlibServer(anonymous=False)
     return SERVER_KINDS[kind]()
 
 

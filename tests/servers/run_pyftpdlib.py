@@ -6,7 +6,8 @@
 
 User "user" (password "secret" unless given) has every permission on DIR.
 Anonymous ("anonymous", or "ftp" as many servers also accept) has DIR as home,
-may read everywhere and write in DIR/<anon-dir> and below.
+may read everywhere and write in DIR/<anon-dir> and below (with --anon-dir ""
+there is no anonymous login and DIR holds only what the test puts there).
 Listings show symbolic links as "name -> target" (pyftpdlib reads them with
 lstat/readlink); CWD into a link works when it resolves inside DIR.
 The process runs until it is killed; the harness stops it.
@@ -38,20 +39,21 @@ def main():
     ap.add_argument("--port", type=int, required=True)
     ap.add_argument("--pasv-min", type=int, required=True)
     ap.add_argument("--pasv-max", type=int, required=True)
-    ap.add_argument("--anon-dir", default="pub")
+    ap.add_argument("--anon-dir", default="pub",
+                    help='anonymous write folder; "" disables anonymous logins')
     ap.add_argument("--user", default="user")
     ap.add_argument("--password", default="secret")
     ap.add_argument("--log")
     args = ap.parse_args()
 
     root = os.path.realpath(args.root)
-    anon_dir = os.path.join(root, args.anon_dir)
-    os.makedirs(anon_dir, exist_ok=True)
-
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, root, perm=ALL_PERMS)
-    authorizer.add_anonymous(root, perm="elr")
-    authorizer.override_perm("anonymous", anon_dir, ALL_PERMS, recursive=True)
+    if args.anon_dir:
+        anon_dir = os.path.join(root, args.anon_dir)
+        os.makedirs(anon_dir, exist_ok=True)
+        authorizer.add_anonymous(root, perm="elr")
+        authorizer.override_perm("anonymous", anon_dir, ALL_PERMS, recursive=True)
 
     if args.log:
         logging.basicConfig(filename=args.log, level=logging.INFO)

@@ -22,7 +22,7 @@ then does, in order:
                    connection; the session ends
 
 The server takes one connection per transcript, in order (a client that
-reconnects gets the next one), and stops accepting after the last. It
+reconnects gets the next one), and closes its port after the last. It
 records every command line it receives (without CR LF) per connection in
 `sessions`, and any departure from the transcript in `errors`: a command
 that does not match (the server then replies 500 and closes), a command
@@ -146,6 +146,16 @@ class ScriptedServer:
         return s
 
     def _run(self):
+        try:
+            self._play_all()
+        finally:
+            # A client that connects again after the last transcript is
+            # refused at once instead of waiting for a greeting.
+            listener, self._listener = self._listener, None
+            if listener is not None:
+                listener.close()
+
+    def _play_all(self):
         for index, transcript in enumerate(self.transcripts):
             conn = self._accept(self._listener, "connection %d" % (index + 1))
             if conn is None:
