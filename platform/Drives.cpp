@@ -22,9 +22,35 @@ std::mutex g_drivesMutex;
 std::vector<CDriveInfo> g_drives;
 bool g_bLoaded = false;
 
-std::string TrimTrailingSlashes(std::string strPath) {
-  while (strPath.size() > 1 && strPath.back() == '/') strPath.pop_back();
-  return strPath;
+// Splits at "/", dropping empty and "." parts and resolving "..". False when
+// ".." would climb above the start.
+bool SplitResolved(const std::string& strPath, std::vector<std::string>& parts) {
+  std::stringstream in(strPath);
+  std::string strPart;
+  while (std::getline(in, strPart, '/')) {
+    if (strPart.empty() || strPart == ".") continue;
+    if (strPart == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+      continue;
+    }
+    parts.push_back(strPart);
+  }
+  return true;
+}
+
+std::string Join(const std::vector<std::string>& parts) {
+  std::string out;
+  for (const std::string& p : parts) out += "/" + p;
+  return out;
+}
+
+// The plain form of an absolute folder ("/srv//data/." is "/srv/data"), or
+// the text as it is when it has none.
+std::string PlainPath(const std::string& strPath) {
+  std::vector<std::string> parts;
+  if (strPath.empty() || strPath[0] != '/' || !SplitResolved(strPath, parts)) return strPath;
+  return parts.empty() ? std::string("/") : Join(parts);
 }
 
 std::string LabelOf(const std::string& strRoot) {
@@ -32,10 +58,19 @@ std::string LabelOf(const std::string& strRoot) {
   return strRoot.substr(strRoot.rfind('/') + 1);
 }
 
+// A root is kept in its plain form ("/srv//data/." is "/srv/data") so that
+// system paths compare against it as text. False for a root with ".." above "/".
+bool NormaliseRoot(const std::string& strRoot, std::string& strOut) {
+  std::vector<std::string> parts;
+  if (strRoot.empty() || strRoot[0] != '/' || !SplitResolved(strRoot, parts)) return false;
+  strOut = parts.empty() ? std::string("/") : Join(parts);
+  return true;
+}
+
 void AddDrive(std::vector<CDriveInfo>& drives, char cLetter, const std::string& strRoot, DriveKind nKind) {
   CDriveInfo info;
   info.cLetter = cLetter;
-  info.strRoot = TrimTrailingSlashes(strRoot);
+  if (!NormaliseRoot(strRoot, info.strRoot)) return;
   info.nKind = nKind;
   info.strLabel = LabelOf(info.strRoot);
   drives.push_back(info);
@@ -53,15 +88,16 @@ std::vector<CDriveInfo> ParseDriveVariable(const std::string& strValue) {
   std::string strEntry;
   while (std::getline(in, strEntry, ';')) {
     if (strEntry.empty()) continue;
+    std::string strRoot;
     const bool bValid = strEntry.size() >= 3 && std::isalpha(static_cast<unsigned char>(strEntry[0])) &&
-                        strEntry[1] == '=' && strEntry[2] == '/';
+                        strEntry[1] == '=' && NormaliseRoot(strEntry.substr(2), strRoot);
     const char cLetter = static_cast<char>(std::toupper(static_cast<unsigned char>(strEntry[0])));
     if (!bValid || HasLetter(drives, cLetter)) {
       std::fprintf(stderr, "BRISENDAL_DRIVES: entry \"%s\" ignored (expected LETTER=/folder, once per letter)\n",
                    strEntry.c_str());
       continue;
     }
-    AddDrive(drives, cLetter, strEntry.substr(2), DriveKind::Fixed);
+    AddDrive(drives, cLetter, strRoot, DriveKind::Fixed);
   }
   std::sort(drives.begin(), drives.end(), [](const CDriveInfo& a, const CDriveInfo& b) { return a.cLetter < b.cLetter; });
   return drives;
@@ -101,7 +137,7 @@ bool IsCdType(const std::string& strType) { return strType == "iso9660" || strTy
 
 std::vector<CDriveInfo> DefaultDrives() {
   std::vector<CDriveInfo> drives;
-  const std::string strHome = TrimTrailingSlashes(HomeFolder());
+  const std::string strHome = PlainPath(HomeFolder());
   AddDrive(drives, 'C', strHome, DriveKind::Fixed);
   char cNext = 'D';
   std::ifstream mounts("/proc/self/mounts");
@@ -110,7 +146,7 @@ std::vector<CDriveInfo> DefaultDrives() {
     std::istringstream fields(strLine);
     std::string strDevice, strDir, strType;
     if (!(fields >> strDevice >> strDir >> strType)) continue;
-    strDir = TrimTrailingSlashes(UnescapeMountField(strDir));
+    strDir = PlainPath(UnescapeMountField(strDir));
     const bool bRemovablePlace = StartsWith(strDir, "/media/") || StartsWith(strDir, "/run/media/") ||
                                  StartsWith(strDir, "/mnt/");
     DriveKind nKind = DriveKind::Removable;
@@ -185,33 +221,6 @@ bool SetVolumeLabel(char cLetter, const std::string& strLabel) {
   (void)strLabel;
   return false;
 }
-
-namespace {
-
-// Splits at "/", dropping empty and "." parts and resolving "..". False when
-// ".." would climb above the start.
-bool SplitResolved(const std::string& strPath, std::vector<std::string>& parts) {
-  std::stringstream in(strPath);
-  std::string strPart;
-  while (std::getline(in, strPart, '/')) {
-    if (strPart.empty() || strPart == ".") continue;
-    if (strPart == "..") {
-      if (parts.empty()) return false;
-      parts.pop_back();
-      continue;
-    }
-    parts.push_back(strPart);
-  }
-  return true;
-}
-
-std::string Join(const std::vector<std::string>& parts) {
-  std::string out;
-  for (const std::string& p : parts) out += "/" + p;
-  return out;
-}
-
-}  // namespace
 
 bool ToSystemPath(const std::string& strDrivePath, std::string& strSystem) {
   if (strDrivePath.size() < 2 || strDrivePath[1] != ':' ||

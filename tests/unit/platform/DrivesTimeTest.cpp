@@ -52,11 +52,11 @@ class DriveTable : public ::testing::Test {
 }  // namespace
 
 TEST_F(DriveTable, VariableReplacesTheTableAndBadEntriesAreSkipped) {
-  Use("C=/srv/home/u/;d=/srv/data;Q=relative;C=/dup;;Z=/;7=/x;E");
+  Use("C=/srv//home/./u/;d=/srv/data;Q=relative;C=/dup;;Z=/;7=/x;E;F=/../x");
   const auto& drives = GetDrives();
   ASSERT_EQ(drives.size(), 3u);
   EXPECT_EQ(drives[0].cLetter, 'C');
-  EXPECT_EQ(drives[0].strRoot, "/srv/home/u") << "trailing slash dropped";
+  EXPECT_EQ(drives[0].strRoot, "/srv/home/u") << "kept in its plain form";
   EXPECT_EQ(drives[1].cLetter, 'D');
   EXPECT_EQ(drives[1].strRoot, "/srv/data");
   EXPECT_EQ(drives[2].cLetter, 'Z');
