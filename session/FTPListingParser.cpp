@@ -88,19 +88,14 @@ char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 // ---------------------------------------------------------------------------
 
 bool CFTPLineSplitter::Push(unsigned char c, std::string& strLine) {
-  if (m_bDropNext) {
-    m_bDropNext = false;
-    return false;
-  }
-  if (c != '\r' && c != '\n') {
-    m_strPending.push_back(static_cast<char>(c));
-    return false;
-  }
-  m_bDropNext = c == '\r';
-  if (m_strPending.empty()) return false;
-  strLine.swap(m_strPending);
-  m_strPending.clear();
-  return true;
+  const char ch = static_cast<char>(c);
+  bool bLine = false;
+  Feed(&ch, 1, [&](const std::string& strDone, size_t) {
+    strLine = strDone;
+    bLine = true;
+    return true;
+  });
+  return bLine;
 }
 
 bool CFTPLineSplitter::Finish(std::string& strLine) {
@@ -120,11 +115,7 @@ CFTPListingParser::CFTPListingParser(uint32_t nServerType, const std::string& st
       m_strLoginPath(strLoginPath),
       m_strWorkPath(strWorkPath),
       m_nTodayYear(today.nYear) {
-  plat::CTimeParts midnight;
-  midnight.nYear = today.nYear;
-  midnight.nMonth = today.nMonth;
-  midnight.nDay = today.nDay;
-  m_todayMidnight = plat::MakeTime(midnight);
+  m_todayMidnight = Midnight(today.nYear, today.nMonth, today.nDay);
 }
 
 bool CFTPListingParser::IsSupported(uint32_t nServerType) {
@@ -167,11 +158,46 @@ int CFTPListingParser::MonthFromName(std::string_view strName) {
 }
 
 int CFTPListingParser::InferYear(int nMonth, int nDay) const {
+  return Midnight(m_nTodayYear, nMonth, nDay) > m_todayMidnight ? m_nTodayYear - 1
+                                                                : m_nTodayYear;
+}
+
+plat::CTime CFTPListingParser::Midnight(int nYear, int nMonth, int nDay) const {
   plat::CTimeParts date;
-  date.nYear = m_nTodayYear;
+  date.nYear = nYear;
   date.nMonth = nMonth;
   date.nDay = nDay;
-  return plat::MakeTime(date) > m_todayMidnight ? m_nTodayYear - 1 : m_nTodayYear;
+  return LocalTime(date);
+}
+
+plat::CTime CFTPListingParser::LocalTime(const plat::CTimeParts& p) const {
+  // Only ordinary fields go through the cache; the C library normalises
+  // anything else (day 0, hour 25) its own way.
+  const bool bPlain = p.nYear >= 1 && p.nYear <= 9999 && p.nMonth >= 1 && p.nMonth <= 12 &&
+                      p.nDay >= 1 && p.nDay <= 31 && p.nHour >= 0 && p.nHour <= 23 &&
+                      p.nMinute >= 0 && p.nMinute <= 59 && p.nSecond >= 0 && p.nSecond <= 59;
+  if (!bPlain) return plat::MakeTime(p);
+
+  constexpr size_t kMaxDays = 20000;  // hostile listings may name any date
+  const int32_t nKey = (p.nYear * 100 + p.nMonth) * 100 + p.nDay;
+  auto it = m_days.find(nKey);
+  if (it == m_days.end()) {
+    if (m_days.size() >= kMaxDays) m_days.clear();
+    plat::CTimeParts midnight;
+    midnight.nYear = p.nYear;
+    midnight.nMonth = p.nMonth;
+    midnight.nDay = p.nDay;
+    CDay day;
+    day.tMidnight = plat::MakeTime(midnight);
+    ++midnight.nDay;
+    day.tNextMidnight = plat::MakeTime(midnight);
+    it = m_days.emplace(nKey, day).first;
+  }
+  const CDay& day = it->second;
+  // A day of other length holds a summer time change: ask the library.
+  constexpr plat::CTime kDay = 24 * 60 * 60;
+  if (day.tNextMidnight - day.tMidnight != kDay) return plat::MakeTime(p);
+  return day.tMidnight + p.nHour * 3600 + p.nMinute * 60 + p.nSecond;
 }
 
 std::string CFTPListingParser::MakeLinkPath(const std::string& strTarget) const {
@@ -201,7 +227,7 @@ bool CFTPListingParser::ParseLine(const std::string& strLine, CFTPFolderContent&
       return false;  // no parser for this server type
   }
   if (!bOk) return false;
-  content.Add(entry.strName, entry.bIsFile, plat::MakeTime(entry.time), entry.nSize,
+  content.Add(entry.strName, entry.bIsFile, LocalTime(entry.time), entry.nSize,
               entry.strLinkTarget);
   return true;
 }
@@ -380,19 +406,21 @@ bool CFTPListingParser::ParseListingFile(plat::CFileBase& file, CFTPFolderConten
   file.Seek(0);
   plat::CBufferedReader reader(file, kReadBuffer);
   CFTPLineSplitter splitter;
-  std::string strLine;
-  int64_t nRead = 0;
-  const auto handleLine = [&]() {
-    if (afterLine && !afterLine(nRead, nLength)) return false;
+  int64_t nRead = 0;  // bytes taken from the reader before the current chunk
+  const auto handleLine = [&](const std::string& strLine, size_t nUsed) {
+    if (afterLine && !afterLine(nRead + static_cast<int64_t>(nUsed), nLength)) return false;
     ParseLine(strLine, content);
     return true;
   };
-  unsigned char c = 0;
-  while (reader.ReadByte(c)) {
-    ++nRead;
-    if (splitter.Push(c, strLine) && !handleLine()) return false;
+  char chunk[kReadBuffer];
+  for (;;) {
+    const long long nGot = reader.Read(chunk, sizeof chunk);
+    if (nGot <= 0) break;
+    if (!splitter.Feed(chunk, static_cast<size_t>(nGot), handleLine)) return false;
+    nRead += nGot;
   }
-  if (splitter.Finish(strLine) && !handleLine()) return false;
+  std::string strLine;
+  if (splitter.Finish(strLine) && !handleLine(strLine, 0)) return false;
   return true;
 }
 

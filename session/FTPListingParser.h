@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "app/FTPConstants.h"
 #include "platform/File.h"
@@ -25,8 +26,14 @@
 // lines are never returned.
 class CFTPLineSplitter {
  public:
+  // Feeds bytes; calls onLine(const std::string& line, size_t nUsed) for
+  // every non-empty line they complete, nUsed being the count of the fed
+  // bytes up to and including that line's end. onLine returns false to
+  // stop: Feed then returns false at once.
+  template <class OnLine>
+  bool Feed(const char* pData, size_t nSize, OnLine&& onLine);
   // Feeds one byte; returns true when it completed a non-empty line, which
-  // is then in strLine (valid until the next call).
+  // is then in strLine.
   bool Push(unsigned char c, std::string& strLine);
   // End of data: returns true with the last line if one is pending.
   bool Finish(std::string& strLine);
@@ -35,6 +42,31 @@ class CFTPLineSplitter {
   std::string m_strPending;
   bool m_bDropNext = false;
 };
+
+template <class OnLine>
+bool CFTPLineSplitter::Feed(const char* pData, size_t nSize, OnLine&& onLine) {
+  size_t i = 0;
+  while (i < nSize) {
+    if (m_bDropNext) {
+      m_bDropNext = false;
+      ++i;
+      continue;
+    }
+    // Take the run up to the next line end in one piece.
+    size_t nEnd = i;
+    while (nEnd < nSize && pData[nEnd] != '\r' && pData[nEnd] != '\n') ++nEnd;
+    m_strPending.append(pData + i, nEnd - i);
+    if (nEnd == nSize) break;
+    m_bDropNext = pData[nEnd] == '\r';
+    i = nEnd + 1;
+    if (!m_strPending.empty()) {
+      const bool bGoOn = onLine(static_cast<const std::string&>(m_strPending), i);
+      m_strPending.clear();
+      if (!bGoOn) return false;
+    }
+  }
+  return true;
+}
 
 class CFTPListingParser : public CFTPConstants {
  public:
@@ -85,10 +117,23 @@ class CFTPListingParser : public CFTPConstants {
   // not lie after today.
   int InferYear(int nMonth, int nDay) const;
   std::string MakeLinkPath(const std::string& strTarget) const;
+  // Local time of the parts; the same value as plat::MakeTime, faster.
+  plat::CTime LocalTime(const plat::CTimeParts& parts) const;
+  plat::CTime Midnight(int nYear, int nMonth, int nDay) const;
 
   uint32_t m_nServerType;
   std::string m_strLoginPath;
   std::string m_strWorkPath;
   int m_nTodayYear;
   plat::CTime m_todayMidnight;
+
+  // Local midnight of a date and of the day after it, by date. The C
+  // library's mktime looks at the time zone file on every call, which a
+  // listing of 100,000 lines feels; listings repeat their dates a lot.
+  // The cache makes a parser object single-threaded.
+  struct CDay {
+    plat::CTime tMidnight;
+    plat::CTime tNextMidnight;
+  };
+  mutable std::unordered_map<int32_t, CDay> m_days;
 };

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <random>
 #include <string>
@@ -363,6 +365,58 @@ std::vector<Row> VmsRows() {
 }
 
 TEST(ListingParser, VMS) { RunTable(CFTPConstants::SERVER_VMS, VmsRows()); }
+
+// --- local times ------------------------------------------------------------
+
+// Restores the time zone of the process when a test changes it.
+class CZoneGuard {
+ public:
+  explicit CZoneGuard(const char* pZone) {
+    const char* pOld = std::getenv("TZ");
+    m_bHadZone = pOld != nullptr;
+    if (pOld) m_strOld = pOld;
+    setenv("TZ", pZone, 1);
+    tzset();
+  }
+  ~CZoneGuard() {
+    if (m_bHadZone) {
+      setenv("TZ", m_strOld.c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+
+ private:
+  bool m_bHadZone = false;
+  std::string m_strOld;
+};
+
+TEST(ListingParser, TimesMatchTheLibraryAcrossSummerTimeChanges) {
+  // Central European rules written out, so no time zone files are needed:
+  // summer time from the last Sunday of March 02:00 to the last Sunday of
+  // October 03:00 (31 March and 27 October in 2024).
+  const CZoneGuard zone("CET-1CEST,M3.5.0,M10.5.0/3");
+  struct Row { const char* dateTime; int year, month, day, hour, minute; };
+  const Row rows[] = {
+      {"Mar 30 23:59", 2024, 3, 30, 23, 59}, {"Mar 31 00:00", 2024, 3, 31, 0, 0},
+      {"Mar 31 01:59", 2024, 3, 31, 1, 59},  {"Mar 31 02:30", 2024, 3, 31, 2, 30},
+      {"Mar 31 03:00", 2024, 3, 31, 3, 0},   {"Mar 31 23:59", 2024, 3, 31, 23, 59},
+      {"Apr 1 00:00", 2024, 4, 1, 0, 0},     {"Oct 27 01:30", 2023, 10, 27, 1, 30},
+      {"Oct 27 2024", 2024, 10, 27, 0, 0},   {"Oct 29 2023", 2023, 10, 29, 0, 0},
+      {"Jun 15 12:00", 2024, 6, 15, 12, 0},  {"Feb 29 2024", 2024, 2, 29, 0, 0},
+      {"Feb 30 2023", 2023, 2, 30, 0, 0},    {"Apr 31 08:00", 2024, 4, 31, 8, 0},
+      {"Jan 0 2001", 2001, 1, 0, 0, 0},      {"Jan 1 24:61", 2024, 1, 1, 24, 61},
+  };
+  const CFTPListingParser parser(CFTPConstants::SERVER_UNIX, kLogin, kWork, Today());
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.dateTime);
+    CFTPFolderContent content(Folder());
+    ASSERT_TRUE(parser.ParseLine("-rw-r--r-- 1 a b 1 "s + r.dateTime + " x", content));
+    EXPECT_EQ(content.GetFiles()[0]->m_timeModified,
+              T(r.year, r.month, r.day, r.hour, r.minute));
+  }
+}
 
 // --- month names, server types, line splitting, the listing reader --------
 
