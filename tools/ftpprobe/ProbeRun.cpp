@@ -1,7 +1,9 @@
 #include "tools/ftpprobe/ProbeRun.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
@@ -255,15 +257,11 @@ bool CProbeRun::Explore(const std::string& strPath, CProbeListing& listing) {
 
 int CProbeRun::Finish(int nExitCode) {
   if (m_pBackend) m_pBackend->Pump();  // log lines still queued
-  m_pManager.reset();
-  bool bStuck = false;
+  bool bStuck = !ShutdownManager();
   const auto deadline = std::chrono::steady_clock::now() + kThreadEndLimit;
-  while (!plat::CWinThread::WaitAllEnded(std::chrono::milliseconds(50))) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      bStuck = true;
-      break;
-    }
-    if (m_pBackend) m_pBackend->Pump();
+  while (!bStuck && !plat::CWinThread::WaitAllEnded(std::chrono::milliseconds(50))) {
+    if (std::chrono::steady_clock::now() > deadline) bStuck = true;
+    else if (m_pBackend) m_pBackend->Pump();
   }
   if (m_pBackend) m_pBackend->Pump();
   TheAppState().m_bExiting = true;
@@ -272,10 +270,27 @@ int CProbeRun::Finish(int nExitCode) {
   if (bStuck) {
     // Threads still run on objects of this run: leave without tearing
     // anything down under them.
-    ProbeOut().Error("session threads did not end in time");
+    ProbeOut().Error("the session threads did not end in time");
     std::_Exit(nExitCode != 0 ? nExitCode : 1);
   }
   return nExitCode;
+}
+
+bool CProbeRun::ShutdownManager() {
+  if (!m_pManager) return true;
+  // Shutdown waits for every session thread to end. A session may be in
+  // the middle of a message box, which is answered on this thread, so
+  // the shutdown runs beside it while this thread goes on pumping.
+  CFTPManager* pManager = m_pManager.release();
+  auto pDone = std::make_shared<std::atomic<bool>>(false);
+  std::thread worker([pManager, pDone] {
+    pManager->Shutdown();
+    pDone->store(true);
+  });
+  const bool bDone = m_pBackend->PumpUntil([&] { return pDone->load(); }, kThreadEndLimit);
+  if (bDone) worker.join();
+  else worker.detach();
+  return bDone;
 }
 
 int CProbeRun::AnswerMessageBox(const std::string& strText, unsigned nStyle) {

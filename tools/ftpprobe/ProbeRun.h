@@ -63,6 +63,8 @@ class CProbeRun : public CFTPConstants {
                        uint32_t& nPort, std::string& strUser, std::string& strPassword);
   bool RunCommands();
   int Finish(int nExitCode);
+  // Shuts the manager down; false when that did not end in time.
+  bool ShutdownManager();
   int AnswerMessageBox(const std::string& strText, unsigned nStyle);
   int AnswerDialog(plat::CDialogRequest& request);
   int AnswerProxyLogin(plat::CDialogRequest& request);

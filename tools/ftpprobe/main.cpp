@@ -33,7 +33,12 @@ void BuildTable(CProbeTable& table) {
   RegisterTransferCommands(table);
 #endif
 #ifdef PROBE_HAVE_LOCAL
-  table.AddNote("Local mode: ftpprobe local copy|move|delete SRC... DESTFOLDER [--answer ...]");
+  table.AddNote(
+      "Local mode (the local copy, move and delete workers on drive-letter paths):\n"
+      "  ftpprobe local copy|move SRC... DESTFOLDER [--answer yes|no|yes-all|cancel]"
+      " [--on-failure ok|cancel]\n"
+      "  ftpprobe local delete ITEM... [--on-failure ok|cancel]\n"
+      "  Exit status: 0 done, 1 done with failures, 2 bad command line, 3 cancelled.");
 #endif
 }
 
