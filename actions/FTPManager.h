@@ -4,6 +4,7 @@
 // has left its queue.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -72,6 +73,13 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
   bool HasSession(CFTPRemoteManager* pSession);
   size_t GetSessionCount();
 
+  // The destination item of one source copied into a folder: the source's
+  // name under the folder's path, on the folder's session, with the
+  // source's folder flag.
+  static std::unique_ptr<CFTPFile> DestinationFor(const CFTPFile& source, const CFTPFile& folder);
+  // The copy direction of a source and a destination item (0: both local).
+  static uint32_t DirectionFor(const CFTPFile& source, const CFTPFile& destination);
+
   plat::CCriticalSection m_lock;
   volatile uint8_t m_nReplaceAllChoice = 0;
   volatile bool m_bShuttingDown = false;
@@ -89,4 +97,10 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
   uint32_t m_nLastID = 0;
   std::unordered_map<uint32_t, intptr_t> m_mapCallerData;
   std::unordered_map<uint32_t, uint16_t> m_mapKind;
+  // End signals of every session this manager created, so that Shutdown
+  // can wait until none of them still uses the manager.
+  std::vector<std::shared_ptr<plat::ThreadEndState>> m_sessionEnds;
+  uint32_t NextID();
+  void GiveBackID();
+  void WaitForSessions();
 };

@@ -61,6 +61,8 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
 
   // --- thread message handlers and the dispatch (FTPRemoteManager.cpp) ---
   void OnRunNext();
+  // Starts m_pCurAction by its kind.
+  void StartRunning();
   void OnReplyReady();
   void DispatchReply(const std::vector<std::string>& lines, uint16_t nCode);
   void FinishAction();
@@ -166,4 +168,19 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   std::chrono::steady_clock::time_point m_retryAt{};
   // Set once the control connection was lost; the session then ends.
   bool m_bConnectionLost = false;
+  // The constructor started the thread (false: the session never runs and
+  // its creator deletes it).
+  bool m_bThreadCreated = false;
+  // A delayed WM_SESSION_RUN for a connect retry is on its way.
+  bool m_bRetryPending = false;
+
+  // Fails the running action without the connect retry: stores the result
+  // and report, shows the report when the action asks for one (or when
+  // bShowAlways), then finishes it.
+  void ReportFailure(uint16_t nResult, const std::vector<std::string>& lines, bool bShowAlways);
+  // Replies still queued when a command goes out were sent before the
+  // server saw that command; they are logged and dropped.
+  void DiscardStaleReplies();
+  // An argument that may go on the wire (no CR, LF or NUL).
+  static bool IsSafeArgument(const std::string& strArgument);
 };

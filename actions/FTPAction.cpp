@@ -1,0 +1,394 @@
+// Action records: constructors, failure sentences, report assembly, state
+// texts, the parent/child bookkeeping, and the action queue.
+#include "actions/FTPAction.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <new>
+
+#include "actions/FTPCallerData.h"
+#include "app/FTPAppState.h"
+#include "app/FTPStatusBar.h"
+#include "platform/Drives.h"
+#include "platform/Window.h"
+#include "resources/FTPStateTexts.h"
+#include "session/FTPRemoteManager.h"
+
+namespace {
+
+// printf-style "%s" filling without a fixed buffer: each "%s" in order takes
+// the next argument.
+std::string FillText(const char* pFormat, std::initializer_list<std::string> args) {
+  std::string strOut;
+  auto it = args.begin();
+  for (const char* p = pFormat; *p; ++p) {
+    if (p[0] == '%' && p[1] == 's') {
+      if (it != args.end()) strOut += *it++;
+      ++p;
+    } else {
+      strOut.push_back(*p);
+    }
+  }
+  return strOut;
+}
+
+// One item's full-form text, or the short form when the item is missing or
+// its path is empty.
+bool OneItemText(std::string& strText, const std::string& strPath, const char* pFull,
+                 const char* pShort) {
+  strText = strPath.empty() ? std::string(pShort) : FillText(pFull, {strPath});
+  return true;
+}
+
+bool TwoItemText(std::string& strText, const std::string& strFrom, const std::string& strTo,
+                 const char* pFull, const char* pShort) {
+  strText = (strFrom.empty() || strTo.empty()) ? std::string(pShort)
+                                                : FillText(pFull, {strFrom, strTo});
+  return true;
+}
+
+}  // namespace
+
+// --- CFTPAction ---
+
+CFTPAction::CFTPAction(uint32_t nID, intptr_t pCallerData, uint16_t nKind, uint16_t nState)
+    : m_nID(nID), m_pCallerData(pCallerData), m_nKind(nKind), m_nState(nState) {}
+
+CFTPAction::~CFTPAction() {
+  DeleteChild();
+  // A cancelled action leaves its parent's counters alone.
+  if (m_bCancelled) return;
+  if (m_pParentPending) --*m_pParentPending;
+  if (m_pParentOk && !Succeeded()) *m_pParentOk = false;
+}
+
+std::unique_ptr<CFTPFile> CFTPAction::CopyItem(const CFTPFile* pItem) {
+  return pItem ? std::make_unique<CFTPFile>(*pItem) : nullptr;
+}
+
+std::string CFTPAction::ItemPath(const CFTPFile* pItem) {
+  if (!pItem || pItem->GetPath(false).empty()) return std::string();
+  return pItem->GetPath(true);
+}
+
+std::string CFTPAction::GetStateText(uint16_t nState) const {
+  if (nState == STATE_FINISHED) return std::string();
+  const char* pText = res::StateString(nState + 199u);
+  if (!pText) return std::string();
+  if (nState == 60 || nState == 66) {
+    std::string strName;
+    if (const auto* pCopy = dynamic_cast<const CFTPActionCopy*>(this)) {
+      const CFTPFile* pItem = nState == 60 ? pCopy->m_pSource.get() : pCopy->m_pDestination.get();
+      if (pItem) strName = pItem->GetName();
+    }
+    return FillText(pText, {strName});
+  }
+  return pText;
+}
+
+void CFTPAction::SetState(int nPane, uint16_t nState) {
+  m_nState = nState;
+  if (m_bCancelled || nPane <= 0) return;
+  if (CFTPStatusBar* pBar = TheAppState().m_pStatusBar)
+    pBar->SetSlotText(nPane, GetStateText(nState), true);
+}
+
+void CFTPAction::SetResult(uint16_t nCode, const std::vector<std::string>& lines) {
+  m_nResult = nCode;
+  std::string strOwn;
+  GetFailureText(strOwn);
+  m_arrMessages.push_back(std::move(strOwn));
+  if (!lines.empty()) {
+    m_arrMessages.emplace_back("\n");
+    for (const std::string& strLine : lines) m_arrMessages.push_back(strLine + "\n");
+  }
+  if (m_nResult == RESULT_FAILED && m_pChild) m_nResult = m_pChild->m_nResult;
+  if (m_pChild && !m_pChild->m_arrMessages.empty()) {
+    m_arrMessages.emplace_back("\n\n");
+    m_arrMessages.insert(m_arrMessages.end(), m_pChild->m_arrMessages.begin(),
+                         m_pChild->m_arrMessages.end());
+  }
+}
+
+std::string CFTPAction::GetReport() const {
+  std::string strReport;
+  for (const std::string& strPiece : m_arrMessages) strReport += strPiece;
+  return strReport;
+}
+
+bool CFTPAction::Succeeded() const {
+  return !m_bCancelled && m_nState == STATE_FINISHED && m_nResult == RESULT_OK;
+}
+
+void CFTPAction::DeleteChild() {
+  delete m_pChild;
+  m_pChild = nullptr;
+}
+
+bool CFTPAction::AttachChild(CFTPAction* pChild) {
+  pChild->m_pParentPending = &m_nChildrenPending;
+  pChild->m_pParentOk = &m_bChildrenOk;
+  ++m_nChildrenPending;
+  return true;
+}
+
+CFTPFolderContent* CFTPAction::GetFolderContent() const {
+  if (const auto* pDir = dynamic_cast<const CFTPActionDir*>(this)) return pDir->m_pDestination.get();
+  if (const auto* pChildDir = dynamic_cast<const CFTPActionDir*>(m_pChild))
+    return pChildDir->m_pDestination.get();
+  return nullptr;
+}
+
+bool CFTPAction::WantsFailureReport() const { return m_bReportFailure; }
+
+CFTPActionCallerData* CFTPAction::GetCallerDataObject() const {
+  if (m_pCallerData == 0 || m_pCallerData == OPEN_AFTER_DOWNLOAD) return nullptr;
+  return reinterpret_cast<CFTPActionCallerData*>(m_pCallerData);
+}
+
+// --- CFTPActionConnect ---
+
+CFTPActionConnect::CFTPActionConnect(uint32_t nID, intptr_t pCallerData,
+                                     const std::string& strHostAddress,
+                                     const std::string& strUserID,
+                                     const std::string& strPassword,
+                                     const std::string& strLoginFolder, uint32_t nPort)
+    : CFTPAction(nID, pCallerData, ACTION_CONNECT, 1),
+      m_strHostAddress(strHostAddress),
+      m_strUserID(strUserID),
+      m_strPassword(strPassword),
+      m_strLoginFolder(strLoginFolder),
+      m_nPort(nPort) {}
+
+bool CFTPActionConnect::GetFailureText(std::string& strText) const {
+  strText = "Failed to connect!";
+  return true;
+}
+
+bool CFTPActionConnect::ResetConnect() {
+  if (m_bCancelled) return false;
+  if (m_nState != 1 && m_nState != 7 && m_nState != 8) return false;
+  m_nState = 1;
+  m_nResult = RESULT_OK;
+  m_arrMessages.clear();
+  m_bAbortSent = false;
+  return true;
+}
+
+// --- CFTPActionDir ---
+
+CFTPActionDir::CFTPActionDir(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+                             bool bOwnedByParent, bool bReportFailure)
+    : CFTPAction(nID, pCallerData, ACTION_DIR, 39), m_pSource(CopyItem(pFolder)) {
+  m_bOwnedByParent = bOwnedByParent;
+  m_bReportFailure = bReportFailure;
+}
+
+CFTPActionDir::~CFTPActionDir() {
+  if (m_pFile) m_pFile->Close();
+}
+
+bool CFTPActionDir::GetFailureText(std::string& strText) const {
+  return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to explore folder\n%s\n",
+                     "Failed to explore folder!\n");
+}
+
+bool CFTPActionDir::WantsFailureReport() const {
+  if (!m_bReportFailure) return false;
+  // A symbolic link entry that is not a folder after all fails quietly.
+  if (m_pSource && !m_pSource->m_strLinkTarget.empty()) return false;
+  return true;
+}
+
+// --- folder kinds ---
+
+CFTPActionFolder::CFTPActionFolder(uint32_t nID, intptr_t pCallerData, uint16_t nKind,
+                                   uint16_t nState, const CFTPFile* pFolder, bool bOwnedByParent,
+                                   bool bReportFailure)
+    : CFTPAction(nID, pCallerData, nKind, nState), m_pSource(CopyItem(pFolder)) {
+  m_bOwnedByParent = bOwnedByParent;
+  m_bReportFailure = bReportFailure;
+}
+
+CFTPActionCd::CFTPActionCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+                           bool bOwnedByParent, bool bReportFailure)
+    : CFTPActionFolder(nID, pCallerData, ACTION_CD, 16, pFolder, bOwnedByParent, bReportFailure) {}
+
+bool CFTPActionCd::GetFailureText(std::string& strText) const {
+  return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to change working folder to\n%s\n",
+                     "Failed to change working folder!\n");
+}
+
+CFTPActionMd::CFTPActionMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+                           bool bOwnedByParent, bool bReportFailure)
+    : CFTPActionFolder(nID, pCallerData, ACTION_MD, 46, pFolder, bOwnedByParent, bReportFailure) {}
+
+bool CFTPActionMd::GetFailureText(std::string& strText) const {
+  return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to create folder\n%s\n",
+                     "Failed to create folder!\n");
+}
+
+CFTPActionCdMd::CFTPActionCdMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+                               bool bOwnedByParent, bool bReportFailure)
+    : CFTPActionFolder(nID, pCallerData, ACTION_CDMD, 18, pFolder, bOwnedByParent,
+                       bReportFailure) {}
+
+bool CFTPActionCdMd::GetFailureText(std::string& strText) const {
+  return OneItemText(strText, ItemPath(m_pSource.get()),
+                     "Failed to change working folder or create folder\n%s\n",
+                     "Failed to create folder!\n");
+}
+
+CFTPActionMdCd::CFTPActionMdCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+                               bool bOwnedByParent, bool bReportFailure)
+    : CFTPActionFolder(nID, pCallerData, ACTION_MDCD, 24, pFolder, bOwnedByParent,
+                       bReportFailure) {}
+
+bool CFTPActionMdCd::GetFailureText(std::string& strText) const {
+  return OneItemText(strText, ItemPath(m_pSource.get()),
+                     "Failed to create folder or change working folder\n%s\n",
+                     "Failed to create folder or change working folder!\n");
+}
+
+// --- CFTPActionDel ---
+
+CFTPActionDel::CFTPActionDel(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem,
+                             bool bOwnedByParent, bool bReportFailure, bool bContentDone)
+    : CFTPAction(nID, pCallerData, ACTION_DEL, 30),
+      m_pSource(CopyItem(pItem)),
+      m_bContentDone(bContentDone) {
+  m_bOwnedByParent = bOwnedByParent;
+  m_bReportFailure = bReportFailure;
+}
+
+bool CFTPActionDel::GetFailureText(std::string& strText) const {
+  return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to delete\n%s\n",
+                     "Failed to delete!\n");
+}
+
+// --- CFTPActionRen ---
+
+CFTPActionRen::CFTPActionRen(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem,
+                             const CFTPFile* pNewItem)
+    : CFTPAction(nID, pCallerData, ACTION_REN, 36),
+      m_pSource(CopyItem(pItem)),
+      m_pDestination(CopyItem(pNewItem)) {}
+
+CFTPActionRen::~CFTPActionRen() {
+  // The rename owns its caller data (the manager's tables do not delete it).
+  delete GetCallerDataObject();
+  m_pCallerData = 0;
+}
+
+bool CFTPActionRen::GetFailureText(std::string& strText) const {
+  return TwoItemText(strText, ItemPath(m_pSource.get()), ItemPath(m_pDestination.get()),
+                     "Failed to rename\nfrom %s\nto %s\n", "Failed to rename!\n");
+}
+
+// --- CFTPActionCopy ---
+
+CFTPActionCopy::CFTPActionCopy(uint32_t nID, intptr_t pCallerData, const CFTPFile* pSource,
+                               const CFTPFile* pDestination, uint32_t nDirection)
+    : CFTPAction(nID, pCallerData, ACTION_COPY, 48),
+      m_pSource(CopyItem(pSource)),
+      m_pDestination(CopyItem(pDestination)),
+      m_nDirection(nDirection) {}
+
+namespace {
+
+// A downloaded file to view: opened with its program unless it came out
+// empty, and listed for deletion at exit either way. The path is handed to
+// the system in its system form.
+void OpenDownloaded(const std::string& strPath) {
+  std::string strSystem;
+  if (!plat::ToSystemPath(strPath, strSystem)) strSystem = strPath;
+  plat::CFileStatus status;
+  const bool bEmpty = plat::GetFileStatus(strSystem, status) && !status.m_bIsFolder &&
+                      status.m_size == 0;
+  if (!bEmpty) plat::Ui().ShellOpen(strSystem);
+  TheAppState().AddOpenedDownload(strSystem);
+}
+
+}  // namespace
+
+CFTPActionCopy::~CFTPActionCopy() {
+  std::string strOpenPath;
+  const bool bOpen = m_pCallerData == OPEN_AFTER_DOWNLOAD && m_pDestination;
+  if (bOpen) strOpenPath = m_pDestination->GetPath(false);
+  m_pSource.reset();
+  m_pDestination.reset();
+  if (m_pFile1) m_pFile1->Close();
+  m_pFile1.reset();
+  if (m_pFile2) m_pFile2->Close();
+  m_pFile2.reset();
+  if (m_pTempFile) {
+    const std::string strTemp = m_pTempFile->GetFilePath();
+    m_pTempFile->Close();
+    m_pTempFile.reset();
+    std::error_code ec;
+    if (!strTemp.empty()) std::filesystem::remove(strTemp, ec);
+  }
+  if (bOpen) OpenDownloaded(strOpenPath);
+}
+
+bool CFTPActionCopy::GetFailureText(std::string& strText) const {
+  const bool bMove = (m_nDirection & DIR_MOVE) != 0;
+  return TwoItemText(strText, ItemPath(m_pSource.get()), ItemPath(m_pDestination.get()),
+                     bMove ? "Failed to move\nfrom %s\nto %s\n" : "Failed to copy\nfrom %s\nto %s\n",
+                     bMove ? "Failed to move!\n" : "Failed to copy!\n");
+}
+
+// --- CFTPActionQueue ---
+
+CFTPActionQueue::~CFTPActionQueue() {
+  // The actions are deleted in queue order; an attached child may then sit
+  // behind a parent that is already gone, so none of them may report to
+  // its parent any more.
+  CancelAll();
+  for (CFTPAction* pAction : m_list) delete pAction;
+  m_list.clear();
+}
+
+bool CFTPActionQueue::AddTail(CFTPAction* pAction) {
+  try {
+    m_list.push_back(pAction);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool CFTPActionQueue::AddHead(CFTPAction* pAction) {
+  try {
+    m_list.push_front(pAction);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool CFTPActionQueue::InsertAfterHead(CFTPAction* pAction) {
+  if (m_list.empty()) return false;
+  try {
+    m_list.insert(m_list.begin() + 1, pAction);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+CFTPAction* CFTPActionQueue::GetHead() const { return m_list.empty() ? nullptr : m_list.front(); }
+
+bool CFTPActionQueue::RemoveHead(bool bDelete) {
+  if (m_list.empty()) return true;
+  CFTPAction* pAction = m_list.front();
+  m_list.pop_front();
+  if (bDelete && pAction) delete pAction;
+  return true;
+}
+
+bool CFTPActionQueue::CancelAll() {
+  std::erase(m_list, nullptr);
+  for (CFTPAction* pAction : m_list) pAction->m_bCancelled = true;
+  return true;
+}

@@ -1,0 +1,504 @@
+// The manager: requests (window thread), the queue operations of the
+// sessions (session threads), closing a request when its last action has
+// left every queue, stop and shutdown. m_lock guards every queue, the
+// session list and the request tables; when the secretary's lock is also
+// taken, it is taken after this one.
+#include "actions/FTPManager.h"
+
+#include "actions/FTPAction.h"
+#include "actions/FTPCallerData.h"
+#include "actions/FTPSecretary.h"
+#include "app/FTPAppState.h"
+#include "app/FTPStatusBar.h"
+#include "platform/Window.h"
+#include "session/FTPCtrlSocket.h"
+#include "session/FTPDataSocket.h"
+#include "session/FTPRemoteManager.h"
+
+CFTPManager::CFTPManager() {
+  // The window thread deletes the manager (Shutdown), never its own thread.
+  m_bAutoDelete = false;
+}
+
+CFTPManager::~CFTPManager() {
+  plat::CSingleLock lock(m_lock);
+  for (CFTPRemoteManager* pSession : m_sessions) pSession->EndSession();
+  m_sessions.clear();
+  m_mapCallerData.clear();
+  m_mapKind.clear();
+}
+
+bool CFTPManager::InitInstance() { return plat::CWinThread::InitInstance(); }
+
+bool CFTPManager::PreTranslateMessage(const plat::ThreadMsg& msg) {
+  switch (msg.message) {
+    case WM_MANAGER_QUIT:
+      ExitThread(0);
+      return true;
+    case WM_MANAGER_END_SESSION:
+      EndSessionMessage(reinterpret_cast<CFTPRemoteManager*>(msg.lParam));
+      return true;
+    case WM_MANAGER_STOP:
+      StopAll(msg.wParam != 0);
+      SetThreadPriority(plat::ThreadPriority::BelowNormal);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CFTPManager::EndSessionMessage(CFTPRemoteManager* pSession) {
+  plat::CSingleLock lock(m_lock);
+  if (!InList(pSession)) return;
+  std::erase(m_sessions, pSession);
+  pSession->EndSession();
+}
+
+bool CFTPManager::InList(CFTPRemoteManager* pSession) const {
+  if (!pSession) return false;
+  for (CFTPRemoteManager* p : m_sessions)
+    if (p == pSession) return true;
+  return false;
+}
+
+bool CFTPManager::HasSession(CFTPRemoteManager* pSession) {
+  plat::CSingleLock lock(m_lock);
+  return InList(pSession);
+}
+
+size_t CFTPManager::GetSessionCount() {
+  plat::CSingleLock lock(m_lock);
+  return m_sessions.size();
+}
+
+uint32_t CFTPManager::NextID() {
+  plat::CSingleLock lock(m_lock);
+  return ++m_nLastID;
+}
+
+void CFTPManager::GiveBackID() {
+  plat::CSingleLock lock(m_lock);
+  --m_nLastID;
+}
+
+// --- the common frame of a request ---
+
+uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemoteManager* pSession,
+                                   CFTPRemoteManager* pSecond, const std::string& strLabel1,
+                                   const std::string& strLabel2) {
+  const uint32_t nID = pAction->m_nID;
+  {
+    plat::CSingleLock lock(m_lock);
+    m_mapCallerData[nID] = pAction->m_pCallerData;
+    m_mapKind[nID] = nKind;
+  }
+  CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
+  if (pBar) pBar->BeginSlots(strLabel1, strLabel2);
+  if (pSession) pSession->m_nPane = 1;
+  if (pSecond) pSecond->m_nPane = 2;
+  bool bQueued = false;
+  {
+    plat::CSingleLock lock(m_lock);
+    if (InList(pSession)) bQueued = pSession->m_queue.AddTail(pAction);
+    if (!bQueued) {
+      m_mapCallerData.erase(nID);
+      m_mapKind.erase(nID);
+    }
+  }
+  if (bQueued) {
+    Wake(pSession);
+    return nID;
+  }
+  if (pBar) pBar->ResetSlots();
+  delete pAction;
+  GiveBackID();
+  return 0;
+}
+
+namespace {
+
+std::string LabelOf(const CFTPRemoteManager* pSession) {
+  return pSession ? pSession->GetHostLabel() : std::string();
+}
+
+}  // namespace
+
+uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::string& strUserID,
+                              const std::string& strPassword, const std::string& strLoginFolder,
+                              uint32_t nPort, intptr_t pCallerData, CFTPRemoteManager** ppSession,
+                              bool bUseFirewall, uint16_t nFirewallType,
+                              const std::string& strProxyAddress, uint32_t nProxyPort,
+                              const std::string& strProxyUserID,
+                              const std::string& strProxyPassword) {
+  if (ppSession) *ppSession = nullptr;
+  if (strHostAddress.empty()) return 0;
+  if (strUserID.empty() != strPassword.empty()) return 0;
+
+  auto pSession = std::make_unique<CFTPRemoteManager>(this);
+  if (!pSession->m_bThreadCreated) return 0;
+  pSession->m_bUseFirewall = bUseFirewall;
+  pSession->m_nFirewallType = nFirewallType;
+  pSession->m_strProxyAddress = strProxyAddress;
+  pSession->m_nProxyPort = nProxyPort;
+  pSession->m_strProxyUserID = strProxyUserID;
+  pSession->m_strProxyPassword = strProxyPassword;
+  // From here on the session's own thread deletes it when it ends.
+  CFTPRemoteManager* pRaw = pSession.release();
+  {
+    plat::CSingleLock lock(m_lock);
+    m_sessions.push_back(pRaw);
+    m_sessionEnds.push_back(pRaw->GetEndState());
+  }
+
+  auto* pAction = new CFTPActionConnect(NextID(), pCallerData, strHostAddress, strUserID,
+                                        strPassword, strLoginFolder, nPort);
+  pAction->m_pSession = pRaw;
+  const uint32_t nID = QueueRequest(pAction, ACTION_CONNECT, pRaw, nullptr, strHostAddress, "");
+  if (nID == 0) {
+    plat::CSingleLock lock(m_lock);
+    std::erase(m_sessions, pRaw);
+    pRaw->EndSession();
+    return 0;
+  }
+  if (ppSession) *ppSession = pRaw;
+  return nID;
+}
+
+uint32_t CFTPManager::Explore(const CFTPFile* pFolder, intptr_t pCallerData) {
+  if (!pFolder) return 0;
+  auto* pAction = new CFTPActionDir(NextID(), pCallerData, pFolder, false, true);
+  return QueueRequest(pAction, ACTION_DIR, pFolder->m_pSession, nullptr, LabelOf(pFolder->m_pSession), "");
+}
+
+uint32_t CFTPManager::CreateFolder(const CFTPFile* pFolder, intptr_t pCallerData) {
+  if (!pFolder) return 0;
+  auto* pAction = new CFTPActionMd(NextID(), pCallerData, pFolder, false, true);
+  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(pFolder->m_pSession), "");
+}
+
+uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData, bool bCreateFirst) {
+  if (!pFolder) return 0;
+  const uint32_t nID = NextID();
+  CFTPAction* pAction = nullptr;
+  if (bCreateFirst) {
+    pAction = new CFTPActionMdCd(nID, pCallerData, pFolder, false, true);
+  } else {
+    pAction = new CFTPActionCdMd(nID, pCallerData, pFolder, false, true);
+  }
+  // Kept as a folder creation, so that the end of the request refreshes the
+  // content pane.
+  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(pFolder->m_pSession), "");
+}
+
+uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, intptr_t pCallerData) {
+  if (items.empty() || !items.front() || !items.front()->m_pSession) return 0;
+  CFTPRemoteManager* pSession = items.front()->m_pSession;
+  const uint32_t nID = NextID();
+  {
+    plat::CSingleLock lock(m_lock);
+    m_mapCallerData[nID] = pCallerData;
+    m_mapKind[nID] = ACTION_DEL;
+  }
+  CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
+  if (pBar) pBar->BeginSlots(LabelOf(pSession), "");
+  pSession->m_nPane = 1;
+  size_t nQueued = 0;
+  {
+    // All items are queued in one hold of the lock, so that the session
+    // cannot finish the first before the last is in and close the request
+    // early.
+    plat::CSingleLock lock(m_lock);
+    for (const CFTPFile* pItem : items) {
+      if (!pItem) continue;
+      auto* pAction = new CFTPActionDel(nID, pCallerData, pItem, false, true, false);
+      if (InList(pSession) && pSession->m_queue.AddTail(pAction)) {
+        ++nQueued;
+      } else {
+        delete pAction;
+      }
+    }
+    if (nQueued == 0) {
+      m_mapCallerData.erase(nID);
+      m_mapKind.erase(nID);
+    }
+  }
+  if (nQueued == 0) {
+    // Nothing would ever close the request: refuse it as a whole.
+    if (pBar) pBar->ResetSlots();
+    GiveBackID();
+    return 0;
+  }
+  Wake(pSession);
+  return nID;
+}
+
+uint32_t CFTPManager::Rename(const CFTPFile* pItem, const std::string& strNewName, intptr_t pCallerData) {
+  if (!pItem || strNewName.empty()) return 0;
+  const std::string strPath = pItem->GetPath(false);
+  const size_t nSlash = strPath.rfind('/');
+  const std::string strNewPath =
+      (nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1)) + strNewName;
+  CFTPFile newItem(strNewPath, pItem->m_pSession, pItem->m_bIsFile);
+  auto* pAction = new CFTPActionRen(NextID(), pCallerData, pItem, &newItem);
+  return QueueRequest(pAction, ACTION_REN, pItem->m_pSession, nullptr, LabelOf(pItem->m_pSession), "");
+}
+
+uint32_t CFTPManager::DirectionFor(const CFTPFile& source, const CFTPFile& destination) {
+  CFTPRemoteManager* pFrom = source.m_pSession;
+  CFTPRemoteManager* pTo = destination.m_pSession;
+  if (pFrom && !pTo) return DIR_REMOTE_TO_LOCAL;
+  if (pFrom && pTo) return pFrom == pTo ? DIR_SAME_SITE : DIR_BETWEEN_SITES;
+  if (!pFrom && pTo) return DIR_LOCAL_TO_REMOTE;
+  return 0;
+}
+
+std::unique_ptr<CFTPFile> CFTPManager::DestinationFor(const CFTPFile& source, const CFTPFile& folder) {
+  const std::string strFolder = folder.GetPath(false);
+  const std::string strName = source.GetName();
+  const std::string strPath = strFolder.empty() ? strName : strFolder + "/" + strName;
+  return std::make_unique<CFTPFile>(strPath, folder.m_pSession, source.m_bIsFile);
+}
+
+uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination, intptr_t pCallerData,
+                           bool bMove) {
+  if (!pSource || !pDestination) return 0;
+  uint32_t nDirection = DirectionFor(*pSource, *pDestination);
+  if (nDirection == 0) return 0;
+  CFTPRemoteManager* pWorking =
+      nDirection == DIR_LOCAL_TO_REMOTE ? pDestination->m_pSession : pSource->m_pSession;
+  CFTPRemoteManager* pSecond = nDirection == DIR_BETWEEN_SITES ? pDestination->m_pSession : nullptr;
+  const std::string strLabel2 = pSecond ? LabelOf(pSecond) : std::string();
+  if (bMove) nDirection += DIR_MOVE;
+  auto* pAction = new CFTPActionCopy(NextID(), pCallerData, pSource, pDestination, nDirection);
+  return QueueRequest(pAction, ACTION_COPY, pWorking, pSecond, LabelOf(pWorking), strLabel2);
+}
+
+uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
+                                intptr_t pCallerData, bool bMove) {
+  if (!pFolder || sources.empty() || !sources.front()) return 0;
+  uint32_t nDirection = DirectionFor(*sources.front(), *pFolder);
+  if (nDirection == 0) return 0;
+  CFTPRemoteManager* pWorking =
+      nDirection == DIR_LOCAL_TO_REMOTE ? pFolder->m_pSession : sources.front()->m_pSession;
+  CFTPRemoteManager* pSecond = nDirection == DIR_BETWEEN_SITES ? pFolder->m_pSession : nullptr;
+  if (bMove) nDirection += DIR_MOVE;
+
+  const uint32_t nID = NextID();
+  {
+    plat::CSingleLock lock(m_lock);
+    m_mapCallerData[nID] = pCallerData;
+    m_mapKind[nID] = ACTION_COPY;
+  }
+  CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
+  if (pBar) pBar->BeginSlots(LabelOf(pWorking), pSecond ? LabelOf(pSecond) : std::string());
+  if (pWorking) pWorking->m_nPane = 1;
+  if (pSecond) pSecond->m_nPane = 2;
+  size_t nQueued = 0;
+  {
+    plat::CSingleLock lock(m_lock);
+    for (const CFTPFile* pSource : sources) {
+      if (!pSource) continue;
+      std::unique_ptr<CFTPFile> pDestination = DestinationFor(*pSource, *pFolder);
+      auto* pAction = new CFTPActionCopy(nID, pCallerData, pSource, pDestination.get(), nDirection);
+      if (InList(pWorking) && pWorking->m_queue.AddTail(pAction)) {
+        ++nQueued;
+      } else {
+        delete pAction;
+      }
+    }
+    if (nQueued == 0) {
+      m_mapCallerData.erase(nID);
+      m_mapKind.erase(nID);
+    }
+  }
+  if (nQueued == 0) {
+    if (pBar) pBar->ResetSlots();
+    GiveBackID();
+    return 0;
+  }
+  Wake(pWorking);
+  return nID;
+}
+
+// --- sessions ---
+
+bool CFTPManager::RemoveSession(CFTPRemoteManager* pSession) {
+  plat::CSingleLock lock(m_lock);
+  if (!InList(pSession)) return false;
+  std::erase(m_sessions, pSession);
+  pSession->EndSession();
+  return true;
+}
+
+void CFTPManager::StopAll(bool bDisconnect) {
+  plat::CSingleLock lock(m_lock);
+  uint32_t nID = 0;
+  for (size_t i = m_sessions.size(); i-- > 0;) {
+    CFTPRemoteManager* pSession = m_sessions[i];
+    if (pSession->m_queue.IsEmpty()) continue;
+    if (bDisconnect) nID = pSession->m_queue.GetHead() ? pSession->m_queue.GetHead()->m_nID : nID;
+    pSession->m_queue.CancelAll();
+    if (bDisconnect) {
+      pSession->EndSession();
+      m_sessions.erase(m_sessions.begin() + static_cast<std::ptrdiff_t>(i));
+      if (!m_bShuttingDown) TheAppState().PostSessionEnded(pSession);
+    } else {
+      // A connect waiting out its retry pause notices the stop at once.
+      pSession->PostThreadMessage(WM_SESSION_RUN);
+    }
+  }
+  if (nID != 0) RequestFinished(nID);
+}
+
+void CFTPManager::SessionLost(CFTPRemoteManager* pSession) {
+  plat::CSingleLock lock(m_lock);
+  if (!InList(pSession)) return;
+  uint32_t nID = 0;
+  if (!pSession->m_queue.IsEmpty()) {
+    if (CFTPAction* pHead = pSession->m_queue.GetHead()) nID = pHead->m_nID;
+    pSession->m_queue.CancelAll();
+  }
+  pSession->EndSession();
+  std::erase(m_sessions, pSession);
+  if (!m_bShuttingDown) TheAppState().PostSessionEnded(pSession);
+  if (nID != 0) RequestFinished(nID);
+}
+
+void CFTPManager::WaitForSessions() {
+  std::vector<std::shared_ptr<plat::ThreadEndState>> ends;
+  {
+    plat::CSingleLock lock(m_lock);
+    for (CFTPRemoteManager* pSession : m_sessions) pSession->EndSession();
+    m_sessions.clear();
+    ends.swap(m_sessionEnds);
+  }
+  // A session whose stop is requested finishes its actions without
+  // starting them and ends; its blocking socket calls give up on the stop.
+  for (const auto& state : ends) plat::CWinThread::WaitForEnd(state, std::chrono::milliseconds::max());
+}
+
+void CFTPManager::Shutdown() {
+  if (m_pSecretary) m_pSecretary->m_bClosed = true;
+  m_bShuttingDown = true;
+  StopAll(false);
+  SetThreadPriority(plat::ThreadPriority::BelowNormal);
+  SetThreadPriority(plat::ThreadPriority::Highest);
+  const bool bPosted = PostThreadMessage(WM_MANAGER_QUIT);
+  if (bPosted || GetThreadId() != 0) WaitForEnd();
+  // The sessions use the manager's lock until their threads end, so the
+  // manager is deleted only after every one of them has ended.
+  WaitForSessions();
+  delete this;
+}
+
+// --- session-thread operations ---
+
+CFTPAction* CFTPManager::GetHead(CFTPRemoteManager* pSession) {
+  plat::CSingleLock lock(m_lock);
+  return pSession->m_queue.GetHead();
+}
+
+bool CFTPManager::IsEmpty(CFTPRemoteManager* pSession) {
+  plat::CSingleLock lock(m_lock);
+  return pSession->m_queue.IsEmpty();
+}
+
+bool CFTPManager::AddHead(CFTPRemoteManager* pSession, CFTPAction* pAction) {
+  plat::CSingleLock lock(m_lock);
+  return pSession->m_queue.AddHead(pAction);
+}
+
+bool CFTPManager::AddTail(CFTPRemoteManager* pSession, CFTPAction* pAction) {
+  plat::CSingleLock lock(m_lock);
+  return pSession->m_queue.AddTail(pAction);
+}
+
+bool CFTPManager::InsertAfterHead(CFTPRemoteManager* pSession, CFTPAction* pAction) {
+  plat::CSingleLock lock(m_lock);
+  return pSession->m_queue.InsertAfterHead(pAction);
+}
+
+bool CFTPManager::RemoveHead(CFTPRemoteManager* pSession, bool bDelete) {
+  plat::CSingleLock lock(m_lock);
+  return pSession->m_queue.RemoveHead(bDelete);
+}
+
+bool CFTPManager::MoveHead(CFTPRemoteManager* pFrom, CFTPRemoteManager* pTo) {
+  {
+    plat::CSingleLock lock(m_lock);
+    CFTPAction* pAction = pFrom->m_queue.GetHead();
+    pFrom->m_queue.RemoveHead(false);
+    pFrom->m_pCurAction = nullptr;
+    if (pAction && !pTo->m_queue.AddTail(pAction)) delete pAction;
+  }
+  Wake(pTo);
+  return true;
+}
+
+void CFTPManager::Wake(CFTPRemoteManager* pSession) {
+  if (!pSession) return;
+  pSession->SetThreadPriority(plat::ThreadPriority::AboveNormal);
+  pSession->PostThreadMessage(WM_SESSION_RUN);
+}
+
+bool CFTPManager::ActionFinished(CFTPRemoteManager* pSession) {
+  m_lock.Lock();
+  if (pSession->m_bStopRequested) {
+    m_lock.Unlock();
+    return false;
+  }
+  CFTPAction* pAction = pSession->m_queue.GetHead();
+  const bool bEndSession = pAction && pAction->m_nKind == ACTION_CONNECT && !pAction->Succeeded();
+  pSession->m_pCurAction = nullptr;
+  if (pSession->m_pListenSocket) pSession->m_pListenSocket->Close();
+  if (pSession->m_pDataSocket) pSession->m_pDataSocket->Close();
+  if (pAction && !m_bShuttingDown && m_pSecretary) m_pSecretary->ActionDone(pAction);
+  const uint32_t nID = pAction ? pAction->m_nID : 0;
+  pSession->m_queue.RemoveHead(pAction && !pAction->m_bOwnedByParent);
+
+  if (!m_bShuttingDown) {
+    bool bBusy = false;
+    for (CFTPRemoteManager* p : m_sessions)
+      if (!p->m_queue.IsEmpty()) bBusy = true;
+    if (bBusy) {
+      m_lock.Unlock();
+      if (bEndSession) PostThreadMessage(WM_MANAGER_END_SESSION, 0, reinterpret_cast<plat::LPARAM>(pSession));
+      return true;
+    }
+  }
+  RequestFinished(nID);
+  m_lock.Unlock();
+  if (!m_bShuttingDown && bEndSession)
+    PostThreadMessage(WM_MANAGER_END_SESSION, 0, reinterpret_cast<plat::LPARAM>(pSession));
+  return true;
+}
+
+void CFTPManager::RequestFinished(uint32_t nID) {
+  plat::CSingleLock lock(m_lock);
+  m_nReplaceAllChoice = 0;
+  if (m_bShuttingDown) return;
+  auto itData = m_mapCallerData.find(nID);
+  if (itData == m_mapCallerData.end()) return;
+  const intptr_t pCallerData = itData->second;
+  m_mapCallerData.erase(itData);
+  uint16_t nKind = 0;
+  if (auto itKind = m_mapKind.find(nID); itKind != m_mapKind.end()) {
+    nKind = itKind->second;
+    m_mapKind.erase(itKind);
+  }
+  if (m_pSecretary) m_pSecretary->RequestDone(nID, nKind, pCallerData);
+
+  CFTPAppState& app = TheAppState();
+  app.m_bStopPressed = false;
+  app.m_nCurrentOperation = OP_IDLE;
+  plat::Ui().EndWaitCursor();
+  plat::Ui().RestoreCursorPosition();
+  app.PostUpdateToolbar();
+  if (app.m_pStatusBar) app.m_pStatusBar->ResetSlots();
+
+  // The rename action owns its caller data; OPEN_AFTER_DOWNLOAD is a plain
+  // value, never an object.
+  if (pCallerData != 0 && pCallerData != OPEN_AFTER_DOWNLOAD && nKind != ACTION_REN)
+    delete reinterpret_cast<CFTPActionCallerData*>(pCallerData);
+  if (!m_bShuttingDown) app.PostRequestFinished();
+}

@@ -1,0 +1,125 @@
+// The process-wide application state and the posting operations of the
+// notifications. Every posting operation checks the closing flag and the
+// target handle (and, for the two local-file messages, the refresh flag)
+// before it allocates its payload, so nothing is allocated for a message
+// that will not be posted.
+#include "app/FTPAppState.h"
+
+#include "actions/FTPCallerData.h"
+#include "session/FTPFile.h"
+
+CFTPAppState::CFTPAppState() = default;
+CFTPAppState::~CFTPAppState() = default;
+
+CFTPAppState& TheAppState() {
+  static CFTPAppState s_state;
+  return s_state;
+}
+
+void CFTPAppState::AddOpenedDownload(const std::string& strPath) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_openedDownloads.push_back(strPath);
+}
+
+std::vector<std::string> CFTPAppState::TakeOpenedDownloads() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::vector<std::string> paths;
+  paths.swap(m_openedDownloads);
+  return paths;
+}
+
+namespace {
+
+// The handle a message may go to now, or 0 when nothing is to be posted.
+plat::HWND Target(const CFTPAppState& app, plat::HWND hWnd) { return app.m_bExiting ? 0 : hWnd; }
+
+bool PostPlain(const CFTPAppState& app, plat::HWND hWnd, plat::UINT nMsg, plat::LPARAM lParam) {
+  const plat::HWND hTarget = Target(app, hWnd);
+  if (hTarget == 0) return false;
+  return plat::PostMessage(hTarget, nMsg, 0, lParam);
+}
+
+}  // namespace
+
+bool CFTPAppState::PostString(plat::HWND hWnd, plat::UINT nMsg, const std::string& strText) {
+  const plat::HWND hTarget = Target(*this, hWnd);
+  if (hTarget == 0) return false;
+  return plat::PostMessage(hTarget, nMsg, 0, 0, std::make_unique<CStringPayload>(strText));
+}
+
+bool CFTPAppState::PostItem(plat::HWND hWnd, plat::UINT nMsg, const CFTPFile& file) {
+  const plat::HWND hTarget = Target(*this, hWnd);
+  if (hTarget == 0) return false;
+  return plat::PostMessage(hTarget, nMsg, 0, 0, std::make_unique<plat::CPayload<CFTPFile>>(file));
+}
+
+bool CFTPAppState::PostUpdateToolbar() { return PostPlain(*this, m_hMainFrame, WM_UPDATE_TOOLBAR, 0); }
+
+bool CFTPAppState::PostLocalFileRemoved(const std::string& strPath) {
+  if (m_bSuppressNotify) return false;
+  return PostString(m_hFolderPane, WM_LOCAL_FILE_REMOVED, strPath);
+}
+
+bool CFTPAppState::PostLocalFolderRemoved(const std::string& strPath) {
+  return PostString(m_hFolderPane, WM_LOCAL_FOLDER_REMOVED, strPath);
+}
+
+bool CFTPAppState::PostRemoteFileRemoved(const CFTPFile& file) {
+  return PostItem(m_hFolderPane, WM_REMOTE_FILE_REMOVED, file);
+}
+
+bool CFTPAppState::PostRemoteFolderRemoved(const CFTPFile& file) {
+  return PostItem(m_hFolderPane, WM_REMOTE_FOLDER_REMOVED, file);
+}
+
+bool CFTPAppState::PostLocalFileAdded(const std::string& strPath) {
+  if (m_bSuppressNotify) return false;
+  return PostString(m_hFolderPane, WM_LOCAL_FILE_ADDED, strPath);
+}
+
+bool CFTPAppState::PostLocalFolderAdded(const std::string& strPath) {
+  return PostString(m_hFolderPane, WM_LOCAL_FOLDER_ADDED, strPath);
+}
+
+bool CFTPAppState::PostRemoteFileAdded(const CFTPFile& file) {
+  return PostItem(m_hFolderPane, WM_REMOTE_FILE_ADDED, file);
+}
+
+bool CFTPAppState::PostRemoteFolderAdded(const CFTPFile& file) {
+  return PostItem(m_hFolderPane, WM_REMOTE_FOLDER_ADDED, file);
+}
+
+bool CFTPAppState::PostRedrawNode(intptr_t hItem) {
+  return PostPlain(*this, m_hFolderPane, WM_REDRAW_NODE, hItem);
+}
+
+bool CFTPAppState::PostSessionEnded(CFTPRemoteManager* pSession) {
+  return PostPlain(*this, m_hFolderPane, WM_SESSION_ENDED, reinterpret_cast<plat::LPARAM>(pSession));
+}
+
+bool CFTPAppState::PostRemoteRenamed(const CFTPActionCallerDataRen& data) {
+  const plat::HWND hTarget = Target(*this, m_hFolderPane);
+  if (hTarget == 0) return false;
+  return plat::PostMessage(hTarget, WM_REMOTE_RENAMED, 0, 0,
+                           std::make_unique<plat::CPayload<CFTPActionCallerDataRen>>(data));
+}
+
+bool CFTPAppState::PostRefreshContent() { return PostPlain(*this, m_hContentPane, WM_REFRESH_CONTENT, 0); }
+
+bool CFTPAppState::PostRequestFinished() {
+  return PostPlain(*this, m_hContentPane, WM_REQUEST_FINISHED, 0);
+}
+
+bool CFTPAppState::PostStatusRefresh() { return PostPlain(*this, m_hStatusBar, WM_STATUS_REFRESH, 0); }
+
+bool CFTPAppState::PostLogCommand(const std::string& strText) {
+  return PostString(m_hLogPane, WM_LOG_COMMAND, strText);
+}
+
+bool CFTPAppState::PostLogResponse(const std::string& strText) {
+  return PostString(m_hLogPane, WM_LOG_RESPONSE, strText);
+}
+
+bool CFTPAppState::PostLogText(const std::string& strText) {
+  return PostString(m_hLogPane, WM_LOG_TEXT, strText);
+}

@@ -1,0 +1,140 @@
+// Status bar slot data and text composition. Writers on any thread store
+// under the lock and ask for a redraw only when a value really changed; the
+// window thread composes the pane texts under the same lock.
+#include "app/FTPStatusBar.h"
+
+#include "app/FTPAppState.h"
+#include "resources/FTPStateTexts.h"
+
+namespace {
+
+bool ValidSlot(int nSlot) { return nSlot == 1 || nSlot == 2; }
+
+}  // namespace
+
+void CFTPStatusBar::BeginSlots(const std::string& strLabel1, const std::string& strLabel2) {
+  {
+    plat::CSingleLock lock(m_lock);
+    m_strSlotLabel[0] = strLabel1;
+    m_strSlotLabel[1] = strLabel2;
+    for (int i = 0; i < 2; ++i) {
+      m_strSlotText[i].clear();
+      m_nSlotPercent[i] = -1;
+      m_nSlotBytes[i] = 0;
+    }
+    m_nSlots = strLabel2.empty() ? 1 : 2;
+  }
+  LayoutPanes(GetSlots());
+  RefreshPanes();
+}
+
+void CFTPStatusBar::ResetSlots() {
+  {
+    plat::CSingleLock lock(m_lock);
+    m_nSlots = 0;
+    for (int i = 0; i < 2; ++i) {
+      m_strSlotLabel[i].clear();
+      m_strSlotText[i].clear();
+      m_nSlotPercent[i] = -1;
+      m_nSlotBytes[i] = 0;
+    }
+  }
+  TheAppState().PostStatusRefresh();
+}
+
+void CFTPStatusBar::SetSlotText(int nSlot, const std::string& strText, bool bRefresh) {
+  if (!ValidSlot(nSlot)) return;
+  bool bChanged = false;
+  {
+    plat::CSingleLock lock(m_lock);
+    if (m_strSlotText[nSlot - 1] != strText) {
+      m_strSlotText[nSlot - 1] = strText;
+      bChanged = true;
+    }
+  }
+  if (bChanged && bRefresh) TheAppState().PostStatusRefresh();
+}
+
+void CFTPStatusBar::SetSlotPercent(int nSlot, int nPercent, bool bRefresh) {
+  if (!ValidSlot(nSlot)) return;
+  bool bChanged = false;
+  {
+    plat::CSingleLock lock(m_lock);
+    if (m_nSlotPercent[nSlot - 1] != nPercent) {
+      m_nSlotPercent[nSlot - 1] = nPercent;
+      bChanged = true;
+    }
+  }
+  if (bChanged && bRefresh) TheAppState().PostStatusRefresh();
+}
+
+void CFTPStatusBar::SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) {
+  if (!ValidSlot(nSlot)) return;
+  bool bChanged = false;
+  {
+    plat::CSingleLock lock(m_lock);
+    if (m_nSlotBytes[nSlot - 1] != nBytes) {
+      m_nSlotBytes[nSlot - 1] = nBytes;
+      bChanged = true;
+    }
+  }
+  if (bChanged && bRefresh) TheAppState().PostStatusRefresh();
+}
+
+void CFTPStatusBar::ShowCancelling() {
+  {
+    plat::CSingleLock lock(m_lock);
+    if (m_nSlots == 0) return;
+    for (int i = 0; i < m_nSlots; ++i) {
+      m_strSlotText[i] = res::kCancelling;
+      m_nSlotPercent[i] = -1;
+      m_nSlotBytes[i] = 0;
+    }
+  }
+  RefreshPanes();
+}
+
+int CFTPStatusBar::GetSlots() {
+  plat::CSingleLock lock(m_lock);
+  return m_nSlots;
+}
+
+std::string CFTPStatusBar::ComposeText(const std::string& strLabel, const std::string& strText,
+                                       uint64_t nBytes, int nPercent) {
+  std::string strOut = strLabel + " : ";
+  strOut += strText.empty() ? std::string(res::kStandby) : strText;
+  if (nBytes != 0) {
+    if (nBytes < 9999) {
+      strOut += " (" + std::to_string(nBytes) + " Bytes)";
+    } else {
+      strOut += " (" + std::to_string(nBytes / 1024 + 1) + " KBytes)";
+    }
+  }
+  if (nPercent != -1) {
+    int nShown = nPercent;
+    if (nShown >= 100) nShown = 100;
+    if (nShown == 0) nShown = 1;
+    strOut += " (" + std::to_string(nShown) + "%)";
+  }
+  return strOut;
+}
+
+std::string CFTPStatusBar::ComposeSlotText(int nSlot) {
+  if (!ValidSlot(nSlot)) return std::string();
+  plat::CSingleLock lock(m_lock);
+  const int i = nSlot - 1;
+  return ComposeText(m_strSlotLabel[i], m_strSlotText[i], m_nSlotBytes[i], m_nSlotPercent[i]);
+}
+
+void CFTPStatusBar::RefreshPanes() {
+  if (TheAppState().m_bExiting) return;
+  plat::CSingleLock lock(m_lock);
+  if (m_nSlots == 0) {
+    LayoutPanes(0);
+    SetPaneTexts(0, res::kReady, std::string());
+    return;
+  }
+  const std::string strPane0 = ComposeSlotText(1);
+  const std::string strPane1 = m_nSlots == 2 ? ComposeSlotText(2) : std::string();
+  SetPaneTexts(m_nSlots, strPane0, strPane1);
+}

@@ -1,0 +1,140 @@
+// The command sender: the table of command words, the remote path forms of
+// the server types, and the one-line send with its log entry.
+#include "session/FTPRemoteManager.h"
+
+#include "actions/FTPManager.h"
+#include "actions/FTPSecretary.h"
+#include "app/FTPAppState.h"
+#include "session/FTPCtrlSocket.h"
+
+namespace {
+
+constexpr const char* kCommandWords[] = {
+    "USER", "PASS", "PWD",  "CWD",  "CDUP", "QUIT", "PORT", "TYPE", "RETR", "STOR", "RNFR", "RNTO",
+    "ABOR", "DELE", "RMD",  "MKD",  "LIST", "OPEN", "SITE", "CWD",  "REST", "SYST", "PASV"};
+
+bool TakesPath(int nCommand) {
+  switch (nCommand) {
+    case CFTPRemoteManager::CMD_CWD:
+    case CFTPRemoteManager::CMD_RETR:
+    case CFTPRemoteManager::CMD_STOR:
+    case CFTPRemoteManager::CMD_RNFR:
+    case CFTPRemoteManager::CMD_RNTO:
+    case CFTPRemoteManager::CMD_DELE:
+    case CFTPRemoteManager::CMD_RMD:
+    case CFTPRemoteManager::CMD_MKD:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Commands whose VMS argument names a file inside a folder.
+bool NamesVmsFile(int nCommand, bool bIsFile) {
+  switch (nCommand) {
+    case CFTPRemoteManager::CMD_RETR:
+    case CFTPRemoteManager::CMD_STOR:
+    case CFTPRemoteManager::CMD_DELE:
+      return true;
+    case CFTPRemoteManager::CMD_RNFR:
+    case CFTPRemoteManager::CMD_RNTO:
+      return bIsFile;
+    default:
+      return false;
+  }
+}
+
+// "USER1:[HOME]" + "PUB/DOCS/README.TXT" -> "USER1:[HOME.PUB.DOCS]README.TXT".
+std::string VmsArgument(int nCommand, const std::string& strRelPath, bool bIsFile,
+                        const std::string& strLogin) {
+  std::string strFolder = strRelPath;
+  std::string strFile;
+  if (NamesVmsFile(nCommand, bIsFile)) {
+    const size_t nSlash = strRelPath.rfind('/');
+    if (nSlash == std::string::npos) {
+      strFolder.clear();
+      strFile = strRelPath;
+    } else {
+      strFolder = strRelPath.substr(0, nSlash);
+      strFile = strRelPath.substr(nSlash + 1);
+    }
+  }
+  if (!strFolder.empty() && strFolder.back() == '/') strFolder.pop_back();
+  std::string strArg;
+  if (!strFolder.empty()) {
+    for (char& c : strFolder)
+      if (c == '/') c = '.';
+    if (!strLogin.empty() && strLogin.back() == ']') {
+      strArg = strLogin.substr(0, strLogin.size() - 1) + "." + strFolder + "]";
+    } else {
+      strArg = strLogin + "[" + strFolder + "]";
+    }
+  } else {
+    strArg = strLogin;
+  }
+  return strArg + strFile;
+}
+
+}  // namespace
+
+const char* CFTPRemoteManager::CommandWord(int nCommand) {
+  if (nCommand < 0 || nCommand >= static_cast<int>(std::size(kCommandWords))) return nullptr;
+  return kCommandWords[nCommand];
+}
+
+bool CFTPRemoteManager::IsSafeArgument(const std::string& strArgument) {
+  return strArgument.find_first_of(std::string("\r\n\0", 3)) == std::string::npos;
+}
+
+std::string CFTPRemoteManager::BuildPathArgument(int nCommand, const std::string& strRelPath,
+                                                 bool bIsFile, const std::string& strLoginPath,
+                                                 uint32_t nServerType, bool bKeepAsGiven) {
+  if (!TakesPath(nCommand) || bKeepAsGiven) return strRelPath;
+  if (nServerType == SERVER_VMS) return VmsArgument(nCommand, strRelPath, bIsFile, strLoginPath);
+  std::string strLogin = strLoginPath;
+  while (!strLogin.empty() && strLogin.back() == '/') strLogin.pop_back();
+  if (strRelPath.empty()) return strLogin.empty() ? std::string("/") : strLogin;
+  return strLogin + "/" + strRelPath;
+}
+
+bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument, bool bIsFile) {
+  const char* pWord = CommandWord(nCommand);
+  if (!pWord) {
+    ReportFailure(RESULT_FAILED, {}, false);
+    return false;
+  }
+  std::string strArg;
+  if (nCommand != CMD_LIST) {
+    const bool bKeep = nCommand == CMD_RETR &&
+                       TheAppState().m_nCurrentOperation == OP_VIEW_TEXT_FULLPATH;
+    const std::string strLogin = m_pLoginFolder ? m_pLoginFolder->GetPath(false) : std::string();
+    strArg = BuildPathArgument(nCommand, strArgument, bIsFile, strLogin, m_nServerType, bKeep);
+  }
+  if (!IsSafeArgument(strArg)) {
+    // A line break inside an argument would send a second command of the
+    // server's choosing. The action fails (a connect does not retry: the
+    // input, not the server, is at fault).
+    ReportFailure(RESULT_FAILED, {}, false);
+    return false;
+  }
+  std::string strLine = pWord;
+  if (!strArg.empty()) strLine += " " + strArg;
+
+  DiscardStaleReplies();
+  if (m_bConnectionLost || !m_pCtrlSocket || !m_pCtrlSocket->IsOpen()) {
+    OnControlConnectionLost();
+    return false;
+  }
+  const std::string strWire = strLine + "\r\n";
+  if (m_pCtrlSocket->Send(strWire.data(), strWire.size()) < 0) {
+    OnControlConnectionLost();
+    return false;
+  }
+  if (CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr)
+    pSecretary->LogCommand(this, strLine);
+  return true;
+}
+
+bool CFTPRemoteManager::SendCommandValue(int nCommand, uint64_t nValue) {
+  return SendCommand(nCommand, std::to_string(nValue));
+}

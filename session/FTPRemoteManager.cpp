@@ -1,0 +1,407 @@
+// The session thread: takes actions from its queue one at a time, starts
+// them by kind, hands each complete reply to the running action's state
+// machine, and finishes or fails actions. A stop request finishes every
+// action at once; a lost control connection fails the running action and
+// ends the session.
+#include "session/FTPRemoteManager.h"
+
+#include "actions/FTPCallerData.h"
+#include "actions/FTPManager.h"
+#include "actions/FTPSecretary.h"
+#include "app/FTPAppState.h"
+#include "app/FTPStatusBar.h"
+#include "platform/Window.h"
+#include "session/FTPCtrlSocket.h"
+#include "session/FTPDataSocket.h"
+
+namespace {
+
+constexpr const char* kConnectionClosed = "Connection closed by server";
+
+bool IsAbortWaitState(uint16_t nState) { return nState == 45 || nState == 62 || nState == 68; }
+
+}  // namespace
+
+// Every field is set before the thread is created: the thread runs
+// InitInstance (this class's, the most derived one) possibly before the
+// constructor has returned, and it never ends before a message asks it to,
+// so the object cannot be deleted under the constructor's feet.
+CFTPRemoteManager::CFTPRemoteManager(CFTPManager* pManager) : m_pManager(pManager) {
+  m_bThreadCreated = CreateThread();
+}
+
+CFTPRemoteManager::~CFTPRemoteManager() {
+  if (m_pDataSocket) m_pDataSocket->Close();
+  if (m_pListenSocket) m_pListenSocket->Close();
+  if (m_pCtrlSocket) m_pCtrlSocket->Close();
+  m_pDataSocket.reset();
+  m_pListenSocket.reset();
+  m_pCtrlSocket.reset();
+  m_pLoginFolder.reset();
+  m_pWorkFolder.reset();
+  m_replyLines.clear();
+  m_replyCodes.clear();
+  // m_queue deletes the actions still queued.
+}
+
+bool CFTPRemoteManager::InitInstance() {
+  // The socket layer needs no per-thread tables: sockets register with the
+  // thread that opens them. The sockets are made here so that they belong
+  // to this thread from the start.
+  m_pCtrlSocket = std::make_unique<CFTPCtrlSocket>(this);
+  m_pListenSocket = std::make_unique<CFTPListenSocket>(this);
+  m_pDataSocket = std::make_unique<CFTPDataSocket>(this);
+  return true;
+}
+
+int CFTPRemoteManager::ExitInstance() { return plat::CWinThread::ExitInstance(); }
+
+bool CFTPRemoteManager::PreTranslateMessage(const plat::ThreadMsg& msg) {
+  switch (msg.message) {
+    case WM_SESSION_QUIT:
+      ExitThread(0);
+      return true;
+    case WM_SESSION_RUN:
+      OnRunNext();
+      return true;
+    case WM_SESSION_REPLY:
+      OnReplyReady();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// --- offered to other parts ---
+
+void CFTPRemoteManager::EndSession() {
+  m_bStopRequested = true;
+  SetThreadPriority(plat::ThreadPriority::Normal);
+  PostThreadMessage(WM_SESSION_RUN);
+}
+
+bool CFTPRemoteManager::IsStopping() const {
+  if (m_bStopRequested) return true;
+  const CFTPAction* pAction = m_pCurAction;
+  return pAction && pAction->m_bCancelled;
+}
+
+std::string CFTPRemoteManager::GetHostLabel() const {
+  return m_pCtrlSocket ? m_pCtrlSocket->m_strHost : std::string();
+}
+
+void CFTPRemoteManager::ReportPercent(int nPercent) {
+  if (IsStopping()) return;
+  if (CFTPStatusBar* pBar = TheAppState().m_pStatusBar)
+    pBar->SetSlotPercent(static_cast<int>(m_nPane), nPercent, true);
+}
+
+void CFTPRemoteManager::ReportBytes(uint64_t nBytes) {
+  if (IsStopping()) return;
+  if (CFTPStatusBar* pBar = TheAppState().m_pStatusBar)
+    pBar->SetSlotBytes(static_cast<int>(m_nPane), nBytes, true);
+}
+
+// --- running actions ---
+
+void CFTPRemoteManager::OnRunNext() {
+  if (m_bRetryPending && std::chrono::steady_clock::now() >= m_retryAt) m_bRetryPending = false;
+  if (m_pCurAction) {
+    if (m_bStopRequested) {
+      if (m_pCtrlSocket) m_pCtrlSocket->Close();
+      FinishAction();
+    }
+    return;
+  }
+  if (m_pManager->IsEmpty(this)) {
+    if (m_bStopRequested) {
+      ExitThread(0);
+    } else {
+      SetThreadPriority(plat::ThreadPriority::Idle);
+    }
+    return;
+  }
+  if (m_bStopRequested) {
+    // Finished in turn without being started; none reports to a parent
+    // that may already be gone.
+    plat::CSingleLock lock(m_pManager->m_lock);
+    m_queue.CancelAll();
+  }
+
+  m_pCurAction = m_pManager->GetHead(this);
+  if (!m_pCurAction) {
+    PostThreadMessage(WM_SESSION_RUN);
+    return;
+  }
+  if (IsStopping()) {
+    FinishAction();
+    return;
+  }
+  if (m_pCurAction->m_nKind == ACTION_CONNECT && m_pCurAction->m_nState == 1) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < m_retryAt) {
+      // A refused login waits out its pause before the next attempt.
+      m_pCurAction = nullptr;
+      if (!m_bRetryPending) {
+        m_bRetryPending = true;
+        PostThreadMessageDelayed(WM_SESSION_RUN, 0, 0,
+                                 std::chrono::ceil<std::chrono::milliseconds>(m_retryAt - now));
+      }
+      return;
+    }
+  }
+  StartRunning();
+  PostThreadMessage(WM_SESSION_RUN);
+}
+
+void CFTPRemoteManager::StartRunning() {
+  CFTPAction* pAction = m_pCurAction;
+  switch (pAction->m_nKind) {
+    case ACTION_CONNECT:
+      StartConnect(static_cast<CFTPActionConnect*>(pAction));
+      break;
+    case ACTION_DIR:
+      StartDir(static_cast<CFTPActionDir*>(pAction));
+      break;
+    case ACTION_CD:
+      StartCd(static_cast<CFTPActionFolder*>(pAction));
+      break;
+    case ACTION_MD:
+      StartMd(static_cast<CFTPActionFolder*>(pAction));
+      break;
+    case ACTION_DEL:
+      StartDel(static_cast<CFTPActionDel*>(pAction));
+      break;
+    case ACTION_REN:
+      StartRen(static_cast<CFTPActionRen*>(pAction));
+      break;
+    case ACTION_COPY: {
+      auto* pCopy = static_cast<CFTPActionCopy*>(pAction);
+      switch (pCopy->m_nDirection & ~DIR_MOVE) {
+        case DIR_LOCAL_TO_REMOTE:
+        case DIR_REMOTE_TO_LOCAL:
+        case DIR_SAME_SITE:
+        case DIR_BETWEEN_SITES:
+          StartCopy(pCopy);
+          break;
+        default:
+          FailAction(RESULT_FAILED);
+          break;
+      }
+      break;
+    }
+    case ACTION_CDMD:
+      StartCdMd(static_cast<CFTPActionFolder*>(pAction));
+      break;
+    case ACTION_MDCD:
+      StartMdCd(static_cast<CFTPActionFolder*>(pAction));
+      break;
+    default:
+      FailAction(RESULT_FAILED);
+      break;
+  }
+}
+
+void CFTPRemoteManager::QueueReply(std::vector<std::string> lines, uint16_t nCode) {
+  m_replyLines.push_back(std::move(lines));
+  m_replyCodes.push_back(nCode);
+}
+
+void CFTPRemoteManager::OnReplyReady() {
+  if (m_replyLines.empty()) {
+    // Every reply that arrived before the connection went away has been
+    // handled; now the loss itself.
+    if (m_bConnectionLost) OnControlConnectionLost();
+    return;
+  }
+  // Taken off the queue before it is dispatched: a command sent by the
+  // state machine then finds only replies that arrived before it.
+  std::vector<std::string> lines = std::move(m_replyLines.front());
+  const uint16_t nCode = m_replyCodes.front();
+  m_replyLines.pop_front();
+  m_replyCodes.pop_front();
+  DispatchReply(lines, nCode);
+  if (!m_replyLines.empty() || m_bConnectionLost) PostThreadMessage(WM_SESSION_REPLY);
+}
+
+void CFTPRemoteManager::DiscardStaleReplies() {
+  CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr;
+  while (!m_replyLines.empty()) {
+    if (pSecretary) pSecretary->LogResponse(this, m_replyLines.front());
+    m_replyLines.pop_front();
+    m_replyCodes.pop_front();
+  }
+}
+
+void CFTPRemoteManager::DispatchReply(const std::vector<std::string>& lines, uint16_t nCode) {
+  if (CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr)
+    pSecretary->LogResponse(this, lines);
+  CFTPAction* pAction = m_pCurAction;
+  if (!pAction) return;
+  if (pAction->m_bAbortSent && IsAbortWaitState(pAction->m_nState)) {
+    FinishAction();
+    return;
+  }
+  if (!pAction->m_bAbortSent && IsStopping() && nCode != 150 && nCode != 125) {
+    ApplyCancelledReply(nCode);
+    FinishAction();
+    return;
+  }
+  switch (pAction->m_nKind) {
+    case ACTION_CONNECT:
+      ReplyConnect(static_cast<CFTPActionConnect*>(pAction), lines, nCode);
+      break;
+    case ACTION_DIR:
+      ReplyDir(static_cast<CFTPActionDir*>(pAction), lines, nCode);
+      break;
+    case ACTION_CD:
+      ReplyCd(static_cast<CFTPActionFolder*>(pAction), lines, nCode);
+      break;
+    case ACTION_MD:
+      // State 47 with 257: the folder was created; anything else fails.
+      ReplyMd(static_cast<CFTPActionFolder*>(pAction), lines, nCode);
+      break;
+    case ACTION_DEL:
+      ReplyDel(static_cast<CFTPActionDel*>(pAction), lines, nCode);
+      break;
+    case ACTION_REN:
+      ReplyRen(static_cast<CFTPActionRen*>(pAction), lines, nCode);
+      break;
+    case ACTION_COPY: {
+      auto* pCopy = static_cast<CFTPActionCopy*>(pAction);
+      // A folder copy works through child actions: its own replies are dropped.
+      if (pCopy->m_pSource && pCopy->m_pSource->m_bIsFile) ReplyCopy(pCopy, lines, nCode);
+      break;
+    }
+    case ACTION_CDMD:
+    case ACTION_MDCD:
+      break;  // they work through child actions
+    default:
+      FailAction(RESULT_FAILED, nCode, lines);
+      break;
+  }
+}
+
+void CFTPRemoteManager::ApplyCancelledReply(uint16_t nCode) {
+  CFTPAction* pAction = m_pCurAction;
+  if (!pAction) return;
+  CFTPAppState& app = TheAppState();
+  switch (pAction->m_nState) {
+    case 17:  // CWD sent
+      if (nCode == 250) {
+        if (auto* pFolder = dynamic_cast<CFTPActionFolder*>(pAction); pFolder && pFolder->m_pSource)
+          m_pWorkFolder = std::make_unique<CFTPFile>(*pFolder->m_pSource);
+      }
+      break;
+    case 34:  // CDUP sent
+      if (nCode == 250 && m_pWorkFolder) m_pWorkFolder->GoToParent();
+      break;
+    case 35:  // DELE or RMD sent
+      if (nCode == 250) {
+        if (auto* pDel = dynamic_cast<CFTPActionDel*>(pAction); pDel && pDel->m_pSource) {
+          if (pDel->m_pSource->m_bIsFile) {
+            app.PostRemoteFileRemoved(*pDel->m_pSource);
+          } else {
+            app.PostRemoteFolderRemoved(*pDel->m_pSource);
+          }
+        }
+      }
+      break;
+    case 38:  // RNTO sent
+      if (nCode == 250) {
+        if (auto* pData = dynamic_cast<CFTPActionCallerDataRen*>(pAction->GetCallerDataObject()))
+          app.PostRemoteRenamed(*pData);
+      }
+      break;
+    case 47:  // MKD sent
+      if (nCode == 257) {
+        if (auto* pFolder = dynamic_cast<CFTPActionFolder*>(pAction); pFolder && pFolder->m_pSource)
+          app.PostRemoteFolderAdded(*pFolder->m_pSource);
+      }
+      break;
+    default:  // no command of this state completes with a side effect
+      break;
+  }
+}
+
+void CFTPRemoteManager::FinishAction() {
+  CFTPAction* pAction = m_pCurAction;
+  if (!pAction) return;
+  const bool bQuiet = IsStopping() || pAction->m_bCancelled;
+  pAction->SetState(bQuiet ? 0 : static_cast<int>(m_nPane), STATE_FINISHED);
+  bool bDone = false;
+  if (!m_bStopRequested) bDone = m_pManager->ActionFinished(this);
+  if (!bDone) {
+    m_pCurAction = nullptr;
+    if (m_pListenSocket) m_pListenSocket->Close();
+    if (m_pDataSocket) m_pDataSocket->Close();
+    plat::CSingleLock lock(m_pManager->m_lock);
+    CFTPAction* pHead = m_queue.GetHead();
+    m_queue.RemoveHead(pHead && !pHead->m_bOwnedByParent);
+  }
+  PostThreadMessage(WM_SESSION_RUN);
+}
+
+void CFTPRemoteManager::FailAction(uint16_t nResult, uint16_t nReplyCode,
+                                   const std::vector<std::string>& lines) {
+  (void)nReplyCode;
+  if (auto* pConnect = dynamic_cast<CFTPActionConnect*>(m_pCurAction);
+      pConnect && pConnect->ResetConnect()) {
+    // The server refused the greeting or the user name: start again from
+    // the beginning after a pause, on a fresh connection.
+    if (m_pCtrlSocket) m_pCtrlSocket->Close();
+    m_retryAt = std::chrono::steady_clock::now() + kConnectRetryPause;
+    m_pCurAction = nullptr;
+    if (!m_bRetryPending) {
+      m_bRetryPending = true;
+      PostThreadMessageDelayed(WM_SESSION_RUN, 0, 0, kConnectRetryPause);
+    }
+    return;
+  }
+  ReportFailure(nResult, lines, false);
+}
+
+void CFTPRemoteManager::ReportFailure(uint16_t nResult, const std::vector<std::string>& lines,
+                                      bool bShowAlways) {
+  CFTPAction* pAction = m_pCurAction;
+  if (!pAction) return;
+  pAction->SetResult(nResult, lines);
+  const bool bShow = (bShowAlways || pAction->WantsFailureReport()) && !pAction->m_bCancelled;
+  if (bShow) plat::MessageBox(pAction->GetReport(), plat::MB_OK | plat::MB_ICONERROR);
+  FinishAction();
+}
+
+void CFTPRemoteManager::OnControlConnectionLost() {
+  m_bConnectionLost = false;
+  if (m_bStopRequested) return;
+  if (m_pCtrlSocket) m_pCtrlSocket->Close();
+  if (!m_pCurAction) {
+    // A connect that waits for its next attempt opens a fresh connection.
+    CFTPAction* pHead = m_pManager->GetHead(this);
+    if (pHead && pHead->m_nKind == ACTION_CONNECT) return;
+  } else {
+    // A child's parent will never run again, so the child's report is the
+    // one the user gets.
+    ReportFailure(RESULT_FAILED, {kConnectionClosed}, m_pCurAction->m_bOwnedByParent);
+  }
+  m_pManager->SessionLost(this);
+}
+
+void CFTPRemoteManager::StartChild(CFTPAction* pParent, CFTPAction* pChild, uint16_t nNextState) {
+  if (pParent->m_pChild != pChild) pParent->DeleteChild();
+  pParent->m_pChild = pChild;
+  pParent->SetState(IsStopping() ? 0 : static_cast<int>(m_nPane), nNextState);
+  if (!m_pManager->AddHead(this, pChild)) {
+    pParent->DeleteChild();
+    FailAction(RESULT_FAILED);
+    return;
+  }
+  m_pCurAction = nullptr;
+}
+
+void CFTPRemoteManager::AbortTransfer() {
+  CFTPAction* pAction = m_pCurAction;
+  if (!pAction || pAction->m_bAbortSent) return;
+  pAction->m_bAbortSent = true;
+  SendCommand(CMD_ABOR, std::string());
+}
