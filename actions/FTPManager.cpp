@@ -147,6 +147,9 @@ uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::stri
   {
     plat::CSingleLock lock(m_lock);
     m_sessions.push_back(pRaw);
+    std::erase_if(m_sessionEnds, [](const std::shared_ptr<plat::ThreadEndState>& state) {
+      return plat::CWinThread::WaitForEnd(state, std::chrono::milliseconds(0));
+    });
     m_sessionEnds.push_back(pRaw->GetEndState());
   }
 

@@ -374,16 +374,20 @@ void CFTPRemoteManager::ReportFailure(uint16_t nResult, const std::vector<std::s
 void CFTPRemoteManager::OnControlConnectionLost() {
   m_bConnectionLost = false;
   if (m_bStopRequested) return;
-  if (m_pCtrlSocket) m_pCtrlSocket->Close();
   if (!m_pCurAction) {
     // A connect that waits for its next attempt opens a fresh connection.
     CFTPAction* pHead = m_pManager->GetHead(this);
-    if (pHead && pHead->m_nKind == ACTION_CONNECT) return;
+    if (pHead && pHead->m_nKind == ACTION_CONNECT) {
+      if (m_pCtrlSocket) m_pCtrlSocket->Close();
+      return;
+    }
   } else {
     // A child's parent will never run again, so the child's report is the
-    // one the user gets.
+    // one the user gets. The socket stays open until the report is made, so
+    // that its paths still carry the host.
     ReportFailure(RESULT_FAILED, {kConnectionClosed}, m_pCurAction->m_bOwnedByParent);
   }
+  if (m_pCtrlSocket) m_pCtrlSocket->Close();
   m_pManager->SessionLost(this);
 }
 
