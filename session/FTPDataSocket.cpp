@@ -1,25 +1,420 @@
-// PLACEHOLDER until the data connections land.
+// Data connections: the listening socket of active mode, the data socket of
+// both modes, the PORT/PASV step of every machine that moves data, the two
+// reply parsers (PASV address, expected size) and the hand-over to the
+// session when the data of a transfer is complete.
+//
+// Passive mode connects to the server end of the control connection with
+// the port of the reply; the address inside the reply is parsed but never
+// used as a connection target, so a server cannot send the client to
+// another host.
 #include "session/FTPDataSocket.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "actions/FTPAction.h"
+#include "session/FTPCtrlSocket.h"
 #include "session/FTPRemoteManager.h"
-CFTPListenSocket::CFTPListenSocket(CFTPRemoteManager* p) : m_pSession(p) {}
+
+namespace {
+
+constexpr size_t kReceiveBuffer = 20480;
+constexpr size_t kSendChunk = 2048;
+constexpr size_t kArchiveBuffer = 4096;
+
+// The file the storing archive writes into. It forwards to the transfer's
+// file until it is cut off.
+class CForwardSink : public plat::CFileBase {
+ public:
+  long long Read(void*, size_t) override { return -1; }
+  bool Write(const void* pBuf, size_t nCount) override {
+    return m_pTarget ? m_pTarget->Write(pBuf, nCount) : true;
+  }
+  bool Seek(int64_t nOffset) override { return m_pTarget && m_pTarget->Seek(nOffset); }
+  int64_t GetPosition() const override { return m_pTarget ? m_pTarget->GetPosition() : 0; }
+  int64_t GetLength() const override { return m_pTarget ? m_pTarget->GetLength() : 0; }
+  void Close() override { m_pTarget = nullptr; }
+  plat::CFileBase* m_pTarget = nullptr;
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Decimal digits as a number no larger than nMax; false when there are no
+// digits or the value is larger.
+bool DigitsToNumber(const std::string& strDigits, uint64_t nMax, uint64_t& nValue) {
+  if (strDigits.empty()) return false;
+  nValue = 0;
+  for (char c : strDigits) {
+    const uint64_t nDigit = static_cast<uint64_t>(c - '0');
+    if (nValue > (nMax - nDigit) / 10) return false;
+    nValue = nValue * 10 + nDigit;
+  }
+  return true;
+}
+
+int PercentOf(uint64_t nDone, uint64_t nTotal) {
+  return static_cast<int>(static_cast<double>(nDone) * 100.0 / static_cast<double>(nTotal));
+}
+
+}  // namespace
+
+// --- listening socket ---
+
+CFTPListenSocket::CFTPListenSocket(CFTPRemoteManager* pSession) : m_pSession(pSession) {
+  SetStopPredicate([pSession] { return pSession->IsStopping(); });
+}
+
 CFTPListenSocket::~CFTPListenSocket() = default;
-bool CFTPListenSocket::Listen() { return false; }
-bool CFTPListenSocket::GetPortArgument(std::string& s) { s.clear(); return false; }
-void CFTPListenSocket::Close() { plat::CSocket::Close(); m_bListening = false; }
-void CFTPListenSocket::OnAccept(int) {}
-CFTPDataSocket::CFTPDataSocket(CFTPRemoteManager* p) : m_pSession(p) {}
-CFTPDataSocket::~CFTPDataSocket() = default;
-void CFTPDataSocket::PrepareTransfer(plat::CFileBase*, bool, uint64_t) {}
-bool CFTPDataSocket::ReceiveData() { return false; }
-bool CFTPDataSocket::SendData() { return false; }
-void CFTPDataSocket::Close() { plat::CSocket::Close(); }
-void CFTPDataSocket::OnReceive(int) {}
-void CFTPDataSocket::OnClose(int) {}
-bool CFTPRemoteManager::IsPassive() const { return false; }
-bool CFTPRemoteManager::SendDataConnectionCommand() { return false; }
-bool CFTPRemoteManager::AcceptDataConnectionReply(const std::vector<std::string>&, uint16_t, bool) { return false; }
-bool CFTPRemoteManager::OpenPassive(const std::vector<std::string>&) { return false; }
-bool CFTPRemoteManager::OpenPassiveTo(const std::string&, uint16_t) { return false; }
-bool CFTPRemoteManager::ParsePassiveReply(const std::vector<std::string>&, std::string&, uint16_t&) { return false; }
-uint64_t CFTPRemoteManager::ParseExpectedSize(const std::vector<std::string>&) { return 0; }
-void CFTPRemoteManager::OnDataComplete() {}
+
+bool CFTPListenSocket::Listen() {
+  if (IsOpen() || m_bListening) return false;
+  if (!Create(0)) return false;
+  if (!plat::CAsyncSocket::Listen(5)) {
+    Close();
+    return false;
+  }
+  m_bListening = true;
+  return true;
+}
+
+bool CFTPListenSocket::GetPortArgument(std::string& strArgument) {
+  strArgument.clear();
+  if (!IsOpen() || !m_bListening) return false;
+  std::string strAddress;
+  uint16_t nPort = 0;
+  if (!GetSockName(strAddress, nPort)) return false;
+  if (strAddress == "0.0.0.0") {
+    std::string strResolved;
+    if (!plat::ResolveLocalHostAddress(strResolved)) return false;
+  }
+  const std::string& strLocal = m_pSession->m_pCtrlSocket->GetLocalAddress();
+  if (strLocal.empty()) return false;
+  strArgument = strLocal + "," + std::to_string(nPort >> 8) + "," + std::to_string(nPort & 0xFF);
+  return true;
+}
+
+void CFTPListenSocket::Close() {
+  plat::CSocket::Close();
+  m_bListening = false;
+}
+
+void CFTPListenSocket::OnAccept(int nErrorCode) {
+  if (nErrorCode == plat::SOCK_ENETDOWN) return;
+  AcceptPending();
+}
+
+bool CFTPListenSocket::AcceptPending() {
+  if (!IsOpen() || !m_bListening) return false;
+  CFTPDataSocket& data = *m_pSession->m_pDataSocket;
+  // A stale connection is dropped as it is; the prepared transfer stays.
+  if (data.IsOpen()) data.plat::CSocket::Close();
+  if (!plat::CAsyncSocket::Accept(data)) return false;
+  Close();
+  data.m_bConnected = true;
+  if (data.m_bSendPending) {
+    data.SendData();
+    data.Close();
+    if (CFTPAction* pAction = m_pSession->m_pCurAction)
+      pAction->SetState(static_cast<int>(m_pSession->m_nPane), 67);
+  }
+  return true;
+}
+
+// --- data socket ---
+
+CFTPDataSocket::CFTPDataSocket(CFTPRemoteManager* pSession)
+    : m_pSession(pSession), m_pSink(std::make_unique<CForwardSink>()) {
+  // Every blocking connect, receive and send gives up once the session stops.
+  SetStopPredicate([pSession] { return pSession->IsStopping(); });
+}
+
+CFTPDataSocket::~CFTPDataSocket() {
+  // The file may already be destroyed with its action: drop what the
+  // archive still buffers instead of writing it.
+  m_pSink->Close();
+  m_pWriter.reset();
+}
+
+void CFTPDataSocket::PrepareTransfer(plat::CFileBase* pFile, bool bIsSend, uint64_t nRestartOffset) {
+  m_pWriter.reset();
+  m_pReader.reset();
+  m_pFile = pFile;
+  m_bSending = bIsSend;
+  m_bWriteFailed = false;
+  m_nDone = 0;
+  if (pFile) pFile->Seek(0);
+  if (bIsSend) {
+    m_nTotal = pFile ? static_cast<uint64_t>(std::max<int64_t>(0, pFile->GetLength())) : 0;
+  } else {
+    m_nTotal = 0;
+    if (pFile && nRestartOffset != 0) pFile->Seek(static_cast<int64_t>(nRestartOffset));
+  }
+}
+
+bool CFTPDataSocket::ReceiveData() {
+  if (!IsPrepared()) return false;
+  if (m_pSession->IsStopping()) {
+    m_pSession->AbortTransfer();
+    Close();
+    return false;
+  }
+  std::vector<char> buffer(kReceiveBuffer);
+  if (m_bSending) {
+    // Nothing is expected from the server during an upload; whatever it
+    // sends is read and dropped so that it cannot reach the file.
+    while (ReceiveNow(buffer.data(), buffer.size()) > 0) {
+    }
+    return true;
+  }
+  if (!m_pWriter) {
+    if (!m_pFile) return false;
+    static_cast<CForwardSink*>(m_pSink.get())->m_pTarget = m_pFile;
+    m_pWriter = std::make_unique<plat::CBufferedWriter>(*m_pSink, kArchiveBuffer);
+  }
+  for (;;) {
+    const long long nCount = Receive(buffer.data(), buffer.size());
+    // Checked after every receive, also a failed one: a receive that gave
+    // up because of the stop must still abort the transfer.
+    if (m_pSession->IsStopping()) {
+      m_pSession->AbortTransfer();
+      Close();
+      return false;
+    }
+    if (nCount < 1) break;
+    if (!m_pWriter->Write(buffer.data(), static_cast<size_t>(nCount))) m_bWriteFailed = true;
+    m_nDone += static_cast<uint64_t>(nCount);
+    m_pSession->ReportBytes(m_nDone);
+    if (m_nTotal != 0) m_pSession->ReportPercent(PercentOf(m_nDone, m_nTotal));
+  }
+  return true;
+}
+
+bool CFTPDataSocket::SendData() {
+  auto stopped = [this] {
+    if (!m_pSession->IsStopping()) return false;
+    m_pSession->AbortTransfer();
+    Close();
+    return true;
+  };
+  if (stopped()) return false;
+  if (!IsPrepared() || !m_pFile) return false;
+  if (!m_pReader) m_pReader = std::make_unique<plat::CBufferedReader>(*m_pFile, kArchiveBuffer);
+  char chunk[kSendChunk];
+  while (m_nDone < m_nTotal) {
+    const size_t nWant = static_cast<size_t>(std::min<uint64_t>(kSendChunk, m_nTotal - m_nDone));
+    const long long nRead = m_pReader->Read(chunk, nWant);
+    // A file that ends early (or cannot be read) must not spin here.
+    if (nRead <= 0) return false;
+    size_t nSent = 0;
+    while (nSent < static_cast<size_t>(nRead)) {
+      if (stopped()) return false;
+      const long long n = Send(chunk + nSent, static_cast<size_t>(nRead) - nSent);
+      if (stopped()) return false;
+      if (n < 0) return false;
+      nSent += static_cast<size_t>(n);
+      m_nDone += static_cast<uint64_t>(n);
+      m_pSession->ReportBytes(m_nDone);
+      if (m_nTotal != 0) m_pSession->ReportPercent(PercentOf(m_nDone, m_nTotal));
+    }
+  }
+  return true;
+}
+
+void CFTPDataSocket::Close() {
+  plat::CSocket::Close();
+  m_pSession->ReportBytes(0);
+  m_pSession->ReportPercent(-1);
+  if (m_pWriter) {
+    if (!m_pWriter->Close()) m_bWriteFailed = true;
+    m_pWriter.reset();
+  }
+  m_pReader.reset();
+  m_pSink->Close();
+  const bool bWasPrepared = IsPrepared();
+  m_pFile = nullptr;
+  m_nDone = 0;
+  m_nTotal = kNoTransfer;
+  m_bConnected = false;
+  m_bSendPending = false;
+  m_bSending = false;
+  // Nothing was prepared: there is no data to complete.
+  if (bWasPrepared) m_pSession->OnDataComplete();
+}
+
+void CFTPDataSocket::OnReceive(int nErrorCode) {
+  if (nErrorCode == plat::SOCK_ENETDOWN) return;
+  ReceiveData();
+}
+
+void CFTPDataSocket::OnClose(int nErrorCode) {
+  if (nErrorCode == plat::SOCK_ENETDOWN) return;
+  Close();
+}
+
+// --- session side ---
+
+bool CFTPRemoteManager::IsPassive() const {
+  return m_bUseFirewall && m_nFirewallType == FIREWALL_PASV;
+}
+
+bool CFTPRemoteManager::SendDataConnectionCommand() {
+  if (IsPassive()) return SendCommand(CMD_PASV, std::string());
+  m_pListenSocket->Listen();  // a failure shows as an empty PORT, which the server refuses
+  std::string strArgument;
+  m_pListenSocket->GetPortArgument(strArgument);
+  return SendCommand(CMD_PORT, strArgument);
+}
+
+bool CFTPRemoteManager::AcceptDataConnectionReply(const std::vector<std::string>& lines,
+                                                  uint16_t nCode, bool bConnectNow) {
+  if (!IsPassive()) {
+    if (nCode != 200) {
+      FailAction(RESULT_FAILED, nCode, lines);
+      return false;
+    }
+    return true;
+  }
+  if (nCode < 200 || nCode > 299) {
+    FailAction(RESULT_FAILED, nCode, lines);
+    return false;
+  }
+  bool bOk;
+  if (bConnectNow) {
+    bOk = OpenPassive(lines);
+  } else {
+    // REST comes first: keep the address for the connect after it.
+    std::string strHost;
+    uint16_t nPort = 0;
+    m_strPassiveHost = m_pCtrlSocket->GetPeerAddress();
+    bOk = ParsePassiveReply(lines, strHost, nPort) && !m_strPassiveHost.empty();
+    m_nPassivePort = bOk ? nPort : 0;
+  }
+  if (!bOk) {
+    FailAction(RESULT_FAILED, nCode, lines);
+    return false;
+  }
+  return true;
+}
+
+bool CFTPRemoteManager::OpenPassive(const std::vector<std::string>& lines) {
+  std::string strHost;
+  uint16_t nPort = 0;
+  if (!ParsePassiveReply(lines, strHost, nPort)) return false;
+  // Only the port is taken from the reply (see the file comment).
+  m_strPassiveHost = m_pCtrlSocket->GetPeerAddress();
+  m_nPassivePort = nPort;
+  if (m_strPassiveHost.empty()) return false;
+  return OpenPassiveTo(m_strPassiveHost, m_nPassivePort);
+}
+
+bool CFTPRemoteManager::OpenPassiveTo(const std::string& strHost, uint16_t nPort) {
+  CFTPDataSocket& data = *m_pDataSocket;
+  if (data.IsOpen()) data.Close();
+  if (!data.Create(0)) return false;
+  if (!data.Connect(strHost, nPort)) {
+    data.plat::CSocket::Close();
+    return false;
+  }
+  return true;
+}
+
+// Replies met in the wild:
+//   "227 Entering Passive Mode (127,0,0,1,4,51)"
+//   "227 Entering Passive Mode 127,0,0,1,4,51"
+//   "227 Data transfer will passively listen to 127,0,0,1,4,51"
+//   "227 =127,0,0,1,4,51"
+// The port is the last two numbers; the four before them are the address.
+bool CFTPRemoteManager::ParsePassiveReply(const std::vector<std::string>& lines,
+                                          std::string& strHost, uint16_t& nPort) {
+  strHost.clear();
+  nPort = 0;
+  if (lines.empty()) return false;
+  const std::string& strLine = lines.front();
+  const size_t nLast = strLine.rfind(',');
+  if (nLast == std::string::npos) return false;
+
+  std::string strP2;
+  for (size_t i = nLast + 1; i < strLine.size(); ++i)
+    if (IsDigit(strLine[i])) strP2.push_back(strLine[i]);
+  size_t nP1Start = nLast;
+  while (nP1Start > 0 && IsDigit(strLine[nP1Start - 1])) --nP1Start;
+  const std::string strP1 = strLine.substr(nP1Start, nLast - nP1Start);
+  uint64_t nP1 = 0;
+  uint64_t nP2 = 0;
+  if (!DigitsToNumber(strP1, 255, nP1) || !DigitsToNumber(strP2, 255, nP2)) return false;
+
+  // The address part ends at the comma before the high port byte.
+  if (nP1Start == 0) return false;
+  const size_t nAddressEnd = strLine.rfind(',', nP1Start - 1);
+  if (nAddressEnd == std::string::npos) return false;
+  const std::string strAddressText = strLine.substr(0, nAddressEnd);
+  std::string strRest = strAddressText;
+  for (int i = 0; i < 3; ++i) {
+    const size_t nComma = strRest.rfind(',');
+    if (nComma == std::string::npos) return false;
+    strRest.resize(nComma);
+  }
+  size_t nStart = strRest.size();
+  while (nStart > 0 && IsDigit(strRest[nStart - 1])) --nStart;
+  strHost = strAddressText.substr(nStart);
+  std::replace(strHost.begin(), strHost.end(), ',', '.');
+  nPort = static_cast<uint16_t>(nP1 * 256 + nP2);
+  return true;
+}
+
+// "150 Opening BINARY mode data connection for a.zip (512 bytes)."
+uint64_t CFTPRemoteManager::ParseExpectedSize(const std::vector<std::string>& lines) {
+  if (lines.size() != 1) return 0;
+  std::string strLine = lines.front();
+  std::transform(strLine.begin(), strLine.end(), strLine.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const size_t nOpen = strLine.rfind('(');
+  const size_t nClose = strLine.rfind(')');
+  if (nOpen == std::string::npos || nClose == std::string::npos || nOpen > nClose) return 0;
+  const std::string strInner = strLine.substr(nOpen + 1, nClose - nOpen - 1);
+  const size_t nBytes = strInner.find("BYTES");
+  if (nBytes == std::string::npos) return 0;
+  std::string strDigits;
+  for (size_t i = 0; i < nBytes; ++i)
+    if (IsDigit(strInner[i])) strDigits.push_back(strInner[i]);
+  uint64_t nValue = 0;
+  // Too many digits for 64 bits: the size is unknown.
+  if (!DigitsToNumber(strDigits, UINT64_MAX, nValue)) return 0;
+  return nValue;
+}
+
+void CFTPRemoteManager::OnDataComplete() {
+  CFTPAction* pAction = m_pCurAction;
+  if (!pAction) return;
+  switch (pAction->m_nKind) {
+    case ACTION_DIR: {
+      auto* pDir = static_cast<CFTPActionDir*>(pAction);
+      // A listing whose action already failed is not shown as the folder's
+      // content.
+      if (!IsStopping() && pDir->m_nResult == RESULT_OK) ParseListing();
+      if (pDir->m_pFile) {
+        pDir->m_pFile->Close();
+        pDir->m_pFile.reset();
+      }
+      break;
+    }
+    case ACTION_COPY: {
+      auto* pCopy = static_cast<CFTPActionCopy*>(pAction);
+      if (!pCopy->m_pSource || !pCopy->m_pSource->m_bIsFile) break;
+      const uint32_t nDirection = pCopy->m_nDirection & ~DIR_MOVE;
+      std::unique_ptr<plat::CFile>* pFile = nullptr;
+      if (nDirection == DIR_LOCAL_TO_REMOTE) pFile = &pCopy->m_pFile1;
+      if (nDirection == DIR_REMOTE_TO_LOCAL) pFile = &pCopy->m_pFile2;
+      // The remote-to-remote directions keep their temporary file for the
+      // upload that follows.
+      if (pFile && *pFile) {
+        (*pFile)->Close();
+        pFile->reset();
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}

@@ -18,6 +18,10 @@ class CFTPListenSocket : public plat::CSocket, public CFTPConstants {
   ~CFTPListenSocket() override;
   bool Listen();
   bool GetPortArgument(std::string& strArgument);
+  // Takes a connection that the server has already made but whose accept
+  // notification has not been handled yet (a final reply can be read
+  // before it). False when none is waiting.
+  bool AcceptPending();
   void Close() override;
   void OnAccept(int nErrorCode) override;
 
@@ -49,4 +53,11 @@ class CFTPDataSocket : public plat::CSocket, public CFTPConstants {
   uint64_t m_nDone = 0;
   uint64_t m_nTotal = kNoTransfer;
   bool m_bWriteFailed = false;  // a write to the local side failed (disk full)
+  bool m_bSending = false;      // the prepared transfer is an upload
+
+ private:
+  // What the storing archive writes into: forwards to m_pFile, and drops
+  // everything once the socket is destroyed, because the action that owns
+  // m_pFile may be gone by then.
+  std::unique_ptr<plat::CFileBase> m_pSink;
 };
