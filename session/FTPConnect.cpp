@@ -1,7 +1,248 @@
-// PLACEHOLDER until the connect machine lands.
+// The connect action: opens the control connection (to the server, or to a
+// proxy for firewall types 1 to 4), logs in, changes to the site's initial
+// folder, probes REST, learns the server type from SYST and the login
+// folder from PWD, and finally explores the login folder through a child.
+#include <memory>
+
+#include "actions/FTPAction.h"
+#include "app/FTPAppState.h"
+#include "platform/Window.h"
+#include "profile/FTPSettings.h"
+#include "session/FTPCtrlSocket.h"
 #include "session/FTPRemoteManager.h"
-void CFTPRemoteManager::StartConnect(CFTPActionConnect*) { FailAction(RESULT_NO_CONNECTION); }
-void CFTPRemoteManager::ReplyConnect(CFTPActionConnect*, const std::vector<std::string>& l, uint16_t c) { FailAction(RESULT_FAILED, c, l); }
-bool CFTPRemoteManager::UsesProxy() const { return false; }
-uint32_t CFTPRemoteManager::ServerTypeFromSyst(const std::string&) { return 0; }
-std::string CFTPRemoteManager::FolderFromPwdReply(const std::string&) { return {}; }
+
+namespace {
+
+bool IsPositive(uint16_t nCode) { return nCode >= 200 && nCode <= 399; }
+
+void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
+  pAction->SetState(static_cast<int>(session.m_nPane), nState);
+}
+
+}  // namespace
+
+bool CFTPRemoteManager::UsesProxy() const {
+  return m_bUseFirewall && m_nFirewallType >= FIREWALL_SITE && m_nFirewallType <= FIREWALL_OPEN;
+}
+
+void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
+  switch (pAction->m_nState) {
+    case 1: {
+      if (m_pCtrlSocket->IsOpen()) m_pCtrlSocket->Close();
+      const bool bProxy = UsesProxy();
+      Enter(*this, pAction, bProxy ? 2 : 6);
+      const bool bConnected =
+          bProxy ? m_pCtrlSocket->ConnectTo(m_strProxyAddress, m_nProxyPort)
+                 : m_pCtrlSocket->ConnectTo(pAction->m_strHostAddress, pAction->m_nPort);
+      if (!bConnected) {
+        FailAction(RESULT_NO_CONNECTION);
+        return;
+      }
+      if (IsStopping()) {
+        FinishAction();
+        return;
+      }
+      Enter(*this, pAction, bProxy ? 3 : 7);
+      return;
+    }
+    case 15:
+      // The login folder's explore has run; the window needs its content.
+      if (!pAction->GetFolderContent()) pAction->m_nResult = RESULT_NO_LOGIN_CONTENT;
+      FinishAction();
+      return;
+    default:
+      FailAction(RESULT_FAILED);
+      return;
+  }
+}
+
+namespace {
+
+// What follows a successful login: the initial folder, or the REST probe.
+void AfterLogin(CFTPRemoteManager& session, CFTPActionConnect* pAction) {
+  if (!pAction->m_strLoginFolder.empty()) {
+    if (!session.SendCommand(CFTPRemoteManager::CMD_CWD_INITIAL, pAction->m_strLoginFolder)) return;
+    Enter(session, pAction, 10);
+    return;
+  }
+  if (!session.SendCommandValue(CFTPRemoteManager::CMD_REST, 100)) return;
+  Enter(session, pAction, 11);
+}
+
+// The proxy login is recorded in the settings on the window thread, which
+// reads the same fields.
+void RecordProxyLogin(const CFTPRemoteManager& session) {
+  plat::Ui().Post([strAddress = session.m_strProxyAddress, nPort = session.m_nProxyPort,
+                   strUser = session.m_strProxyUserID, strPassword = session.m_strProxyPassword] {
+    if (CFTPSettings* pSettings = TheAppState().m_pSettings)
+      pSettings->RememberProxyLogin(strAddress, nPort, strUser, strPassword);
+  });
+}
+
+// Reply 257 to PWD: the login folder, then its content through a child explore.
+void StartLoginFolder(CFTPRemoteManager& session, CFTPActionConnect* pAction,
+                      const std::string& strPwdLine) {
+  session.m_pLoginFolder = std::make_unique<CFTPFile>(session.FolderFromPwdReply(strPwdLine), &session, false);
+  session.m_pWorkFolder = std::make_unique<CFTPFile>(std::string(), &session, false);
+  session.StartChild(pAction,
+             new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData, session.m_pWorkFolder.get(), true,
+                               false),
+             15);
+  // The child runs from the next WM_SESSION_RUN (this runs from a reply).
+  session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
+}
+
+// States 8 to 14, the same with and without a proxy.
+void ReplyLogin(CFTPRemoteManager& session, CFTPActionConnect* pAction,
+                const std::vector<std::string>& lines, uint16_t nCode) {
+  switch (pAction->m_nState) {
+    case 8:
+      if (nCode == 230) {
+        AfterLogin(session, pAction);
+        return;
+      }
+      if (nCode == 331) {
+        if (session.SendCommand(CFTPRemoteManager::CMD_PASS, pAction->m_strPassword)) Enter(session, pAction, 9);
+        return;
+      }
+      break;
+    case 9:
+      if (nCode != 230) break;
+      AfterLogin(session, pAction);
+      return;
+    case 10:
+      if (nCode != 250) {
+        plat::MessageBox("Failed to change initial remote folder!\n" +
+                             (lines.empty() ? std::string() : lines.front()),
+                         plat::MB_OK | plat::MB_ICONWARNING);
+      }
+      if (session.SendCommandValue(CFTPRemoteManager::CMD_REST, 100)) Enter(session, pAction, 11);
+      return;
+    case 11:
+      session.m_bResumeSupported = nCode == 350;
+      if (session.m_bResumeSupported) {
+        if (session.SendCommandValue(CFTPRemoteManager::CMD_REST, 0)) Enter(session, pAction, 12);
+      } else if (session.SendCommand(CFTPRemoteManager::CMD_SYST, std::string())) {
+        Enter(session, pAction, 13);
+      }
+      return;
+    case 12:
+      if (session.SendCommand(CFTPRemoteManager::CMD_SYST, std::string())) Enter(session, pAction, 13);
+      return;
+    case 13:
+      // A multi-line answer, or a refusal, leaves the type as it is.
+      if (nCode >= 200 && nCode <= 299 && lines.size() == 1)
+        session.m_nServerType = session.ServerTypeFromSyst(lines.front().size() > 4 ? lines.front().substr(4) : "");
+      if (session.SendCommand(CFTPRemoteManager::CMD_PWD, std::string())) Enter(session, pAction, 14);
+      return;
+    case 14:
+      if (nCode != 257) break;
+      StartLoginFolder(session, pAction, lines.empty() ? std::string() : lines.front());
+      return;
+    default:
+      break;
+  }
+  session.FailAction(CFTPConstants::RESULT_FAILED, nCode, lines);
+}
+
+}  // namespace
+
+void CFTPRemoteManager::ReplyConnect(CFTPActionConnect* pAction,
+                                     const std::vector<std::string>& lines, uint16_t nCode) {
+  const uint16_t nState = pAction->m_nState;
+  const bool bProxy = UsesProxy();
+  const std::string strUserAtHost = pAction->m_strUserID + "@" + pAction->m_strHostAddress;
+
+  // The proxy's own steps, and the states whose accepted codes differ.
+  if (bProxy) {
+    switch (nState) {
+      case 3:
+        if (!IsPositive(nCode)) break;
+        if (m_nFirewallType == FIREWALL_SITE || m_nFirewallType == FIREWALL_USER_AT_HOST_PROXY) {
+          if (SendCommand(CMD_USER, m_strProxyUserID)) Enter(*this, pAction, 4);
+        } else if (m_nFirewallType == FIREWALL_USER_AT_HOST) {
+          m_pCtrlSocket->m_strHost = pAction->m_strHostAddress;
+          if (SendCommand(CMD_USER, strUserAtHost)) Enter(*this, pAction, 8);
+        } else {
+          m_pCtrlSocket->m_strHost = pAction->m_strHostAddress;
+          if (SendCommand(CMD_OPEN, pAction->m_strHostAddress)) Enter(*this, pAction, 7);
+        }
+        return;
+      case 4:
+        if (!IsPositive(nCode)) break;
+        if (SendCommand(CMD_PASS, m_strProxyPassword)) Enter(*this, pAction, 5);
+        return;
+      case 5:
+        if (!IsPositive(nCode)) break;
+        if (m_nFirewallType != FIREWALL_SITE && m_nFirewallType != FIREWALL_USER_AT_HOST_PROXY)
+          break;
+        RecordProxyLogin(*this);
+        m_pCtrlSocket->m_strHost = pAction->m_strHostAddress;
+        if (m_nFirewallType == FIREWALL_SITE) {
+          if (SendCommand(CMD_SITE, pAction->m_strHostAddress)) Enter(*this, pAction, 7);
+        } else {
+          if (SendCommand(CMD_USER, strUserAtHost)) Enter(*this, pAction, 8);
+        }
+        return;
+      case 7:
+        // The reply to OPEN or SITE.
+        if (!IsPositive(nCode)) break;
+        if (SendCommand(CMD_USER, pAction->m_strUserID)) Enter(*this, pAction, 8);
+        return;
+      default:
+        ReplyLogin(*this, pAction, lines, nCode);
+        return;
+    }
+    FailAction(RESULT_FAILED, nCode, lines);
+    return;
+  }
+  if (nState == 7) {
+    if (nCode != 220) {
+      FailAction(RESULT_FAILED, nCode, lines);
+      return;
+    }
+    if (SendCommand(CMD_USER, pAction->m_strUserID)) Enter(*this, pAction, 8);
+    return;
+  }
+  ReplyLogin(*this, pAction, lines, nCode);
+}
+
+// The test order matters: "UNIX Type: L8 MAC-OS MachTen" also contains
+// "UNIX", and the MachTen test comes first.
+uint32_t CFTPRemoteManager::ServerTypeFromSyst(const std::string& strText) {
+  auto startsWith = [&strText](const char* pszPrefix) { return strText.rfind(pszPrefix, 0) == 0; };
+  auto contains = [&strText](const char* pszPart) {
+    return strText.find(pszPart) != std::string::npos;
+  };
+  if (startsWith("UNIX Type: L8 MAC-OS MachTen")) return SERVER_MACHTEN;
+  if (contains("UNIX")) return SERVER_UNIX;
+  if (contains("Windows_NT")) return SERVER_WINDOWS_NT;
+  if (startsWith("VMS")) return SERVER_VMS;
+  if (startsWith("VM/CMS")) return SERVER_VMCMS;
+  if (startsWith("DCTS")) return SERVER_DCTS;
+  if (contains("MAC-OS TCP/Connect II")) return SERVER_TCPCONNECT2;
+  if (startsWith("MACOS Peter's Server")) return SERVER_MACOS_PETER;
+  if (startsWith("MACOS WebSTAR FTP")) return SERVER_WEBSTAR;
+  return SERVER_DEFAULT;
+}
+
+// "257 "/home/user" is the current directory"; a doubled double quote in
+// the name stands for one ("257 "/a ""b"" c" created").
+std::string CFTPRemoteManager::FolderFromPwdReply(const std::string& strLine) {
+  const size_t nOpen = strLine.find('"');
+  if (nOpen == std::string::npos) return std::string();
+  std::string strFolder;
+  for (size_t i = nOpen + 1; i < strLine.size(); ++i) {
+    if (strLine[i] == '"') {
+      if (i + 1 < strLine.size() && strLine[i + 1] == '"') {
+        strFolder.push_back('"');
+        ++i;
+        continue;
+      }
+      break;
+    }
+    strFolder.push_back(strLine[i]);
+  }
+  if (!strFolder.empty() && strFolder.back() == '/') strFolder.pop_back();
+  return strFolder;
+}
