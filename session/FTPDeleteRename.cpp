@@ -1,6 +1,145 @@
-// PLACEHOLDER until delete and rename land.
+// Delete and rename. A file goes with DELE; a folder is first listed by a
+// child explore, every entry gets its own delete action queued before the
+// folder, and the folder itself goes with RMD (after CDUP when the session
+// stands in it). A rename is RNFR then RNTO.
+//
+// A symbolic link is removed with DELE, as the link itself: following it
+// would list and delete whatever it points to, which lies outside the tree
+// being deleted.
+#include <memory>
+
+#include "actions/FTPAction.h"
+#include "actions/FTPManager.h"
+#include "actions/FTPCallerData.h"
+#include "app/FTPAppState.h"
 #include "session/FTPRemoteManager.h"
-void CFTPRemoteManager::StartDel(CFTPActionDel*) { FailAction(RESULT_FAILED); }
-void CFTPRemoteManager::ReplyDel(CFTPActionDel*, const std::vector<std::string>& l, uint16_t c) { FailAction(RESULT_FAILED, c, l); }
-void CFTPRemoteManager::StartRen(CFTPActionRen*) { FailAction(RESULT_FAILED); }
-void CFTPRemoteManager::ReplyRen(CFTPActionRen*, const std::vector<std::string>& l, uint16_t c) { FailAction(RESULT_FAILED, c, l); }
+
+namespace {
+
+void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
+  pAction->SetState(static_cast<int>(session.m_nPane), nState);
+}
+
+// Entries that must not become delete actions: the folder itself, its
+// parent, and names that would address something outside the folder.
+bool IsDeletableEntryName(const std::string& strName) {
+  return !strName.empty() && strName != "." && strName != ".." &&
+         strName.find('/') == std::string::npos;
+}
+
+bool IsRemovedWithDele(const CFTPFile& item) {
+  return item.m_bIsFile || !item.m_strLinkTarget.empty();
+}
+
+// Queues one independent delete action per entry at the head: subfolders
+// first, then files, so the files run first, last listed first.
+void QueueEntryDeletes(CFTPRemoteManager& session, const CFTPActionDel* pAction,
+                       const CFTPFolderContent& content) {
+  for (const CFTPFileArray* pList : {&content.GetFolders(), &content.GetFiles()}) {
+    for (const auto& pEntry : *pList) {
+      if (!IsDeletableEntryName(pEntry->m_strName)) continue;
+      auto pDelete = std::make_unique<CFTPActionDel>(pAction->m_nID, pAction->m_pCallerData,
+                                                     pEntry.get(), false, true, false);
+      if (session.m_pManager->AddHead(&session, pDelete.get())) pDelete.release();
+    }
+  }
+}
+
+}  // namespace
+
+void CFTPRemoteManager::StartDel(CFTPActionDel* pAction) {
+  const CFTPFile* pItem = pAction->m_pSource.get();
+  if (!pItem) {
+    FailAction(RESULT_FAILED);
+    return;
+  }
+  switch (pAction->m_nState) {
+    case 30:
+      if (IsRemovedWithDele(*pItem)) {
+        if (SendCommand(CMD_DELE, pItem->GetPath())) Enter(*this, pAction, 35);
+        return;
+      }
+      if (!pAction->m_bContentDone) {
+        StartChild(pAction, new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData, pItem, true,
+                                              false),
+                   31);
+        return;
+      }
+      break;  // the content is gone already: remove the folder itself
+    case 31: {
+      const CFTPFolderContent* pContent = pAction->GetFolderContent();
+      if (!pContent) {
+        FailAction(RESULT_FAILED);
+        return;
+      }
+      QueueEntryDeletes(*this, pAction, *pContent);
+      pAction->DeleteChild();
+      Enter(*this, pAction, 32);
+      m_pCurAction = nullptr;
+      return;
+    }
+    case 32:
+      break;
+    default:
+      FailAction(RESULT_FAILED);
+      return;
+  }
+  // States 30 (content done) and 32: the folder itself.
+  if (m_pWorkFolder && m_pWorkFolder->IsSame(*pItem)) {
+    if (SendCommand(CMD_CDUP, std::string())) Enter(*this, pAction, 34);
+  } else if (SendCommand(CMD_RMD, pItem->GetPath())) {
+    Enter(*this, pAction, 35);
+  }
+}
+
+void CFTPRemoteManager::ReplyDel(CFTPActionDel* pAction, const std::vector<std::string>& lines,
+                                 uint16_t nCode) {
+  const CFTPFile* pItem = pAction->m_pSource.get();
+  switch (pAction->m_nState) {
+    case 34:
+      if (nCode != 250 || !pItem) break;
+      if (m_pWorkFolder) m_pWorkFolder->GoToParent();
+      if (SendCommand(CMD_RMD, pItem->GetPath())) Enter(*this, pAction, 35);
+      return;
+    case 35:
+      if ((nCode != 200 && nCode != 250) || !pItem) break;
+      if (pItem->m_bIsFile) {
+        TheAppState().PostRemoteFileRemoved(*pItem);
+      } else {
+        TheAppState().PostRemoteFolderRemoved(*pItem);
+      }
+      FinishAction();
+      return;
+    default:
+      break;
+  }
+  FailAction(RESULT_FAILED, nCode, lines);
+}
+
+void CFTPRemoteManager::StartRen(CFTPActionRen* pAction) {
+  if (pAction->m_nState != 36 || !pAction->m_pSource || !pAction->m_pDestination) {
+    FailAction(RESULT_FAILED);
+    return;
+  }
+  if (SendCommand(CMD_RNFR, pAction->m_pSource->GetPath(), pAction->m_pSource->m_bIsFile))
+    Enter(*this, pAction, 37);
+}
+
+void CFTPRemoteManager::ReplyRen(CFTPActionRen* pAction, const std::vector<std::string>& lines,
+                                 uint16_t nCode) {
+  switch (pAction->m_nState) {
+    case 37:
+      if (nCode != 350 || !pAction->m_pDestination) break;
+      if (SendCommand(CMD_RNTO, pAction->m_pDestination->GetPath(), true)) Enter(*this, pAction, 38);
+      return;
+    case 38:
+      if (nCode != 250) break;
+      if (const auto* pData = dynamic_cast<const CFTPActionCallerDataRen*>(pAction->GetCallerDataObject()))
+        TheAppState().PostRemoteRenamed(*pData);
+      FinishAction();
+      return;
+    default:
+      break;
+  }
+  FailAction(RESULT_FAILED, nCode, lines);
+}
