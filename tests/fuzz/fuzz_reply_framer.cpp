@@ -1,0 +1,46 @@
+// Fuzz target: the control connection's reply framer over arbitrary bytes,
+// fed in pieces whose sizes come from the input itself. Every reply handed
+// out must end with a line that carries a code and completes the reply,
+// carry that code, and hold no line with a CR or LF; nothing may crash.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "session/FTPCtrlSocket.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+  if (nSize == 0) return 0;
+  // The first byte chooses the piece size of the feeding (1 to 256).
+  const size_t nPiece = static_cast<size_t>(pData[0]) + 1;
+  const char* pBytes = reinterpret_cast<const char*>(pData + 1);
+  const size_t nBytes = nSize - 1;
+
+  CFTPCtrlSocket::CReplyFramer framer;
+  auto sink = [](std::vector<std::string>&& lines, uint16_t nCode) {
+    if (lines.empty()) std::abort();
+    for (const std::string& strLine : lines) {
+      if (strLine.empty()) std::abort();
+      if (strLine.find_first_of("\r\n") != std::string::npos) std::abort();
+    }
+    uint16_t nLastCode = 0;
+    bool bCompletes = false;
+    if (!CFTPCtrlSocket::CReplyFramer::LineCode(lines.back(), nLastCode, bCompletes)) std::abort();
+    if (!bCompletes || nLastCode != nCode) std::abort();
+    if (nCode < 100 || nCode > 599) std::abort();
+    // Only the last line completes the reply.
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      uint16_t nInner = 0;
+      bool bInnerCompletes = false;
+      if (CFTPCtrlSocket::CReplyFramer::LineCode(lines[i], nInner, bInnerCompletes) && bInnerCompletes)
+        std::abort();
+    }
+  };
+  for (size_t nFrom = 0; nFrom < nBytes; nFrom += nPiece) {
+    const size_t nLen = nBytes - nFrom < nPiece ? nBytes - nFrom : nPiece;
+    framer.Feed(pBytes + nFrom, nLen, sink);
+  }
+  if (framer.m_strLine.find_first_of("\r\n") != std::string::npos) std::abort();
+  return 0;
+}
