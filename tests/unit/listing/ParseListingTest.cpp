@@ -1,0 +1,142 @@
+// The session's ParseListing on a real session object whose thread idles:
+// which folder the content is made for, the status bar slot, the thread
+// priority, unsupported server types and stop requests.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "actions/FTPAction.h"
+#include "app/FTPAppState.h"
+#include "app/FTPStatusBar.h"
+#include "platform/Headless.h"
+#include "session/FTPListingParser.h"
+#include "session/FTPRemoteManager.h"
+
+namespace {
+
+const char kListing[] =
+    "total 3\r\n"
+    "drwxr-xr-x 2 ftp ftp 4096 Jan 12 2001 sub\r\n"
+    "-rw-r--r-- 1 ftp ftp 5368709120 Jan 12 2001 big.iso\r\n"
+    "lrwxrwxrwx 1 ftp ftp 3 Jan 12 2001 bin -> usr\r\n";
+
+class ParseListingTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_pBackend = std::make_shared<plat::CHeadlessBackend>();
+    plat::SetUiBackend(s_pBackend);
+  }
+
+  void SetUp() override {
+    TheAppState().m_pStatusBar = &m_bar;
+    m_bar.BeginSlots("site", "");
+    m_pSession = new CFTPRemoteManager(nullptr);  // deletes itself when its thread ends
+    m_endState = m_pSession->GetEndState();
+    m_pSession->m_pLoginFolder = std::make_unique<CFTPFile>("/home/user", m_pSession, false);
+  }
+
+  void TearDown() override {
+    m_pSession->m_pCurAction = nullptr;
+    m_pAction.reset();
+    m_pSession->PostThreadMessage(CFTPConstants::WM_SESSION_QUIT);
+    EXPECT_TRUE(plat::CWinThread::WaitForEnd(m_endState, std::chrono::seconds(30)));
+    TheAppState().m_pStatusBar = nullptr;
+  }
+
+  // An explore action that has received kListing, running on the session.
+  CFTPActionDir& StartExplore(const CFTPFile* pFolder) {
+    m_pAction = std::make_unique<CFTPActionDir>(1, 0, pFolder, false, true);
+    m_pAction->m_pFile = std::make_unique<plat::CMemFile>();
+    m_pAction->m_pFile->Write(kListing, sizeof kListing - 1);
+    m_pSession->m_pCurAction = m_pAction.get();
+    return *m_pAction;
+  }
+
+  static std::shared_ptr<plat::CHeadlessBackend> s_pBackend;
+  CFTPStatusBar m_bar;
+  CFTPRemoteManager* m_pSession = nullptr;
+  std::shared_ptr<plat::ThreadEndState> m_endState;
+  std::unique_ptr<CFTPActionDir> m_pAction;
+};
+
+std::shared_ptr<plat::CHeadlessBackend> ParseListingTest::s_pBackend;
+
+TEST_F(ParseListingTest, ContentOfTheActionsFolder) {
+  m_pSession->m_pWorkFolder = std::make_unique<CFTPFile>("pub/docs", m_pSession, false);
+  const CFTPFile folder("pub", m_pSession, false);
+  CFTPActionDir& action = StartExplore(&folder);
+  m_bar.SetSlotBytes(1, 777, false);
+  m_bar.SetSlotPercent(1, 50, false);
+
+  ASSERT_TRUE(m_pSession->ParseListing());
+  ASSERT_NE(action.m_pDestination, nullptr);
+  const CFTPFolderContent& content = *action.m_pDestination;
+  EXPECT_EQ(content.m_pFolder->GetPath(), "pub");
+  ASSERT_EQ(content.GetFiles().GetSize(), 1u);
+  ASSERT_EQ(content.GetFolders().GetSize(), 2u);
+  EXPECT_EQ(content.GetFiles()[0]->GetPath(), "pub/big.iso");
+  EXPECT_EQ(content.GetFiles()[0]->m_nSize, 5368709120ULL);
+  EXPECT_EQ(content.GetFiles()[0]->m_pSession, m_pSession);
+  EXPECT_EQ(content.GetFolders()[1]->m_strLinkTarget, "/home/user/pub/docs/usr");
+
+  EXPECT_EQ(m_bar.m_strSlotText[0], "Parse folder content");
+  EXPECT_EQ(m_bar.m_nSlotBytes[0], 0u);
+  EXPECT_EQ(m_bar.m_nSlotPercent[0], -1);
+  EXPECT_EQ(m_pSession->GetThreadPriority(), plat::ThreadPriority::Normal);
+}
+
+TEST_F(ParseListingTest, WithoutAFolderTheWorkingFolderIsListed) {
+  m_pSession->m_pWorkFolder = std::make_unique<CFTPFile>("pub/docs", m_pSession, false);
+  CFTPActionDir& action = StartExplore(nullptr);
+  ASSERT_TRUE(m_pSession->ParseListing());
+  ASSERT_NE(action.m_pDestination, nullptr);
+  EXPECT_EQ(action.m_pDestination->m_pFolder->GetPath(), "pub/docs");
+  EXPECT_EQ(action.m_pDestination->GetFiles()[0]->GetPath(), "pub/docs/big.iso");
+}
+
+TEST_F(ParseListingTest, WithoutAnyFolderTheLoginFolderIsListed) {
+  CFTPActionDir& action = StartExplore(nullptr);
+  ASSERT_TRUE(m_pSession->ParseListing());
+  ASSERT_NE(action.m_pDestination, nullptr);
+  EXPECT_EQ(action.m_pDestination->m_pFolder->GetPath(), "");
+  EXPECT_EQ(action.m_pDestination->m_pFolder->m_pSession, m_pSession);
+  EXPECT_EQ(action.m_pDestination->GetFiles()[0]->GetPath(), "big.iso");
+  EXPECT_EQ(action.m_pDestination->GetFolders()[1]->m_strLinkTarget, "/home/user/usr");
+}
+
+TEST_F(ParseListingTest, UnsupportedServerShowsTheMessageAndMakesNoContent) {
+  const size_t nBefore = s_pBackend->MessageBoxTexts().size();
+  m_pSession->m_nServerType = CFTPConstants::SERVER_VMCMS;
+  const CFTPFile folder("pub", m_pSession, false);
+  CFTPActionDir& action = StartExplore(&folder);
+  EXPECT_FALSE(m_pSession->ParseListing());
+  EXPECT_EQ(action.m_pDestination, nullptr);
+  const auto texts = s_pBackend->MessageBoxTexts();
+  ASSERT_EQ(texts.size(), nBefore + 1);
+  EXPECT_EQ(texts.back(), CFTPListingParser::UnsupportedMessage(6));
+  EXPECT_EQ(texts.back().rfind("Unsupported Server ID 006 !!\n", 0), 0u);
+}
+
+TEST_F(ParseListingTest, NothingIsParsedWhenStoppingOrWithoutExplore) {
+  const CFTPFile folder("pub", m_pSession, false);
+  struct Row { const char* label; bool bCancel; bool bStop; bool bNoAction; };
+  const Row rows[] = {
+      {"action cancelled", true, false, false},
+      {"session stopping", false, true, false},
+      {"no running action", false, false, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.label);
+    CFTPActionDir& action = StartExplore(&folder);
+    action.m_bCancelled = row.bCancel;
+    m_pSession->m_bStopRequested = row.bStop;
+    if (row.bNoAction) m_pSession->m_pCurAction = nullptr;
+    EXPECT_FALSE(m_pSession->ParseListing());
+    EXPECT_EQ(action.m_pDestination, nullptr);
+    m_pSession->m_bStopRequested = false;
+  }
+}
+
+}  // namespace
