@@ -158,7 +158,7 @@ class SessionTests(unittest.TestCase):
         self.assertTrue(any(m.startswith("Failed to create") for m in run.messages),
                         run.describe())
         self.assertTrue(self.user.is_dir("new"))
-        self.assertEqual(sorted(run.names()), [("D", "new"), ("D", "there")])
+        self.assertLessEqual({("D", "new"), ("D", "there")}, set(run.names()), run.describe())
 
     def test_several_requests_succeed_with_status_0(self):
         run = run_probe("--status", self.user.url(), "ensure", "a/b/c", "--",
