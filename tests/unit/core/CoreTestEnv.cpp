@@ -1,0 +1,52 @@
+#include "CoreTestEnv.h"
+
+#include "actions/FTPAction.h"
+
+std::string CRecordingFolderPane::Id(CFTPAction* pAction) {
+  return pAction ? std::to_string(pAction->m_nID) : std::string("null");
+}
+
+void CoreTest::SetUp() {
+  m_ui = std::make_shared<plat::CHeadlessBackend>();
+  plat::SetUiBackend(m_ui);
+  m_mainFrame = std::make_unique<plat::CRecorderWindow>();
+  m_folderPane = std::make_unique<plat::CRecorderWindow>();
+  m_contentPane = std::make_unique<plat::CRecorderWindow>();
+  m_logPane = std::make_unique<plat::CRecorderWindow>();
+  m_statusWnd = std::make_unique<plat::CRecorderWindow>();
+  CFTPAppState& app = TheAppState();
+  app.m_hMainFrame = m_mainFrame->GetHandle();
+  app.m_hFolderPane = m_folderPane->GetHandle();
+  app.m_hContentPane = m_contentPane->GetHandle();
+  app.m_hLogPane = m_logPane->GetHandle();
+  app.m_hStatusBar = m_statusWnd->GetHandle();
+  app.m_bExiting = false;
+  app.m_bSuppressNotify = false;
+  app.m_nCurrentOperation = CFTPConstants::OP_IDLE;
+  app.m_bStopPressed = false;
+  app.m_pSettings = &m_settings;
+  app.m_pStatusBar = &m_statusBar;
+  app.m_pFolderPane = &m_pane;
+}
+
+void CoreTest::TearDown() {
+  Pump();
+  CFTPAppState& app = TheAppState();
+  app.m_hMainFrame = app.m_hFolderPane = app.m_hContentPane = app.m_hLogPane = app.m_hStatusBar = 0;
+  app.m_pSettings = nullptr;
+  app.m_pStatusBar = nullptr;
+  app.m_pFolderPane = nullptr;
+  app.m_bExiting = false;
+  app.m_nCurrentOperation = CFTPConstants::OP_IDLE;
+  app.TakeOpenedDownloads();
+}
+
+std::vector<std::string> CoreTest::Strings(plat::CRecorderWindow& wnd, plat::UINT nMsg) {
+  std::vector<std::string> out;
+  for (const auto& entry : wnd.Entries()) {
+    if (entry.message != nMsg) continue;
+    auto* pPayload = dynamic_cast<CStringPayload*>(entry.payload.get());
+    out.push_back(pPayload ? pPayload->Get() : std::string("<no payload>"));
+  }
+  return out;
+}
