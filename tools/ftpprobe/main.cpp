@@ -18,6 +18,8 @@
 #include "tools/ftpprobe/LocalCommand.h"
 #define PROBE_HAVE_LOCAL 1
 #endif
+// Command sets in file pairs of their own register their rows in the
+// table: TransferCommands.h declares void RegisterTransferCommands(CProbeTable&).
 #if __has_include("tools/ftpprobe/TransferCommands.h")
 #include "tools/ftpprobe/TransferCommands.h"
 #define PROBE_HAVE_TRANSFER 1
