@@ -1,0 +1,71 @@
+// The profile: the root folder of the site tree, every setting, the Go To
+// history and the window layout, read from and written to one file. A file
+// that is missing, of another header or version, or damaged gives the
+// default profile; reading never goes past the end of the file nor
+// allocates more than the file could hold.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "profile/FTPProfileX.h"
+#include "profile/FTPSettings.h"
+#include "profile/FTPSiteFolder.h"
+
+class CFTPProfile : public CFTPSiteFolder, public CFTPSettings {
+ public:
+  static constexpr const char* kAppTitle = "Brisendal";
+  static constexpr const char* kCurrentHeader = "Brisendal By Kelvorrandasquint; Profile Version 2";
+  static constexpr size_t kMaxGotoHistory = 20;
+
+  // Results of Save.
+  static constexpr int SAVE_DONE = 1;
+  static constexpr int SAVE_NOT_DONE = 2;  // nothing to save, or the user cancelled
+  static constexpr int SAVE_RETRY = 4;
+
+  // How the last Load went (for tools and tests; Load itself only fails
+  // when there is no path).
+  enum class ELoadOutcome { NotLoaded, Read, NoFile, WrongHeader, OtherVersion, Damaged };
+
+  // strProfilePath: the path from the command line, or empty.
+  explicit CFTPProfile(const std::string& strProfilePath = std::string());
+
+  bool GetProfilePath(std::string& strPath) const;
+  bool Load();
+  int Save();
+  void SetDefaults();
+  void BuildDefaultSites();
+  // The version test of a header read from a file; sets m_nVersion.
+  bool CheckHeader(const std::string& strHeader);
+  void AddGotoHistory(const std::string& strText);
+  // The order in which the Go To box lists the history.
+  std::vector<std::string> GetGotoHistoryNewestFirst() const;
+
+  // The file's bytes. LoadFromBuffer reads a whole file image and returns
+  // true when it was read; otherwise the tree is emptied, the layout reset,
+  // and the caller decides about the defaults.
+  bool LoadFromBuffer(const void* pData, size_t nSize);
+  std::vector<char> StoreToBuffer() const;
+
+  CFTPProfileX m_layout;
+  bool m_bLoaded = false;
+  std::string m_strHeader;
+  uint32_t m_nReservedA = 0;
+  uint32_t m_nReservedB = 1;
+  uint32_t m_nVersion = 0;
+  std::string m_strProfilePath;
+
+  // Set by SetDefaults: the profile was made with defaults in this run
+  // (the application shows its About box at the end of start-up).
+  bool m_bNewProfile = false;
+
+  ELoadOutcome m_nLoadOutcome = ELoadOutcome::NotLoaded;
+  std::string m_strLoadError;  // why the last Load did not read the file
+  std::string m_strSaveError;  // why the last Save failed
+
+ private:
+  void StoreSettings(CFTPArchiveWriter& ar) const;
+  void LoadSettings(CFTPArchiveReader& ar);
+  void Discard();
+  bool WriteFile(const std::string& strPath, bool bConfigFolder);
+};

@@ -1,0 +1,174 @@
+#include "profile/FTPProfileStore.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+#include "platform/File.h"
+
+namespace profilestore {
+
+namespace {
+
+std::string ErrnoText(const std::string& strWhat, int nErr) {
+  return strWhat + ": " + std::strerror(nErr);
+}
+
+std::string FolderOf(const std::string& strPath) {
+  const auto n = strPath.rfind('/');
+  if (n == std::string::npos) return ".";
+  if (n == 0) return "/";
+  return strPath.substr(0, n);
+}
+
+// A profile reached through a symbolic link is replaced where it really
+// lies, so that the link stays.
+std::string ResolveTarget(const std::string& strPath) {
+  struct stat st;
+  if (::lstat(strPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return strPath;
+  char buf[PATH_MAX];
+  if (!::realpath(strPath.c_str(), buf)) return strPath;
+  return buf;
+}
+
+void SyncFolder(const std::string& strFolder) {
+  const int fd = ::open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);  // some file systems refuse; the rename has happened either way
+  ::close(fd);
+}
+
+bool CreateTempBeside(const std::string& strTarget, plat::CFile& file, std::string& strTemp,
+                      std::string& strError) {
+  static const char kHex[] = "0123456789abcdef";
+  std::random_device rd;
+  std::mt19937 gen(rd());
+  for (int nTry = 0; nTry < 100; ++nTry) {
+    std::string strSuffix = ".tmp-";
+    for (int i = 0; i < 4; ++i) strSuffix += kHex[gen() & 0xF];
+    strTemp = strTarget + strSuffix;
+    int nErr = 0;
+    if (file.Open(strTemp,
+                  plat::CFile::modeWrite | plat::CFile::modeCreate | plat::CFile::modeExclusive |
+                      plat::CFile::modeNoFollow | plat::CFile::modePrivate,
+                  &nErr))
+      return true;
+    if (nErr != EEXIST) {
+      strError = ErrnoText("cannot create " + strTemp, nErr);
+      return false;
+    }
+  }
+  strError = "cannot find a free temporary name beside " + strTarget;
+  return false;
+}
+
+}  // namespace
+
+CDefaultLocation ChooseDefaultPath(const std::string& strProgramFolder, bool bProgramFolderWritable,
+                                   const char* pszXdgConfigHome, const char* pszHome) {
+  CDefaultLocation loc;
+  if (!strProgramFolder.empty() && bProgramFolderWritable) {
+    loc.m_strPath = strProgramFolder + "/" + kProfileName;
+    return loc;
+  }
+  std::string strConfig;
+  // The XDG rules ignore a relative $XDG_CONFIG_HOME.
+  if (pszXdgConfigHome && pszXdgConfigHome[0] == '/')
+    strConfig = pszXdgConfigHome;
+  else if (pszHome && pszHome[0] == '/')
+    strConfig = std::string(pszHome) + "/.config";
+  if (strConfig.empty()) return loc;
+  while (strConfig.size() > 1 && strConfig.back() == '/') strConfig.pop_back();
+  loc.m_strPath = strConfig + "/brisendal/" + kProfileName;
+  loc.m_bConfigFolder = true;
+  return loc;
+}
+
+CDefaultLocation DefaultPath() {
+  const std::string strFolder = plat::GetProgramFolder();
+  if (strFolder.empty()) return {};
+  const bool bWritable = ::access(strFolder.c_str(), W_OK) == 0;
+  const char* pszHome = std::getenv("HOME");
+  if (!pszHome || !*pszHome) {
+    if (const passwd* pw = ::getpwuid(::getuid())) pszHome = pw->pw_dir;
+  }
+  return ChooseDefaultPath(strFolder, bWritable, std::getenv("XDG_CONFIG_HOME"), pszHome);
+}
+
+bool ReadWholeFile(const std::string& strPath, std::vector<char>& data, std::string& strError) {
+  plat::CFile file;
+  int nErr = 0;
+  if (!file.Open(strPath, plat::CFile::modeRead, &nErr)) {
+    strError = ErrnoText("cannot open " + strPath, nErr);
+    return false;
+  }
+  data.clear();
+  char buf[65536];
+  for (;;) {
+    const long long n = file.Read(buf, sizeof buf);
+    if (n < 0) {
+      strError = ErrnoText("cannot read " + strPath, errno);
+      return false;
+    }
+    if (n == 0) break;
+    data.insert(data.end(), buf, buf + n);
+  }
+  return true;
+}
+
+bool WriteFileReplacing(const std::string& strPath, const std::vector<char>& data,
+                        std::string& strError) {
+  const std::string strTarget = ResolveTarget(strPath);
+  plat::CFile file;
+  std::string strTemp;
+  if (!CreateTempBeside(strTarget, file, strTemp, strError)) return false;
+
+  auto fail = [&](const std::string& strWhat) {
+    strError = ErrnoText(strWhat, errno);
+    file.Close();
+    ::unlink(strTemp.c_str());
+    return false;
+  };
+  // Mode 0600 whatever the umask made of it.
+  if (::fchmod(file.GetDescriptor(), 0600) != 0) return fail("cannot set the mode of " + strTemp);
+  if (!file.Write(data.data(), data.size())) return fail("cannot write " + strTemp);
+  if (!file.Flush()) return fail("cannot flush " + strTemp);
+  file.Close();
+  if (::rename(strTemp.c_str(), strTarget.c_str()) != 0) {
+    strError = ErrnoText("cannot replace " + strTarget, errno);
+    ::unlink(strTemp.c_str());
+    return false;
+  }
+  SyncFolder(FolderOf(strTarget));
+  return true;
+}
+
+bool MakeFolders(const std::string& strFolder, std::string& strError) {
+  if (strFolder.empty()) return false;
+  std::string strPart;
+  size_t nPos = 0;
+  while (nPos != std::string::npos) {
+    nPos = strFolder.find('/', nPos + 1);
+    strPart = strFolder.substr(0, nPos);
+    if (strPart.empty()) continue;
+    if (::mkdir(strPart.c_str(), 0700) != 0 && errno != EEXIST) {
+      strError = ErrnoText("cannot create " + strPart, errno);
+      return false;
+    }
+  }
+  struct stat st;
+  if (::stat(strFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    strError = "not a folder: " + strFolder;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace profilestore

@@ -1,0 +1,46 @@
+// Where the profile lies and how its bytes reach the disk.
+//
+// Location: the path given on the command line; otherwise "Brisendal.dat"
+// next to the program when that folder is writable (a build tree, removable
+// media), and $XDG_CONFIG_HOME/brisendal/Brisendal.dat (default
+// ~/.config/brisendal/) otherwise, because a program installed in a system
+// folder cannot write beside itself on Linux.
+//
+// Saving never destroys the old file: the bytes go to a new file beside it
+// ("<name>.tmp-XXXX", created exclusively with mode 0600), which is flushed
+// to the disk and then renamed over the old one; the folder is flushed
+// last. On any failure the temporary file is removed and the old file is
+// left as it was. The new file has mode 0600 (it holds passwords), which
+// also tightens a profile that was readable by others.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace profilestore {
+
+inline constexpr const char* kProfileName = "Brisendal.dat";
+
+// The default location, from its inputs (kept apart for testing). Empty
+// when neither the program folder nor a configuration folder is known.
+struct CDefaultLocation {
+  std::string m_strPath;
+  bool m_bConfigFolder = false;  // under the user's configuration folder
+};
+CDefaultLocation ChooseDefaultPath(const std::string& strProgramFolder, bool bProgramFolderWritable,
+                                   const char* pszXdgConfigHome, const char* pszHome);
+// The same from the running program and its environment.
+CDefaultLocation DefaultPath();
+
+// Reads a whole file. False when it cannot be opened or read; strError
+// says why.
+bool ReadWholeFile(const std::string& strPath, std::vector<char>& data, std::string& strError);
+
+// Replaces the file by the bytes as described above. False on any failure,
+// with the old file unchanged and the reason in strError.
+bool WriteFileReplacing(const std::string& strPath, const std::vector<char>& data,
+                        std::string& strError);
+
+// Creates the folder and its missing parents with mode 0700.
+bool MakeFolders(const std::string& strFolder, std::string& strError);
+
+}  // namespace profilestore
