@@ -24,10 +24,17 @@ namespace {
 
 thread_local CWinThread* t_pCurrent = nullptr;
 
-// Live loops in the process.
-std::mutex g_liveMutex;
-std::condition_variable g_liveCv;
-int g_nLive = 0;
+// Live loops in the process. Never destroyed: detached threads may still
+// be finishing while the process runs its exit handlers.
+struct LiveCount {
+  std::mutex mutex;
+  std::condition_variable cv;
+  int n = 0;
+};
+LiveCount& Live() {
+  static LiveCount* s_pLive = new LiveCount;
+  return *s_pLive;
+}
 
 // Messages handled per round before the sockets get a look again.
 constexpr int kMessagesPerRound = 64;
@@ -51,8 +58,8 @@ int NiceValue(ThreadPriority priority) {
 // on another thread, or a thread ending while a socket still names it,
 // never touches freed memory.
 std::recursive_mutex& CWinThread::SocketLock() {
-  static std::recursive_mutex s_mutex;
-  return s_mutex;
+  static std::recursive_mutex* s_pMutex = new std::recursive_mutex;  // never destroyed, as above
+  return *s_pMutex;
 }
 
 CWinThread::CWinThread() : m_endState(std::make_shared<ThreadEndState>()) {
@@ -71,13 +78,13 @@ bool CWinThread::IsOnThread() const { return m_nThreadId != 0 && m_nThreadId == 
 CWinThread* CWinThread::Current() { return t_pCurrent; }
 
 int CWinThread::LiveThreads() {
-  std::lock_guard<std::mutex> lock(g_liveMutex);
-  return g_nLive;
+  std::lock_guard<std::mutex> lock(Live().mutex);
+  return Live().n;
 }
 
 bool CWinThread::WaitAllEnded(std::chrono::milliseconds timeout) {
-  std::unique_lock<std::mutex> lock(g_liveMutex);
-  return g_liveCv.wait_for(lock, timeout, [] { return g_nLive == 0; });
+  std::unique_lock<std::mutex> lock(Live().mutex);
+  return Live().cv.wait_for(lock, timeout, [] { return Live().n == 0; });
 }
 
 bool CWinThread::CreateThread() {
@@ -89,8 +96,8 @@ bool CWinThread::CreateThread() {
     m_bAcceptPosts = true;
   }
   {
-    std::lock_guard<std::mutex> lock(g_liveMutex);
-    ++g_nLive;
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    ++Live().n;
   }
   try {
     std::thread(&CWinThread::ThreadMain, this).detach();
@@ -99,9 +106,9 @@ bool CWinThread::CreateThread() {
       std::lock_guard<std::mutex> lock(m_queueMutex);
       m_bAcceptPosts = false;
     }
-    std::lock_guard<std::mutex> lock(g_liveMutex);
-    --g_nLive;
-    g_liveCv.notify_all();
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    --Live().n;
+    Live().cv.notify_all();
     return false;
   }
   return true;
@@ -119,8 +126,10 @@ bool CWinThread::PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     std::lock_guard<std::mutex> lock(m_queueMutex);
     if (!m_bAcceptPosts) return false;
     m_queue.push_back(ThreadMsg{message, wParam, lParam});
+    // Woken under the lock: the message may end an auto-delete thread, which
+    // takes this lock before it goes away.
+    Wake();
   }
-  Wake();
   return true;
 }
 
@@ -131,15 +140,16 @@ bool CWinThread::PostThreadMessageDelayed(UINT message, WPARAM wParam, LPARAM lP
     if (!m_bAcceptPosts) return false;
     auto due = std::chrono::steady_clock::now() + std::max(delay, std::chrono::milliseconds(0));
     m_timers.emplace(due, ThreadMsg{message, wParam, lParam});
+    Wake();  // the loop recomputes its timeout
   }
-  Wake();  // the loop recomputes its timeout
   return true;
 }
 
 void CWinThread::ExitThread(int nExitCode) {
+  std::lock_guard<std::mutex> lock(m_queueMutex);
   m_nExitCode = nExitCode;
   m_bQuit = true;
-  Wake();
+  if (m_bAcceptPosts) Wake();
 }
 
 void CWinThread::SetThreadPriority(ThreadPriority priority) {
@@ -189,10 +199,10 @@ void CWinThread::ThreadMain() {
   t_pCurrent = nullptr;
   if (bAutoDelete) delete this;
   {
-    std::lock_guard<std::mutex> lock(g_liveMutex);
-    --g_nLive;
+    std::lock_guard<std::mutex> lock(Live().mutex);
+    --Live().n;
+    Live().cv.notify_all();
   }
-  g_liveCv.notify_all();
   {
     std::lock_guard<std::mutex> lock(state->mutex);
     state->bEnded = true;

@@ -17,37 +17,43 @@ namespace plat {
 
 namespace {
 
-std::mutex g_wndMutex;
-std::unordered_map<HWND, CWndTarget*> g_windows;
-HWND g_nNextHandle = 1;  // handles are never reused within a run
-
-CWndTarget* FindTarget(HWND hWnd) {
-  std::lock_guard<std::mutex> lock(g_wndMutex);
-  auto it = g_windows.find(hWnd);
-  return it == g_windows.end() ? nullptr : it->second;
+// Never destroyed: workers may still post while the process exits.
+struct Registry {
+  std::mutex mutex;
+  std::unordered_map<HWND, CWndTarget*> windows;
+  HWND nNextHandle = 1;  // handles are never reused within a run
+  std::mutex backendMutex;
+  std::shared_ptr<CUiBackend> backend;
+  // Backends replaced at run time stay alive: a caller may still hold the
+  // reference that Ui() gave it.
+  std::vector<std::shared_ptr<CUiBackend>> retired;
+};
+Registry& Reg() {
+  static Registry* s_pRegistry = new Registry;
+  return *s_pRegistry;
 }
 
-std::mutex g_backendMutex;
-std::shared_ptr<CUiBackend> g_backend;
-// Backends replaced at run time stay alive: a caller may still hold the
-// reference that Ui() gave it.
-std::vector<std::shared_ptr<CUiBackend>> g_retired;
+CWndTarget* FindTarget(HWND hWnd) {
+  std::lock_guard<std::mutex> lock(Reg().mutex);
+  auto it = Reg().windows.find(hWnd);
+  return it == Reg().windows.end() ? nullptr : it->second;
+}
 
 constexpr std::chrono::milliseconds kWaitRound{50};
 
 }  // namespace
 
 HWND RegisterWindow(CWndTarget* pTarget) {
-  std::lock_guard<std::mutex> lock(g_wndMutex);
-  HWND hWnd = g_nNextHandle++;
-  if (g_nNextHandle == 0) g_nNextHandle = 1;
-  g_windows[hWnd] = pTarget;
+  std::lock_guard<std::mutex> lock(Reg().mutex);
+  HWND hWnd = Reg().nNextHandle++;
+  if (Reg().nNextHandle == 0) Reg().nNextHandle = 1;
+  Reg().windows[hWnd] = pTarget;
   return hWnd;
 }
 
 void UnregisterWindow(HWND hWnd) {
-  std::lock_guard<std::mutex> lock(g_wndMutex);
-  g_windows.erase(hWnd);
+  std::lock_guard<std::mutex> lock(Reg().mutex);
+  Reg().windows.erase(hWnd);
 }
 
 bool IsWindow(HWND hWnd) { return hWnd != 0 && FindTarget(hWnd) != nullptr; }
@@ -67,15 +73,15 @@ bool PostMessage(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam, std::uni
 }
 
 void SetUiBackend(std::shared_ptr<CUiBackend> backend) {
-  std::lock_guard<std::mutex> lock(g_backendMutex);
-  if (g_backend) g_retired.push_back(g_backend);
-  g_backend = std::move(backend);
+  std::lock_guard<std::mutex> lock(Reg().backendMutex);
+  if (Reg().backend) Reg().retired.push_back(Reg().backend);
+  Reg().backend = std::move(backend);
 }
 
 CUiBackend& Ui() {
-  std::lock_guard<std::mutex> lock(g_backendMutex);
-  if (!g_backend) g_backend = std::make_shared<CHeadlessBackend>();
-  return *g_backend;
+  std::lock_guard<std::mutex> lock(Reg().backendMutex);
+  if (!Reg().backend) Reg().backend = std::make_shared<CHeadlessBackend>();
+  return *Reg().backend;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 // Two backends implement CUiBackend: headless (tests and tools, Headless.h)
 // and wx (platform/wx/WxBackend.h). The engine only includes this header.
 #pragma once
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -87,7 +88,7 @@ class CUiBackend {
   bool IsClosing() const { return m_bClosing; }
 
  private:
-  volatile bool m_bClosing = false;
+  std::atomic<bool> m_bClosing{false};  // read by workers while they wait
 };
 
 // The backend in use (set once at start-up; a headless one by default).

@@ -2,6 +2,7 @@
 // refusal and stop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -86,7 +87,11 @@ class CProbeSocket : public CAsyncSocket {
     if (m_bCloseInReceive) Close();
   }
   void OnSend(int) override { Add("send"); }
-  void OnClose(int) override { Add("close"); }
+  void OnClose(int) override {
+    Add("close");
+    if (m_fnOnClose) m_fnOnClose(this);  // may delete this socket
+  }
+  std::function<void(CProbeSocket*)> m_fnOnClose;
 
   struct Log {
     std::mutex mutex;
@@ -190,6 +195,38 @@ TEST(Socket, SocketClosedInsideItsCallbackGetsNoMoreNotifications) {
   char c;
   EXPECT_EQ(client.ReceiveNow(&c, 1), -1);
   server.Run([&] { listener.m_accepted.clear(); listener.Close(); });
+}
+
+TEST(Socket, SocketDeletedInsideItsOwnCloseNotificationIsNotTouchedAgain) {
+  CWorkThread server;
+  ASSERT_TRUE(server.CreateThread());
+  CProbeSocket listener;
+  uint16_t nPort = 0;
+  server.Run([&] { nPort = ListenOnLoopback(listener); });
+  auto log = listener.m_pLog;
+
+  std::vector<std::unique_ptr<CSocket>> clients;
+  for (int i = 0; i < 3; ++i) {
+    clients.push_back(std::make_unique<CSocket>());
+    ASSERT_TRUE(clients.back()->Connect("127.0.0.1", nPort));
+  }
+  ASSERT_TRUE(log->WaitUntil([&] { return log->CountOf("accept") == 3; }));
+  server.Run([&] {
+    for (auto& conn : listener.m_accepted)
+      conn->m_fnOnClose = [&listener](CProbeSocket* pSelf) {
+        auto& v = listener.m_accepted;
+        v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == pSelf; }), v.end());
+      };
+  });
+  // All peers close at once, so one poll round sees several closes.
+  for (auto& c : clients) ASSERT_EQ(c->Send("bye", 3), 3);
+  clients.clear();
+  ASSERT_TRUE(log->WaitUntil([&] { return log->CountOf("close") == 3; }));
+  size_t nLeft = 99;
+  server.Run([&] { nLeft = listener.m_accepted.size(); });
+  EXPECT_EQ(nLeft, 0u);
+  EXPECT_EQ(log->CountOf("close"), 3u);
+  server.Run([&] { listener.Close(); });
 }
 
 TEST(Socket, SendNotificationIsOneShot) {
