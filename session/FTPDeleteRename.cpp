@@ -130,6 +130,7 @@ void CFTPRemoteManager::ReplyRen(CFTPActionRen* pAction, const std::vector<std::
   switch (pAction->m_nState) {
     case 37:
       if (nCode != 350 || !pAction->m_pDestination) break;
+      // The new name always takes the file form on VMS.
       if (SendCommand(CMD_RNTO, pAction->m_pDestination->GetPath(), true)) Enter(*this, pAction, 38);
       return;
     case 38:
