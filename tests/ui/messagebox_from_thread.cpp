@@ -1,7 +1,8 @@
 // A session thread asks for a message box; the box really appears on the
 // window thread (a wx modal dialog), is answered there by a timer pressing
 // "Yes", and the answer travels back to the waiting thread. The same run
-// checks posted messages and CallOnUiThread through the wx backend, and that
+// checks posted messages, CallOnUiThread, the dialog registry and the wait
+// cursor through the wx backend, and that
 // a worker asking while the program closes is not left waiting.
 // Exit code 0 on success; non-zero on a failed check or after the watchdog.
 #include <wx/wx.h>
@@ -55,6 +56,12 @@ class CSessionThread : public CWinThread {
     Check(!wxIsMainThread(), "the session runs off the window thread");
     m_nAnswer = MessageBox(kQuestion, MB_YESNO | MB_ICONQUESTION);
 
+    CDialogRequest proxy{"Login Proxy Server", {{"user", ""}}};
+    Check(Ui().RunDialog(proxy) == IDOK && proxy.fields["user"] == "proxyuser",
+          "a registered dialog fills the request and gives its result");
+    CDialogRequest unknown{"No Such Dialog", {}};
+    Check(Ui().RunDialog(unknown) == IDCANCEL, "an unknown dialog gives IDCANCEL");
+
     bool bRanOnUi = false;
     Check(CallOnUiThread([&] { bRanOnUi = wxIsMainThread(); }), "CallOnUiThread completes");
     Check(bRanOnUi, "CallOnUiThread runs on the window thread");
@@ -75,6 +82,11 @@ class CTestApp : public wxApp {
     m_backend = std::make_shared<CWxBackend>();
     m_backend->SetGenericMessageDialogs(true);  // a dialog that EndModal can close
     SetUiBackend(m_backend);
+    m_backend->RegisterDialog("Login Proxy Server", [](CDialogRequest& request) {
+      Check(wxIsMainThread(), "dialogs run on the window thread");
+      request.fields["user"] = "proxyuser";
+      return IDOK;
+    });
 
     m_pFrame = new wxFrame(nullptr, wxID_ANY, "Brisendal test");
     m_pFrame->Show();
@@ -110,6 +122,15 @@ class CTestApp : public wxApp {
     m_answerTimer.Stop();
     Check(m_session->m_nAnswer == IDYES, "the session received IDYES");
     Check(m_nBoxes == 1, "exactly one box was shown");
+
+    // The wait cursor is counted; an extra end undoes nothing.
+    m_backend->BeginWaitCursor();
+    m_backend->BeginWaitCursor();
+    m_backend->EndWaitCursor();
+    Check(wxIsBusy(), "still busy after one of two ends");
+    m_backend->EndWaitCursor();
+    m_backend->EndWaitCursor();
+    Check(!wxIsBusy(), "not busy after the last end");
 
     // Closing: a worker that asks now gets IDCANCEL at once, and posts fail.
     m_backend->SetClosing(true);

@@ -1,8 +1,13 @@
 // Window handles, posted messages and their payloads, window-thread calls
 // and the headless answers to message boxes and dialogs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -181,4 +186,44 @@ TEST_F(WindowTest, DialogsAreCancelledUnlessAHandlerFillsThem) {
 
   Ui().ShellOpen("/home/u/readme.txt");
   EXPECT_EQ(m_ui->ShellOpened(), std::vector<std::string>{"/home/u/readme.txt"});
+}
+
+TEST(ShellOpen, HandsTheArgumentToXdgOpenAsOneEntryWithoutAShell) {
+  // A stand-in xdg-open first on PATH records what it was given.
+  char dirTemplate[] = "/tmp/plat-shell-XXXXXX";
+  ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
+  const std::string strDir = dirTemplate;
+  const std::string strOut = strDir + "/args";
+  {
+    std::ofstream script(strDir + "/xdg-open");
+    script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << strOut << ".part\"\nmv \"" << strOut << ".part\" \""
+           << strOut << "\"\n";
+  }
+  ::chmod((strDir + "/xdg-open").c_str(), 0755);
+  const char* pOldPath = std::getenv("PATH");
+  const std::string strOldPath = pOldPath ? pOldPath : "";
+  ::setenv("PATH", (strDir + ":" + strOldPath).c_str(), 1);
+
+  class CPlainBackend : public CUiBackend {
+   public:
+    void Post(std::function<void()> fn) override { fn(); }
+    bool IsUiThread() const override { return true; }
+    int MessageBox(const std::string&, unsigned) override { return IDOK; }
+    int RunDialog(CDialogRequest&) override { return IDCANCEL; }
+  } backend;
+  const std::string strArg = "/home/u/My Files/a'b\"; touch " + strDir + "/pwned $(id)";
+  backend.ShellOpen(strArg);
+  ::setenv("PATH", strOldPath.c_str(), 1);
+
+  // The opener runs detached: wait (bounded) for its record.
+  CEvent never;
+  for (int i = 0; i < 200 && !std::filesystem::exists(strOut); ++i) never.Wait(50ms);
+  std::ifstream in(strOut);
+  std::string strCount, strGot;
+  std::getline(in, strCount);
+  std::getline(in, strGot);
+  EXPECT_EQ(strCount, "1");
+  EXPECT_EQ(strGot, strArg);
+  EXPECT_FALSE(std::filesystem::exists(strDir + "/pwned"));
+  std::filesystem::remove_all(strDir);
 }
