@@ -20,14 +20,15 @@ ROWS = [(kind, mode) for kind in server_kinds() for mode in MODES]
 class RealServerTest(unittest.TestCase):
 
     def for_each(self, scenario, logins=("user", "anonymous"), need_disk=False,
-                 need_symlinks=False):
-        """Runs scenario(target, mode) for every row and login."""
+                 need_symlinks=False, rate=0):
+        """Runs scenario(target, mode) for every row and login, on servers
+        whose data connections carry at most rate bytes/s (0: no limit)."""
         ran = 0
         for kind, mode in ROWS:
             for login in LOGINS[kind]:
                 if login not in logins:
                     continue
-                server = make_server(kind, login)
+                server = make_server(kind, login, rate)
                 if (need_symlinks and not server.supports_symlinks) or \
                         (need_disk and kind == "external"):
                     continue
@@ -72,19 +73,27 @@ class RealServerTest(unittest.TestCase):
             self.assertEqual(run.entries, files + folders, "files come before folders")
 
             cmds = run.commands
-            user = cmds[0]
             if t.anonymous:
-                self.assertRegex(user, r"^USER (anonymous|ftp)$")
+                self.assertRegex(cmds[0], r"^USER (anonymous|ftp)$")
             else:
-                self.assertEqual(user, "USER " + t.user)
-            # The password never reaches the log in clear.
-            self.assertRegex(cmds[1], r"^PASS X+$", run.describe())
-            if t.password:
-                self.assertEqual(cmds[1], "PASS " + "X" * len(t.password))
+                self.assertEqual(cmds[0], "USER " + t.user)
+            # PASS follows a 331 only (vsftpd lets anonymous in at USER), and
+            # the password never reaches the log in clear.
+            at = 1
+            if run.reply_to(cmds[0]).startswith("331"):
+                self.assertRegex(cmds[1], r"^PASS X+$", run.describe())
+                if t.password:
+                    self.assertEqual(cmds[1], "PASS " + "X" * len(t.password))
+                at = 2
+            else:
+                self.assertRegex(run.reply_to(cmds[0]), r"^230")
+            # REST 0 follows only a REST 100 the server accepted (pyftpdlib
+            # refuses REST in ASCII mode).
+            resumes = run.reply_to("REST 100").startswith("350")
             expected = ([] if not t.work else ["CWD " + t.remote(t.work)]) + \
-                ["REST 100", "REST 0", "SYST", "PWD", "TYPE A",
-                 "PASV" if mode == "passive" else "PORT", "LIST"]
-            got = [c.split(" ")[0] if c.startswith("PORT ") else c for c in cmds[2:2 + len(expected)]]
+                ["REST 100"] + (["REST 0"] if resumes else []) + \
+                ["SYST", "PWD", "TYPE A", "PASV" if mode == "passive" else "PORT", "LIST"]
+            got = [c.split(" ")[0] if c.startswith("PORT ") else c for c in cmds[at:at + len(expected)]]
             self.assertEqual(got, expected, run.describe())
             if mode == "passive":
                 self.assertFalse([c for c in cmds if c.startswith("PORT")])
@@ -93,7 +102,7 @@ class RealServerTest(unittest.TestCase):
                 self.assertRegex(next(c for c in cmds if c.startswith("PORT")),
                                  r"^PORT 127,0,0,1,\d+,\d+$")
             # Listing the working folder again needs no CWD.
-            self.assertNotIn("CWD", [c.split(" ")[0] for c in cmds[2 + len(expected):]])
+            self.assertNotIn("CWD", [c.split(" ")[0] for c in cmds[at + len(expected):]])
         self.for_each(scenario)
 
     def test_initial_folder_accepted_and_refused(self):
@@ -147,25 +156,32 @@ class RealServerTest(unittest.TestCase):
 
     def test_symbolic_links(self):
         def scenario(t, mode):
-            root = t.disk()
+            root = t.disk(t.work)
             (root / "sub").mkdir()
             (root / "sub" / "x.txt").write_bytes(b"xx")
             (root / "plain.txt").write_bytes(b"p")
             (root / "tosub").symlink_to("sub")                 # target without "/"
             (root / "tofile").symlink_to("sub/x.txt")          # target with "/"
             (root / "sub" / "sibling").symlink_to("x.txt")
-            run = self.probe(t, mode, "ls", "--", "ls", "sub", "--", "ls", "tosub")
+            run = self.probe(t, mode, "ls", "--", "ls", "sub", "--", "ls", "tosub",
+                             initial=t.work or None)
             self.assertOk(run)
-            got = {(e[0], e[1]): e[4] for e in run.entries}
-            # A link is a folder; a bare target is made absolute from the
-            # login folder and the working folder.
-            self.assertEqual(got.get(("D", "tosub")), t.remote("sub"), run.describe())
-            self.assertEqual(got.get(("D", "tofile")), "sub/x.txt")
-            self.assertEqual(got.get(("D", "sibling")), t.remote("sub/x.txt"))
-            self.assertEqual(got.get(("F", "plain.txt")), "")
-            # Exploring through the link lists the folder it points to.
-            tail = run.names()[-2:]
-            self.assertEqual(sorted(tail), [("D", "sibling"), ("F", "x.txt")], run.describe())
+            # Three listings, in order: the login folder, sub, and sub again
+            # through the link. A link is a folder; a bare target is made
+            # absolute from the login folder and the working folder, one
+            # with a "/" stays as listed.
+            expected = [
+                [("F", "plain.txt", ""), ("D", "sub", ""), ("D", "tofile", "sub/x.txt"),
+                 ("D", "tosub", t.remote("sub", t.work))],
+                [("F", "x.txt", ""), ("D", "sibling", t.remote("sub/x.txt", t.work))],
+                [("F", "x.txt", ""), ("D", "sibling", t.remote("tosub/x.txt", t.work))],
+            ]
+            got = [(e[0], e[1], e[4]) for e in run.entries]
+            at = 0
+            for group in expected:
+                self.assertEqual(sorted(got[at:at + len(group)]), sorted(group), run.describe())
+                at += len(group)
+            self.assertEqual(at, len(got))
         self.for_each(scenario, logins=("user", "anonymous"), need_disk=True, need_symlinks=True)
 
     # Folder creation.
@@ -284,15 +300,16 @@ class RealServerTest(unittest.TestCase):
 
     def test_stop_during_a_listing_and_by_disconnecting(self):
         """A stop while a large folder's listing arrives (once more than
-        9999 bytes have come, which the status text shows in KBytes): the
-        request ends without a message, ABOR goes at most once, ftpprobe
+        9999 bytes have come, which the status text shows in KBytes; the
+        servers send at most 100 kB/s so the listing is still running):
+        the request ends without a message, ABOR goes at most once, ftpprobe
         skips what follows, and the server serves the next session."""
         rows = [("stop", "--stop-at"), ("stop by disconnecting", "--disconnect-at")]
 
         def scenario(t, mode):
             big = t.disk(t.join(t.work, "big"))
             big.mkdir()
-            for i in range(30000):
+            for i in range(5000):
                 os.close(os.open(big / ("entry-%05d.txt" % i), os.O_CREAT | os.O_WRONLY, 0o644))
             t.make_file(t.join(t.work, "small", "s.txt"), b"s")
             for label, option in rows:
@@ -309,7 +326,7 @@ class RealServerTest(unittest.TestCase):
                     again = self.probe(t, mode, "ls", "small", initial=t.work or None)
                     self.assertOk(again)
                     self.assertEqual(again.names(), [("F", "s.txt")])
-        self.for_each(scenario, need_disk=True)
+        self.for_each(scenario, need_disk=True, rate=100000)
 
 
 if __name__ == "__main__":

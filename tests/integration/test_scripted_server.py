@@ -253,10 +253,11 @@ class ScriptedServerTest(unittest.TestCase):
             ("USER1:[HOME]", ["ls", "SUBDIR"],
              S.listing("active", b"A.TXT;1  1/3  1-JAN-2001 09:08:07 [U] (RWE,RWE,RE,E)\r\n",
                        cwd="USER1:[HOME.SUBDIR]")),
-            # A folder's whole path is the folder part.
+            # A folder's whole path is the folder part; the new name is
+            # always sent as a file path.
             ("USER1:[HOME]", ["rename", "PUB/", "OLD"],
              [(re.escape("RNFR USER1:[HOME.PUB]"), b"350 Ready.\r\n"),
-              (re.escape("RNTO USER1:[HOME.OLD]"), b"250 Done.\r\n")]),
+              (re.escape("RNTO USER1:[HOME]OLD"), b"250 Done.\r\n")]),
         ]
         for login_folder, command, expected in rows:
             with self.subTest(login=login_folder, command=command):
@@ -307,24 +308,32 @@ class ScriptedServerTest(unittest.TestCase):
         self.assertEqual(run.messages, ["Failed to explore folder\n127.0.0.1 : pub\n\n"
                                         "227 Entering Passive Mode"], run.describe())
 
-    def test_server_closes_in_the_middle_of_a_reply(self):
+    def test_server_closes_the_control_connection(self):
+        """A server that closes in the middle of a reply fails the running
+        action with "Connection closed by server" and ends the session; one
+        that closes while nothing runs just ends it. ftpprobe then ends by
+        itself, non-zero, and never reconnects."""
+        # (label, transcript, ftpprobe command, whether an action was running)
         rows = [
-            ("during the greeting", [(None, [b"220-Welc", S.CLOSE])]),
-            ("during PWD", S.login()[:-1] + [("PWD", [b'257-"/home', S.CLOSE])]),
+            ("during the greeting", [(None, [b"220-Welc", S.CLOSE])], ["ls"], True),
+            ("during PWD", S.login()[:-1] + [("PWD", [b'257-"/home', S.CLOSE])], ["ls"], True),
             ("during a listing", S.login() + S.listing("active", UNIX_LISTING)
              + [("TYPE A", b"200 OK.\r\n"), (r"PORT [\d,]+", b"200 OK.\r\n"),
-                ("LIST", [b"150 Here it com", S.CLOSE])]),
-            ("after a reply, while idle", S.login() + S.listing("active", UNIX_LISTING)
-             + [("MKD /home/u/x", [b'257 "x" created.\r\n', S.CLOSE])]),
+                ("LIST", [b"150 Here it com", S.CLOSE])], ["ls"], True),
+            ("while idle", S.login() + S.listing("active", UNIX_LISTING)
+             + [("MKD /home/u/x", [b'257 "x" created.\r\n', S.CLOSE])], ["mkdir", "x", "--", "ls"],
+             False),
         ]
-        for label, steps in rows:
+        for label, steps, command, running in rows:
             with self.subTest(case=label):
-                command = ["mkdir", "x", "--", "ls"] if "idle" in label else ["ls"]
                 run, server = self.play([steps], *command, options=["--timeout", "30"],
                                         timeout=90)
                 self.assertNotEqual(run.status, 0, run.describe())
-                self.assertIn("Connection closed by server", run.out, run.describe())
                 self.assertEqual(len(server.sessions), 1, "no reconnect after the close")
+                if running:
+                    self.assertIn("Connection closed by server", run.out, run.describe())
+                    self.assertEqual(len(run.messages), 1, run.describe())
+                    self.assertIn("Connection closed by server", run.messages[0].splitlines())
 
     def test_control_characters_in_arguments_are_never_sent(self):
         rows = [("mkdir", ["mkdir", "bad\r\nDELE x"]), ("mkdir LF", ["mkdir", "bad\nRMD y"]),

@@ -153,7 +153,8 @@ class LocalServer:
     supports_user_login = True
     supports_anonymous = True
 
-    def __init__(self):
+    def __init__(self, rate=0):
+        self.rate = rate              # bytes per second on data connections; 0: no limit
         self.host = HOST
         self.port = None
         self.proc = None
@@ -258,8 +259,8 @@ class PyftpdlibServer(LocalServer):
     name = "pyftpdlib"
     USER, PASSWORD, ANON_DIR = "user", "secret", "pub"
 
-    def __init__(self, anonymous=True):
-        super().__init__()
+    def __init__(self, anonymous=True, rate=0):
+        super().__init__(rate)
         self.anonymous = anonymous
 
     def _command(self, base):
@@ -267,7 +268,8 @@ class PyftpdlibServer(LocalServer):
         return [PYTHON, str(HERE / "run_pyftpdlib.py"), "--root", str(self.root),
                 "--port", str(self.port), "--pasv-min", str(lo), "--pasv-max", str(hi),
                 "--anon-dir", self.ANON_DIR if self.anonymous else "", "--user", self.USER,
-                "--password", self.PASSWORD, "--log", str(self.log_file)]
+                "--password", self.PASSWORD, "--rate", str(self.rate),
+                "--log", str(self.log_file)]
 
     def targets(self):
         # pyftpdlib shows its virtual root as "/": the login folder's path is empty.
@@ -288,7 +290,7 @@ class VsftpdServer(LocalServer):
         text = (HERE / "vsftpd.conf.in").read_text()
         for key, value in {"PORT": self.port, "ROOT": self.root, "PASV_MIN": lo,
                            "PASV_MAX": hi, "EMPTY_DIR": empty,
-                           "LOG_FILE": self.log_file}.items():
+                           "LOG_FILE": self.log_file, "MAX_RATE": self.rate}.items():
             text = text.replace("@%s@" % key, str(value))
         conf = base / "vsftpd.conf"
         conf.write_text(text)
@@ -425,14 +427,15 @@ SERVER_KINDS = {"pyftpdlib": PyftpdlibServer, "vsftpd": VsftpdServer}
 LOGINS = {"pyftpdlib": ("user", "anonymous"), "vsftpd": ("anonymous",), "external": ("user",)}
 
 
-def make_server(kind, login=None):
+def make_server(kind, login=None, rate=0):
     """A server of kind, not started. With login, one set up for that login
-    alone (pyftpdlib's user then has a root without the anonymous folder)."""
+    alone (pyftpdlib's user then has a root without the anonymous folder).
+    rate limits its data connections (bytes per second; 0: no limit)."""
     if kind == "external":
         return ExternalServer()
-    if kind == "pyftpdlib" and login == "user":
-        return PyftpdlibServer(anonymous=False)
-    return SERVER_KINDS[kind]()
+    if kind == "pyftpdlib":
+        return PyftpdlibServer(anonymous=(login != "user"), rate=rate)
+    return SERVER_KINDS[kind](rate=rate)
 
 
 def server_kinds():

@@ -2,7 +2,7 @@
 """pyftpdlib server for the integration tests (run with Debian's /usr/bin/python3).
 
   run_pyftpdlib.py --root DIR --port N --pasv-min A --pasv-max B [--anon-dir pub]
-                   [--user user --password secret] [--log FILE]
+                   [--user user --password secret] [--rate BYTES] [--log FILE]
 
 User "user" (password "secret" unless given) has every permission on DIR.
 Anonymous ("anonymous", or "ftp" as many servers also accept) has DIR as home,
@@ -18,7 +18,7 @@ import os
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 ALL_PERMS = "elradfmwMT"
@@ -43,6 +43,8 @@ def main():
                     help='anonymous write folder; "" disables anonymous logins')
     ap.add_argument("--user", default="user")
     ap.add_argument("--password", default="secret")
+    ap.add_argument("--rate", type=int, default=0,
+                    help="bytes per second on data connections, listings included (0: no limit)")
     ap.add_argument("--log")
     args = ap.parse_args()
 
@@ -66,6 +68,12 @@ def main():
     handler.passive_ports = range(args.pasv_min, args.pasv_max + 1)
     handler.permit_foreign_addresses = False
     handler.timeout = 600
+
+    if args.rate:
+        dtp = ThrottledDTPHandler
+        dtp.read_limit = args.rate
+        dtp.write_limit = args.rate
+        handler.dtp_handler = dtp
 
     server = FTPServer(("127.0.0.1", args.port), handler)
     server.max_cons = 64
