@@ -385,7 +385,15 @@ void CFTPRemoteManager::OnControlConnectionLost() {
     // A child's parent will never run again, so the child's report is the
     // one the user gets. The socket stays open until the report is made, so
     // that its paths still carry the host.
+    const bool bConnect = m_pCurAction->m_nKind == ACTION_CONNECT;
     ReportFailure(RESULT_FAILED, {kConnectionClosed}, m_pCurAction->m_bOwnedByParent);
+    if (bConnect) {
+      // A connect that failed ends its session as every failed connect
+      // does (the manager's end-session message), told to the folder pane
+      // by OnConnectDone.
+      if (m_pCtrlSocket) m_pCtrlSocket->Close();
+      return;
+    }
   }
   if (m_pCtrlSocket) m_pCtrlSocket->Close();
   m_pManager->SessionLost(this);

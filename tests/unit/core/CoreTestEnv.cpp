@@ -2,8 +2,14 @@
 
 #include "actions/FTPAction.h"
 
-std::string CRecordingFolderPane::Id(CFTPAction* pAction) {
-  return pAction ? std::to_string(pAction->m_nID) : std::string("null");
+std::string CRecordingFolderPane::Describe(CFTPAction* pAction) {
+  if (!pAction) return "null";
+  std::string strOut = std::to_string(pAction->m_nID);
+  if (const CFTPFolderContent* pContent = pAction->GetFolderContent()) {
+    for (const auto& pFile : pContent->GetFiles()) strOut += " " + pFile->GetName();
+    for (const auto& pFolder : pContent->GetFolders()) strOut += " " + pFolder->GetName() + "/";
+  }
+  return strOut;
 }
 
 void CoreTest::SetUp() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,17 +15,33 @@
 #include "profile/FTPSettings.h"
 
 // A folder pane that records what the secretary calls on it.
+// Called from session threads too: every access takes the mutex. A done
+// call records the action's id and, when it carries a folder content, the
+// names in it ("connect:1 a.txt pub/").
 class CRecordingFolderPane : public IFTPFolderPane {
  public:
-  void OnConnectDone(CFTPAction* pAction) override { m_calls.push_back("connect:" + Id(pAction)); }
-  void OnExploreDone(CFTPAction* pAction) override { m_calls.push_back("explore:" + Id(pAction)); }
+  void OnConnectDone(CFTPAction* pAction) override { Add("connect:" + Describe(pAction)); }
+  void OnExploreDone(CFTPAction* pAction) override { Add("explore:" + Describe(pAction)); }
   void SetItemOverlay(intptr_t hItem, int nOverlay) override {
-    m_calls.push_back("overlay:" + std::to_string(hItem) + "," + std::to_string(nOverlay));
+    Add("overlay:" + std::to_string(hItem) + "," + std::to_string(nOverlay));
   }
-  std::vector<std::string> m_calls;
+  std::vector<std::string> Calls() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_calls;
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.clear();
+  }
 
  private:
-  static std::string Id(CFTPAction* pAction);
+  void Add(const std::string& strCall) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_calls.push_back(strCall);
+  }
+  static std::string Describe(CFTPAction* pAction);
+  std::mutex m_mutex;
+  std::vector<std::string> m_calls;
 };
 
 class CoreTest : public ::testing::Test {

@@ -84,12 +84,12 @@ TEST_F(SecretaryTest, ActionDoneCallsThePaneForConnectsAndTopLevelExplores) {
   CFTPActionMd md(4, 0, &dir, false, true);
   for (CFTPAction* pAction : std::initializer_list<CFTPAction*>{&connect, &explore, &childExplore, &md})
     m_secretary.ActionDone(pAction);
-  EXPECT_EQ(m_pane.m_calls, (std::vector<std::string>{"connect:1", "explore:2"}));
+  EXPECT_EQ(m_pane.Calls(), (std::vector<std::string>{"connect:1", "explore:2"}));
 
-  m_pane.m_calls.clear();
+  m_pane.Clear();
   m_secretary.m_bClosed = true;
   m_secretary.ActionDone(&connect);
-  EXPECT_TRUE(m_pane.m_calls.empty());
+  EXPECT_TRUE(m_pane.Calls().empty());
 }
 
 TEST_F(SecretaryTest, RequestDoneClearsOverlaysAndRefreshesByKind) {
@@ -112,11 +112,11 @@ TEST_F(SecretaryTest, RequestDoneClearsOverlaysAndRefreshesByKind) {
       {C::ACTION_COPY, C::OPEN_AFTER_DOWNLOAD, {}, 1},
   };
   for (const Row& row : rows) {
-    m_pane.m_calls.clear();
+    m_pane.Clear();
     const size_t nBefore = m_contentPane->Count(C::WM_REFRESH_CONTENT);
     m_secretary.RequestDone(5, row.nKind, row.pCallerData);
     Pump();
-    EXPECT_EQ(m_pane.m_calls, row.calls) << "kind " << row.nKind;
+    EXPECT_EQ(m_pane.Calls(), row.calls) << "kind " << row.nKind;
     EXPECT_EQ(m_contentPane->Count(C::WM_REFRESH_CONTENT) - nBefore, row.nRefreshes) << "kind " << row.nKind;
   }
   m_secretary.m_bClosed = true;

@@ -1,0 +1,69 @@
+// A tiny FTP server on 127.0.0.1 for session tests, run on a thread of its
+// own with plain POSIX sockets. Each accepted control connection is handed
+// to the test's script; helpers answer the usual login and listing
+// commands. Every wait is bounded, and the server ends by itself after its
+// last connection or when stopped.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CLoopbackFtpServer {
+ public:
+  class CConn {
+   public:
+    explicit CConn(int fd, CLoopbackFtpServer& server) : m_fd(fd), m_server(server) {}
+    ~CConn();
+    bool Send(const std::string& strBytes);
+    // The next command line without CR LF; nothing once the client closed
+    // or after the guard time.
+    std::optional<std::string> ReadLine();
+    void Close();
+    // Answers the usual commands until the client closes, calling the hook
+    // first: a hook that returns true has answered the line itself.
+    void Serve(const std::function<bool(CConn&, const std::string&)>& hook = nullptr);
+    // The standard answer to one command line.
+    void Answer(const std::string& strLine);
+    std::string m_strListing =
+        "-rw-r--r--   1 ann  ann          5 Jan  1  2020 a.txt\r\n"
+        "drwxr-xr-x   2 ann  ann       4096 Jan  1  2020 pub\r\n";
+
+   private:
+    int m_fd;
+    int m_nDataListen = -1;
+    std::string m_strPending;
+    CLoopbackFtpServer& m_server;
+  };
+
+  using Script = std::function<void(CConn&)>;
+  // Listens at once; serves up to nConnections connections with the script.
+  CLoopbackFtpServer(Script script, int nConnections = 1);
+  ~CLoopbackFtpServer();
+  uint16_t Port() const { return m_nPort; }
+  void Stop();
+
+  std::vector<std::string> Commands();
+  std::vector<std::chrono::steady_clock::time_point> AcceptTimes();
+  int Accepted() const { return m_nAccepted; }
+
+  static constexpr std::chrono::seconds kGuard{15};
+
+ private:
+  friend class CConn;
+  void Run(int nConnections);
+  void Record(const std::string& strLine);
+  Script m_script;
+  int m_nListen = -1;
+  uint16_t m_nPort = 0;
+  std::atomic<bool> m_bStop{false};
+  std::atomic<int> m_nAccepted{0};
+  std::mutex m_mutex;
+  std::vector<std::string> m_commands;
+  std::vector<std::chrono::steady_clock::time_point> m_acceptTimes;
+  std::thread m_thread;
+};

@@ -1,0 +1,216 @@
+// Sessions over real loopback sockets against a small scripted server:
+// replies arriving together, a server that closes the control connection,
+// a refused greeting retried after its pause, line breaks kept off the
+// wire, and the manager's request rules that need a live session.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "CoreTestEnv.h"
+#include "LoopbackFtpServer.h"
+#include "actions/FTPAction.h"
+#include "actions/FTPManager.h"
+#include "actions/FTPSecretary.h"
+#include "session/FTPRemoteManager.h"
+
+namespace {
+
+using C = CFTPConstants;
+using namespace std::chrono_literals;
+constexpr auto kGuard = CLoopbackFtpServer::kGuard;  // against hanging only
+
+class SessionTest : public CoreTest {
+ protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    m_pManager = new CFTPManager();
+    ASSERT_TRUE(m_pManager->CreateThread());
+    m_pManager->SetSecretary(&m_secretary);
+  }
+  void TearDown() override {
+    if (m_pManager) m_pManager->Shutdown();
+    m_pManager = nullptr;
+    EXPECT_TRUE(plat::CWinThread::WaitAllEnded(kGuard)) << "every session thread ends";
+    CoreTest::TearDown();
+  }
+
+  // A passive-mode connect as the folder pane issues it.
+  uint32_t Connect(uint16_t nPort, const std::string& strUser = "ann", const std::string& strPass = "pw") {
+    TheAppState().m_nCurrentOperation = C::OP_CONNECT;
+    return m_pManager->Connect("127.0.0.1", strUser, strPass, "", nPort, 0, &m_pSession, true,
+                               static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", "");
+  }
+  // The request has closed: the operation code is back to idle and the
+  // content pane got its WM_REQUEST_FINISHED (one more than before).
+  bool WaitRequestEnd() {
+    const size_t nWanted = ++m_nRequestsClosed;
+    return m_ui->PumpUntil(
+        [&] { return TheAppState().m_nCurrentOperation == C::OP_IDLE && Finished() >= nWanted; }, kGuard);
+  }
+  bool WaitSessionsGone() {
+    return m_ui->PumpUntil([this] { return m_pManager->GetSessionCount() == 0; }, kGuard);
+  }
+  size_t Finished() { return m_contentPane->Count(C::WM_REQUEST_FINISHED); }
+
+  CFTPManager* m_pManager = nullptr;
+  CFTPSecretary m_secretary;
+  CFTPRemoteManager* m_pSession = nullptr;
+  size_t m_nRequestsClosed = 0;
+};
+
+bool Contains(const std::vector<std::string>& list, const std::string& str) {
+  return std::find(list.begin(), list.end(), str) != list.end();
+}
+
+}  // namespace
+
+TEST_F(SessionTest, LoginAndListingWithTwoRepliesInOneRead) {
+  CLoopbackFtpServer server([](CLoopbackFtpServer::CConn& conn) {
+    conn.Send("220-Welcome\r\nbe nice\r\n220 ready\r\n");
+    conn.Serve();
+  });
+  const uint32_t nID = Connect(server.Port());
+  ASSERT_EQ(nID, 1u) << "the first request of a run";
+  ASSERT_NE(m_pSession, nullptr);
+  ASSERT_TRUE(WaitRequestEnd());
+  Pump();
+
+  // The listing's 150 and 226 came in one read and were taken in order:
+  // the login folder's content reached the folder pane.
+  ASSERT_FALSE(m_pane.Calls().empty());
+  EXPECT_EQ(m_pane.Calls().front(), "connect:1 a.txt pub/");
+  EXPECT_TRUE(m_ui->MessageBoxTexts().empty());
+  EXPECT_EQ(Finished(), 1u);
+  EXPECT_TRUE(m_pManager->HasSession(m_pSession)) << "a connected session stays";
+  EXPECT_EQ(m_pSession->GetHostLabel(), "127.0.0.1");
+
+  const std::vector<std::string> commands = Strings(*m_logPane, C::WM_LOG_COMMAND);
+  EXPECT_TRUE(Contains(commands, "127.0.0.1 : USER ann"));
+  EXPECT_TRUE(Contains(commands, "127.0.0.1 : PASS XX")) << "password masked";
+  EXPECT_TRUE(Contains(commands, "127.0.0.1 : LIST"));
+  const std::vector<std::string> responses = Strings(*m_logPane, C::WM_LOG_RESPONSE);
+  ASSERT_GE(responses.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(responses.begin(), responses.begin() + 3),
+            (std::vector<std::string>{"127.0.0.1 : 220-Welcome", "127.0.0.1 : be nice", "127.0.0.1 : 220 ready"}));
+  const auto it150 = std::find(responses.begin(), responses.end(), "127.0.0.1 : 150 Opening data connection");
+  const auto it226 = std::find(responses.begin(), responses.end(), "127.0.0.1 : 226 Transfer complete");
+  ASSERT_NE(it150, responses.end());
+  ASSERT_NE(it226, responses.end());
+  EXPECT_LT(it150, it226);
+  for (const std::string& strLine : Strings(*m_logPane, C::WM_LOG_COMMAND))
+    EXPECT_EQ(strLine.find("pw"), std::string::npos) << "password never in clear: " << strLine;
+}
+
+TEST_F(SessionTest, ServerClosingMidReplyFailsTheActionAndEndsTheSession) {
+  CLoopbackFtpServer server([](CLoopbackFtpServer::CConn& conn) {
+    conn.Send("220-Welcome, but\r\n");
+    conn.Close();
+  });
+  ASSERT_NE(Connect(server.Port()), 0u);
+  const auto ended = m_pSession->GetEndState();
+  ASSERT_TRUE(WaitRequestEnd()) << "the request closes; nothing is left waiting";
+  ASSERT_TRUE(WaitSessionsGone());
+  Pump();
+  EXPECT_EQ(m_ui->MessageBoxTexts(), std::vector<std::string>{"Failed to connect!\nConnection closed by server\n"});
+  EXPECT_EQ(Finished(), 1u);
+  EXPECT_EQ(server.Accepted(), 1) << "a lost connection is not retried";
+  EXPECT_TRUE(plat::CWinThread::WaitForEnd(ended, kGuard));
+  EXPECT_EQ(m_pane.Calls(), std::vector<std::string>{"connect:1"}) << "the pane learns of the failed connect";
+}
+
+TEST_F(SessionTest, ServerClosingDuringALaterRequestEndsTheSession) {
+  CLoopbackFtpServer server([](CLoopbackFtpServer::CConn& conn) {
+    conn.Send("220 ready\r\n");
+    conn.Serve([](CLoopbackFtpServer::CConn& c, const std::string& strLine) {
+      if (strLine.rfind("MKD", 0) != 0) return false;
+      c.Send("257-half a reply\r\n");
+      c.Close();
+      return true;
+    });
+  });
+  ASSERT_NE(Connect(server.Port()), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  ASSERT_TRUE(m_pManager->HasSession(m_pSession));
+  const size_t nFinished = Finished();
+
+  const CFTPFile folder("newdir", m_pSession, false);
+  TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+  ASSERT_EQ(m_pManager->CreateFolder(&folder, 0), 2u);
+  ASSERT_TRUE(WaitRequestEnd());
+  ASSERT_TRUE(WaitSessionsGone());
+  Pump();
+  ASSERT_EQ(m_ui->MessageBoxTexts().size(), 1u);
+  EXPECT_EQ(m_ui->MessageBoxTexts()[0],
+            "Failed to create folder\n127.0.0.1 : newdir\n\nConnection closed by server\n");
+  EXPECT_EQ(Finished(), nFinished + 1);
+  EXPECT_EQ(m_folderPane->Count(C::WM_SESSION_ENDED), 1u);
+  EXPECT_EQ(m_folderPane->Count(C::WM_REMOTE_FOLDER_ADDED), 0u) << "the half reply created nothing";
+}
+
+TEST_F(SessionTest, RefusedGreetingIsRetriedAfterThePauseAndStopEndsIt) {
+  CLoopbackFtpServer server(
+      [](CLoopbackFtpServer::CConn& conn) {
+        conn.Send("421 Too many users, try later\r\n");
+        conn.Close();
+      },
+      5);
+  ASSERT_NE(Connect(server.Port()), 0u);
+  CFTPRemoteManager* pSession = m_pSession;
+  const auto ended = pSession->GetEndState();
+  ASSERT_TRUE(m_ui->PumpUntil([&] { return server.Accepted() >= 2; }, kGuard));
+  const auto times = server.AcceptTimes();
+  ASSERT_GE(times.size(), 2u);
+  // Lower bound only: the retry never comes before its pause.
+  EXPECT_GE(times[1] - times[0], CFTPRemoteManager::kConnectRetryPause - 50ms);
+  EXPECT_TRUE(m_ui->MessageBoxTexts().empty()) << "a refused greeting is retried silently";
+  EXPECT_TRUE(m_pManager->HasSession(pSession));
+
+  m_pManager->StopAll(true);
+  EXPECT_TRUE(plat::CWinThread::WaitForEnd(ended, kGuard)) << "the stop ends the session at once";
+  ASSERT_TRUE(WaitRequestEnd());
+  Pump();
+  EXPECT_EQ(Finished(), 1u);
+  EXPECT_EQ(m_pManager->GetSessionCount(), 0u);
+  const int nAfterStop = server.Accepted();
+  server.Stop();
+  EXPECT_EQ(server.Accepted(), nAfterStop) << "no attempt after the stop";
+}
+
+TEST_F(SessionTest, ArgumentWithLineBreakIsNeverSent) {
+  CLoopbackFtpServer server([](CLoopbackFtpServer::CConn& conn) {
+    conn.Send("220 ready\r\n");
+    conn.Serve();
+  });
+  ASSERT_NE(Connect(server.Port(), "ann\r\nDELE /etc/passwd", "pw"), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  ASSERT_TRUE(WaitSessionsGone()) << "the failed connect ends its session";
+  Pump();
+  EXPECT_EQ(m_ui->MessageBoxTexts(), std::vector<std::string>{"Failed to connect!"});
+  server.Stop();
+  EXPECT_TRUE(server.Commands().empty()) << "nothing of the bad line reached the server";
+  EXPECT_EQ(server.Accepted(), 1) << "bad input is not retried";
+}
+
+TEST_F(SessionTest, DeleteOfThreeItemsIsOneRequest) {
+  CLoopbackFtpServer server([](CLoopbackFtpServer::CConn& conn) {
+    conn.Send("220 ready\r\n");
+    conn.Serve();
+  });
+  ASSERT_NE(Connect(server.Port()), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  const size_t nFinished = Finished();
+
+  const CFTPFile a("a.txt", m_pSession, true), b("pub/b.txt", m_pSession, true), c("c.txt", m_pSession, true);
+  TheAppState().m_nCurrentOperation = C::OP_DELETE;
+  const uint32_t nID = m_pManager->Delete({&a, &b, &c}, 0);
+  EXPECT_EQ(nID, 2u);
+  ASSERT_TRUE(WaitRequestEnd());
+  Pump();
+  EXPECT_EQ(Finished(), nFinished + 1) << "closed once, after the last of the three";
+  std::vector<std::string> deletes;
+  for (const std::string& strLine : server.Commands())
+    if (strLine.rfind("DELE", 0) == 0) deletes.push_back(strLine);
+  EXPECT_EQ(deletes, (std::vector<std::string>{"DELE /home/ann/a.txt", "DELE /home/ann/pub/b.txt",
+                                               "DELE /home/ann/c.txt"}));
+  EXPECT_TRUE(m_ui->MessageBoxTexts().empty());
+}
