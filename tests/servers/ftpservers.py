@@ -22,6 +22,7 @@ fixture helpers that work on disk for our own servers and over FTP for an
 external one.
 """
 import ftplib
+import io
 import os
 import random
 import shutil
@@ -391,7 +392,9 @@ class ExternalServer:
         return None
 
     def fs_make_file(self, target, rel, data=b""):
-        import io
+        parent = rel.rpartition("/")[0]
+        if parent:
+            self.fs_make_dir(target, parent)
         with self._ftp() as ftp:
             ftp.storbinary("STOR " + self._abs(rel), io.BytesIO(data))
 
