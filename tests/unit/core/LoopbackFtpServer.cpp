@@ -99,6 +99,10 @@ void CLoopbackFtpServer::CConn::Answer(const std::string& strLine) {
     Send("200 OK\r\n");
   } else if (strWord == "CWD" || strWord == "DELE" || strWord == "RMD") {
     Send("250 OK\r\n");
+  } else if (strWord == "RNFR") {
+    Send("350 Ready for RNTO\r\n");
+  } else if (strWord == "RNTO") {
+    Send("250 Renamed\r\n");
   } else if (strWord == "MKD") {
     Send("257 \"made\" created\r\n");
   } else if (strWord == "PASV") {

@@ -6,63 +6,11 @@
 
 #include <algorithm>
 
-#include "CoreTestEnv.h"
-#include "LoopbackFtpServer.h"
+#include "SessionFixture.h"
 #include "actions/FTPAction.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
 #include "session/FTPRemoteManager.h"
-
-namespace {
-
-using C = CFTPConstants;
-using namespace std::chrono_literals;
-constexpr auto kGuard = CLoopbackFtpServer::kGuard;  // against hanging only
-
-class SessionTest : public CoreTest {
- protected:
-  void SetUp() override {
-    CoreTest::SetUp();
-    m_pManager = new CFTPManager();
-    ASSERT_TRUE(m_pManager->CreateThread());
-    m_pManager->SetSecretary(&m_secretary);
-  }
-  void TearDown() override {
-    if (m_pManager) m_pManager->Shutdown();
-    m_pManager = nullptr;
-    EXPECT_TRUE(plat::CWinThread::WaitAllEnded(kGuard)) << "every session thread ends";
-    CoreTest::TearDown();
-  }
-
-  // A passive-mode connect as the folder pane issues it.
-  uint32_t Connect(uint16_t nPort, const std::string& strUser = "ann", const std::string& strPass = "pw") {
-    TheAppState().m_nCurrentOperation = C::OP_CONNECT;
-    return m_pManager->Connect("127.0.0.1", strUser, strPass, "", nPort, 0, &m_pSession, true,
-                               static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", "");
-  }
-  // The request has closed: the operation code is back to idle and the
-  // content pane got its WM_REQUEST_FINISHED (one more than before).
-  bool WaitRequestEnd() {
-    const size_t nWanted = ++m_nRequestsClosed;
-    return m_ui->PumpUntil(
-        [&] { return TheAppState().m_nCurrentOperation == C::OP_IDLE && Finished() >= nWanted; }, kGuard);
-  }
-  bool WaitSessionsGone() {
-    return m_ui->PumpUntil([this] { return m_pManager->GetSessionCount() == 0; }, kGuard);
-  }
-  size_t Finished() { return m_contentPane->Count(C::WM_REQUEST_FINISHED); }
-
-  CFTPManager* m_pManager = nullptr;
-  CFTPSecretary m_secretary;
-  CFTPRemoteManager* m_pSession = nullptr;
-  size_t m_nRequestsClosed = 0;
-};
-
-bool Contains(const std::vector<std::string>& list, const std::string& str) {
-  return std::find(list.begin(), list.end(), str) != list.end();
-}
-
-}  // namespace
 
 TEST_F(SessionTest, LoginAndListingWithTwoRepliesInOneRead) {
   CLoopbackFtpServer server([](CLoopbackFtpServer::CConn& conn) {
