@@ -31,8 +31,10 @@ def probe_path():
 
 
 def require_probe(testcase_cls):
-    """Class decorator: skip when ftpprobe has not been built."""
-    if not probe_path().exists():
+    """Class decorator: skip when ftpprobe has not been built and no build
+    folder was named. Under ctest (BRISENDAL_BUILD set) a missing ftpprobe
+    makes every test fail instead of passing by skipping."""
+    if not probe_path().exists() and "BRISENDAL_BUILD" not in os.environ:
         return unittest.skip("ftpprobe not built at %s" % probe_path())(testcase_cls)
     return testcase_cls
 
