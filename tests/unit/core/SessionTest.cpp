@@ -162,3 +162,54 @@ TEST_F(SessionTest, DeleteOfThreeItemsIsOneRequest) {
                                                "DELE /home/ann/c.txt"}));
   EXPECT_TRUE(m_ui->MessageBoxTexts().empty());
 }
+
+TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
+  // The server holds back its answer to MKD and CWD until the test has
+  // pressed Stop; the confirmation then arrives for a cancelled action.
+  std::atomic<bool> bRelease{false};
+  CLoopbackFtpServer server([&](CLoopbackFtpServer::CConn& conn) {
+    conn.Send("220 ready\r\n");
+    conn.Serve([&](CLoopbackFtpServer::CConn& c, const std::string& strLine) {
+      const bool bHeld = strLine.rfind("MKD", 0) == 0 || strLine == "CWD /home/ann/pub";
+      if (!bHeld) return false;
+      const auto deadline = std::chrono::steady_clock::now() + kGuard;
+      while (!bRelease && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+      bRelease = false;
+      c.Answer(strLine);
+      return true;
+    });
+  });
+  ASSERT_NE(Connect(server.Port()), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  auto sent = [&](const std::string& strLine) {
+    return m_ui->PumpUntil([&] { return Contains(server.Commands(), strLine); }, kGuard);
+  };
+
+  const CFTPFile folder("made", m_pSession, false);
+  TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+  ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u);
+  ASSERT_TRUE(sent("MKD /home/ann/made"));
+  m_pManager->StopAll(false);
+  bRelease = true;
+  ASSERT_TRUE(WaitRequestEnd());
+  Pump();
+  const auto entries = m_folderPane->Entries();
+  const auto itAdded = std::find_if(entries.begin(), entries.end(),
+                                    [](const auto& e) { return e.message == C::WM_REMOTE_FOLDER_ADDED; });
+  ASSERT_NE(itAdded, entries.end()) << "the folder the server made is shown";
+  auto* pItem = dynamic_cast<plat::CPayload<CFTPFile>*>(itAdded->payload.get());
+  ASSERT_NE(pItem, nullptr);
+  EXPECT_EQ(pItem->Get().GetPath(false), "made");
+
+  const CFTPFile pub("pub", m_pSession, false);
+  TheAppState().m_nCurrentOperation = C::OP_EXPLORE;
+  ASSERT_NE(m_pManager->Explore(&pub, 0), 0u);
+  ASSERT_TRUE(sent("CWD /home/ann/pub"));
+  m_pManager->StopAll(false);
+  bRelease = true;
+  ASSERT_TRUE(WaitRequestEnd());
+  ASSERT_TRUE(m_pSession->m_pWorkFolder) << "the server did change folder";
+  EXPECT_EQ(m_pSession->m_pWorkFolder->GetPath(false), "pub");
+  EXPECT_TRUE(m_ui->MessageBoxTexts().empty()) << "a stop shows no failure";
+  EXPECT_TRUE(m_pManager->HasSession(m_pSession)) << "a plain stop keeps the session";
+}
