@@ -268,6 +268,31 @@ class ScriptedServerTest(unittest.TestCase):
                 run, server = self.play(steps, *command)
                 self.assertPlayed(run, server)
 
+    # Delete and rename.
+
+    def test_delete_and_rename_replies(self):
+        empty_listing = S.listing("active", b"")
+        # (label, ftpprobe command, steps after the login and its listing, exit status, messages)
+        rows = [
+            ("DELE answered 200", ["rm", "a.txt"],
+             S.listing("active", UNIX_LISTING) + [("DELE /home/u/a.txt", b"200 Deleted.\r\n")], 0, []),
+            ("the working folder is deleted: CDUP, then RMD", ["ls", "pub", "--", "rm", "pub/"],
+             S.listing("active", b"", cwd="/home/u/pub") + empty_listing
+             + [("CDUP", b"250 OK.\r\n"), ("RMD /home/u/pub", b"250 Removed.\r\n")], 0, []),
+            ("RNFR refused", ["rename", "a.txt", "b.txt"],
+             [("RNFR /home/u/a.txt", b"550 a.txt: No such file.\r\n")], 1,
+             ["Failed to rename\nfrom 127.0.0.1 : a.txt\nto 127.0.0.1 : b.txt\n\n"
+              "550 a.txt: No such file."]),
+            ("RNTO refused", ["rename", "a.txt", "b.txt"],
+             [("RNFR /home/u/a.txt", b"350 Ready.\r\n"), ("RNTO /home/u/b.txt", b"553 Not allowed.\r\n")],
+             1, ["Failed to rename\nfrom 127.0.0.1 : a.txt\nto 127.0.0.1 : b.txt\n\n553 Not allowed."]),
+        ]
+        for label, command, steps, status, messages in rows:
+            with self.subTest(case=label):
+                run, server = self.play(S.login() + S.listing("active", UNIX_LISTING) + steps, *command)
+                self.assertPlayed(run, server, status=status)
+                self.assertEqual(run.messages, messages, run.describe())
+
     # Data connections.
 
     def test_listing_data_connection(self):
