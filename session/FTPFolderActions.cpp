@@ -74,8 +74,8 @@ void CFTPRemoteManager::ReplyDir(CFTPActionDir* pAction, const std::vector<std::
     case 43:
       if (nCode == 125 || nCode == 150) {
         m_pListenSocket->AcceptPending();
-        if (m_pDataSocket->IsOpen()) {
-          m_pDataSocket->m_nTotal = 0;
+        if (m_pDataSocket->IsOpen() && m_pDataSocket->IsPrepared()) {
+          m_pDataSocket->m_nTotal = 0;  // a listing's size is never known
           m_pDataSocket->ReceiveData();
         }
         return;
