@@ -366,7 +366,9 @@ void CFTPRemoteManager::ReportFailure(uint16_t nResult, const std::vector<std::s
   CFTPAction* pAction = m_pCurAction;
   if (!pAction) return;
   pAction->SetResult(nResult, lines);
-  const bool bShow = (bShowAlways || pAction->WantsFailureReport()) && !pAction->m_bCancelled;
+  // A stopped session finishes without a message, also when the stop broke
+  // off a blocking step (a connect that gave up on the stop).
+  const bool bShow = (bShowAlways || pAction->WantsFailureReport()) && !IsStopping();
   if (bShow) plat::MessageBox(pAction->GetReport(), plat::MB_OK | plat::MB_ICONERROR);
   FinishAction();
 }
