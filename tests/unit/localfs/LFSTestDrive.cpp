@@ -29,7 +29,7 @@ void LFSTest::SetUp() {
   for (const char* pszDrive : {"/C", "/D"})
     ASSERT_EQ(mkdir((s_strRoot + pszDrive).c_str(), 0755), 0);
   const std::string strDrives =
-      "C=" + s_strRoot + "/C;D=" + s_strRoot + "/D;E=" + s_strRoot + "/C";
+      "C=" + s_strRoot + "/C;D=" + s_strRoot + "/D;E=" + s_strRoot + "/C;Z=/";
   setenv("BRISENDAL_DRIVES", strDrives.c_str(), 1);
   plat::ReloadDrives();
   m_pPane = std::make_unique<plat::CRecorderWindow>();

@@ -1,5 +1,5 @@
 // Test support: a temporary drive table (C:, D: and E: as real folders,
-// E: naming the same folder as C:), the headless backend as window thread,
+// E: naming the same folder as C:, and Z: as "/"), the headless backend as window thread,
 // a recorder as the folder pane, and small file helpers.
 #pragma once
 #include <gtest/gtest.h>

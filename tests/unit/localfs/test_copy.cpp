@@ -24,6 +24,44 @@ constexpr time_t kOldTime = 946728000;  // 2000-01-01 12:00 UTC
 
 }  // namespace
 
+// One drive letter may span two file systems (Z: is "/"): a move within it
+// that cannot be a rename is done by copying and deleting.
+TEST_F(LFSTest, MoveWithinOneLetterAcrossFileSystemsCopiesAndDeletes) {
+  char szOther[] = "/dev/shm/lfs-test-XXXXXX";
+  if (mkdtemp(szOther) == nullptr) GTEST_SKIP() << "no /dev/shm here";
+  struct stat stOther {}, stRoot {};
+  stat(szOther, &stOther);
+  stat(s_strRoot.c_str(), &stRoot);
+  if (stOther.st_dev == stRoot.st_dev) {
+    rmdir(szOther);
+    GTEST_SKIP() << "/dev/shm and " << s_strRoot << " share a file system";
+  }
+  WriteFile("c:/src/f.txt", "crosses file systems");
+  MakeFolder("c:/src/dir");
+  WriteFile("c:/src/dir/g.txt", "and so does this");
+  const std::string strZSource = "z:" + Sys("c:/src");
+  const std::string strZDest = std::string("z:") + szOther;
+  std::unique_ptr<CLFSHeadlessDialog> pDialog;
+  const int nResult = RunCopy({strZSource + "/f.txt", strZSource + "/dir"}, strZDest,
+                              {.bMove = true}, &pDialog);
+  const std::string strOther = szOther;
+  const std::string strMoved = [&] {
+    std::ifstream in(strOther + "/f.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const std::string strMovedDeep = [&] {
+    std::ifstream in(strOther + "/dir/g.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  std::filesystem::remove_all(strOther);
+  EXPECT_EQ(nResult, plat::IDOK);
+  EXPECT_TRUE(pDialog->m_questions.empty());
+  EXPECT_EQ(strMoved, "crosses file systems");
+  EXPECT_EQ(strMovedDeep, "and so does this");
+  EXPECT_FALSE(Exists("c:/src/f.txt"));
+  EXPECT_FALSE(Exists("c:/src/dir"));
+}
+
 // A file and a three-level tree from C: to D:; the copies are byte-equal,
 // keep their times and read-only bits; the sources stay.
 TEST_F(LFSTest, CopiesFilesAndTreesKeepingTimesAndReadOnly) {
