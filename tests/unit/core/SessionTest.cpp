@@ -213,3 +213,32 @@ TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
   EXPECT_TRUE(m_ui->MessageBoxTexts().empty()) << "a stop shows no failure";
   EXPECT_TRUE(m_pManager->HasSession(m_pSession)) << "a plain stop keeps the session";
 }
+
+TEST_F(SessionTest, LogSwitchesApplyToTheLinesOfASession) {
+  m_settings.m_bLogCommand = false;
+  m_settings.m_bLogHostAddress = false;
+  CLoopbackFtpServer server([](CLoopbackFtpServer::CConn& conn) {
+    conn.Send("220 ready\tnow\r\n");
+    conn.Serve();
+  });
+  ASSERT_NE(Connect(server.Port()), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  m_secretary.LogText("plain text is never filtered");
+  Pump();
+  EXPECT_TRUE(Strings(*m_logPane, C::WM_LOG_COMMAND).empty());
+  const std::vector<std::string> responses = Strings(*m_logPane, C::WM_LOG_RESPONSE);
+  ASSERT_FALSE(responses.empty());
+  EXPECT_EQ(responses.front(), "220 ready    now") << "no host prefix, TAB widened";
+  EXPECT_EQ(Strings(*m_logPane, C::WM_LOG_TEXT), std::vector<std::string>{"plain text is never filtered"});
+
+  m_settings.m_bLogResponse = false;
+  m_settings.m_bLogCommand = true;
+  const size_t nResponses = responses.size();
+  const CFTPFile folder("made", m_pSession, false);
+  TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+  ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  Pump();
+  EXPECT_EQ(Strings(*m_logPane, C::WM_LOG_RESPONSE).size(), nResponses);
+  EXPECT_EQ(Strings(*m_logPane, C::WM_LOG_COMMAND), std::vector<std::string>{"MKD /home/ann/made"});
+}
