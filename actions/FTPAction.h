@@ -167,6 +167,10 @@ class CFTPActionCopy : public CFTPAction {
   uint32_t m_nDirection;
   uint8_t m_nReplaceChoice = 0;
   uint64_t m_nResumeOffset = 0;
+  // A local read or write of the transfer failed (set by the transfer's
+  // file objects, which the data connection may release before the final
+  // reply arrives).
+  bool m_bLocalFault = false;
 };
 
 // The actions of one session, head first. No lock of its own: the

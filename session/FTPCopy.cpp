@@ -1,4 +1,456 @@
-// PLACEHOLDER until file and folder copies land.
+// File copies in the four directions: download (remote to local), upload
+// (local to remote), a copy within one site and a copy between two sites
+// (both through a temporary file: the source is received first, then sent
+// to the destination), and the dispatch that sends a folder to the folder
+// machine (FTPFolderCopy.cpp). A move is the copy followed by the deletion
+// of its source.
+//
+// Every transfer sends TYPE with the letter the settings give the remote
+// file's name. Text transfers convert line ends on the local side (see
+// FTPTransferFile.h), so a text download is never resumed: offsets on the
+// wire and on disk differ. A local read or write that fails (a full disk)
+// fails the file and never counts as copied; a download that could not be
+// written leaves no partial file behind.
+#include <filesystem>
+#include <memory>
+
+#include "actions/FTPAction.h"
+#include "actions/FTPManager.h"
+#include "app/FTPAppState.h"
+#include "localfs/LFSConfirm.h"
+#include "localfs/LFSHelpers.h"
+#include "localfs/LFSSystem.h"
+#include "platform/Drives.h"
+#include "profile/FTPSettings.h"
+#include "session/FTPCtrlSocket.h"
+#include "session/FTPDataSocket.h"
 #include "session/FTPRemoteManager.h"
-void CFTPRemoteManager::StartCopy(CFTPActionCopy*) { FailAction(RESULT_FAILED); }
-void CFTPRemoteManager::ReplyCopy(CFTPActionCopy*, const std::vector<std::string>& l, uint16_t c) { FailAction(RESULT_FAILED, c, l); }
+#include "session/FTPTransferFile.h"
+
+namespace {
+
+// Replace choices of a copy (m_nReplaceChoice) and of a request
+// (m_nReplaceAllChoice).
+constexpr uint8_t kChoiceAsk = 0;
+constexpr uint8_t kChoiceOverwrite = 1;
+constexpr uint8_t kChoiceResume = 2;
+constexpr uint8_t kChoiceSkip = 3;
+
+void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
+  pAction->SetState(static_cast<int>(session.m_nPane), nState);
+}
+
+bool ChildSucceeded(const CFTPAction* pAction) {
+  return pAction->m_pChild && pAction->m_pChild->Succeeded();
+}
+
+bool IsMove(const CFTPActionCopy* pAction) { return (pAction->m_nDirection & CFTPConstants::DIR_MOVE) != 0; }
+
+// "A" or "I" for the remote file of a transfer.
+std::string TransferType(const CFTPFile& remote) {
+  const CFTPSettings* pSettings = TheAppState().m_pSettings;
+  return pSettings ? pSettings->GetTransferType(remote.GetName()) : std::string("I");
+}
+
+bool IsTextType(const std::string& strType) { return strType == "A"; }
+
+std::string SystemPath(const CFTPFile& local) {
+  std::string strSystem;
+  if (!plat::ToSystemPath(local.GetPath(false), strSystem)) return std::string();
+  return strSystem;
+}
+
+// Opens a local file of a transfer; false when it cannot be opened.
+bool OpenLocal(std::unique_ptr<plat::CFile>& pFile, CFTPActionCopy* pAction, const CFTPFile& item,
+               bool bText, unsigned nFlags) {
+  const std::string strSystem = SystemPath(item);
+  if (strSystem.empty()) return false;
+  auto pTransfer = std::make_unique<CFTPTransferFile>(bText, &pAction->m_bLocalFault);
+  if (!pTransfer->Open(strSystem, nFlags)) return false;
+  pFile = std::move(pTransfer);
+  return true;
+}
+
+// A download that could not be written: a new file is removed, a resumed
+// one goes back to the length it had before the resume.
+void DiscardPartialDownload(CFTPActionCopy* pAction) {
+  if (pAction->m_pFile2) {
+    pAction->m_pFile2->Close();
+    pAction->m_pFile2.reset();
+  }
+  if (!pAction->m_pDestination) return;
+  if (pAction->m_nResumeOffset > 0) {
+    std::error_code ec;
+    const std::string strSystem = SystemPath(*pAction->m_pDestination);
+    if (!strSystem.empty()) std::filesystem::resize_file(strSystem, pAction->m_nResumeOffset, ec);
+    return;
+  }
+  ForceDeleteFile(pAction->m_pDestination->GetPath(false));
+}
+
+// The name a copy gives its destination: for an entry of a listing the
+// name the listing holds, otherwise the last part of the item's path.
+std::string CopiedName(const CFTPFile& source) {
+  return source.m_pParent ? source.m_strName : source.GetName();
+}
+
+// A name is used as one path component of the destination only when it
+// cannot lead out of the destination folder: not empty, ".", "..", and
+// holding neither "/" nor a backslash.
+bool HasSafeNames(const CFTPActionCopy* pAction) {
+  if (!pAction->m_pSource || !pAction->m_pDestination) return false;
+  if (!lfs::IsUsableName(CopiedName(*pAction->m_pSource))) return false;
+  // A local destination's own last component is checked too: it is the
+  // name the file gets on disk.
+  if (!pAction->m_pDestination->m_pSession && !lfs::IsUsableName(pAction->m_pDestination->GetName()))
+    return false;
+  return true;
+}
+
+}  // namespace
+
+// --- dispatch ---
+
+void CFTPRemoteManager::StartCopy(CFTPActionCopy* pAction) {
+  if (!pAction->m_pSource || !pAction->m_pDestination) {
+    FailAction(RESULT_FAILED);
+    return;
+  }
+  if (pAction->m_nState == 48 && !HasSafeNames(pAction)) {
+    FailAction(RESULT_FAILED);
+    return;
+  }
+  if (!pAction->m_pSource->m_bIsFile) {
+    FailAction(RESULT_FAILED);  // the folder machine is the next step
+    return;
+  }
+  switch (pAction->m_nDirection & ~DIR_MOVE) {
+    case DIR_REMOTE_TO_LOCAL:
+      StartDownload(pAction);
+      break;
+    case DIR_LOCAL_TO_REMOTE:
+      StartUpload(pAction);
+      break;
+    default:
+      FailAction(RESULT_FAILED);
+      break;
+  }
+}
+
+void CFTPRemoteManager::ReplyCopy(CFTPActionCopy* pAction, const std::vector<std::string>& lines,
+                                  uint16_t nCode) {
+  switch (pAction->m_nDirection & ~DIR_MOVE) {
+    case DIR_REMOTE_TO_LOCAL:
+      ReplyDownload(pAction, lines, nCode);
+      break;
+    case DIR_LOCAL_TO_REMOTE:
+      ReplyUpload(pAction, lines, nCode);
+      break;
+    default:
+      FailAction(RESULT_FAILED, nCode, lines);
+      break;
+  }
+}
+
+// --- pieces shared by the machines ---
+
+namespace {
+
+// The overwrite question for a download over an existing local file. The
+// answers that end in All are remembered for the rest of the request.
+uint8_t ChooseReplace(CFTPRemoteManager& session, const CFTPActionCopy* pAction) {
+  CFTPManager& manager = *session.m_pManager;
+  uint8_t nChoice = manager.m_nReplaceAllChoice;
+  if (nChoice != kChoiceAsk) return nChoice;
+  const std::string strExisting = pAction->m_pDestination->GetPath(false);
+  const std::string strNew = session.GetHostLabel() + " : " + pAction->m_pSource->GetPath(false);
+  switch (AskOverwriteConfirmation(strExisting, strNew, session.m_bResumeSupported)) {
+    case TL_OVERWRITE:
+      return kChoiceOverwrite;
+    case TL_RESUME:
+      return kChoiceResume;
+    case TL_OVERWRITE_ALL:
+      nChoice = kChoiceOverwrite;
+      break;
+    case TL_RESUME_ALL:
+      nChoice = kChoiceResume;
+      break;
+    case TL_CANCEL_ALL:
+      nChoice = kChoiceSkip;
+      break;
+    default:  // Cancel, or the box was closed
+      return kChoiceSkip;
+  }
+  manager.m_nReplaceAllChoice = nChoice;
+  return nChoice;
+}
+
+// 125 or 150 to RETR: the size the server announces, and the data that may
+// already be there.
+void OnReceiveStarts(CFTPRemoteManager& session, const std::vector<std::string>& lines) {
+  session.m_pListenSocket->AcceptPending();
+  CFTPDataSocket& data = *session.m_pDataSocket;
+  if (data.IsOpen() && data.IsPrepared()) {
+    data.m_nTotal = CFTPRemoteManager::ParseExpectedSize(lines);
+    data.ReceiveData();
+  }
+}
+
+// 226 or 250 to RETR: takes what is left and closes the data connection,
+// which completes the file. True when everything received was written.
+bool OnReceiveEnds(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
+  // In active mode the final reply can be read before the accept
+  // notification of a connection the server already made and closed.
+  session.m_pListenSocket->AcceptPending();
+  CFTPDataSocket& data = *session.m_pDataSocket;
+  if (data.IsOpen()) data.ReceiveData();
+  if (data.IsOpen() || data.IsPrepared()) data.Close();
+  return !pAction->m_bLocalFault && !data.m_bWriteFailed;
+}
+
+// 125 or 150 to STOR: the remote file is being stored; the data goes out
+// now when the connection exists, else when the server connects.
+void OnSendStarts(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
+  TheAppState().PostRemoteFileAdded(*pAction->m_pDestination);
+  CFTPDataSocket& data = *session.m_pDataSocket;
+  data.m_bSendPending = true;
+  // A connection the server made already is accepted here; the accept
+  // sends and closes at once.
+  session.m_pListenSocket->AcceptPending();
+  if (data.m_bConnected) {
+    data.SendData();
+    data.Close();
+    Enter(session, pAction, 67);
+  }
+}
+
+// The remote source of a move is deleted by a child delete action.
+void StartSourceDelete(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
+  pAction->DeleteChild();
+  session.StartChild(pAction,
+                     new CFTPActionDel(pAction->m_nID, pAction->m_pCallerData,
+                                       pAction->m_pSource.get(), true, false, false),
+                     71);
+  // Called from reply handlers too: the child runs on the next message.
+  session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
+}
+
+// Start in state 71: the child delete of the moved source has run.
+void FinishSourceDelete(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
+  if (ChildSucceeded(pAction)) {
+    pAction->DeleteChild();
+    session.FinishAction();
+  } else {
+    session.FailAction(CFTPConstants::RESULT_FAILED);
+  }
+}
+
+}  // namespace
+
+// --- download (direction 2) ---
+
+void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
+  switch (pAction->m_nState) {
+    case 48: {
+      const std::string strType = TransferType(*pAction->m_pSource);
+      const std::string strSystem = SystemPath(*pAction->m_pDestination);
+      if (strSystem.empty()) {
+        FailAction(RESULT_FAILED);
+        return;
+      }
+      plat::CFileStatus status;
+      pAction->m_nReplaceChoice = kChoiceAsk;
+      pAction->m_nResumeOffset = 0;
+      if (lfs::EntryExists(pAction->m_pDestination->GetPath(false))) {
+        pAction->m_nReplaceChoice = ChooseReplace(*this, pAction);
+        if (pAction->m_nReplaceChoice == kChoiceSkip) {
+          FinishAction();
+          return;
+        }
+        if (pAction->m_nReplaceChoice == kChoiceResume) {
+          // The wire's offsets of a text transfer are not the file's: it
+          // starts from the beginning instead.
+          if (IsTextType(strType) || !plat::GetFileStatus(strSystem, status) || status.m_bIsFolder) {
+            pAction->m_nReplaceChoice = kChoiceOverwrite;
+          } else {
+            pAction->m_nResumeOffset = static_cast<uint64_t>(status.m_size);
+          }
+        }
+      }
+      if (SendCommand(CMD_TYPE, strType)) Enter(*this, pAction, 57);
+      return;
+    }
+    case 71:
+      FinishSourceDelete(*this, pAction);
+      return;
+    default:
+      FailAction(RESULT_FAILED);
+      return;
+  }
+}
+
+namespace {
+
+// Opens the download's local file (new, or the existing one to resume),
+// tells the application, prepares the receive and sends RETR.
+void BeginRetrieve(CFTPRemoteManager& session, CFTPActionCopy* pAction, bool bResume) {
+  const bool bText = IsTextType(TransferType(*pAction->m_pSource));
+  const unsigned nFlags = bResume ? plat::CFile::modeReadWrite
+                                  : plat::CFile::modeWrite | plat::CFile::modeCreate;
+  if (!bResume) pAction->m_nResumeOffset = 0;
+  if (!OpenLocal(pAction->m_pFile2, pAction, *pAction->m_pDestination, bText, nFlags)) {
+    session.FailAction(CFTPConstants::RESULT_FAILED);
+    return;
+  }
+  TheAppState().PostLocalFileAdded(pAction->m_pDestination->GetPath(false));
+  session.m_pDataSocket->PrepareTransfer(pAction->m_pFile2.get(), false,
+                                         bResume ? pAction->m_nResumeOffset : 0);
+  if (session.SendCommand(CFTPRemoteManager::CMD_RETR, pAction->m_pSource->GetPath()))
+    Enter(session, pAction, 60);
+}
+
+}  // namespace
+
+void CFTPRemoteManager::ReplyDownload(CFTPActionCopy* pAction, const std::vector<std::string>& lines,
+                                      uint16_t nCode) {
+  switch (pAction->m_nState) {
+    case 57:
+      if (nCode != 200) break;
+      if (SendDataConnectionCommand()) Enter(*this, pAction, 58);
+      return;
+    case 58:
+      if (pAction->m_nReplaceChoice == kChoiceResume) {
+        // The passive address is kept for the connect after REST.
+        if (!AcceptDataConnectionReply(lines, nCode, false)) return;
+        if (SendCommandValue(CMD_REST, pAction->m_nResumeOffset)) Enter(*this, pAction, 59);
+        return;
+      }
+      if (!AcceptDataConnectionReply(lines, nCode, true)) return;
+      BeginRetrieve(*this, pAction, false);
+      return;
+    case 59: {
+      // A server that refuses REST gets the whole file again, rewritten.
+      const bool bResume = nCode == 350;
+      if (IsPassive() && !OpenPassiveTo(m_strPassiveHost, m_nPassivePort)) break;
+      BeginRetrieve(*this, pAction, bResume);
+      return;
+    }
+    case 60:
+      if (nCode == 125 || nCode == 150) {
+        OnReceiveStarts(*this, lines);
+        return;
+      }
+      if (nCode == 226 || nCode == 250) {
+        if (!OnReceiveEnds(*this, pAction)) {
+          DiscardPartialDownload(pAction);
+          FailAction(RESULT_FAILED);
+          return;
+        }
+        if (pAction->m_bAbortSent) {
+          Enter(*this, pAction, 62);
+        } else if (IsMove(pAction)) {
+          StartSourceDelete(*this, pAction);
+        } else {
+          FinishAction();
+        }
+        return;
+      }
+      if (pAction->m_bAbortSent) {
+        Enter(*this, pAction, 62);
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  FailAction(RESULT_FAILED, nCode, lines);
+}
+
+// --- upload (direction 1) ---
+
+void CFTPRemoteManager::StartUpload(CFTPActionCopy* pAction) {
+  if (pAction->m_nState != 48) {
+    FailAction(RESULT_FAILED);
+    return;
+  }
+  if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, 64);
+}
+
+namespace {
+
+// Reply 200 to TYPE before a STOR: PORT or PASV.
+bool OnSendTypeReply(CFTPRemoteManager& session, CFTPActionCopy* pAction, uint16_t nCode) {
+  if (nCode != 200) return false;
+  if (session.SendDataConnectionCommand()) Enter(session, pAction, 65);
+  return true;
+}
+
+// Reply to PORT or PASV before a STOR: the connection (passive), the
+// prepared send from pFile and STOR.
+void BeginStore(CFTPRemoteManager& session, CFTPActionCopy* pAction, plat::CFile* pFile,
+                const std::vector<std::string>& lines, uint16_t nCode) {
+  if (!session.AcceptDataConnectionReply(lines, nCode, true)) return;
+  if (session.IsPassive()) session.m_pDataSocket->m_bConnected = true;
+  if (!pFile) {
+    session.FailAction(CFTPConstants::RESULT_FAILED);
+    return;
+  }
+  session.m_pDataSocket->PrepareTransfer(pFile, true, 0);
+  if (session.SendCommand(CFTPRemoteManager::CMD_STOR, pAction->m_pDestination->GetPath()))
+    Enter(session, pAction, 66);
+}
+
+}  // namespace
+
+void CFTPRemoteManager::ReplyUpload(CFTPActionCopy* pAction, const std::vector<std::string>& lines,
+                                    uint16_t nCode) {
+  switch (pAction->m_nState) {
+    case 64:
+      if (OnSendTypeReply(*this, pAction, nCode)) return;
+      break;
+    case 65: {
+      const bool bText = IsTextType(TransferType(*pAction->m_pDestination));
+      if (!pAction->m_pFile1 &&
+          !OpenLocal(pAction->m_pFile1, pAction, *pAction->m_pSource, bText, plat::CFile::modeRead)) {
+        // Checked before the data connection is set up, so that nothing is
+        // stored for a source that cannot be read.
+        FailAction(RESULT_FAILED);
+        return;
+      }
+      BeginStore(*this, pAction, pAction->m_pFile1.get(), lines, nCode);
+      return;
+    }
+    case 66:
+      if (nCode == 125 || nCode == 150) {
+        OnSendStarts(*this, pAction);
+        return;
+      }
+      break;
+    case 67:
+      if (pAction->m_bAbortSent) {
+        Enter(*this, pAction, 68);
+        return;
+      }
+      if (nCode != 226 && nCode != 250) break;
+      // The server has what was sent; a source that could not be read to
+      // its end is not a copy.
+      if (pAction->m_bLocalFault) {
+        FailAction(RESULT_FAILED, nCode, lines);
+        return;
+      }
+      if (!IsMove(pAction)) {
+        FinishAction();
+        return;
+      }
+      Enter(*this, pAction, 71);
+      if (ForceDeleteFile(pAction->m_pSource->GetPath(false))) {
+        FinishAction();
+      } else {
+        FailAction(RESULT_FAILED);
+      }
+      return;
+    default:
+      break;
+  }
+  FailAction(RESULT_FAILED, nCode, lines);
+}

@@ -11,7 +11,8 @@
 //   FTPFolderActions.cpp   explore, change, create, both ensure machines
 //   FTPDeleteRename.cpp    delete (files, trees) and rename
 //   FTPListing.cpp         ParseListing (parsers in FTPListingParser.*)
-//   FTPCopy.cpp            file and folder copies
+//   FTPCopy.cpp            file copies in the four directions
+//   FTPFolderCopy.cpp      folder copies and moves
 #pragma once
 #include <chrono>
 #include <cstdint>
@@ -34,6 +35,7 @@ class CFTPActionFolder;
 class CFTPActionDel;
 class CFTPActionRen;
 class CFTPActionCopy;
+class CFTPFolderContent;
 
 class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
  public:
@@ -133,9 +135,24 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // --- listings (FTPListing.cpp) ---
   bool ParseListing();
 
-  // --- copies (FTPCopy.cpp) ---
+  // --- copies (FTPCopy.cpp: the file machines; FTPFolderCopy.cpp: folders) ---
   void StartCopy(CFTPActionCopy* pAction);
   void ReplyCopy(CFTPActionCopy* pAction, const std::vector<std::string>& lines, uint16_t nCode);
+  void StartDownload(CFTPActionCopy* pAction);
+  void ReplyDownload(CFTPActionCopy* pAction, const std::vector<std::string>& lines,
+                     uint16_t nCode);
+  void StartUpload(CFTPActionCopy* pAction);
+  void ReplyUpload(CFTPActionCopy* pAction, const std::vector<std::string>& lines, uint16_t nCode);
+  // Same site (direction 4) and between two sites (direction 8).
+  void StartRemoteCopy(CFTPActionCopy* pAction);
+  void ReplyRemoteCopy(CFTPActionCopy* pAction, const std::vector<std::string>& lines,
+                       uint16_t nCode);
+  // The folder machine of every direction.
+  void StartFolderCopy(CFTPActionCopy* pAction);
+  // Queues one copy action per entry of the source folder's content.
+  void QueueFolderEntries(CFTPActionCopy* pAction, const CFTPFolderContent& content);
+  // A moving folder action waits for its entries, then removes the source.
+  void WaitForMovedEntries(CFTPActionCopy* pAction);
 
   // --- fields ---
   volatile bool m_bStopRequested = false;

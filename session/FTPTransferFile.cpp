@@ -1,0 +1,153 @@
+#include "session/FTPTransferFile.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace {
+
+constexpr size_t kTextBuffer = 65536;
+
+}  // namespace
+
+CFTPTransferFile::CFTPTransferFile(bool bText, bool* pFault) : m_bText(bText), m_pFault(pFault) {}
+
+CFTPTransferFile::~CFTPTransferFile() { Close(); }
+
+void CFTPTransferFile::Fault() const {
+  if (m_pFault) *m_pFault = true;
+}
+
+int64_t CFTPTransferFile::TextLengthOnWire() const {
+  // Read with pread so that the position of the transfer is not touched.
+  const int fd = GetDescriptor();
+  if (fd < 0) return -1;
+  std::vector<char> buf(kTextBuffer);
+  int64_t nLength = 0;
+  off_t nOffset = 0;
+  bool bPrevCR = false;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buf.data(), buf.size(), nOffset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buf[static_cast<size_t>(i)];
+      nLength += (c == '\n' && !bPrevCR) ? 2 : 1;
+      bPrevCR = c == '\r';
+    }
+    nOffset += n;
+  }
+  return nLength;
+}
+
+int64_t CFTPTransferFile::GetLength() const {
+  const int64_t nLength = m_bText ? TextLengthOnWire() : plat::CFile::GetLength();
+  if (nLength < 0) Fault();
+  if (m_nExpected < 0) m_nExpected = nLength;
+  return nLength;
+}
+
+bool CFTPTransferFile::Seek(int64_t nOffset) {
+  if (!m_bText) {
+    if (!plat::CFile::Seek(nOffset)) return false;
+    m_nDelivered = nOffset;
+    return true;
+  }
+  if (nOffset != 0) return false;
+  m_nRawPos = m_nRawEnd = 0;
+  m_bPrevCR = m_bPendingLF = m_bPendingCR = false;
+  m_nDelivered = 0;
+  return plat::CFile::Seek(0);
+}
+
+int64_t CFTPTransferFile::GetPosition() const {
+  return m_bText ? m_nDelivered : plat::CFile::GetPosition();
+}
+
+long long CFTPTransferFile::ReadText(char* pOut, size_t nCount) {
+  if (m_raw.empty()) m_raw.resize(kTextBuffer);
+  size_t nOut = 0;
+  while (nOut < nCount) {
+    if (m_bPendingLF) {
+      pOut[nOut++] = '\n';
+      m_bPendingLF = false;
+      m_bPrevCR = false;
+      continue;
+    }
+    if (m_nRawPos == m_nRawEnd) {
+      const long long n = plat::CFile::Read(m_raw.data(), m_raw.size());
+      if (n < 0) {
+        Fault();
+        return nOut > 0 ? static_cast<long long>(nOut) : -1;
+      }
+      if (n == 0) break;
+      m_nRawPos = 0;
+      m_nRawEnd = static_cast<size_t>(n);
+    }
+    const char c = m_raw[m_nRawPos++];
+    if (c == '\n' && !m_bPrevCR) {
+      pOut[nOut++] = '\r';
+      m_bPendingLF = true;
+      continue;
+    }
+    pOut[nOut++] = c;
+    m_bPrevCR = c == '\r';
+  }
+  return static_cast<long long>(nOut);
+}
+
+long long CFTPTransferFile::Read(void* pBuf, size_t nCount) {
+  const long long n = m_bText ? ReadText(static_cast<char*>(pBuf), nCount)
+                              : plat::CFile::Read(pBuf, nCount);
+  if (n < 0) {
+    Fault();
+    return n;
+  }
+  // The end of the file before the length the upload announced: the file
+  // shrank under the transfer.
+  if (n == 0 && nCount > 0 && m_nExpected >= 0 && m_nDelivered < m_nExpected) Fault();
+  m_nDelivered += n;
+  return n;
+}
+
+bool CFTPTransferFile::WriteText(const char* pIn, size_t nCount) {
+  m_out.clear();
+  m_out.reserve(nCount + 1);
+  for (size_t i = 0; i < nCount; ++i) {
+    const char c = pIn[i];
+    if (m_bPendingCR) {
+      m_bPendingCR = false;
+      if (c == '\n') {
+        m_out.push_back('\n');
+        continue;
+      }
+      m_out.push_back('\r');
+    }
+    if (c == '\r') {
+      m_bPendingCR = true;
+    } else {
+      m_out.push_back(c);
+    }
+  }
+  return m_out.empty() || plat::CFile::Write(m_out.data(), m_out.size());
+}
+
+bool CFTPTransferFile::Write(const void* pBuf, size_t nCount) {
+  const bool bOk = m_bText ? WriteText(static_cast<const char*>(pBuf), nCount)
+                           : plat::CFile::Write(pBuf, nCount);
+  if (!bOk) Fault();
+  return bOk;
+}
+
+void CFTPTransferFile::Close() {
+  if (IsOpen() && m_bPendingCR) {
+    m_bPendingCR = false;
+    if (!plat::CFile::Write("\r", 1)) Fault();
+  }
+  m_bPendingCR = false;
+  plat::CFile::Close();
+}

@@ -1,0 +1,62 @@
+// The local side of a file transfer: a platform file that the data
+// connection reads from (uploads) or writes into (downloads and the
+// temporary files of remote-to-remote copies).
+//
+// Binary transfers pass the bytes through. Text transfers (TYPE A) convert
+// line ends, because LF is the Linux text convention and the wire's is
+// CR LF: received CR LF becomes LF (a lone CR is kept), and every LF sent
+// that does not follow a CR goes out as CR LF.
+//
+// A local fault (a read or write that fails, a full disk among them, or a
+// source that ends before the length it had when the upload began) is
+// recorded in a flag that the caller owns, because the data connection
+// closes and releases the file before the server's final reply is handled.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/File.h"
+
+class CFTPTransferFile : public plat::CFile {
+ public:
+  // pFault (may be null) is set to true on a local fault; it must outlive
+  // the object.
+  CFTPTransferFile(bool bText, bool* pFault);
+  ~CFTPTransferFile() override;
+
+  long long Read(void* pBuf, size_t nCount) override;
+  bool Write(const void* pBuf, size_t nCount) override;
+  // Text files go back to their start only (a text transfer never resumes).
+  bool Seek(int64_t nOffset) override;
+  int64_t GetPosition() const override;
+  // For a text file: the length it has on the wire, LF counted as CR LF.
+  // The first call also fixes the length an upload must deliver.
+  int64_t GetLength() const override;
+  // Writes a CR still held back at the end of a text download, then closes.
+  void Close() override;
+
+  bool IsText() const { return m_bText; }
+
+ private:
+  void Fault() const;
+  long long ReadText(char* pOut, size_t nCount);
+  bool WriteText(const char* pIn, size_t nCount);
+  int64_t TextLengthOnWire() const;
+
+  bool m_bText;
+  bool* m_pFault;
+  // Reading: bytes handed out so far and the length they must reach.
+  int64_t m_nDelivered = 0;
+  mutable int64_t m_nExpected = -1;
+  // Text reading: raw bytes read ahead, the last raw byte was a CR, and the
+  // LF of a CR LF whose CR is already handed out.
+  std::vector<char> m_raw;
+  size_t m_nRawPos = 0;
+  size_t m_nRawEnd = 0;
+  bool m_bPrevCR = false;
+  bool m_bPendingLF = false;
+  // Text writing: a CR held back until the next byte shows whether it
+  // starts a CR LF.
+  bool m_bPendingCR = false;
+  std::vector<char> m_out;
+};
