@@ -71,6 +71,16 @@ bool OpenLocal(std::unique_ptr<plat::CFile>& pFile, CFTPActionCopy* pAction, con
   return true;
 }
 
+// Closes the temporary file of a remote-to-remote copy and removes it.
+void RemoveTempFile(CFTPActionCopy* pAction) {
+  if (!pAction->m_pTempFile) return;
+  const std::string strPath = pAction->m_pTempFile->GetFilePath();
+  pAction->m_pTempFile->Close();
+  pAction->m_pTempFile.reset();
+  std::error_code ec;
+  if (!strPath.empty()) std::filesystem::remove(strPath, ec);
+}
+
 // A download that could not be written: a new file is removed, a resumed
 // one goes back to the length it had before the resume.
 void DiscardPartialDownload(CFTPActionCopy* pAction) {
@@ -121,7 +131,7 @@ void CFTPRemoteManager::StartCopy(CFTPActionCopy* pAction) {
     return;
   }
   if (!pAction->m_pSource->m_bIsFile) {
-    FailAction(RESULT_FAILED);  // the folder machine is the next step
+    StartFolderCopy(pAction);
     return;
   }
   switch (pAction->m_nDirection & ~DIR_MOVE) {
@@ -130,6 +140,10 @@ void CFTPRemoteManager::StartCopy(CFTPActionCopy* pAction) {
       break;
     case DIR_LOCAL_TO_REMOTE:
       StartUpload(pAction);
+      break;
+    case DIR_SAME_SITE:
+    case DIR_BETWEEN_SITES:
+      StartRemoteCopy(pAction);
       break;
     default:
       FailAction(RESULT_FAILED);
@@ -145,6 +159,10 @@ void CFTPRemoteManager::ReplyCopy(CFTPActionCopy* pAction, const std::vector<std
       break;
     case DIR_LOCAL_TO_REMOTE:
       ReplyUpload(pAction, lines, nCode);
+      break;
+    case DIR_SAME_SITE:
+    case DIR_BETWEEN_SITES:
+      ReplyRemoteCopy(pAction, lines, nCode);
       break;
     default:
       FailAction(RESULT_FAILED, nCode, lines);
@@ -243,6 +261,14 @@ void FinishSourceDelete(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   } else {
     session.FailAction(CFTPConstants::RESULT_FAILED);
   }
+}
+
+// Hands the running action to another session (copies between two sites).
+void HandOver(CFTPRemoteManager& session, CFTPRemoteManager* pTo) {
+  session.m_pListenSocket->Close();
+  session.m_pDataSocket->Close();
+  session.m_pManager->MoveHead(&session, pTo);
+  session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
 }
 
 }  // namespace
@@ -449,6 +475,136 @@ void CFTPRemoteManager::ReplyUpload(CFTPActionCopy* pAction, const std::vector<s
         FailAction(RESULT_FAILED);
       }
       return;
+    default:
+      break;
+  }
+  FailAction(RESULT_FAILED, nCode, lines);
+}
+
+// --- within one site (direction 4) and between two sites (direction 8) ---
+//
+// The source is received into a temporary file on the source's session and
+// then sent from it, on the same session (4) or on the destination's (8).
+// The temporary file keeps the bytes as they came over the wire, so a text
+// transfer is sent back exactly as it was received.
+
+void CFTPRemoteManager::StartRemoteCopy(CFTPActionCopy* pAction) {
+  const bool bBetweenSites = (pAction->m_nDirection & ~DIR_MOVE) == DIR_BETWEEN_SITES;
+  if (bBetweenSites && pAction->m_pDestination->m_pSession == this) {
+    // The destination's side: the upload of the temporary file.
+    if (pAction->m_nState != 63) {
+      FailAction(RESULT_FAILED);
+      return;
+    }
+    if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, 64);
+    return;
+  }
+  switch (pAction->m_nState) {
+    case 48:
+      if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pSource))) Enter(*this, pAction, 57);
+      return;
+    case 70:
+      if (!bBetweenSites) break;
+      StartSourceDelete(*this, pAction);
+      return;
+    case 71:
+      FinishSourceDelete(*this, pAction);
+      return;
+    default:
+      break;
+  }
+  FailAction(RESULT_FAILED);
+}
+
+void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
+                                        const std::vector<std::string>& lines, uint16_t nCode) {
+  const bool bBetweenSites = (pAction->m_nDirection & ~DIR_MOVE) == DIR_BETWEEN_SITES;
+  switch (pAction->m_nState) {
+    case 57:
+      if (nCode != 200) break;
+      if (SendDataConnectionCommand()) Enter(*this, pAction, 58);
+      return;
+    case 58: {
+      if (!AcceptDataConnectionReply(lines, nCode, true)) return;
+      Enter(*this, pAction, 60);
+      RemoveTempFile(pAction);
+      auto pTemp = std::make_unique<CFTPTransferFile>(false, &pAction->m_bLocalFault);
+      if (!plat::CreateTempFile("ftp", "", *pTemp)) {
+        FailAction(RESULT_FAILED);
+        return;
+      }
+      pAction->m_pTempFile = std::move(pTemp);
+      m_pDataSocket->PrepareTransfer(pAction->m_pTempFile.get(), false, 0);
+      SendCommand(CMD_RETR, pAction->m_pSource->GetPath());
+      return;
+    }
+    case 60:
+      if (nCode == 125 || nCode == 150) {
+        OnReceiveStarts(*this, lines);
+        return;
+      }
+      if (nCode == 226 || nCode == 250) {
+        if (!OnReceiveEnds(*this, pAction)) {
+          FailAction(RESULT_FAILED);
+          return;
+        }
+        if (pAction->m_bAbortSent) {
+          Enter(*this, pAction, bBetweenSites ? 68 : 62);
+          return;
+        }
+        if (!bBetweenSites) {
+          if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, 64);
+          return;
+        }
+        CFTPRemoteManager* pTo = pAction->m_pDestination->m_pSession;
+        if (!pTo) break;
+        Enter(*this, pAction, 63);
+        HandOver(*this, pTo);
+        return;
+      }
+      if (pAction->m_bAbortSent) {
+        Enter(*this, pAction, 62);
+        return;
+      }
+      break;
+    case 64:
+      if (OnSendTypeReply(*this, pAction, nCode)) return;
+      break;
+    case 65:
+      BeginStore(*this, pAction, pAction->m_pTempFile.get(), lines, nCode);
+      return;
+    case 66:
+      if (nCode == 125 || nCode == 150) {
+        OnSendStarts(*this, pAction);
+        return;
+      }
+      break;
+    case 67: {
+      if (pAction->m_bAbortSent) {
+        Enter(*this, pAction, 68);
+        return;
+      }
+      if (nCode != 226 && nCode != 250) break;
+      RemoveTempFile(pAction);
+      if (pAction->m_bLocalFault) {
+        FailAction(RESULT_FAILED, nCode, lines);
+        return;
+      }
+      pAction->DeleteChild();
+      if (!IsMove(pAction)) {
+        FinishAction();
+        return;
+      }
+      if (!bBetweenSites) {
+        StartSourceDelete(*this, pAction);
+        return;
+      }
+      CFTPRemoteManager* pBack = pAction->m_pSource->m_pSession;
+      if (!pBack) break;
+      Enter(*this, pAction, 70);
+      HandOver(*this, pBack);
+      return;
+    }
     default:
       break;
   }
