@@ -1,0 +1,237 @@
+// The folder machine: copies or moves one folder in any of the four
+// directions. It makes sure the destination folder exists, reads the
+// source folder's content and queues one copy action per entry with the
+// same direction; entries that are folders run this machine again, so a
+// tree is copied level by level. A move waits until every entry has been
+// moved and then removes the source folder, unless an entry failed.
+//
+// Between two sites the destination folder is created on the destination's
+// session; everything else runs on the source's session.
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "actions/FTPAction.h"
+#include "actions/FTPManager.h"
+#include "localfs/LFSHelpers.h"
+#include "localfs/LFSSystem.h"
+#include "platform/Sync.h"
+#include "session/FTPDataSocket.h"
+#include "session/FTPRemoteManager.h"
+
+namespace {
+
+// A moving folder action that finds itself alone in its queue while its
+// entries run on the other session waits this long before it looks again,
+// instead of spinning.
+constexpr std::chrono::milliseconds kMoveWaitPause{10};
+
+void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
+  pAction->SetState(static_cast<int>(session.m_nPane), nState);
+}
+
+bool ChildSucceeded(const CFTPAction* pAction) {
+  return pAction->m_pChild && pAction->m_pChild->Succeeded();
+}
+
+uint32_t BaseDirection(const CFTPActionCopy* pAction) {
+  return pAction->m_nDirection & ~CFTPConstants::DIR_MOVE;
+}
+
+bool IsMove(const CFTPActionCopy* pAction) {
+  return (pAction->m_nDirection & CFTPConstants::DIR_MOVE) != 0;
+}
+
+// The folder itself and its parent are listing entries, not content.
+bool IsSelfOrParent(const std::string& strName) { return strName == "." || strName == ".."; }
+
+void StartEnsureDestination(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
+  session.StartChild(pAction,
+                     new CFTPActionMdCd(pAction->m_nID, pAction->m_pCallerData,
+                                        pAction->m_pDestination.get(), true, false),
+                     50);
+}
+
+void StartExploreSource(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
+  pAction->DeleteChild();
+  session.StartChild(pAction,
+                     new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData,
+                                       pAction->m_pSource.get(), true, false),
+                     52);
+}
+
+// Hands the running action to another session (the destination's side of
+// a copy between two sites, and back).
+void HandOver(CFTPRemoteManager& session, CFTPRemoteManager* pTo) {
+  session.m_pManager->MoveHead(&session, pTo);
+  session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
+}
+
+// The local source folder of an upload as a folder content. Every entry is
+// kept, also one whose name a path cannot hold: its copy fails with the
+// copy message instead of vanishing without a word.
+bool ReadLocalContent(const CFTPFile& folder, std::unique_ptr<CFTPFolderContent>& pContent) {
+  std::vector<lfs::CLocalEntry> entries;
+  if (!lfs::ListFolder(folder.GetPath(false), entries)) return false;
+  pContent = std::make_unique<CFTPFolderContent>(folder);
+  for (const lfs::CLocalEntry& entry : entries)
+    pContent->Add(entry.strName, !entry.bIsFolder, entry.nTime, entry.nSize, std::string());
+  return true;
+}
+
+}  // namespace
+
+void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
+  const uint32_t nDirection = BaseDirection(pAction);
+  switch (pAction->m_nState) {
+    case 48:
+      switch (nDirection) {
+        case DIR_LOCAL_TO_REMOTE:
+        case DIR_SAME_SITE:
+          StartEnsureDestination(*this, pAction);
+          return;
+        case DIR_REMOTE_TO_LOCAL:
+          if (!EnsureLocalFolder(pAction->m_pDestination->GetPath(false))) {
+            FailAction(RESULT_FAILED);
+            return;
+          }
+          // Runs again at once: it stays at the head of the queue.
+          Enter(*this, pAction, 51);
+          m_pCurAction = nullptr;
+          return;
+        case DIR_BETWEEN_SITES:
+          if (!pAction->m_pDestination->m_pSession) break;
+          Enter(*this, pAction, 49);
+          HandOver(*this, pAction->m_pDestination->m_pSession);
+          return;
+        default:
+          break;
+      }
+      break;
+    case 49:
+      if (nDirection != DIR_BETWEEN_SITES || pAction->m_pDestination->m_pSession != this) break;
+      StartEnsureDestination(*this, pAction);
+      return;
+    case 50:
+      if (!ChildSucceeded(pAction)) break;
+      pAction->DeleteChild();
+      switch (nDirection) {
+        case DIR_LOCAL_TO_REMOTE: {
+          Enter(*this, pAction, 52);
+          std::unique_ptr<CFTPFolderContent> pContent;
+          if (!ReadLocalContent(*pAction->m_pSource, pContent)) break;
+          QueueFolderEntries(pAction, *pContent);
+          return;
+        }
+        case DIR_SAME_SITE:
+          StartExploreSource(*this, pAction);
+          return;
+        case DIR_BETWEEN_SITES:
+          if (!pAction->m_pSource->m_pSession) break;
+          Enter(*this, pAction, 51);
+          HandOver(*this, pAction->m_pSource->m_pSession);
+          return;
+        default:
+          break;
+      }
+      break;
+    case 51:
+      if (nDirection != DIR_REMOTE_TO_LOCAL && nDirection != DIR_BETWEEN_SITES) break;
+      StartExploreSource(*this, pAction);
+      return;
+    case 52: {
+      const CFTPFolderContent* pContent = pAction->GetFolderContent();
+      if (!ChildSucceeded(pAction) || !pContent) break;
+      QueueFolderEntries(pAction, *pContent);
+      return;
+    }
+    case 54:
+      WaitForMovedEntries(pAction);
+      return;
+    case 55:
+      if (!ChildSucceeded(pAction)) break;
+      pAction->DeleteChild();
+      FinishAction();
+      return;
+    default:
+      break;
+  }
+  FailAction(RESULT_FAILED);
+}
+
+void CFTPRemoteManager::QueueFolderEntries(CFTPActionCopy* pAction,
+                                           const CFTPFolderContent& content) {
+  Enter(*this, pAction, 53);
+  const bool bMove = IsMove(pAction);
+  const std::string strFolder = pAction->m_pDestination->GetPath(false);
+  CFTPRemoteManager* pDestSession = pAction->m_pDestination->m_pSession;
+  for (const CFTPFileArray* pList : {&content.GetFiles(), &content.GetFolders()}) {
+    for (const auto& pEntry : *pList) {
+      if (IsSelfOrParent(pEntry->m_strName)) continue;
+      // An entry whose name would lead out of the destination folder is
+      // still queued: its copy refuses the name when it starts and reports
+      // the failure, and a move then keeps its source folder.
+      const std::string strPath =
+          strFolder.empty() ? pEntry->m_strName : strFolder + "/" + pEntry->m_strName;
+      const CFTPFile destination(strPath, pDestSession, pEntry->m_bIsFile);
+      auto pCopy = std::make_unique<CFTPActionCopy>(pAction->m_nID, pAction->m_pCallerData,
+                                                    pEntry.get(), &destination,
+                                                    pAction->m_nDirection);
+      if (bMove) {
+        pAction->AttachChild(pCopy.get());
+        // Not queued: the entry is destroyed here, uncopied, and its
+        // failure keeps the source folder.
+        if (m_pManager->AddHead(this, pCopy.get())) pCopy.release();
+      } else if (m_pManager->InsertAfterHead(this, pCopy.get())) {
+        pCopy.release();
+      }
+    }
+  }
+  if (!bMove) {
+    FinishAction();
+    return;
+  }
+  Enter(*this, pAction, 54);
+  m_pCurAction = nullptr;
+}
+
+void CFTPRemoteManager::WaitForMovedEntries(CFTPActionCopy* pAction) {
+  int nPending = 0;
+  bool bChildrenOk = true;
+  {
+    // Entries that run on the other session end there, in its thread.
+    plat::CSingleLock lock(m_pManager->m_lock);
+    nPending = pAction->m_nChildrenPending;
+    bChildrenOk = pAction->m_bChildrenOk;
+    if (nPending != 0) {
+      // Behind everything else, in one hold of the lock, so that the queue
+      // is never seen empty meanwhile.
+      m_pManager->RemoveHead(this, false);
+      m_pManager->AddTail(this, pAction);
+      m_pCurAction = nullptr;
+    }
+  }
+  if (nPending != 0) {
+    if (m_pManager->GetHead(this) == pAction) std::this_thread::sleep_for(kMoveWaitPause);
+    return;
+  }
+  if (!bChildrenOk) {
+    // An entry failed (and reported it): the source folder stays.
+    FinishAction();
+    return;
+  }
+  Enter(*this, pAction, 55);
+  if (BaseDirection(pAction) == DIR_LOCAL_TO_REMOTE) {
+    if (ForceRemoveFolder(pAction->m_pSource->GetPath(false))) {
+      FinishAction();
+    } else {
+      FailAction(RESULT_FAILED);
+    }
+    return;
+  }
+  // The content is gone already: only the folder itself is removed.
+  StartChild(pAction,
+             new CFTPActionDel(pAction->m_nID, pAction->m_pCallerData, pAction->m_pSource.get(),
+                               true, false, true),
+             55);
+}
