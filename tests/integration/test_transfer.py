@@ -1,0 +1,547 @@
+"""File and folder transfers through ftpprobe: get, put, cp and xcp against
+pyftpdlib and vsftpd in active and passive mode, checked byte for byte on
+both sides; the transfer types on the wire and on disk; resumed downloads
+(also against a server that refuses REST, scripted); the overwrite answers
+across one request; names from a server that would leave the destination
+folder; a local write error; moves whose one entry fails.
+
+Local paths are drive-letter paths on a temporary drive C:
+(BRISENDAL_DRIVES); the servers' roots are on this machine's disk, so both
+ends are read directly.
+"""
+import hashlib
+import os
+import re
+import shutil
+import tempfile
+import unittest
+from pathlib import Path
+
+import probe_driver as pd
+import scripted_ftpd as S
+from ftpservers import make_server
+
+MODES = ("active", "passive")
+# (server kind, login): pyftpdlib's user has every right on the root,
+# vsftpd's anonymous login writes anywhere in its root.
+LOGINS = (("pyftpdlib", "user"), ("vsftpd", "anonymous"))
+ROWS = [(kind, login, mode) for kind, login in LOGINS for mode in MODES]
+
+# A tree of three levels: tree/, tree/sub/, tree/sub/deeper/.
+TREE = {
+    "one.bin": os.urandom(70001),
+    "empty.dat": b"",
+    "sub/two.txt": b"line 1\nline 2\n",
+    "sub/deeper/three.bin": os.urandom(4097),
+}
+
+
+def make_tree(root, files=TREE):
+    for rel, data in files.items():
+        path = Path(root) / rel
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(data)
+
+
+def read_tree(root):
+    """{relative path: bytes} of every file, and the set of folders."""
+    root = Path(root)
+    files, folders = {}, set()
+    for path in sorted(root.rglob("*")):
+        rel = path.relative_to(root).as_posix()
+        if path.is_dir() and not path.is_symlink():
+            folders.add(rel)
+        else:
+            files[rel] = path.read_bytes()
+    return files, folders
+
+
+def tree_folders(files):
+    out = set()
+    for rel in files:
+        parts = rel.split("/")[:-1]
+        for i in range(1, len(parts) + 1):
+            out.add("/".join(parts[:i]))
+    return out
+
+
+class TransferCase(unittest.TestCase):
+    """A local drive C: and helpers shared by the test classes."""
+
+    def setUp(self):
+        self.new_drive()
+        # The private temporary folder of the runs.
+        self.temp = Path(tempfile.mkdtemp(prefix="brisendal-xfer-run-"))
+        self.addCleanup(shutil.rmtree, self.temp, True)
+
+    def new_drive(self):
+        self.drive = Path(tempfile.mkdtemp(prefix="brisendal-xfer-"))
+        self.addCleanup(shutil.rmtree, self.drive, True)
+
+    def local(self, rel=""):
+        return self.drive / rel
+
+    def cpath(self, rel=""):
+        """The drive-letter path of rel on drive C:."""
+        return "c:/" + rel if rel else "c:"
+
+    def probe(self, url, *args, mode="active", options=()):
+        argv = pd.mode_options(mode) + ["--log", "--status"] + list(options) + [url] + list(args)
+        return pd.run_probe(*argv, env={"BRISENDAL_DRIVES": "C=%s" % self.drive,
+                                        "XDG_RUNTIME_DIR": str(self.temp)})
+
+    def assertOk(self, run):
+        self.assertEqual(run.status, 0, run.describe())
+        self.assertEqual(run.messages, [], run.describe())
+
+    def assertTreeEqual(self, root, files, run):
+        got_files, got_folders = read_tree(root)
+        self.assertEqual(sorted(got_files), sorted(files), run.describe())
+        for rel, data in files.items():
+            self.assertTrue(got_files[rel] == data, "%s differs\n%s" % (rel, run.describe()))
+        self.assertEqual(got_folders, tree_folders(files), run.describe())
+
+    def dialogs(self, run):
+        return [line for line in run.lines if line == "DIALOG: Overwrite Confirmation"]
+
+
+@pd.require_probe
+class RealServerTransferTest(TransferCase):
+
+    def for_each(self, scenario, rows=ROWS):
+        for kind, login, mode in rows:
+            with self.subTest(server=kind, login=login, mode=mode):
+                self.new_drive()
+                server = make_server(kind, login)
+                server.start()
+                self.addCleanup(server.stop)
+                try:
+                    scenario(server.targets()[login], mode)
+                finally:
+                    server.stop()
+
+    def run_on(self, t, mode, *args, options=()):
+        return self.probe(t.url(), *args, mode=mode, options=options)
+
+    # Every direction, a file and a tree, copy and move.
+
+    def test_download_file_and_tree(self):
+        def scenario(t, mode):
+            for move in (False, True):
+                src = "down-move" if move else "down-copy"
+                make_tree(t.disk(src), TREE)
+                dest = "got-" + src
+                self.local(dest).mkdir()
+                options = ["--move"] if move else []
+                run = self.run_on(t, mode, "get", src + "/one.bin", src + "/sub", self.cpath(dest),
+                                  options=options)
+                self.assertOk(run)
+                self.assertTreeEqual(self.local(dest), {
+                    "one.bin": TREE["one.bin"], "sub/two.txt": TREE["sub/two.txt"],
+                    "sub/deeper/three.bin": TREE["sub/deeper/three.bin"]}, run)
+                left, _ = read_tree(t.disk(src))
+                if move:
+                    self.assertEqual(sorted(left), ["empty.dat"], run.describe())
+                    self.assertFalse(t.disk(src + "/sub").exists())
+                else:
+                    self.assertEqual(left, TREE)
+                # Binary by default, on the wire for every file.
+                retrs = [c for c in run.commands if c.startswith("RETR ")]
+                self.assertEqual(len(retrs), 3, run.describe())
+                cmds = run.commands
+                self.assertEqual([cmds[cmds.index(r) - 2] for r in retrs], ["TYPE I"] * 3)
+        self.for_each(scenario)
+
+    def test_upload_file_and_tree(self):
+        def scenario(t, mode):
+            for move in (False, True):
+                src = "up-move-%s" % mode if move else "up-copy-%s" % mode
+                make_tree(self.local(src), TREE)
+                t.make_dir("into-" + src)
+                options = ["--move"] if move else []
+                run = self.run_on(t, mode, "put", self.cpath(src + "/one.bin"),
+                                  self.cpath(src + "/sub"), "into-" + src, options=options)
+                self.assertOk(run)
+                self.assertTreeEqual(t.disk("into-" + src), {
+                    "one.bin": TREE["one.bin"], "sub/two.txt": TREE["sub/two.txt"],
+                    "sub/deeper/three.bin": TREE["sub/deeper/three.bin"]}, run)
+                left, _ = read_tree(self.local(src))
+                self.assertEqual(sorted(left), ["empty.dat"] if move else sorted(TREE),
+                                 run.describe())
+                self.assertEqual(self.local(src + "/sub").exists(), not move)
+                # The upload of a whole tree into a folder that does not
+                # exist creates every level.
+                run = self.run_on(t, mode, "put", self.cpath(src), "new/level")
+                self.assertOk(run)
+                self.assertTreeEqual(t.disk("new/level/" + src),
+                                     {"empty.dat": b""} if move else TREE, run)
+                shutil.rmtree(t.disk("new"))
+        self.for_each(scenario)
+
+    def test_same_site_file_and_tree(self):
+        def scenario(t, mode):
+            for move in (False, True):
+                src = "cp-move" if move else "cp-copy"
+                make_tree(t.disk(src), TREE)
+                t.make_dir("cp-into-" + src)
+                options = ["--move"] if move else []
+                run = self.run_on(t, mode, "cp", src + "/one.bin", src + "/sub/", "cp-into-" + src,
+                                  options=options)
+                self.assertOk(run)
+                self.assertTreeEqual(t.disk("cp-into-" + src), {
+                    "one.bin": TREE["one.bin"], "sub/two.txt": TREE["sub/two.txt"],
+                    "sub/deeper/three.bin": TREE["sub/deeper/three.bin"]}, run)
+                left, _ = read_tree(t.disk(src))
+                self.assertEqual(sorted(left), ["empty.dat"] if move else sorted(TREE))
+                # The temporary files went to the private folder and are gone.
+                private = self.temp / ("brisendal-%d" % os.getuid())
+                self.assertTrue(private.is_dir(), run.describe())
+                self.assertEqual(list(private.iterdir()), [], run.describe())
+        self.for_each(scenario)
+
+    def test_between_two_sites(self):
+        # From pyftpdlib (slot 1) to vsftpd (slot 2) and back, copy and move.
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                first = make_server("pyftpdlib", "user")
+                second = make_server("vsftpd", "anonymous")
+                for s in (first, second):
+                    s.start()
+                    self.addCleanup(s.stop)
+                a = first.targets()["user"]
+                b = second.targets()["anonymous"]
+                make_tree(a.disk("tree"), TREE)
+                b.make_dir("dest")
+                run = self.probe(a.url(), "xcp", b.url(), "tree/", "tree/one.bin", "dest", mode=mode)
+                self.assertOk(run)
+                self.assertTreeEqual(b.disk("dest/tree"), TREE, run)
+                self.assertEqual(b.disk("dest/one.bin").read_bytes(), TREE["one.bin"])
+                # The download shows in slot 1, the upload in slot 2.
+                self.assertIn("receive file one.bin", " ".join(run.status_texts(1)), run.describe())
+                self.assertIn("send file one.bin", " ".join(run.status_texts(2)), run.describe())
+                self.assertNotIn("send file", " ".join(run.status_texts(1)))
+                self.assertNotIn("receive file", " ".join(run.status_texts(2)))
+
+                moved = self.probe(b.url(), "--move", "xcp", a.url(), "dest/tree/", "back", mode=mode)
+                self.assertOk(moved)
+                self.assertTreeEqual(a.disk("back/tree"), TREE, moved)
+                self.assertFalse(b.disk("dest/tree").exists(), moved.describe())
+                self.assertTrue(b.disk("dest/one.bin").exists())
+                first.stop()
+                second.stop()
+
+    # Transfer types.
+
+    def test_transfer_types_on_wire_and_disk(self):
+        unix_text = b"alpha\nbeta\n\ngamma\n"
+        dos_text = b"alpha\r\nbeta\r\n\r\ngamma\r\n"
+        # (type options, file name, TYPE expected)
+        rows = [
+            (["--type", "text"], "notes.bin", "A"),
+            (["--type", "binary"], "readme.txt", "I"),
+            (["--type", "auto"], "readme.TXT", "A"),
+            (["--type", "auto"], "data.bin", "I"),
+            (["--type", "auto"], "Makefile", "I"),
+            (["--type", "auto", "--ext", "BIN,MD"], "data.bin", "A"),
+            (["--type", "auto", "--ext", "md"], "readme.txt", "I"),
+        ]
+
+        def scenario(t, mode):
+            # vsftpd stores what came over the wire; pyftpdlib turns the
+            # wire's CR LF of TYPE A into its own LF.
+            text_on_server = dos_text if t.server.name == "vsftpd" else unix_text
+            for n, (options, name, letter) in enumerate(rows):
+                folder = "types%d" % n
+                self.local(folder).mkdir()
+                (self.local(folder) / name).write_bytes(unix_text)
+                t.make_dir(folder)
+                up = self.run_on(t, mode, "put", self.cpath(folder + "/" + name), folder,
+                                 options=options)
+                self.assertOk(up)
+                cmds = up.commands
+                self.assertEqual(cmds[cmds.index("STOR " + t.remote(folder + "/" + name)) - 2],
+                                 "TYPE " + letter, up.describe())
+                self.assertEqual(t.disk(folder + "/" + name).read_bytes(),
+                                 text_on_server if letter == "A" else unix_text, up.describe())
+
+                back = "back%d" % n
+                self.local(back).mkdir()
+                down = self.run_on(t, mode, "get", folder + "/" + name, self.cpath(back),
+                                   options=options)
+                self.assertOk(down)
+                cmds = down.commands
+                self.assertEqual(cmds[cmds.index("RETR " + t.remote(folder + "/" + name)) - 2],
+                                 "TYPE " + letter, down.describe())
+                self.assertEqual((self.local(back) / name).read_bytes(), unix_text, down.describe())
+        self.for_each(scenario)
+
+    # Resume and the overwrite answers.
+
+    def test_resume_after_cut_download(self):
+        # vsftpd accepts REST; the local file holds the first part.
+        data = os.urandom(300000)
+
+        def scenario(t, mode):
+            t.make_file("big.bin", data)
+            self.local("cut").mkdir(exist_ok=True)
+            (self.local("cut") / "big.bin").write_bytes(data[:123457])
+            run = self.run_on(t, mode, "get", "big.bin", self.cpath("cut"),
+                              options=["--answer", "resume"])
+            self.assertOk(run)
+            self.assertIn("REST 123457", run.commands, run.describe())
+            self.assertEqual(run.reply_to("REST 123457")[:3], "350")
+            self.assertEqual(len(self.dialogs(run)), 1)
+            self.assertTrue((self.local("cut") / "big.bin").read_bytes() == data)
+
+            # A text download starts again from the beginning, without REST.
+            text = b"one\ntwo\nthree\n" * 1000
+            t.make_file("log.txt", text)
+            (self.local("cut") / "log.txt").write_bytes(text[:100])
+            run = self.run_on(t, mode, "get", "log.txt", self.cpath("cut"),
+                              options=["--answer", "resume", "--type", "text"])
+            self.assertOk(run)
+            self.assertFalse([c for c in run.commands if c.startswith("REST ") and c != "REST 100"
+                              and c != "REST 0"], run.describe())
+            self.assertEqual((self.local("cut") / "log.txt").read_bytes(), text)
+        self.for_each(scenario, rows=[r for r in ROWS if r[0] == "vsftpd"])
+
+    def test_overwrite_answers_across_one_request(self):
+        names = ["a.bin", "b.bin", "c.bin"]
+        new = {n: os.urandom(2000 + i) for i, n in enumerate(names)}
+        old = {n: b"old " + n.encode() for n in names}
+        # (answer, questions asked, local content afterwards by name)
+        rows = [
+            ("overwrite-all", 1, new),
+            ("skip-all", 1, old),
+            ("overwrite", 2, new),
+            ("skip", 2, old),
+        ]
+
+        def scenario(t, mode):
+            for name, data in new.items():
+                t.make_file("ow/" + name, data)
+            for answer, questions, expected in rows:
+                folder = "ow-%s" % answer
+                self.local(folder).mkdir(exist_ok=True)
+                for name in names[:2]:
+                    (self.local(folder) / name).write_bytes(old[name])
+                # c.bin does not exist locally: no question for it; the
+                # answers for all hold for the rest of the request only.
+                run = self.run_on(t, mode, "get", *["ow/" + n for n in names], self.cpath(folder),
+                                  options=["--answer", answer])
+                self.assertOk(run)
+                self.assertEqual(len(self.dialogs(run)), questions, run.describe())
+                for name in names[:2]:
+                    self.assertEqual((self.local(folder) / name).read_bytes(), expected[name], answer)
+                self.assertEqual((self.local(folder) / "c.bin").read_bytes(), new["c.bin"])
+                # Skipped files are not even asked for.
+                self.assertEqual(len([c for c in run.commands if c.startswith("RETR")]),
+                                 3 if expected is new else 1, run.describe())
+        self.for_each(scenario)
+
+    def test_resume_all_resumes_every_existing_file(self):
+        data = {n: os.urandom(5000) for n in ("r1.bin", "r2.bin")}
+
+        def scenario(t, mode):
+            folder = "ra-" + mode
+            self.local(folder).mkdir()
+            for name, payload in data.items():
+                t.make_file("ra/" + name, payload)
+                (self.local(folder) / name).write_bytes(payload[:1000])
+            run = self.run_on(t, mode, "get", "ra/r1.bin", "ra/r2.bin", self.cpath(folder),
+                              options=["--answer", "resume-all"])
+            self.assertOk(run)
+            self.assertEqual(len(self.dialogs(run)), 1, run.describe())
+            self.assertEqual([c for c in run.commands if c == "REST 1000"], ["REST 1000"] * 2)
+            for name, payload in data.items():
+                self.assertEqual((self.local(folder) / name).read_bytes(), payload)
+        self.for_each(scenario, rows=[r for r in ROWS if r[0] == "vsftpd"])
+
+    # Faults.
+
+    def test_server_names_never_leave_the_destination(self):
+        def scenario(t, mode):
+            folder = "names-" + mode
+            make_tree(t.disk(folder), {"fine.txt": b"ok", "sub/inner.txt": b"in"})
+            (t.disk(folder) / "back\\slash").write_bytes(b"bad")
+            (t.disk(folder) / "sub" / "..\\escape").write_bytes(b"bad")
+            dest = "dest-" + mode
+            self.local(dest).mkdir()
+            run = self.probe(t.url(), "--move", "get", folder + "/", self.cpath(dest), mode=mode)
+            self.assertNotEqual(run.status, 0, run.describe())
+            failed = sorted(m.splitlines()[2] for m in run.messages
+                            if m.startswith("Failed to move\nfrom "))
+            self.assertEqual(failed, ["to " + self.cpath(dest + "/" + folder + "/back\\slash"),
+                                      "to " + self.cpath(dest + "/" + folder + "/sub/..\\escape")],
+                             run.describe())
+            self.assertEqual(len(run.messages), 2, run.describe())
+            # Nothing but the safe entries arrived, nothing outside the folder.
+            files, _ = read_tree(self.drive)
+            self.assertEqual(sorted(files), [dest + "/" + folder + "/fine.txt",
+                                             dest + "/" + folder + "/sub/inner.txt"])
+            # The move kept the source folders with the failed entries;
+            # the entries that moved are gone from the server.
+            left, _ = read_tree(t.disk(folder))
+            self.assertEqual(sorted(left), ["back\\slash", "sub/..\\escape"])
+
+            # A single file whose name holds a backslash fails the same way.
+            single = self.probe(t.url(), "get", folder + "/back\\slash", self.cpath(dest), mode=mode)
+            self.assertNotEqual(single.status, 0)
+            self.assertEqual([m.splitlines()[0] for m in single.messages], ["Failed to copy"])
+            self.assertFalse([c for c in single.commands if c.startswith("RETR")])
+        self.for_each(scenario, rows=[r for r in ROWS if r[0] == "pyftpdlib"])
+
+    def test_upload_move_with_a_failing_entry_keeps_the_source(self):
+        def scenario(t, mode):
+            src = "src-" + mode
+            make_tree(self.local(src), {"a.txt": b"a", "sub/b.txt": b"b"})
+            os.symlink("/nonexistent/target", self.local(src) / "dangling")
+            t.make_dir("moved-" + mode)
+            run = self.run_on(t, mode, "put", self.cpath(src), "moved-" + mode, options=["--move"])
+            self.assertNotEqual(run.status, 0, run.describe())
+            self.assertEqual([m.splitlines()[:2] for m in run.messages],
+                             [["Failed to move", "from " + self.cpath(src + "/dangling")]],
+                             run.describe())
+            self.assertEqual(t.disk("moved-%s/%s/a.txt" % (mode, src)).read_bytes(), b"a")
+            self.assertEqual(t.disk("moved-%s/%s/sub/b.txt" % (mode, src)).read_bytes(), b"b")
+            # The moved entries are gone, the folder and the failed entry stay.
+            self.assertTrue(self.local(src).is_dir())
+            self.assertTrue(os.path.islink(self.local(src) / "dangling"))
+            self.assertFalse(self.local(src + "/a.txt").exists())
+            self.assertFalse(self.local(src + "/sub").exists())
+        self.for_each(scenario)
+
+    def test_local_write_error_fails_and_removes_the_partial_file(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+
+        def scenario(t, mode):
+            t.make_file("full.bin", os.urandom(50000))
+            t.make_file("fine.bin", b"fine")
+            dest = "full-" + mode
+            self.local(dest).mkdir()
+            # The destination name leads to a device whose writes fail with
+            # "no space left on device".
+            os.symlink("/dev/full", self.local(dest) / "full.bin")
+            run = self.run_on(t, mode, "get", "full.bin", "fine.bin", self.cpath(dest),
+                              options=["--answer", "overwrite"])
+            self.assertNotEqual(run.status, 0, run.describe())
+            self.assertEqual([m.splitlines()[:3] for m in run.messages],
+                             [["Failed to copy", "from %s : full.bin" % t.server.host,
+                               "to " + self.cpath(dest + "/full.bin")]], run.describe())
+            self.assertFalse(os.path.lexists(self.local(dest) / "full.bin"), run.describe())
+            self.assertEqual((self.local(dest) / "fine.bin").read_bytes(), b"fine")
+        self.for_each(scenario, rows=[r for r in ROWS if r[2] == "passive"])
+
+
+@pd.require_probe
+class ScriptedTransferTest(TransferCase):
+    """Exact sequences the real servers cannot be made to produce."""
+
+    LISTING = b"-rw-r--r--   1 ftp  ftp      10 Jan 12  2001 f.bin\r\n"
+
+    def play(self, steps, *args, options=()):
+        server = S.ScriptedServer(steps)
+        server.start()
+        self.addCleanup(server.stop)
+        try:
+            run = self.probe("ftp://u:p@127.0.0.1:%d" % server.port, *args, options=options)
+        finally:
+            server.wait_done(5)
+            server.stop()
+        self.assertEqual(server.errors, [], "%s\nserver saw: %s" % (run.describe(), server.sessions))
+        return run
+
+    def test_refused_rest_rewrites_the_file(self):
+        # The server accepted REST 100 at login but refuses this REST.
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                folder = "refused-" + mode
+                self.local(folder).mkdir()
+                (self.local(folder) / "f.bin").write_bytes(b"01234567")
+                data_cmd = ("PASV", S.Pasv()) if mode == "passive" else \
+                    (r"PORT 127,0,0,1,\d+,\d+", b"200 PORT ok.\r\n")
+                steps = (S.login() + S.listing(mode, self.LISTING) + S.listing(mode, self.LISTING)
+                         + [("TYPE I", b"200 Type set to I.\r\n"), data_cmd,
+                            ("REST 8", b"502 REST not implemented.\r\n"),
+                            (re.escape("RETR /home/u/f.bin"),
+                             [b"150 Opening (10 bytes).\r\n", S.Data(b"ABCDEFGHIJ"), S.CLOSE_DATA,
+                              b"226 Done.\r\n"])])
+                run = self.play(steps, "get", "f.bin", self.cpath(folder),
+                                options=pd.mode_options(mode) + ["--answer", "resume"])
+                self.assertOk(run)
+                self.assertEqual((self.local(folder) / "f.bin").read_bytes(), b"ABCDEFGHIJ")
+
+    def test_accepted_rest_appends_in_passive_mode(self):
+        # The data connection goes to the port of the PASV reply, after REST.
+        folder = "rest-ok"
+        self.local(folder).mkdir()
+        (self.local(folder) / "f.bin").write_bytes(b"0123")
+        steps = (S.login() + S.listing("passive", self.LISTING) + S.listing("passive", self.LISTING)
+                 + [("TYPE I", b"200 Type set to I.\r\n"), ("PASV", S.Pasv()),
+                    ("REST 4", b"350 Restarting at 4.\r\n"),
+                    (re.escape("RETR /home/u/f.bin"),
+                     [b"150 Opening.\r\n", S.Data(b"456789"), S.CLOSE_DATA, b"226 Done.\r\n"])])
+        run = self.play(steps, "get", "f.bin", self.cpath(folder),
+                        options=["--passive", "--answer", "resume"])
+        self.assertOk(run)
+        self.assertEqual((self.local(folder) / "f.bin").read_bytes(), b"0123456789")
+
+    def test_refused_dele_fails_the_move_and_keeps_the_download(self):
+        folder = "dele"
+        self.local(folder).mkdir()
+        steps = (S.login() + S.listing("active", self.LISTING) + S.listing("active", self.LISTING)
+                 + [("TYPE I", b"200 Type set to I.\r\n"),
+                    (r"PORT 127,0,0,1,\d+,\d+", b"200 PORT ok.\r\n"),
+                    (re.escape("RETR /home/u/f.bin"),
+                     [b"150 Opening.\r\n", S.Data(b"0123456789"), S.CLOSE_DATA, b"226 Done.\r\n"]),
+                    (re.escape("DELE /home/u/f.bin"), b"550 Permission denied.\r\n")])
+        run = self.play(steps, "--move", "get", "f.bin", self.cpath(folder))
+        self.assertEqual(run.status, 1, run.describe())
+        self.assertEqual([m.splitlines()[0] for m in run.messages], ["Failed to move"])
+        self.assertEqual((self.local(folder) / "f.bin").read_bytes(), b"0123456789")
+
+
+@pd.require_probe
+class LargeFileTransferTest(TransferCase):
+    """A sparse file of 4.5 GB downloaded on the loopback: sizes, offsets and
+    counts past 32 bits."""
+
+    SIZE = 4 * 1024 ** 3 + 512 * 1024 ** 2
+    MARKS = {0: b"start", 2 ** 32 - 3: b"across-4GiB", 4 * 1024 ** 3 + 100 * 1024 ** 2: b"past",
+             SIZE - 3: b"end"}
+
+    def test_sparse_download_of_4_5_gb(self):
+        server = make_server("vsftpd", "anonymous")
+        server.start()
+        self.addCleanup(server.stop)
+        t = server.targets()["anonymous"]
+        free_remote = shutil.disk_usage(t.disk()).free
+        free_local = shutil.disk_usage(self.drive).free
+        if free_local < self.SIZE + 2 * 1024 ** 3:
+            self.skipTest("needs %d bytes free for the downloaded copy, has %d" % (self.SIZE, free_local))
+        self.assertGreater(free_remote, 0)
+        src = t.disk("sparse.bin")
+        with open(src, "wb") as f:
+            f.truncate(self.SIZE)
+            for offset, mark in self.MARKS.items():
+                f.seek(offset)
+                f.write(mark[:self.SIZE - offset])
+        self.local("big").mkdir()
+        run = pd.run_probe("--log", t.url(), "get", "sparse.bin", self.cpath("big"),
+                           env={"BRISENDAL_DRIVES": "C=%s" % self.drive}, timeout=600)
+        self.assertEqual(run.status, 0, run.describe())
+        got = self.local("big") / "sparse.bin"
+        self.assertEqual(got.stat().st_size, self.SIZE)
+        with open(got, "rb") as f:
+            for offset, mark in self.MARKS.items():
+                f.seek(offset)
+                self.assertEqual(f.read(len(mark)), mark[:self.SIZE - offset], offset)
+            # A stretch between the marks holds the zeros of the hole.
+            f.seek(3 * 1024 ** 3)
+            self.assertEqual(f.read(1 << 20), bytes(1 << 20))
+        got.unlink()
+
+
+if __name__ == "__main__":
+    unittest.main()
