@@ -74,8 +74,12 @@ bool CreateTempBeside(const std::string& strTarget, plat::CFile& file, std::stri
 CDefaultLocation ChooseDefaultPath(const std::string& strProgramFolder, bool bProgramFolderWritable,
                                    const char* pszXdgConfigHome, const char* pszHome) {
   CDefaultLocation loc;
-  if (!strProgramFolder.empty() && bProgramFolderWritable) {
-    loc.m_strPath = strProgramFolder + "/" + kProfileName;
+  // Without the program's own path there is no profile path at all.
+  if (strProgramFolder.empty()) return loc;
+  const std::string strBeside =
+      strProgramFolder + (strProgramFolder.back() == '/' ? "" : "/") + kProfileName;
+  if (bProgramFolderWritable) {
+    loc.m_strPath = strBeside;
     return loc;
   }
   std::string strConfig;
@@ -84,7 +88,13 @@ CDefaultLocation ChooseDefaultPath(const std::string& strProgramFolder, bool bPr
     strConfig = pszXdgConfigHome;
   else if (pszHome && pszHome[0] == '/')
     strConfig = std::string(pszHome) + "/.config";
-  if (strConfig.empty()) return loc;
+  if (strConfig.empty()) {
+    // No configuration folder to turn to: the file beside the program is
+    // still read, and a save that cannot write there asks Retry or Cancel,
+    // instead of the program refusing to start for want of a path.
+    loc.m_strPath = strBeside;
+    return loc;
+  }
   while (strConfig.size() > 1 && strConfig.back() == '/') strConfig.pop_back();
   loc.m_strPath = strConfig + "/brisendal/" + kProfileName;
   loc.m_bConfigFolder = true;

@@ -21,7 +21,8 @@ namespace profilestore {
 inline constexpr const char* kProfileName = "Brisendal.dat";
 
 // The default location, from its inputs (kept apart for testing). Empty
-// when neither the program folder nor a configuration folder is known.
+// only when the program folder is not known; beside the program (even when
+// it is read-only) when no configuration folder is known either.
 struct CDefaultLocation {
   std::string m_strPath;
   bool m_bConfigFolder = false;  // under the user's configuration folder

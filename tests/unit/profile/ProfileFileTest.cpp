@@ -374,8 +374,14 @@ TEST(ProfilePath, WhereTheProfileLies) {
       {"relative XDG_CONFIG_HOME", "/usr/bin", false, "cfg", "/home/u",
        "/home/u/.config/brisendal/Brisendal.dat", true},
       {"trailing slash", "/usr/bin", false, "/x/cfg/", nullptr, "/x/cfg/brisendal/Brisendal.dat", true},
-      {"nowhere", "/usr/bin", false, nullptr, nullptr, "", false},
-      {"no program folder", "", true, nullptr, nullptr, "", false},
+      // No configuration folder to turn to: the file beside the program is
+      // still read, and a save that cannot write there asks Retry or Cancel.
+      {"read-only program folder, no configuration folder", "/usr/bin", false, nullptr, nullptr,
+       "/usr/bin/Brisendal.dat", false},
+      {"read-only program folder, relative XDG_CONFIG_HOME and HOME", "/usr/bin", false, "cfg",
+       "home", "/usr/bin/Brisendal.dat", false},
+      {"program in the top folder", "/", true, nullptr, nullptr, "/Brisendal.dat", false},
+      {"no program folder", "", true, "/x/cfg", "/home/u", "", false},
   };
   for (const auto& c : cases) {
     const auto loc = profilestore::ChooseDefaultPath(c.programFolder, c.bWritable, c.xdg, c.home);
