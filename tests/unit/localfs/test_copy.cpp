@@ -12,6 +12,7 @@
 #include "LFSTestDrive.h"
 #include "app/FTPAppState.h"
 #include "localfs/LFSConfirm.h"
+#include "localfs/LFSSystem.h"
 
 namespace {
 
@@ -381,4 +382,115 @@ TEST_F(LFSTest, ProgressShowsTheFileAndGrowingPercents) {
   EXPECT_TRUE(std::is_sorted(pDialog->m_percents.begin(), pDialog->m_percents.end()));
   EXPECT_LE(pDialog->m_percents.back(), 100);
   EXPECT_EQ(pDialog->GetCaption(), "Copying...");
+}
+
+// The order of the work: the chosen files before any chosen folder, each
+// chosen folder's whole tree before the next one, a folder's own files
+// before its subfolders, and the subfolders in the reverse of the order the
+// system lists them. A move across drives removes each emptied folder after
+// its subfolders.
+TEST_F(LFSTest, FilesFirstThenEachTreeWithSubfoldersInReverseListingOrder) {
+  struct Case {
+    const char* pszName;
+    bool bMove;
+  };
+  const Case cases[] = {{"copy", false}, {"move across drives", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    std::filesystem::remove_all(Sys("c:/src"));
+    std::filesystem::remove_all(Sys("d:/dest"));
+    WriteFile("c:/src/a-tree/own.txt", "own");
+    for (const char* pszSub : {"s1", "s2", "s3", "s4"})
+      WriteFile(std::string("c:/src/a-tree/") + pszSub + "/x.txt", pszSub);
+    WriteFile("c:/src/m-file.txt", "m");
+    WriteFile("c:/src/z-tree/y.txt", "y");
+    MakeFolder("d:/dest");
+    // The subfolders as the system lists them.
+    std::vector<std::string> listed;
+    {
+      std::vector<lfs::CLocalEntry> entries;
+      ASSERT_TRUE(lfs::ListFolder("c:/src/a-tree", entries));
+      for (const lfs::CLocalEntry& entry : entries)
+        if (entry.bIsFolder) listed.push_back(entry.strName);
+    }
+    ASSERT_EQ(listed.size(), 4u);
+    TakeNotifications();
+
+    EXPECT_EQ(RunCopy({"c:/src/a-tree", "c:/src/m-file.txt", "c:/src/z-tree"}, "d:/dest",
+                      {.bMove = c.bMove}),
+              plat::IDOK);
+
+    std::vector<std::string> expectedAdded = {"d:/dest/m-file.txt", "d:/dest/a-tree/own.txt"};
+    std::vector<std::string> expectedRemovedFolders;
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it) {
+      expectedAdded.push_back("d:/dest/a-tree/" + *it + "/x.txt");
+      expectedRemovedFolders.push_back("c:/src/a-tree/" + *it);
+    }
+    expectedAdded.push_back("d:/dest/z-tree/y.txt");
+    expectedRemovedFolders.push_back("c:/src/a-tree");
+    expectedRemovedFolders.push_back("c:/src/z-tree");
+
+    std::vector<std::string> added, removedFolders;
+    for (const auto& [nMsg, strPath] : TakeNotifications()) {
+      if (nMsg == CFTPConstants::WM_LOCAL_FILE_ADDED) added.push_back(strPath);
+      if (nMsg == CFTPConstants::WM_LOCAL_FOLDER_REMOVED) removedFolders.push_back(strPath);
+    }
+    EXPECT_EQ(added, expectedAdded);
+    EXPECT_EQ(removedFolders,
+              c.bMove ? expectedRemovedFolders : std::vector<std::string>{});
+    EXPECT_EQ(Names("c:/src").empty(), c.bMove);
+  }
+}
+
+// A move within one drive announces each rename as a removal of the source
+// and an addition of the destination.
+TEST_F(LFSTest, MoveWithinADriveAnnouncesRemovalAndAddition) {
+  WriteFile("c:/from/f.txt", "f");
+  WriteFile("c:/from/dir/g.txt", "g");
+  MakeFolder("c:/to");
+  TakeNotifications();
+  EXPECT_EQ(RunCopy({"c:/from/f.txt", "c:/from/dir"}, "c:/to", {.bMove = true}), plat::IDOK);
+  const std::vector<std::pair<plat::UINT, std::string>> expected = {
+      {CFTPConstants::WM_LOCAL_FILE_REMOVED, "c:/from/f.txt"},
+      {CFTPConstants::WM_LOCAL_FILE_ADDED, "c:/to/f.txt"},
+      {CFTPConstants::WM_LOCAL_FOLDER_REMOVED, "c:/from/dir"},
+      {CFTPConstants::WM_LOCAL_FOLDER_ADDED, "c:/to/dir"},
+  };
+  EXPECT_EQ(TakeNotifications(), expected);
+}
+
+// The source of a move across drives that cannot be deleted once copied
+// (here it vanishes while being copied) asks "Failed to delete moved item":
+// OK goes on with the next file, Cancel ends the run without cancelling the
+// operation. The copy stays either way.
+TEST_F(LFSTest, SourceOfAMoveThatCannotBeDeletedAsksAndOKGoesOn) {
+  for (int nAnswer : {plat::IDOK, plat::IDCANCEL}) {
+    SCOPED_TRACE(nAnswer == plat::IDOK ? "OK" : "Cancel");
+    std::filesystem::remove_all(Sys("c:/src"));
+    std::filesystem::remove_all(Sys("d:/dest"));
+    WriteFile("c:/src/1-first.bin", std::string(100000, 'f'));
+    WriteFile("c:/src/2-next.txt", "next");
+    MakeFolder("d:/dest");
+    std::unique_ptr<CLFSHeadlessDialog> pDialog =
+        MakeCopy({"c:/src/1-first.bin", "c:/src/2-next.txt"}, "d:/dest",
+                 {.bMove = true, .nFailureAnswer = nAnswer});
+    bool bRemoved = false;
+    const std::string strFirstSys = Sys("c:/src/1-first.bin");
+    pDialog->m_data.m_fnOnPercent = [&](int) {
+      if (!bRemoved) bRemoved = unlink(strFirstSys.c_str()) == 0;
+    };
+    EXPECT_EQ(pDialog->DoModal(), plat::IDOK);
+    EXPECT_EQ(pDialog->GetCaption(), "Moving...");
+    ASSERT_TRUE(bRemoved);
+    EXPECT_EQ(pDialog->m_questions,
+              std::vector<std::string>{"Failed to delete moved item\nc:/src/1-first.bin"});
+    EXPECT_EQ(ReadFile("d:/dest/1-first.bin"), std::string(100000, 'f'));
+    if (nAnswer == plat::IDOK) {
+      EXPECT_EQ(ReadFile("d:/dest/2-next.txt"), "next");
+      EXPECT_FALSE(Exists("c:/src/2-next.txt"));
+    } else {
+      EXPECT_FALSE(Exists("d:/dest/2-next.txt"));
+      EXPECT_EQ(ReadFile("c:/src/2-next.txt"), "next");
+    }
+  }
 }
