@@ -67,8 +67,11 @@ void CFTPRemoteManager::StartDel(CFTPActionDel* pAction) {
       }
       break;  // the content is gone already: remove the folder itself
     case 31: {
+      // A listing whose explore failed (a final reply such as 451 after the
+      // data came) may be cut short or wrong: nothing of the folder is
+      // removed on its word, and the report carries the explore's reason.
       const CFTPFolderContent* pContent = pAction->GetFolderContent();
-      if (!pContent) {
+      if (!pContent || !pAction->m_pChild || !pAction->m_pChild->Succeeded()) {
         FailAction(RESULT_FAILED);
         return;
       }

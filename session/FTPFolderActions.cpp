@@ -195,6 +195,7 @@ bool QueueEnsureChain(CFTPRemoteManager& session, const EnsureStates& states,
                       CFTPActionFolder* pAction) {
   std::string strPath = pAction->m_pSource->GetPath();
   if (strPath.find('/') == std::string::npos) return false;
+  pAction->DeleteChild();  // the refused second attempt
   Enter(session, pAction, states.nStep);
   CFTPAction* pPrevious = pAction;
   while (strPath.find('/') != std::string::npos) {
@@ -236,12 +237,14 @@ void RunEnsure(CFTPRemoteManager& session, const EnsureStates& states, CFTPActio
       session.FinishAction();
       return;
     }
-    pAction->DeleteChild();
     if (bFirst) {
+      pAction->DeleteChild();
       session.StartChild(pAction, MakeAttempt(pAction, pTarget, !bFirstCreates),
                          states.nSecondDone);
       return;
     }
+    // Without a parent folder to build, the refused second attempt stays the
+    // action's child, so that the report carries the server's reason.
     if (!QueueEnsureChain(session, states, pAction)) {
       Enter(session, pAction, states.nNoAncestor);
       session.FailAction(CFTPConstants::RESULT_FAILED);

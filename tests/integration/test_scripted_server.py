@@ -185,6 +185,61 @@ class ScriptedServerTest(unittest.TestCase):
                 passes = [c for c in run.commands if c.startswith("PASS")]
                 self.assertEqual(passes, (["PASS XX"] if kind in (1, 2) else []) + ["PASS X"])
 
+    def test_firewall_refusals(self):
+        """A refusal by the proxy itself ends the connect with a message; a
+        refused OPEN, SITE or user name is the server's and starts the connect
+        again on a new connection, silently."""
+        host = "remote.example"
+        proxy_user = ("USER pu", b"331 Proxy password.\r\n")
+        proxy_pass = ("PASS pp", b"230 Proxy OK.\r\n")
+        site = (re.escape("SITE " + host), b"220 Connected to remote.\r\n")
+        own = [("USER u", b"331 Password.\r\n"), ("PASS p", b"230 Logged in.\r\n")]
+        user_at = (re.escape("USER u@" + host), b"331 Password.\r\n")
+
+        def refused(step, reply):
+            return (step[0], [reply, S.AWAIT_CLOSE])
+        # (label, firewall type, steps after the proxy's greeting up to the
+        # refusal, the whole dialogue of the retry, or the message shown)
+        rows = [
+            ("proxy greeting refused", 1, None, None, "Failed to connect!\n421 Proxy busy."),
+            ("proxy user refused", 2, [refused(proxy_user, b"530 Unknown proxy user.\r\n")], None,
+             "Failed to connect!\n530 Unknown proxy user."),
+            ("proxy password refused", 1,
+             [proxy_user, refused(proxy_pass, b"530 Bad proxy password.\r\n")], None,
+             "Failed to connect!\n530 Bad proxy password."),
+            ("password after user@host refused", 3,
+             [user_at, refused(("PASS p",), b"530 Login incorrect.\r\n")], None,
+             "Failed to connect!\n530 Login incorrect."),
+            ("SITE refused", 1, [proxy_user, proxy_pass, refused(site, b"530 No such host.\r\n")],
+             [proxy_user, proxy_pass, site] + own, None),
+            ("OPEN refused", 4,
+             [refused((re.escape("OPEN " + host),), b"421 Cannot reach remote.\r\n")],
+             [(re.escape("OPEN " + host), b"220 Connected to remote.\r\n")] + own, None),
+            ("user@host refused", 3, [refused(user_at, b"530 Not now.\r\n")],
+             [user_at, ("PASS p", b"230 Logged in.\r\n")], None),
+        ]
+        rest = S.login()[3:]        # REST 100, REST 0, SYST, PWD
+        for label, kind, failing, retry, message in rows:
+            with self.subTest(case=label):
+                if failing is None:
+                    transcripts = [[(None, [b"421 Proxy busy.\r\n", S.AWAIT_CLOSE])]]
+                else:
+                    transcripts = [[(None, b"220 Proxy ready.\r\n")] + failing]
+                if retry is not None:
+                    transcripts.append([(None, b"220 Proxy ready.\r\n")] + retry + rest
+                                       + S.listing("active", UNIX_LISTING)
+                                       + S.listing("active", UNIX_LISTING))
+                options = ["--firewall", str(kind), "--proxy", None,
+                           "--proxy-user", "pu", "--proxy-pass", "pp"]
+                run, server = self.play_through_proxy(transcripts, options, "ftp://u:p@%s:21" % host)
+                self.assertPlayed(run, server, status=0 if retry else 1)
+                self.assertEqual(len(server.sessions), len(transcripts), "retried only when the server refused")
+                if retry:
+                    self.assertEqual(run.messages, [])
+                    self.assertEqual(run.entries, UNIX_ENTRIES)
+                else:
+                    self.assertEqual(run.messages, [message])
+
     # Server types and listings.
 
     def test_server_types(self):
@@ -268,6 +323,29 @@ class ScriptedServerTest(unittest.TestCase):
                 run, server = self.play(steps, *command)
                 self.assertPlayed(run, server)
 
+    def test_ensure_failures(self):
+        """A create-first ensure that can neither create nor enter its folder
+        fails, and its message carries the server's last refusal."""
+        no = b"550 Permission denied.\r\n"
+        ensure_text = "Failed to create folder or change working folder\n127.0.0.1 : %s\n\n\n"
+        cd_text = "Failed to change working folder to\n127.0.0.1 : %s\n\n550 Permission denied."
+        # (label, path, the commands the server refuses, in order, the message)
+        rows = [
+            ("no parent folder: fails at once", "x", ["MKD /home/u/x", "CWD /home/u/x"],
+             ensure_text % "x" + cd_text % "x"),
+            # The step for a fails, and with it the action for a/b.
+            ("the parent can be neither made nor entered", "a/b",
+             ["MKD /home/u/a/b", "CWD /home/u/a/b", "MKD /home/u/a", "CWD /home/u/a"],
+             ensure_text % "a/b" + ensure_text % "a" + cd_text % "a"),
+        ]
+        for label, path, refused, message in rows:
+            with self.subTest(case=label):
+                steps = (S.login() + S.listing("active", UNIX_LISTING)
+                         + [(re.escape(c), no) for c in refused])
+                run, server = self.play(steps, "ensure", path)
+                self.assertPlayed(run, server, status=1)
+                self.assertEqual(run.messages, [message], run.describe())
+
     # Delete and rename.
 
     def test_delete_and_rename_replies(self):
@@ -279,6 +357,29 @@ class ScriptedServerTest(unittest.TestCase):
             ("the working folder is deleted: CDUP, then RMD", ["ls", "pub", "--", "rm", "pub/"],
              S.listing("active", b"", cwd="/home/u/pub") + empty_listing
              + [("CDUP", b"250 OK.\r\n"), ("RMD /home/u/pub", b"250 Removed.\r\n")], 0, []),
+            # Every entry reports its own failure; the folder's RMD is then
+            # refused because something is left in it.
+            ("an entry refused", ["rm", "tree/"],
+             S.listing("active", UNIX_LISTING[:UNIX_LISTING.index(b"drwx")], cwd="/home/u/tree")
+             + [("DELE /home/u/tree/big file.iso", b"550 Permission denied.\r\n"),
+                ("DELE /home/u/tree/a.txt", b"250 Deleted.\r\n"),
+                ("CDUP", b"250 OK.\r\n"), ("RMD /home/u/tree", b"550 Directory not empty.\r\n")], 1,
+             ["Failed to delete\n127.0.0.1 : tree/big file.iso\n\n550 Permission denied.",
+              "Failed to delete\n127.0.0.1 : tree\n\n550 Directory not empty."]),
+            # A folder whose listing failed loses nothing, also when the
+            # server's failure comes after the listing's data.
+            ("listing refused", ["rm", "tree/"],
+             [("CWD /home/u/tree", b"250 OK.\r\n"), ("TYPE A", b"200 OK.\r\n"),
+              (r"PORT [\d,]+", b"200 OK.\r\n"), ("LIST", b"550 Permission denied.\r\n")], 1,
+             ["Failed to delete\n127.0.0.1 : tree\n\n\nFailed to explore folder\n127.0.0.1 : tree\n\n"
+              "550 Permission denied."]),
+            ("listing failed after its data", ["rm", "tree/"],
+             [("CWD /home/u/tree", b"250 OK.\r\n"), ("TYPE A", b"200 OK.\r\n"),
+              (r"PORT [\d,]+", b"200 OK.\r\n"),
+              ("LIST", [b"150 Here it comes.\r\n", S.Data(UNIX_LISTING), S.CLOSE_DATA,
+                        b"451 Local error in processing.\r\n"])], 1,
+             ["Failed to delete\n127.0.0.1 : tree\n\n\nFailed to explore folder\n127.0.0.1 : tree\n\n"
+              "451 Local error in processing."]),
             ("RNFR refused", ["rename", "a.txt", "b.txt"],
              [("RNFR /home/u/a.txt", b"550 a.txt: No such file.\r\n")], 1,
              ["Failed to rename\nfrom 127.0.0.1 : a.txt\nto 127.0.0.1 : b.txt\n\n"
