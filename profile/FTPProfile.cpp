@@ -71,9 +71,11 @@ void CFTPProfile::Discard() {
 bool CFTPProfile::LoadFromBuffer(const void* pData, size_t nSize) {
   Discard();
   m_strLoadError.clear();
+  m_strFileHeader.clear();
   try {
     CFTPArchiveReader ar(pData, nSize);
     const std::string strHeader = ar.ReadString();
+    m_strFileHeader = strHeader;
     if (!CheckHeader(strHeader)) {
       m_nLoadOutcome = ELoadOutcome::WrongHeader;
       m_strLoadError = "not a profile of this program (wrong header)";
@@ -114,6 +116,7 @@ bool CFTPProfile::Load() {
       bRead = LoadFromBuffer(data.data(), data.size());
     } else {
       Discard();
+      m_strFileHeader.clear();
       m_nLoadOutcome = ELoadOutcome::NoFile;
       m_strLoadError = strError;
     }

@@ -50,6 +50,9 @@ class CFTPProfile : public CFTPSiteFolder, public CFTPSettings {
   CFTPProfileX m_layout;
   bool m_bLoaded = false;
   std::string m_strHeader;
+  // The header as the last Load found it in the file (m_strHeader becomes
+  // the current one after a read); empty when there was none to read.
+  std::string m_strFileHeader;
   uint32_t m_nReservedA = 0;
   uint32_t m_nReservedB = 1;
   uint32_t m_nVersion = 0;

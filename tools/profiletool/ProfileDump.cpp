@@ -171,7 +171,10 @@ std::string QuoteText(const std::string& str) {
 
 void DumpProfile(const CFTPProfile& profile, std::ostream& out) {
   CDumper d(out);
-  d.Field(0, "header", QuoteText(profile.m_strHeader));
+  // The header the file holds (a version 1 file is saved with the current one).
+  const std::string& strHeader =
+      profile.m_strFileHeader.empty() ? profile.m_strHeader : profile.m_strFileHeader;
+  d.Field(0, "header", QuoteText(strHeader));
   d.Field(0, "version", profile.m_nVersion);
   d.Settings(profile);
   d.List(0, "m_arrGotoHistory", profile.m_arrGotoHistory);

@@ -93,6 +93,16 @@ TEST(ProfileTool, DumpPrintsEveryFieldAndHidesPasswords) {
   // The passwords in the clear ("pw", "abc") never appear.
   EXPECT_EQ(run.strOut.find("\"pw\""), std::string::npos);
   EXPECT_EQ(run.strOut.find("\"abc\""), std::string::npos);
+
+  // A version 1 file shows the header it holds, not the one a save would write.
+  WriteBytes(dir / "v1.dat", fixture::ProfileV1());
+  const CRun v1 = RunTool("dump " + Quote(dir / "v1.dat"));
+  ASSERT_EQ(v1.nExit, 0) << v1.strOut;
+  EXPECT_NE(v1.strOut.find("header = \"Brisendal By Kelvorrandasquint; Profile Version 1\"\n"
+                           "version = 1\n"),
+            std::string::npos)
+      << v1.strOut;
+  EXPECT_NE(v1.strOut.find("m_bLayoutValid = 0"), std::string::npos) << v1.strOut;
 }
 
 TEST(ProfileTool, NewWritesTheDefaultProfile) {
