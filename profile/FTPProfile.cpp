@@ -229,7 +229,9 @@ void CFTPProfile::SetDefaults() {
   m_bLoaded = true;
 }
 
-void CFTPProfile::BuildDefaultSites() {
+void CFTPProfile::BuildDefaultSites() { BuildDefaultSites(res::DefaultSiteString); }
+
+void CFTPProfile::BuildDefaultSites(const std::function<const char*(unsigned)>& fnString) {
   constexpr size_t kMaxDepth = 4;
   std::vector<CFTPSiteFolder*> arrOpen;  // the open folders, innermost last
   // A folder whose label is taken is dropped with all it holds; it stays
@@ -237,7 +239,7 @@ void CFTPProfile::BuildDefaultSites() {
   std::vector<std::unique_ptr<CFTPSiteFolder>> arrDropped;
 
   for (unsigned nId = res::kDefaultSitesFirstId;; ++nId) {
-    const char* psz = res::DefaultSiteString(nId);
+    const char* psz = fnString(nId);
     if (!psz) break;
     const std::string str(psz);
     CFTPSiteFolder* pCurrent = arrOpen.empty() ? this : arrOpen.back();

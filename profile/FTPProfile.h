@@ -5,6 +5,7 @@
 // allocates more than the file could hold.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,10 @@ class CFTPProfile : public CFTPSiteFolder, public CFTPSettings {
   bool Load();
   int Save();
   void SetDefaults();
+  // The default site tree from the string resources from id 500 on.
   void BuildDefaultSites();
+  // The same from another string table (the text of an id, null past its end).
+  void BuildDefaultSites(const std::function<const char*(unsigned)>& fnString);
   // The version test of a header read from a file; sets m_nVersion.
   bool CheckHeader(const std::string& strHeader);
   void AddGotoHistory(const std::string& strText);

@@ -206,6 +206,54 @@ TEST(DefaultProfile, SettingsAndSiteTree) {
   EXPECT_EQ(p.GetFolders().size(), 2u);
 }
 
+// The tree below a folder as lines: "F path" for a folder, "S path|host|comments"
+// for a site, folders first, each in insertion order.
+void TreeLines(const CFTPSiteFolder& f, const std::string& strPrefix, std::vector<std::string>& out) {
+  for (const auto& p : f.GetFolders()) {
+    out.push_back("F " + strPrefix + p->GetLabel());
+    TreeLines(*p, strPrefix + p->GetLabel() + "/", out);
+  }
+  for (const auto& p : f.GetSites()) {
+    out.push_back("S " + strPrefix + p->GetLabel() + "|" + p->m_strHostAddress + "|" +
+                  p->m_strComments);
+    EXPECT_TRUE(p->m_bAnonymous) << p->GetLabel();
+  }
+}
+
+TEST(DefaultProfile, SiteStringRules) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> strings;  // ids 500, 501, ...
+    std::vector<std::string> tree;
+  } cases[] = {
+      {"a site split at the first and the last slash",
+       {"One/h1", "Two/h2/some comment", "Three/h/3/with/slashes"},
+       {"S One|h1|", "S Two|h2|some comment", "S Three|h/3/with|slashes"}},
+      {"a slash closes the folder opened last",
+       {"A", "B", "/", "S/hs", "/", "R/hr"},
+       {"F A", "F A/B", "S A/S|hs|", "S R|hr|"}},
+      {"a slash with no folder open ends the building", {"A/h", "/", "B/h"}, {"S A|h|"}},
+      {"four levels hold sites", {"1", "2", "3", "4", "S/h"}, {"F 1", "F 1/2", "F 1/2/3", "F 1/2/3/4", "S 1/2/3/4/S|h|"}},
+      {"a fifth level ends the building",
+       {"1", "2", "3", "4", "5", "S/h", "/", "T/h"},
+       {"F 1", "F 1/2", "F 1/2/3", "F 1/2/3/4"}},
+      // A refused folder is dropped with what it holds; its "/" still closes it.
+      {"labels in use are dropped",
+       {"F", "/", "F", "X/h", "/", "F/h", "Y/h", "Y/other"},
+       {"F F", "S Y|h|"}},
+  };
+  for (const auto& c : cases) {
+    CFTPProfile p;
+    p.BuildDefaultSites([&](unsigned nId) -> const char* {
+      if (nId < 500 || nId - 500 >= c.strings.size()) return nullptr;
+      return c.strings[nId - 500];
+    });
+    std::vector<std::string> lines;
+    TreeLines(p, "", lines);
+    EXPECT_EQ(lines, c.tree) << c.name;
+  }
+}
+
 TEST(GotoHistory, AddKeepsTwentyNewestWithoutDuplicates) {
   CFTPProfile p;
   for (int i = 1; i <= 20; ++i) p.AddGotoHistory("d" + std::to_string(i));
