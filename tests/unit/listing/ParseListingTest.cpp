@@ -1,6 +1,7 @@
 // The session's ParseListing on a real session object whose thread idles:
 // which folder the content is made for, the status bar slot, the thread
-// priority, unsupported server types and stop requests.
+// priority, unsupported server types and stop requests; and the paths of a
+// session's items written with its host label.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include "app/FTPAppState.h"
 #include "app/FTPStatusBar.h"
 #include "platform/Headless.h"
+#include "session/FTPCtrlSocket.h"
 #include "session/FTPListingParser.h"
 #include "session/FTPRemoteManager.h"
 
@@ -137,6 +139,30 @@ TEST_F(ParseListingTest, NothingIsParsedWhenStoppingOrWithoutExplore) {
     EXPECT_EQ(action.m_pDestination, nullptr);
     m_pSession->m_bStopRequested = false;
   }
+}
+
+// With the host: the session's host label, " : " and the path, also for the
+// login folder itself; without a host label, the path alone.
+TEST_F(ParseListingTest, PathWithHostNamesTheSessionsHost) {
+  const CFTPFile login("", m_pSession, false);
+  const CFTPFile pub(&login, "pub", m_pSession, false);
+  const CFTPFile readme(&pub, "readme.txt", m_pSession, true);
+  struct Row { const char* host; const CFTPFile* item; const char* withHost; const char* path; };
+  const Row rows[] = {
+      {"ftp.example.net", &login, "ftp.example.net : ", ""},
+      {"ftp.example.net", &pub, "ftp.example.net : pub", "pub"},
+      {"ftp.example.net", &readme, "ftp.example.net : pub/readme.txt", "pub/readme.txt"},
+      {"", &login, "", ""},
+      {"", &readme, "pub/readme.txt", "pub/readme.txt"},
+  };
+  m_pSession->m_pCtrlSocket = std::make_unique<CFTPCtrlSocket>(m_pSession);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.withHost);
+    m_pSession->m_pCtrlSocket->m_strHost = row.host;
+    EXPECT_EQ(row.item->GetPath(true), row.withHost);
+    EXPECT_EQ(row.item->GetPath(false), row.path);
+  }
+  m_pSession->m_pCtrlSocket.reset();
 }
 
 }  // namespace
