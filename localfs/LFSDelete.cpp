@@ -26,8 +26,10 @@ void CLFSData::DeleteWorker() {
   for (size_t i = 0; i < m_items.GetSize() && !IsCancelled(); ++i) {
     const CLFSFile& item = *m_items.GetAt(i);
     // A link to a folder is removed itself: its target is not part of the
-    // operation.
-    const bool bTree = !item.m_bFile && lfs::IsRealFolder(item.m_strPath);
+    // operation. A chosen folder that is gone meanwhile still gets the
+    // folder's walk, which ends in the folder's failure message.
+    const bool bTree = !item.m_bFile && (lfs::IsRealFolder(item.m_strPath) ||
+                                         !lfs::EntryExists(item.m_strPath));
     if (bTree) {
       DeleteFolderTree(item.m_strPath);
       continue;

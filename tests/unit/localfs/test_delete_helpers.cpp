@@ -66,6 +66,20 @@ TEST_F(LFSTest, UndeletableEntriesAskAndCancelStops) {
   }
 }
 
+// A chosen folder that is gone by the time the worker reaches it is
+// reported as a folder ("Failed to delete folder", OK only) and the next
+// chosen item follows.
+TEST_F(LFSTest, ChosenFolderThatIsGoneIsReportedAsAFolder) {
+  WriteFile("c:/later.txt", "later");
+  auto pDialog = std::make_unique<CLFSHeadlessDialog>(CLFSDialogCore::Kind::Delete, *s_pBackend);
+  pDialog->m_data.m_items.Add(std::make_unique<CLFSFile>(false, "c:/gone"));
+  pDialog->m_data.m_items.Add(std::make_unique<CLFSFile>(true, "c:/later.txt"));
+  pDialog->m_nFailureAnswer = plat::IDCANCEL;  // an OK box has no Cancel to press
+  EXPECT_EQ(pDialog->DoModal(), plat::IDOK);
+  EXPECT_EQ(pDialog->m_questions, std::vector<std::string>{"Failed to delete folder\nc:/gone"});
+  EXPECT_FALSE(Exists("c:/later.txt"));
+}
+
 TEST_F(LFSTest, EnsureLocalFolderAndCreateLocalPath) {
   WriteFile("c:/file", "in the way");
   MakeFolder("c:/exists");
@@ -87,7 +101,9 @@ TEST_F(LFSTest, EnsureLocalFolderAndCreateLocalPath) {
     std::filesystem::remove_all(Sys("c:/a"));
     std::filesystem::remove_all(Sys("c:/trailing"));
     EXPECT_EQ(EnsureLocalFolder(c.pszPath), c.bEnsure);
-    if (c.bEnsure) EXPECT_TRUE(std::filesystem::is_directory(Sys(c.pszPath)));
+    if (c.bEnsure) {
+      EXPECT_TRUE(std::filesystem::is_directory(Sys(c.pszPath)));
+    }
   }
   const auto notes = TakeNotifications();
   EXPECT_NE(std::find(notes.begin(), notes.end(),
