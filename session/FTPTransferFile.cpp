@@ -7,7 +7,9 @@
 
 namespace {
 
-constexpr size_t kTextBuffer = 65536;
+// Local files are read ahead in blocks of this size: a send chunk is
+// small, a read per chunk would cost a system call each.
+constexpr size_t kReadAhead = 65536;
 
 }  // namespace
 
@@ -23,7 +25,7 @@ int64_t CFTPTransferFile::TextLengthOnWire() const {
   // Read with pread so that the position of the transfer is not touched.
   const int fd = GetDescriptor();
   if (fd < 0) return -1;
-  std::vector<char> buf(kTextBuffer);
+  std::vector<char> buf(kReadAhead);
   int64_t nLength = 0;
   off_t nOffset = 0;
   bool bPrevCR = false;
@@ -52,24 +54,46 @@ int64_t CFTPTransferFile::GetLength() const {
 }
 
 bool CFTPTransferFile::Seek(int64_t nOffset) {
-  if (!m_bText) {
-    if (!plat::CFile::Seek(nOffset)) return false;
-    m_nDelivered = nOffset;
-    return true;
-  }
-  if (nOffset != 0) return false;
+  if (m_bText && nOffset != 0) return false;
   m_nRawPos = m_nRawEnd = 0;
   m_bPrevCR = m_bPendingLF = m_bPendingCR = false;
-  m_nDelivered = 0;
-  return plat::CFile::Seek(0);
+  if (!plat::CFile::Seek(nOffset)) return false;
+  m_nDelivered = nOffset;
+  return true;
 }
 
+// Reading goes through the read-ahead buffer, so the position is the count
+// handed out, not the descriptor's.
 int64_t CFTPTransferFile::GetPosition() const {
-  return m_bText ? m_nDelivered : plat::CFile::GetPosition();
+  return IsOpen() ? m_nDelivered : -1;
+}
+
+int CFTPTransferFile::FillRaw() {
+  if (m_raw.empty()) m_raw.resize(kReadAhead);
+  const long long n = plat::CFile::Read(m_raw.data(), m_raw.size());
+  m_nRawPos = 0;
+  m_nRawEnd = n > 0 ? static_cast<size_t>(n) : 0;
+  if (n < 0) return -1;
+  return n > 0 ? 1 : 0;
+}
+
+long long CFTPTransferFile::ReadBinary(char* pOut, size_t nCount) {
+  size_t nOut = 0;
+  while (nOut < nCount) {
+    if (m_nRawPos == m_nRawEnd) {
+      const int nFill = FillRaw();
+      if (nFill < 0) return nOut > 0 ? static_cast<long long>(nOut) : -1;
+      if (nFill == 0) break;
+    }
+    const size_t n = std::min(nCount - nOut, m_nRawEnd - m_nRawPos);
+    std::copy_n(m_raw.data() + m_nRawPos, n, pOut + nOut);
+    m_nRawPos += n;
+    nOut += n;
+  }
+  return static_cast<long long>(nOut);
 }
 
 long long CFTPTransferFile::ReadText(char* pOut, size_t nCount) {
-  if (m_raw.empty()) m_raw.resize(kTextBuffer);
   size_t nOut = 0;
   while (nOut < nCount) {
     if (m_bPendingLF) {
@@ -79,14 +103,9 @@ long long CFTPTransferFile::ReadText(char* pOut, size_t nCount) {
       continue;
     }
     if (m_nRawPos == m_nRawEnd) {
-      const long long n = plat::CFile::Read(m_raw.data(), m_raw.size());
-      if (n < 0) {
-        Fault();
-        return nOut > 0 ? static_cast<long long>(nOut) : -1;
-      }
-      if (n == 0) break;
-      m_nRawPos = 0;
-      m_nRawEnd = static_cast<size_t>(n);
+      const int nFill = FillRaw();
+      if (nFill < 0) return nOut > 0 ? static_cast<long long>(nOut) : -1;
+      if (nFill == 0) break;
     }
     const char c = m_raw[m_nRawPos++];
     if (c == '\n' && !m_bPrevCR) {
@@ -102,7 +121,7 @@ long long CFTPTransferFile::ReadText(char* pOut, size_t nCount) {
 
 long long CFTPTransferFile::Read(void* pBuf, size_t nCount) {
   const long long n = m_bText ? ReadText(static_cast<char*>(pBuf), nCount)
-                              : plat::CFile::Read(pBuf, nCount);
+                              : ReadBinary(static_cast<char*>(pBuf), nCount);
   if (n < 0) {
     Fault();
     return n;

@@ -39,6 +39,9 @@ class CFTPTransferFile : public plat::CFile {
 
  private:
   void Fault() const;
+  // Refills the read-ahead buffer: 1 bytes came, 0 the end, -1 an error.
+  int FillRaw();
+  long long ReadBinary(char* pOut, size_t nCount);
   long long ReadText(char* pOut, size_t nCount);
   bool WriteText(const char* pIn, size_t nCount);
   int64_t TextLengthOnWire() const;
@@ -48,8 +51,8 @@ class CFTPTransferFile : public plat::CFile {
   // Reading: bytes handed out so far and the length they must reach.
   int64_t m_nDelivered = 0;
   mutable int64_t m_nExpected = -1;
-  // Text reading: raw bytes read ahead, the last raw byte was a CR, and the
-  // LF of a CR LF whose CR is already handed out.
+  // Reading: the bytes read ahead; for text also whether the last raw byte
+  // was a CR, and the LF of a CR LF whose CR is already handed out.
   std::vector<char> m_raw;
   size_t m_nRawPos = 0;
   size_t m_nRawEnd = 0;
