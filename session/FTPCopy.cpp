@@ -223,6 +223,10 @@ bool OnReceiveEnds(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   CFTPDataSocket& data = *session.m_pDataSocket;
   if (data.IsOpen()) data.ReceiveData();
   if (data.IsOpen() || data.IsPrepared()) data.Close();
+  // Closing the data connection closed a download's file; a temporary file
+  // stays open for the upload, and what it still holds back goes to the
+  // disk now, so that a full disk shows before anything is sent.
+  if (pAction->m_pTempFile && !pAction->m_pTempFile->Seek(0)) pAction->m_bLocalFault = true;
   return !pAction->m_bLocalFault && !data.m_bWriteFailed;
 }
 

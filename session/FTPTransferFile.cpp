@@ -10,6 +10,8 @@ namespace {
 // Local files are read ahead in blocks of this size: a send chunk is
 // small, a read per chunk would cost a system call each.
 constexpr size_t kReadAhead = 65536;
+// Written bytes are gathered up to this size before they go to the file.
+constexpr size_t kWriteBehind = 65536;
 
 }  // namespace
 
@@ -47,7 +49,8 @@ int64_t CFTPTransferFile::TextLengthOnWire() const {
 }
 
 int64_t CFTPTransferFile::GetLength() const {
-  const int64_t nLength = m_bText ? TextLengthOnWire() : plat::CFile::GetLength();
+  const int64_t nLength =
+      m_bText ? TextLengthOnWire() : plat::CFile::GetLength() + static_cast<int64_t>(m_out.size());
   if (nLength < 0) Fault();
   if (m_nExpected < 0) m_nExpected = nLength;
   return nLength;
@@ -55,6 +58,9 @@ int64_t CFTPTransferFile::GetLength() const {
 
 bool CFTPTransferFile::Seek(int64_t nOffset) {
   if (m_bText && nOffset != 0) return false;
+  // What was written so far goes to the file first (a temporary file is
+  // written, then read from its start).
+  if (!FlushOut()) return false;
   m_nRawPos = m_nRawEnd = 0;
   m_bPrevCR = m_bPendingLF = m_bPendingCR = false;
   if (!plat::CFile::Seek(nOffset)) return false;
@@ -133,40 +139,69 @@ long long CFTPTransferFile::Read(void* pBuf, size_t nCount) {
   return n;
 }
 
-bool CFTPTransferFile::WriteText(const char* pIn, size_t nCount) {
+bool CFTPTransferFile::FlushOut() {
+  if (m_out.empty()) return true;
+  const bool bOk = plat::CFile::Write(m_out.data(), m_out.size());
   m_out.clear();
-  m_out.reserve(nCount + 1);
+  if (!bOk) Fault();
+  return bOk;
+}
+
+bool CFTPTransferFile::Put(char c) {
+  m_out.push_back(c);
+  return m_out.size() < kWriteBehind || FlushOut();
+}
+
+bool CFTPTransferFile::WriteText(const char* pIn, size_t nCount) {
+  bool bOk = true;
   for (size_t i = 0; i < nCount; ++i) {
     const char c = pIn[i];
     if (m_bPendingCR) {
       m_bPendingCR = false;
       if (c == '\n') {
-        m_out.push_back('\n');
+        bOk = Put('\n') && bOk;
         continue;
       }
-      m_out.push_back('\r');
+      bOk = Put('\r') && bOk;
     }
     if (c == '\r') {
       m_bPendingCR = true;
     } else {
-      m_out.push_back(c);
+      bOk = Put(c) && bOk;
     }
   }
-  return m_out.empty() || plat::CFile::Write(m_out.data(), m_out.size());
+  return bOk;
+}
+
+bool CFTPTransferFile::WriteBinary(const char* pIn, size_t nCount) {
+  if (m_out.size() + nCount > kWriteBehind && !FlushOut()) return false;
+  if (nCount >= kWriteBehind) {
+    if (plat::CFile::Write(pIn, nCount)) return true;
+    Fault();
+    return false;
+  }
+  m_out.insert(m_out.end(), pIn, pIn + nCount);
+  return true;
 }
 
 bool CFTPTransferFile::Write(const void* pBuf, size_t nCount) {
-  const bool bOk = m_bText ? WriteText(static_cast<const char*>(pBuf), nCount)
-                           : plat::CFile::Write(pBuf, nCount);
+  if (!IsOpen()) {
+    Fault();
+    return false;
+  }
+  if (m_out.capacity() < kWriteBehind) m_out.reserve(kWriteBehind);
+  const char* p = static_cast<const char*>(pBuf);
+  const bool bOk = m_bText ? WriteText(p, nCount) : WriteBinary(p, nCount);
   if (!bOk) Fault();
   return bOk;
 }
 
 void CFTPTransferFile::Close() {
-  if (IsOpen() && m_bPendingCR) {
-    m_bPendingCR = false;
-    if (!plat::CFile::Write("\r", 1)) Fault();
+  if (IsOpen()) {
+    if (m_bPendingCR) m_out.push_back('\r');
+    FlushOut();
   }
   m_bPendingCR = false;
+  m_out.clear();
   plat::CFile::Close();
 }

@@ -32,7 +32,8 @@ class CFTPTransferFile : public plat::CFile {
   // For a text file: the length it has on the wire, LF counted as CR LF.
   // The first call also fixes the length an upload must deliver.
   int64_t GetLength() const override;
-  // Writes a CR still held back at the end of a text download, then closes.
+  // Writes what is still held back (a CR at the end of a text download,
+  // the write-behind buffer), then closes; a failure there is a fault.
   void Close() override;
 
   bool IsText() const { return m_bText; }
@@ -44,6 +45,10 @@ class CFTPTransferFile : public plat::CFile {
   long long ReadBinary(char* pOut, size_t nCount);
   long long ReadText(char* pOut, size_t nCount);
   bool WriteText(const char* pIn, size_t nCount);
+  bool WriteBinary(const char* pIn, size_t nCount);
+  // The write-behind buffer: one byte more, and out to the file.
+  bool Put(char c);
+  bool FlushOut();
   int64_t TextLengthOnWire() const;
 
   bool m_bText;
@@ -58,8 +63,9 @@ class CFTPTransferFile : public plat::CFile {
   size_t m_nRawEnd = 0;
   bool m_bPrevCR = false;
   bool m_bPendingLF = false;
-  // Text writing: a CR held back until the next byte shows whether it
-  // starts a CR LF.
+  // Writing: a CR of a text download held back until the next byte shows
+  // whether it starts a CR LF, and the bytes not yet written to the file
+  // (written when the buffer is full, on Seek and on Close).
   bool m_bPendingCR = false;
   std::vector<char> m_out;
 };

@@ -154,15 +154,26 @@ TEST_F(TransferFileTest, TextFilesSeekOnlyToTheirStart) {
 }
 
 TEST_F(TransferFileTest, LocalFaultsAreRecorded) {
-  // A write that fails (a full disk) is reported and remembered.
+  // A write that fails (a full disk) is remembered, whether it fails at
+  // once (more than the write-behind buffer holds), when the buffer is
+  // written out on a seek, or on close.
   if (fs::exists("/dev/full")) {
     for (bool bText : {false, true}) {
-      bool bFault = false;
-      CFTPTransferFile file(bText, &bFault);
-      ASSERT_TRUE(file.Open("/dev/full", plat::CFile::modeWrite));
-      const std::string data(10000, 'x');
-      EXPECT_FALSE(file.Write(data.data(), data.size()));
-      EXPECT_TRUE(bFault) << (bText ? "text" : "binary");
+      for (size_t nSize : {size_t{10}, size_t{200000}}) {
+        for (bool bSeek : {false, true}) {
+          bool bFault = false;
+          CFTPTransferFile file(bText, &bFault);
+          ASSERT_TRUE(file.Open("/dev/full", plat::CFile::modeWrite));
+          const std::string data(nSize, 'x');
+          const bool bWritten = file.Write(data.data(), data.size());
+          EXPECT_EQ(bWritten, nSize < 65536) << "only a full buffer is written at once";
+          if (bSeek && bWritten) {
+            EXPECT_FALSE(file.Seek(0)) << "the buffered bytes cannot be written";
+          }
+          file.Close();
+          EXPECT_TRUE(bFault) << (bText ? "text " : "binary ") << nSize << (bSeek ? " seek" : "");
+        }
+      }
     }
   }
   // A source that shrinks after its length was announced ends early.
