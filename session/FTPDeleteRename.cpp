@@ -128,6 +128,19 @@ void CFTPRemoteManager::StartRen(CFTPActionRen* pAction) {
     Enter(*this, pAction, 37);
 }
 
+// The server has renamed a folder. When the session stands in it (or below
+// it), the path it keeps for its working folder names nothing any more, or
+// a new folder made under the old name; forget it, so that the next change
+// of folder sends CWD instead of trusting a stale path.
+void CFTPRemoteManager::ForgetRenamedWorkFolder(const CFTPActionRen& action) {
+  // The item's kind is not consulted: callers may name a folder as a file
+  // (the flag only matters for VMS paths), and a file is never the working folder.
+  if (!m_pWorkFolder || !action.m_pSource) return;
+  const std::string strOld = action.m_pSource->GetPath();
+  const std::string strWork = m_pWorkFolder->GetPath();
+  if (strWork == strOld || strWork.rfind(strOld + "/", 0) == 0) m_pWorkFolder.reset();
+}
+
 void CFTPRemoteManager::ReplyRen(CFTPActionRen* pAction, const std::vector<std::string>& lines,
                                  uint16_t nCode) {
   switch (pAction->m_nState) {
@@ -138,6 +151,7 @@ void CFTPRemoteManager::ReplyRen(CFTPActionRen* pAction, const std::vector<std::
       return;
     case 38:
       if (nCode != 250) break;
+      ForgetRenamedWorkFolder(*pAction);
       if (const auto* pData = dynamic_cast<const CFTPActionCallerDataRen*>(pAction->GetCallerDataObject()))
         TheAppState().PostRemoteRenamed(*pData);
       FinishAction();

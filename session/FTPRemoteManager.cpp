@@ -309,6 +309,7 @@ void CFTPRemoteManager::ApplyCancelledReply(uint16_t nCode) {
       break;
     case 38:  // RNTO sent
       if (nCode == 250) {
+        if (auto* pRen = dynamic_cast<CFTPActionRen*>(pAction)) ForgetRenamedWorkFolder(*pRen);
         if (auto* pData = dynamic_cast<CFTPActionCallerDataRen*>(pAction->GetCallerDataObject()))
           app.PostRemoteRenamed(*pData);
       }

@@ -131,6 +131,8 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   void ReplyDel(CFTPActionDel* pAction, const std::vector<std::string>& lines, uint16_t nCode);
   void StartRen(CFTPActionRen* pAction);
   void ReplyRen(CFTPActionRen* pAction, const std::vector<std::string>& lines, uint16_t nCode);
+  // After a folder rename: drops a working folder that lay in the old path.
+  void ForgetRenamedWorkFolder(const CFTPActionRen& action);
 
   // --- listings (FTPListing.cpp) ---
   bool ParseListing();
@@ -163,6 +165,8 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   CFTPActionQueue m_queue;
   CFTPAction* m_pCurAction = nullptr;
   std::unique_ptr<CFTPFile> m_pLoginFolder;
+  // The server's working folder as the session last set it; null when it
+  // is not known (after the folder it lay in was renamed).
   std::unique_ptr<CFTPFile> m_pWorkFolder;
   volatile uint32_t m_nPane = 1;
   bool m_bUseFirewall = false;

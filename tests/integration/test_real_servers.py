@@ -296,6 +296,25 @@ class RealServerTest(unittest.TestCase):
             self.assertFalse(t.exists(t.join(w, "z.txt")))
         self.for_each(scenario)
 
+    def test_renaming_the_working_folder_is_followed_by_a_change_of_folder(self):
+        # After the session's own working folder was renamed, a new folder
+        # under the old name must be entered again before it is listed;
+        # servers that keep the working folder by inode (vsftpd) would
+        # otherwise list the renamed folder's content.
+        def scenario(t, mode):
+            w = t.work
+            t.make_file(t.join(w, "A", "inside.txt"), b"x")
+            run = self.probe(t, mode, "ls", t.join(w, "A"),
+                             "--", "rename", t.join(w, "A"), "B",
+                             "--", "mkdir", t.join(w, "A"),
+                             "--", "ls", t.join(w, "A"))
+            self.assertOk(run)
+            self.assertEqual(run.commands.count("CWD " + t.remote(t.join(w, "A"))), 2,
+                             run.describe())
+            self.assertTrue(t.exists(t.join(w, "B", "inside.txt")))
+            self.assertEqual([n for _, n in run.names()].count("inside.txt"), 1, run.describe())
+        self.for_each(scenario)
+
     # Stop.
 
     def test_stop_during_a_listing_and_by_disconnecting(self):
