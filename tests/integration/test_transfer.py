@@ -435,6 +435,38 @@ class RealServerTransferTest(TransferCase):
 
 
 @pd.require_probe
+class StopTransferTest(TransferCase):
+    """Stop pressed while a file moves: ABOR once, no message box, the run
+    ends by itself; a cut download keeps what arrived (a later resume
+    continues it)."""
+
+    def test_stop_during_download_and_upload(self):
+        data = os.urandom(3000000)
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                self.new_drive()
+                # 300 kB/s: the stop lands while the data flows.
+                server = make_server("vsftpd", "anonymous", rate=300000)
+                server.start()
+                self.addCleanup(server.stop)
+                t = server.targets()["anonymous"]
+                t.make_file("slow.bin", data)
+                self.local("down").mkdir()
+                (self.local("up.bin")).write_bytes(data)
+                for args in (["get", "slow.bin", self.cpath("down")],
+                             ["put", self.cpath("up.bin"), ""]):
+                    run = self.probe(t.url(), *args, mode=mode, options=["--stop-at", "KBytes"])
+                    self.assertEqual(run.status, 1, run.describe())
+                    self.assertIn("stopped", run.err, run.describe())
+                    self.assertEqual(run.messages, [], run.describe())
+                    self.assertEqual(run.commands.count("ABOR"), 1, run.describe())
+                cut = (self.local("down") / "slow.bin").read_bytes()
+                self.assertLess(len(cut), len(data))
+                self.assertTrue(data.startswith(cut))
+                server.stop()
+
+
+@pd.require_probe
 class ScriptedTransferTest(TransferCase):
     """Exact sequences the real servers cannot be made to produce."""
 
