@@ -130,8 +130,10 @@ void PrepareRun(CProbeRun& run) {
 
 // Remote items for the paths: a path ending in "/" is a folder, any other
 // is looked up in a listing of its parent (each parent listed once).
-bool ResolveRemote(CProbeRun& run, CFTPRemoteManager* pSession, const std::vector<std::string>& paths,
+// The sources are always on the run's own session, which lists them.
+bool ResolveRemote(CProbeRun& run, const std::vector<std::string>& paths,
                    std::vector<std::unique_ptr<CFTPFile>>& items) {
+  CFTPRemoteManager* pSession = run.GetSession();
   std::map<std::string, CProbeListing> parents;
   for (const std::string& strArg : paths) {
     std::string strPath, strError;
@@ -144,11 +146,7 @@ bool ResolveRemote(CProbeRun& run, CFTPRemoteManager* pSession, const std::vecto
       auto it = parents.find(strParent);
       if (it == parents.end()) {
         CProbeListing listing;
-        if (pSession == run.GetSession()) {
-          if (!run.Explore(strParent, listing)) return false;
-        } else {
-          return false;
-        }
+        if (!run.Explore(strParent, listing)) return false;
         it = parents.emplace(strParent, std::move(listing)).first;
       }
       const auto entry = std::find_if(it->second.m_arrEntries.begin(), it->second.m_arrEntries.end(),
@@ -185,7 +183,7 @@ bool RunGet(CProbeRun& run, const std::vector<std::string>& args) {
     return false;
   }
   std::vector<std::unique_ptr<CFTPFile>> sources;
-  if (!ResolveRemote(run, run.GetSession(), {args.begin(), args.end() - 1}, sources)) return false;
+  if (!ResolveRemote(run, {args.begin(), args.end() - 1}, sources)) return false;
   return Transfer(run, "get", sources, CFTPFile(strFolder, nullptr, false));
 }
 
@@ -211,7 +209,7 @@ bool RunPut(CProbeRun& run, const std::vector<std::string>& args) {
 bool RunCp(CProbeRun& run, const std::vector<std::string>& args) {
   PrepareRun(run);
   std::vector<std::unique_ptr<CFTPFile>> sources;
-  if (!ResolveRemote(run, run.GetSession(), {args.begin(), args.end() - 1}, sources)) return false;
+  if (!ResolveRemote(run, {args.begin(), args.end() - 1}, sources)) return false;
   std::string strFolder, strError;
   bool bSlash = false;
   NormaliseRemotePath(args.back(), strFolder, bSlash, strError);
@@ -244,7 +242,7 @@ CFTPRemoteManager* ConnectSecond(CProbeRun& run, const std::string& strUrl) {
 bool RunXcp(CProbeRun& run, const std::vector<std::string>& args) {
   PrepareRun(run);
   std::vector<std::unique_ptr<CFTPFile>> sources;
-  if (!ResolveRemote(run, run.GetSession(), {args.begin() + 1, args.end() - 1}, sources)) return false;
+  if (!ResolveRemote(run, {args.begin() + 1, args.end() - 1}, sources)) return false;
   CFTPRemoteManager* pSecond = ConnectSecond(run, args[0]);
   if (!pSecond) return false;
   std::string strFolder, strError;
