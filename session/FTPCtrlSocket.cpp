@@ -2,12 +2,42 @@
 // the local address for PORT, and the framing of received bytes into
 // replies. A server that closes the connection, or a connection that
 // breaks, is reported to the session, which fails the running action and
-// ends.
+// ends. A server that sends more than a reply may hold, or floods the
+// connection with replies faster than the session takes them, is treated
+// the same way.
 #include "session/FTPCtrlSocket.h"
 
 #include <cerrno>
 
 #include "session/FTPRemoteManager.h"
+
+namespace {
+
+using CReplyFramer = CFTPCtrlSocket::CReplyFramer;
+
+// One notification reads at most this much, so that a server streaming
+// text that frames into nothing (empty lines) cannot keep the session
+// thread in OnReceive for ever; the rest waits for the next notification.
+// A reply of the largest size is still taken in one notification.
+constexpr size_t kMaxReadPerNotification = CReplyFramer::kMaxReplyBytes + CReplyFramer::kMaxLineBytes;
+
+// Lines and characters of the replies waiting for the session. They are
+// held to the limits of one reply: a server never has more than a couple
+// of replies outstanding, and one that floods the connection with short
+// replies would otherwise grow the session's queue without end.
+struct CWaitingReplies {
+  size_t nLines = 0;
+  size_t nBytes = 0;
+  void Add(const std::vector<std::string>& lines) {
+    nLines += lines.size();
+    for (const std::string& strLine : lines) nBytes += strLine.size();
+  }
+  bool TooMuch() const {
+    return nLines > CReplyFramer::kMaxReplyLines || nBytes > CReplyFramer::kMaxReplyBytes;
+  }
+};
+
+}  // namespace
 
 CFTPCtrlSocket::CFTPCtrlSocket(CFTPRemoteManager* pSession) : m_pSession(pSession) {}
 
@@ -24,6 +54,13 @@ bool CFTPCtrlSocket::CReplyFramer::LineCode(const std::string& strLine, uint16_t
   nCode = static_cast<uint16_t>((strLine[0] - '0') * 100 + (strLine[1] - '0') * 10 + (strLine[2] - '0'));
   bCompletes = strLine.size() == 3 || strLine[3] == ' ';
   return true;
+}
+
+void CFTPCtrlSocket::CReplyFramer::SetOverflow() {
+  m_bOverflow = true;
+  std::vector<std::string>().swap(m_replyBuffer);
+  std::string().swap(m_strLine);
+  m_nReplyBytes = 0;
 }
 
 bool CFTPCtrlSocket::ConnectTo(const std::string& strHost, uint32_t nPort) {
@@ -72,18 +109,45 @@ std::string CFTPCtrlSocket::GetPeerAddress() const {
 void CFTPCtrlSocket::OnReceive(int nErrorCode) {
   if (nErrorCode == plat::SOCK_ENETDOWN) return;
   CFTPRemoteManager* pSession = m_pSession;
-  auto sink = [pSession](std::vector<std::string>&& lines, uint16_t nCode) {
+  CWaitingReplies waiting;
+  for (const std::vector<std::string>& reply : pSession->m_replyLines) waiting.Add(reply);
+  auto sink = [pSession, &waiting](std::vector<std::string>&& lines, uint16_t nCode) {
+    waiting.Add(lines);
     pSession->QueueReply(std::move(lines), nCode);
   };
   char buf[1024];
   bool bLost = false;
+  bool bBroken = false;
+  size_t nRead = 0;
   for (;;) {
     const long long n = ReceiveNow(buf, sizeof buf);
-    if (n > 0) m_framer.Feed(buf, static_cast<size_t>(n), sink);
-    if (n == static_cast<long long>(sizeof buf)) continue;
+    if (n > 0) {
+      m_framer.Feed(buf, static_cast<size_t>(n), sink);
+      nRead += static_cast<size_t>(n);
+    }
+    if (m_framer.Overflowed() || waiting.TooMuch()) {
+      bBroken = true;
+      break;
+    }
+    if (n == static_cast<long long>(sizeof buf)) {
+      if (nRead < kMaxReadPerNotification) continue;
+      break;  // the rest comes with the next notification
+    }
     if (n == 0) bLost = true;  // the server closed the connection
     if (n < 0 && GetLastError() != EAGAIN && GetLastError() != EWOULDBLOCK) bLost = true;
     break;
+  }
+  if (bBroken) {
+    // Past the limits the connection counts as broken: nothing more is
+    // read (the socket layer stops notifying, as after the server's close)
+    // and the replies still waiting are dropped unhandled, so the running
+    // action fails with the lost connection rather than on whatever such a
+    // server sent. The socket stays open until the session has made its
+    // report, so that the report's paths still carry the host.
+    m_bCloseReported = true;
+    pSession->m_replyLines.clear();
+    pSession->m_replyCodes.clear();
+    bLost = true;
   }
   // The replies that came before the end are handled first; the session
   // deals with the loss once they are through.

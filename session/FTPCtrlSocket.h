@@ -2,6 +2,7 @@
 // local address used in PORT, and frames the received bytes into lines and
 // complete replies, which it queues on the session.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,15 +29,31 @@ class CFTPCtrlSocket : public plat::CSocket, public CFTPConstants {
   // the fuzz target). Complete replies go to the sink.
   class CReplyFramer {
    public:
-    // Returns the number of complete replies produced.
+    // What one reply may hold. A server that sends a longer line or reply
+    // is not speaking FTP; the framer then stops (Overflowed) and the
+    // connection counts as broken, so that such a server cannot make the
+    // client's memory grow without end.
+    static constexpr size_t kMaxLineBytes = 64 * 1024;
+    static constexpr size_t kMaxReplyLines = 10000;
+    static constexpr size_t kMaxReplyBytes = 4 * 1024 * 1024;
+
+    // Returns the number of complete replies produced. Once the framer has
+    // overflowed it takes nothing more.
     template <class Sink>
     size_t Feed(const char* pData, size_t nLen, Sink&& sink);
     // True when the line carries a code; nCode gets it, bCompletes whether
     // it completes the reply.
     static bool LineCode(const std::string& strLine, uint16_t& nCode, bool& bCompletes);
+    bool Overflowed() const { return m_bOverflow; }
     std::vector<std::string> m_replyBuffer;
     std::string m_strLine;
     bool m_bSkipCR = false;  // a LF was just seen: a CR right after it is skipped
+    size_t m_nReplyBytes = 0;  // characters of the lines in m_replyBuffer
+    bool m_bOverflow = false;
+
+   private:
+    // Past a limit: drops what was kept and takes nothing more.
+    void SetOverflow();
   };
 
   CFTPRemoteManager* m_pSession;
@@ -48,6 +65,7 @@ class CFTPCtrlSocket : public plat::CSocket, public CFTPConstants {
 template <class Sink>
 size_t CFTPCtrlSocket::CReplyFramer::Feed(const char* pData, size_t nLen, Sink&& sink) {
   size_t nReplies = 0;
+  if (m_bOverflow) return 0;
   for (size_t i = 0; i < nLen; ++i) {
     const char c = pData[i];
     if (c == '\r' && m_bSkipCR) {  // the CR of an LF CR pair
@@ -61,14 +79,24 @@ size_t CFTPCtrlSocket::CReplyFramer::Feed(const char* pData, size_t nLen, Sink&&
       uint16_t nCode = 0;
       bool bCompletes = false;
       const bool bHasCode = LineCode(m_strLine, nCode, bCompletes);
+      m_nReplyBytes += m_strLine.size();
       m_replyBuffer.push_back(std::move(m_strLine));
       m_strLine.clear();
+      if (m_replyBuffer.size() > kMaxReplyLines || m_nReplyBytes > kMaxReplyBytes) {
+        SetOverflow();
+        return nReplies;
+      }
       if (bHasCode && bCompletes) {
         sink(std::move(m_replyBuffer), nCode);
         m_replyBuffer.clear();
+        m_nReplyBytes = 0;
         ++nReplies;
       }
       continue;
+    }
+    if (m_strLine.size() >= kMaxLineBytes) {
+      SetOverflow();
+      return nReplies;
     }
     m_strLine.push_back(c);
   }

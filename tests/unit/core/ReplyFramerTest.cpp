@@ -4,6 +4,7 @@
 // reads at any byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,78 @@ TEST(ReplyFramer, LineCodeRules) {
     if (row.bHasCode) {
       EXPECT_EQ(nCode, row.nCode) << row.pLine;
       EXPECT_EQ(bCompletes, row.bCompletes) << row.pLine;
+    }
+  }
+}
+
+namespace {
+
+using CReplyFramer = CFTPCtrlSocket::CReplyFramer;
+
+// "250-" + fill, "250 " + fill, or plain fill lines, each ended by CR LF.
+std::string Lines(const std::string& strFirst, size_t nMiddle, const std::string& strMiddle,
+                  const std::string& strLast) {
+  std::string strOut = strFirst + "\r\n";
+  for (size_t i = 0; i < nMiddle; ++i) strOut += strMiddle + "\r\n";
+  return strOut + strLast + "\r\n";
+}
+
+struct LimitCase {
+  const char* pName;
+  std::string strBytes;
+  std::vector<std::pair<size_t, uint16_t>> expected;  // lines and code of each reply handed out
+  bool bOverflow;
+};
+
+std::vector<LimitCase> LimitCases() {
+  const size_t kLine = CReplyFramer::kMaxLineBytes;
+  const size_t kLines = CReplyFramer::kMaxReplyLines;
+  const std::string strFullLine(kLine, 'x');
+  return {
+      {"a line of the largest size", "257 " + std::string(kLine - 4, 'x') + "\r\n", {{1, 257}}, false},
+      {"a line one character longer", "257 " + std::string(kLine - 3, 'x') + "\r\n", {}, true},
+      {"a line that never ends", std::string(kLine + 1, 'x'), {}, true},
+      {"a reply before an endless line is still handed out",
+       "200 ok\r\n" + std::string(kLine + 1, 'x'), {{1, 200}}, true},
+      {"a reply of the most lines", Lines("250-a", kLines - 2, "a", "250 end"), {{kLines, 250}}, false},
+      {"a reply of one line more", Lines("250-a", kLines - 1, "a", "250 end"), {}, true},
+      {"lines without a code count too", Lines("x", kLines, "x", "250 end"), {}, true},
+      {"a reply of the most characters",
+       Lines("250-" + std::string(kLine - 4, 'x'), 62, strFullLine, "250 " + std::string(kLine - 4, 'x')),
+       {{64, 250}}, false},
+      {"a reply one character past the most characters",
+       Lines("250-" + std::string(kLine - 4, 'x'), 63, strFullLine, "250 x"), {}, true},
+      {"the limits hold per reply",
+       Lines("250-a", kLines - 2, "a", "250 end") + Lines("226-b", kLines - 2, "b", "226 end"),
+       {{kLines, 250}, {kLines, 226}}, false},
+      {"empty lines do not count", Lines("250-a", kLines + 5, "", "250 b"), {{2, 250}}, false},
+      {"nothing is taken after an overflow", std::string(kLine + 1, 'x') + "\r\n200 ok\r\n", {}, true},
+  };
+}
+
+}  // namespace
+
+// A server that sends a longer line or reply than one reply may hold makes
+// the framer stop: it hands out nothing more and keeps nothing, so such a
+// server cannot grow the client's memory. Fed in the control socket's read
+// size and in one piece.
+TEST(ReplyFramer, LimitsOfOneReply) {
+  for (const LimitCase& c : LimitCases()) {
+    for (const size_t nPiece : {size_t{1024}, c.strBytes.size()}) {
+      CReplyFramer framer;
+      std::vector<std::pair<size_t, uint16_t>> replies;
+      auto sink = [&](std::vector<std::string>&& lines, uint16_t nCode) {
+        replies.emplace_back(lines.size(), nCode);
+      };
+      for (size_t nFrom = 0; nFrom < c.strBytes.size(); nFrom += nPiece)
+        framer.Feed(c.strBytes.data() + nFrom, std::min(nPiece, c.strBytes.size() - nFrom), sink);
+      EXPECT_EQ(replies, c.expected) << c.pName << ", pieces of " << nPiece;
+      EXPECT_EQ(framer.Overflowed(), c.bOverflow) << c.pName << ", pieces of " << nPiece;
+      if (c.bOverflow) {
+        EXPECT_TRUE(framer.m_strLine.empty()) << c.pName;
+        EXPECT_TRUE(framer.m_replyBuffer.empty()) << c.pName;
+        EXPECT_EQ(framer.Feed("200 ok\r\n", 8, sink), 0u) << c.pName << ": nothing after the overflow";
+      }
     }
   }
 }

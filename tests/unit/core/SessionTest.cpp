@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "SessionFixture.h"
 #include "actions/FTPAction.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
+#include "session/FTPCtrlSocket.h"
 #include "session/FTPRemoteManager.h"
 
 TEST_F(SessionTest, LoginAndListingWithTwoRepliesInOneRead) {
@@ -241,4 +244,106 @@ TEST_F(SessionTest, LogSwitchesApplyToTheLinesOfASession) {
   Pump();
   EXPECT_EQ(Strings(*m_logPane, C::WM_LOG_RESPONSE).size(), nResponses);
   EXPECT_EQ(Strings(*m_logPane, C::WM_LOG_COMMAND), std::vector<std::string>{"MKD /home/ann/made"});
+}
+
+// A server that answers with more than one reply may hold is treated like
+// one that broke the connection: the action fails with the lost
+// connection, nothing of the answer is taken as a reply, and the session
+// ends.
+TEST_F(SessionTest, OversizedRepliesBreakTheConnection) {
+  using CReplyFramer = CFTPCtrlSocket::CReplyFramer;
+  const std::string strLongLine(CReplyFramer::kMaxLineBytes, 'x');
+  std::string strManyLines = "257-many\r\n";
+  for (size_t i = 0; i < CReplyFramer::kMaxReplyLines; ++i) strManyLines += "257-\"x\" line\r\n";
+  strManyLines += "257 \"newdir\" created\r\n";
+  std::string strManyBytes;
+  for (size_t i = 0; i * CReplyFramer::kMaxLineBytes <= CReplyFramer::kMaxReplyBytes; ++i)
+    strManyBytes += "257-" + strLongLine.substr(4) + "\r\n";
+  strManyBytes += "257 \"newdir\" created\r\n";
+  struct Case {
+    const char* pName;
+    std::string strAnswer;
+  };
+  const Case cases[] = {
+      {"a line that never ends", "257 \"newdir\" " + strLongLine},
+      {"a line past the longest", "257 \"newdir\" " + strLongLine + "\r\n"},
+      {"a reply of too many lines", strManyLines},
+      {"a reply of too many characters", strManyBytes},
+  };
+  for (const Case& c : cases) {
+    CLoopbackFtpServer server([&](CLoopbackFtpServer::CConn& conn) {
+      conn.Send("220 ready\r\n");
+      conn.Serve([&](CLoopbackFtpServer::CConn& cc, const std::string& strLine) {
+        if (strLine.rfind("MKD", 0) != 0) return false;
+        cc.Send(c.strAnswer);  // ends early once the client has closed
+        return true;
+      });
+    });
+    ASSERT_NE(Connect(server.Port()), 0u) << c.pName;
+    ASSERT_TRUE(WaitRequestEnd()) << c.pName;
+    const size_t nBoxes = m_ui->MessageBoxTexts().size();
+    const size_t nEnded = m_folderPane->Count(C::WM_SESSION_ENDED);
+    const size_t nAdded = m_folderPane->Count(C::WM_REMOTE_FOLDER_ADDED);
+
+    const CFTPFile folder("newdir", m_pSession, false);
+    TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+    ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u) << c.pName;
+    ASSERT_TRUE(WaitRequestEnd()) << c.pName;
+    ASSERT_TRUE(WaitSessionsGone()) << c.pName;
+    Pump();
+    const std::vector<std::string> boxes = m_ui->MessageBoxTexts();
+    ASSERT_EQ(boxes.size(), nBoxes + 1) << c.pName;
+    EXPECT_EQ(boxes.back(), "Failed to create folder\n127.0.0.1 : newdir\n\nConnection closed by server\n")
+        << c.pName;
+    EXPECT_EQ(m_folderPane->Count(C::WM_SESSION_ENDED), nEnded + 1) << c.pName;
+    EXPECT_EQ(m_folderPane->Count(C::WM_REMOTE_FOLDER_ADDED), nAdded) << c.pName;
+    server.Stop();
+  }
+}
+
+// A server that floods the connection with short replies faster than the
+// session takes them, here while the session waits on a failure box, ends
+// the session instead of queueing replies without end.
+TEST_F(SessionTest, FloodOfRepliesEndsTheSession) {
+  const size_t nFlood = CFTPCtrlSocket::CReplyFramer::kMaxReplyLines + 2000;
+  std::atomic<bool> bBoxShown{false}, bFloodSent{false};
+  auto waitFor = [](const std::atomic<bool>& bFlag) {
+    const auto deadline = std::chrono::steady_clock::now() + kGuard;
+    while (!bFlag && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  };
+  CLoopbackFtpServer server([&](CLoopbackFtpServer::CConn& conn) {
+    conn.Send("220 ready\r\n");
+    conn.Serve([&](CLoopbackFtpServer::CConn& c, const std::string& strLine) {
+      if (strLine.rfind("MKD", 0) != 0) return false;
+      c.Send("550 Permission denied\r\n");
+      waitFor(bBoxShown);
+      std::string strFlood;
+      for (size_t i = 0; i < nFlood; ++i) strFlood += "200\n";
+      c.Send(strFlood);
+      bFloodSent = true;
+      return true;
+    });
+  });
+  ASSERT_NE(Connect(server.Port()), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  // The box holds the session thread while the flood arrives.
+  m_ui->SetMessageBoxHandler([&](const std::string&, unsigned) {
+    bBoxShown = true;
+    waitFor(bFloodSent);
+    return plat::IDOK;
+  });
+  const CFTPFile folder("refused", m_pSession, false);
+  TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+  ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  ASSERT_TRUE(WaitSessionsGone()) << "the flooding server's session ends";
+  m_ui->SetMessageBoxHandler(nullptr);
+  Pump();
+  EXPECT_TRUE(bFloodSent);
+  EXPECT_EQ(m_ui->MessageBoxTexts(),
+            std::vector<std::string>{"Failed to create folder\n127.0.0.1 : refused\n\n550 Permission denied\n"});
+  EXPECT_EQ(m_folderPane->Count(C::WM_SESSION_ENDED), 1u);
+  const std::vector<std::string> responses = Strings(*m_logPane, C::WM_LOG_RESPONSE);
+  const size_t nFloodLogged = static_cast<size_t>(std::count(responses.begin(), responses.end(), "127.0.0.1 : 200"));
+  EXPECT_LT(nFloodLogged, CFTPCtrlSocket::CReplyFramer::kMaxReplyLines) << "the flood was not taken reply by reply";
 }
