@@ -94,12 +94,19 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
   }
   CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
   if (pBar) pBar->BeginSlots(strLabel1, strLabel2);
-  if (pSession) pSession->m_nPane = 1;
-  if (pSecond) pSecond->m_nPane = 2;
   bool bQueued = false;
   {
+    // A session that is no longer in the list may already be deleted (its
+    // thread ends soon after it left the list, while a pane may still hold
+    // items of it): such a session is never touched, and the request is
+    // refused. The same holds for the destination session of a copy
+    // between two sites.
     plat::CSingleLock lock(m_lock);
-    if (InList(pSession)) bQueued = pSession->m_queue.AddTail(pAction);
+    if (InList(pSession) && (!pSecond || InList(pSecond))) {
+      pSession->m_nPane = 1;
+      if (pSecond) pSecond->m_nPane = 2;
+      bQueued = pSession->m_queue.AddTail(pAction);
+    }
     if (!bQueued) {
       m_mapCallerData.erase(nID);
       m_mapKind.erase(nID);
@@ -117,8 +124,11 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
 
 namespace {
 
-std::string LabelOf(const CFTPRemoteManager* pSession) {
-  return pSession ? pSession->GetHostLabel() : std::string();
+// The host label of a session that is still in the manager's list; empty
+// for any other (see QueueRequest: an ended session is never touched).
+std::string LabelOf(CFTPManager& manager, CFTPRemoteManager* pSession) {
+  plat::CSingleLock lock(manager.m_lock);
+  return manager.HasSession(pSession) ? pSession->GetHostLabel() : std::string();
 }
 
 }  // namespace
@@ -170,13 +180,13 @@ uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::stri
 uint32_t CFTPManager::Explore(const CFTPFile* pFolder, intptr_t pCallerData) {
   if (!pFolder) return 0;
   auto* pAction = new CFTPActionDir(NextID(), pCallerData, pFolder, false, true);
-  return QueueRequest(pAction, ACTION_DIR, pFolder->m_pSession, nullptr, LabelOf(pFolder->m_pSession), "");
+  return QueueRequest(pAction, ACTION_DIR, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
 }
 
 uint32_t CFTPManager::CreateFolder(const CFTPFile* pFolder, intptr_t pCallerData) {
   if (!pFolder) return 0;
   auto* pAction = new CFTPActionMd(NextID(), pCallerData, pFolder, false, true);
-  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(pFolder->m_pSession), "");
+  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
 }
 
 uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData, bool bCreateFirst) {
@@ -190,7 +200,7 @@ uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData
   }
   // Kept as a folder creation, so that the end of the request refreshes the
   // content pane.
-  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(pFolder->m_pSession), "");
+  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
 }
 
 uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, intptr_t pCallerData) {
@@ -203,14 +213,14 @@ uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, intptr_t
     m_mapKind[nID] = ACTION_DEL;
   }
   CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
-  if (pBar) pBar->BeginSlots(LabelOf(pSession), "");
-  pSession->m_nPane = 1;
+  if (pBar) pBar->BeginSlots(LabelOf(*this, pSession), "");
   size_t nQueued = 0;
   {
     // All items are queued in one hold of the lock, so that the session
     // cannot finish the first before the last is in and close the request
     // early.
     plat::CSingleLock lock(m_lock);
+    if (InList(pSession)) pSession->m_nPane = 1;
     for (const CFTPFile* pItem : items) {
       if (!pItem) continue;
       auto* pAction = new CFTPActionDel(nID, pCallerData, pItem, false, true, false);
@@ -243,7 +253,7 @@ uint32_t CFTPManager::Rename(const CFTPFile* pItem, const std::string& strNewNam
       (nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1)) + strNewName;
   CFTPFile newItem(strNewPath, pItem->m_pSession, pItem->m_bIsFile);
   auto* pAction = new CFTPActionRen(NextID(), pCallerData, pItem, &newItem);
-  return QueueRequest(pAction, ACTION_REN, pItem->m_pSession, nullptr, LabelOf(pItem->m_pSession), "");
+  return QueueRequest(pAction, ACTION_REN, pItem->m_pSession, nullptr, LabelOf(*this, pItem->m_pSession), "");
 }
 
 uint32_t CFTPManager::DirectionFor(const CFTPFile& source, const CFTPFile& destination) {
@@ -270,10 +280,10 @@ uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination
   CFTPRemoteManager* pWorking =
       nDirection == DIR_LOCAL_TO_REMOTE ? pDestination->m_pSession : pSource->m_pSession;
   CFTPRemoteManager* pSecond = nDirection == DIR_BETWEEN_SITES ? pDestination->m_pSession : nullptr;
-  const std::string strLabel2 = pSecond ? LabelOf(pSecond) : std::string();
+  const std::string strLabel2 = pSecond ? LabelOf(*this, pSecond) : std::string();
   if (bMove) nDirection += DIR_MOVE;
   auto* pAction = new CFTPActionCopy(NextID(), pCallerData, pSource, pDestination, nDirection);
-  return QueueRequest(pAction, ACTION_COPY, pWorking, pSecond, LabelOf(pWorking), strLabel2);
+  return QueueRequest(pAction, ACTION_COPY, pWorking, pSecond, LabelOf(*this, pWorking), strLabel2);
 }
 
 uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
@@ -293,17 +303,21 @@ uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, con
     m_mapKind[nID] = ACTION_COPY;
   }
   CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
-  if (pBar) pBar->BeginSlots(LabelOf(pWorking), pSecond ? LabelOf(pSecond) : std::string());
-  if (pWorking) pWorking->m_nPane = 1;
-  if (pSecond) pSecond->m_nPane = 2;
+  if (pBar) pBar->BeginSlots(LabelOf(*this, pWorking), pSecond ? LabelOf(*this, pSecond) : std::string());
   size_t nQueued = 0;
   {
     plat::CSingleLock lock(m_lock);
+    // Ended sessions are never touched (see QueueRequest).
+    const bool bListed = InList(pWorking) && (!pSecond || InList(pSecond));
+    if (bListed) {
+      pWorking->m_nPane = 1;
+      if (pSecond) pSecond->m_nPane = 2;
+    }
     for (const CFTPFile* pSource : sources) {
       if (!pSource) continue;
       std::unique_ptr<CFTPFile> pDestination = DestinationFor(*pSource, *pFolder);
       auto* pAction = new CFTPActionCopy(nID, pCallerData, pSource, pDestination.get(), nDirection);
-      if (InList(pWorking) && pWorking->m_queue.AddTail(pAction)) {
+      if (bListed && pWorking->m_queue.AddTail(pAction)) {
         ++nQueued;
       } else {
         delete pAction;
@@ -430,6 +444,14 @@ bool CFTPManager::MoveHead(CFTPRemoteManager* pFrom, CFTPRemoteManager* pTo) {
   {
     plat::CSingleLock lock(m_lock);
     CFTPAction* pAction = pFrom->m_queue.GetHead();
+    if (!InList(pTo)) {
+      // The other session has ended (its control connection was lost, say)
+      // and may already be deleted. The action stays here, cancelled, and
+      // this session finishes it on its next run, which closes the request.
+      if (pAction) pAction->m_bCancelled = true;
+      pFrom->m_pCurAction = nullptr;
+      return false;
+    }
     pFrom->m_queue.RemoveHead(false);
     pFrom->m_pCurAction = nullptr;
     if (pAction && !pTo->m_queue.AddTail(pAction)) delete pAction;

@@ -1,7 +1,12 @@
 // The manager's request rules: ids, refusals that leave no trace, the new
 // name of a rename, destinations and directions of copies, the two slots of
-// a copy between two sites, and who deletes the caller data.
+// a copy between two sites, who deletes the caller data, and sessions that
+// have ended.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <functional>
 
 #include "SessionFixture.h"
 #include "actions/FTPCallerData.h"
@@ -199,4 +204,99 @@ TEST_F(ManagerTest, CopyBetweenTwoSitesShowsTwoSlots) {
   Pump();
   EXPECT_EQ(m_pManager->GetSessionCount(), 1u) << "a session with an empty queue is not touched";
   EXPECT_EQ(m_folderPane->Count(C::WM_SESSION_ENDED), 1u) << "only the busy session was ended";
+}
+
+namespace {
+
+// Memory that faults on any access: it stands for a session that has ended
+// (its control connection was lost, say) and been deleted while a pane
+// still holds items of it. The manager must never touch such a session.
+class CEndedSession {
+ public:
+  CEndedSession() {
+    const size_t nPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    m_nSize = (sizeof(CFTPRemoteManager) + nPage - 1) / nPage * nPage;
+    m_p = ::mmap(nullptr, m_nSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  }
+  ~CEndedSession() {
+    if (m_p != MAP_FAILED) ::munmap(m_p, m_nSize);
+  }
+  bool IsMapped() const { return m_p != MAP_FAILED; }
+  CFTPRemoteManager* Get() const { return static_cast<CFTPRemoteManager*>(m_p); }
+
+ private:
+  void* m_p;
+  size_t m_nSize;
+};
+
+}  // namespace
+
+TEST_F(ManagerTest, RequestsForAnEndedSessionAreRefusedWithoutTouchingIt) {
+  CEndedSession ended;
+  ASSERT_TRUE(ended.IsMapped());
+  CLoopbackFtpServer server(Serving());
+  ASSERT_NE(Connect(server.Port()), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  CFTPRemoteManager* pLive = m_pSession;
+
+  const CFTPFile gone("pub/a.txt", ended.Get(), true);
+  const CFTPFile goneDir("pub", ended.Get(), false);
+  const CFTPFile live("a.txt", pLive, true);
+  const CFTPFile liveDir("in", pLive, false);
+  const CFTPFile local("c:/tmp/a.txt", nullptr, true);
+  const CFTPFile localDir("c:/tmp", nullptr, false);
+  struct Row {
+    const char* pName;
+    std::function<uint32_t()> fn;
+  };
+  const Row rows[] = {
+      {"explore", [&] { return m_pManager->Explore(&goneDir, 0); }},
+      {"create folder", [&] { return m_pManager->CreateFolder(&goneDir, 0); }},
+      {"ensure, create first", [&] { return m_pManager->EnsureFolder(&goneDir, 0, true); }},
+      {"ensure, change first", [&] { return m_pManager->EnsureFolder(&goneDir, 0, false); }},
+      {"delete", [&] { return m_pManager->Delete({&gone}, 0); }},
+      {"rename", [&] { return m_pManager->Rename(&gone, "b.txt", 0); }},
+      {"download", [&] { return m_pManager->Copy(&gone, &local, 0, false); }},
+      {"upload", [&] { return m_pManager->Copy(&local, &gone, 0, true); }},
+      {"download of items", [&] { return m_pManager->CopyItems({&gone}, &localDir, 0, false); }},
+      {"upload of items", [&] { return m_pManager->MoveItems({&local}, &goneDir, 0); }},
+      {"copy to an ended site", [&] { return m_pManager->Copy(&live, &gone, 0, false); }},
+      {"copy from an ended site", [&] { return m_pManager->Copy(&gone, &live, 0, false); }},
+      {"copy of items to an ended site", [&] { return m_pManager->CopyItems({&live}, &goneDir, 0, false); }},
+      {"copy of items from an ended site", [&] { return m_pManager->CopyItems({&gone}, &liveDir, 0, false); }},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.fn(), 0u) << row.pName;
+    EXPECT_EQ(m_statusBar.GetSlots(), 0) << row.pName;
+    EXPECT_TRUE(m_pManager->IsEmpty(pLive)) << row.pName << ": nothing was queued";
+  }
+  TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+  EXPECT_EQ(m_pManager->CreateFolder(&liveDir, 0), 2u) << "the refusals gave their numbers back";
+  ASSERT_TRUE(WaitRequestEnd());
+}
+
+// A copy between two sites hands its action to the other session; when
+// that session has ended meanwhile, the action stays where it is,
+// cancelled, and its own session finishes it.
+TEST_F(ManagerTest, NoHandOverToAnEndedSession) {
+  CEndedSession ended;
+  ASSERT_TRUE(ended.IsMapped());
+  CLoopbackFtpServer server(Serving());
+  ASSERT_NE(Connect(server.Port()), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  CFTPRemoteManager* pLive = m_pSession;
+
+  const CFTPFile dir("pub", pLive, false);
+  auto* pAction = new CFTPActionCd(99, 0, &dir, false, false);
+  {
+    // The session cannot take its queue while the test holds the lock.
+    plat::CSingleLock lock(m_pManager->m_lock);
+    ASSERT_TRUE(pLive->m_queue.AddTail(pAction));
+    EXPECT_FALSE(m_pManager->MoveHead(pLive, ended.Get()));
+    EXPECT_EQ(pLive->m_queue.GetHead(), pAction) << "the action stays with its session";
+    EXPECT_TRUE(pAction->m_bCancelled);
+  }
+  m_pManager->Wake(pLive);
+  EXPECT_TRUE(m_ui->PumpUntil([&] { return m_pManager->IsEmpty(pLive); }, kGuard)) << "and is finished there";
+  EXPECT_TRUE(m_pManager->HasSession(pLive));
 }
