@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,26 @@ class CFTPCtrlSocket : public plat::CSocket, public CFTPConstants {
   };
 
   CFTPRemoteManager* m_pSession;
-  std::string m_strHost;
+  // Written on the session thread, read by the windows (item paths with
+  // the host, status labels): guarded so a reader never sees it mid-change.
+  class CGuardedText {
+   public:
+    CGuardedText& operator=(const std::string& str) {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_str = str;
+      return *this;
+    }
+    void clear() { *this = std::string(); }
+    std::string Get() const {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      return m_str;
+    }
+
+   private:
+    mutable std::mutex m_mutex;
+    std::string m_str;
+  };
+  CGuardedText m_strHost;
   std::string m_strLocalAddress;
   CReplyFramer m_framer;
 };

@@ -27,6 +27,12 @@ bool IsAbortWaitState(uint16_t nState) { return nState == 45 || nState == 62 || 
 // constructor has returned, and it never ends before a message asks it to,
 // so the object cannot be deleted under the constructor's feet.
 CFTPRemoteManager::CFTPRemoteManager(CFTPManager* pManager) : m_pManager(pManager) {
+  // The socket objects exist before the thread does, so that other threads
+  // asking for the host label never race their creation; they are opened
+  // (and so bound to this session's thread) only on the thread itself.
+  m_pCtrlSocket = std::make_unique<CFTPCtrlSocket>(this);
+  m_pListenSocket = std::make_unique<CFTPListenSocket>(this);
+  m_pDataSocket = std::make_unique<CFTPDataSocket>(this);
   m_bThreadCreated = CreateThread();
 }
 
@@ -46,11 +52,7 @@ CFTPRemoteManager::~CFTPRemoteManager() {
 
 bool CFTPRemoteManager::InitInstance() {
   // The socket layer needs no per-thread tables: sockets register with the
-  // thread that opens them. The sockets are made here so that they belong
-  // to this thread from the start.
-  m_pCtrlSocket = std::make_unique<CFTPCtrlSocket>(this);
-  m_pListenSocket = std::make_unique<CFTPListenSocket>(this);
-  m_pDataSocket = std::make_unique<CFTPDataSocket>(this);
+  // thread that opens them, and they are only ever opened on this thread.
   return true;
 }
 
@@ -87,7 +89,7 @@ bool CFTPRemoteManager::IsStopping() const {
 }
 
 std::string CFTPRemoteManager::GetHostLabel() const {
-  return m_pCtrlSocket ? m_pCtrlSocket->m_strHost : std::string();
+  return m_pCtrlSocket ? m_pCtrlSocket->m_strHost.Get() : std::string();
 }
 
 void CFTPRemoteManager::ReportPercent(int nPercent) {
