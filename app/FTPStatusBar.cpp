@@ -39,7 +39,12 @@ void CFTPStatusBar::ResetSlots() {
       m_nSlotBytes[i] = 0;
     }
   }
-  TheAppState().PostStatusRefresh();
+  RequestRefresh();
+}
+
+void CFTPStatusBar::RequestRefresh() {
+  if (m_bRefreshPending.exchange(true)) return;
+  if (!TheAppState().PostStatusRefresh()) m_bRefreshPending = false;
 }
 
 void CFTPStatusBar::SetSlotText(int nSlot, const std::string& strText, bool bRefresh) {
@@ -52,7 +57,7 @@ void CFTPStatusBar::SetSlotText(int nSlot, const std::string& strText, bool bRef
       bChanged = true;
     }
   }
-  if (bChanged && bRefresh) TheAppState().PostStatusRefresh();
+  if (bChanged && bRefresh) RequestRefresh();
 }
 
 void CFTPStatusBar::SetSlotPercent(int nSlot, int nPercent, bool bRefresh) {
@@ -65,7 +70,7 @@ void CFTPStatusBar::SetSlotPercent(int nSlot, int nPercent, bool bRefresh) {
       bChanged = true;
     }
   }
-  if (bChanged && bRefresh) TheAppState().PostStatusRefresh();
+  if (bChanged && bRefresh) RequestRefresh();
 }
 
 void CFTPStatusBar::SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) {
@@ -78,7 +83,7 @@ void CFTPStatusBar::SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) {
       bChanged = true;
     }
   }
-  if (bChanged && bRefresh) TheAppState().PostStatusRefresh();
+  if (bChanged && bRefresh) RequestRefresh();
 }
 
 void CFTPStatusBar::ShowCancelling() {
@@ -129,6 +134,9 @@ std::string CFTPStatusBar::ComposeSlotText(int nSlot) {
 void CFTPStatusBar::RefreshPanes() {
   if (TheAppState().m_bExiting) return;
   plat::CSingleLock lock(m_lock);
+  // Cleared under the lock before composing: a change made after this point
+  // asks for a redraw of its own.
+  m_bRefreshPending = false;
   if (m_nSlots == 0) {
     LayoutPanes(0);
     SetPaneTexts(0, res::kReady, std::string());

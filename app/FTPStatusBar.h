@@ -4,6 +4,7 @@
 // lock and post WM_STATUS_REFRESH; the window thread composes the pane
 // texts. The wx window subclasses this and shows the texts.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,13 @@ class CFTPStatusBar : public CFTPConstants {
   std::string m_strSlotLabel[2];
   plat::CCriticalSection m_lock;
   int m_nSlots = 0;
+
+ private:
+  // Asks the window thread for a redraw unless one is already on its way:
+  // a transfer changes its byte count every few kilobytes, and the window
+  // composes the latest values anyway, so one wake-up per redraw is enough.
+  void RequestRefresh();
+  std::atomic<bool> m_bRefreshPending{false};
 
  protected:
   // Shows the texts: nSlots 0 shows "Ready" in pane 0. Default: nothing.

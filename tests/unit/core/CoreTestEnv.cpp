@@ -20,6 +20,10 @@ void CoreTest::SetUp() {
   m_contentPane = std::make_unique<plat::CRecorderWindow>();
   m_logPane = std::make_unique<plat::CRecorderWindow>();
   m_statusWnd = std::make_unique<plat::CRecorderWindow>();
+  // Like the real status bar window: a refresh request redraws the panes.
+  m_statusWnd->m_onMessage = [this](const plat::CRecorderWindow::Entry& e) {
+    if (e.message == CFTPConstants::WM_STATUS_REFRESH) m_statusBar.RefreshPanes();
+  };
   CFTPAppState& app = TheAppState();
   app.m_hMainFrame = m_mainFrame->GetHandle();
   app.m_hFolderPane = m_folderPane->GetHandle();

@@ -25,7 +25,17 @@ class CPaneRecorder : public CFTPStatusBar {
 
 class StatusBarTest : public CoreTest {
  protected:
+  void SetUp() override {
+    CoreTest::SetUp();
+    // Refresh requests of the recording bar redraw it, as the window does.
+    m_statusWnd->m_onMessage = [this](const plat::CRecorderWindow::Entry& e) {
+      if (e.message == CFTPConstants::WM_STATUS_REFRESH) {
+        if (CFTPStatusBar* pBar = TheAppState().m_pStatusBar) pBar->RefreshPanes();
+      }
+    };
+  }
   size_t Refreshes() { return m_statusWnd->Count(CFTPConstants::WM_STATUS_REFRESH); }
+  CPaneRecorder m_bar;
 };
 
 }  // namespace
@@ -91,6 +101,26 @@ TEST_F(StatusBarTest, SettersPostARefreshOnlyWhenAValueChanges) {
   EXPECT_EQ(m_statusBar.m_nSlotPercent[0], -1);
   EXPECT_EQ(m_statusBar.m_nSlotBytes[0], 0u);
   EXPECT_EQ(m_statusBar.GetSlots(), 0);
+}
+
+TEST_F(StatusBarTest, ChangesBeforeTheWindowRedrawsShareOneRefresh) {
+  CPaneRecorder& bar = m_bar;
+  TheAppState().m_pStatusBar = &bar;
+  bar.BeginSlots("site", "");
+  Pump();
+  const size_t nBase = Refreshes();
+  for (uint64_t n = 1; n <= 100; ++n) bar.SetSlotBytes(1, n * 2048, true);
+  bar.SetSlotPercent(1, 40, true);
+  EXPECT_EQ(Refreshes(), nBase) << "nothing is delivered before the window thread runs";
+  Pump();
+  EXPECT_EQ(Refreshes(), nBase + 1) << "a burst of changes wakes the window once";
+  ASSERT_FALSE(bar.m_shown.empty());
+  EXPECT_EQ(bar.m_shown.back().strPane0, "site : standby (201 KBytes) (40%)") << "the redraw shows the latest values";
+  bar.SetSlotBytes(1, 5, true);
+  Pump();
+  EXPECT_EQ(Refreshes(), nBase + 2) << "a change after the redraw asks again";
+  EXPECT_EQ(bar.m_shown.back().strPane0, "site : standby (5 Bytes) (40%)");
+  TheAppState().m_pStatusBar = &m_statusBar;
 }
 
 TEST_F(StatusBarTest, PanesShowSlotsCancellingAndReady) {
