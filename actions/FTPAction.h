@@ -171,6 +171,10 @@ class CFTPActionCopy : public CFTPAction {
   // file objects, which the data connection may release before the final
   // reply arrives).
   bool m_bLocalFault = false;
+  // Folder levels between this copy's source and the item of the request
+  // (0 for the request's own items); the folder machine gives each entry
+  // one more than its folder.
+  uint32_t m_nFolderLevel = 0;
 };
 
 // The actions of one session, head first. No lock of its own: the

@@ -7,9 +7,21 @@
 //
 // Between two sites the destination folder is created on the destination's
 // session; everything else runs on the source's session.
+//
+// Symbolic links are listed as folders and followed. A link that names the
+// folder it is listed in or one of that folder's ancestors ("loop -> ..")
+// would copy the tree into itself level after level until the server
+// refuses the path, so such an entry fails with the copy message instead. A link
+// whose target the listing cannot show as such (named through another
+// link, or by a disk path the server's clients never see) still makes an
+// endless tree: no folder is copied more than kMaxFolderLevels levels
+// below the item of the request.
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "actions/FTPAction.h"
 #include "actions/FTPManager.h"
@@ -25,6 +37,9 @@ namespace {
 // entries run on the other session waits this long before it looks again,
 // instead of spinning.
 constexpr std::chrono::milliseconds kMoveWaitPause{10};
+
+// Folder levels a copy descends below the folder of the request.
+constexpr uint32_t kMaxFolderLevels = 64;
 
 void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
   pAction->SetState(static_cast<int>(session.m_nPane), nState);
@@ -67,6 +82,41 @@ void HandOver(CFTPRemoteManager& session, CFTPRemoteManager* pTo) {
   session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
 }
 
+// The segments of a server path after "." and ".." are resolved (".." of
+// the root is the root).
+std::vector<std::string> PathSegments(const std::string& strPath) {
+  std::vector<std::string> segments;
+  size_t nStart = 0;
+  while (nStart <= strPath.size()) {
+    const size_t nSlash = std::min(strPath.find('/', nStart), strPath.size());
+    const std::string strPart = strPath.substr(nStart, nSlash - nStart);
+    if (strPart == "..") {
+      if (!segments.empty()) segments.pop_back();
+    } else if (!strPart.empty() && strPart != ".") {
+      segments.push_back(strPart);
+    }
+    nStart = nSlash + 1;
+  }
+  return segments;
+}
+
+// True when the remote item is a link whose target is the folder it is
+// listed in or an ancestor of that folder. The listed folder's server path
+// is the login folder, "/" and the item's path up to its name, as the
+// commands name it; a relative target is taken from there.
+bool IsLinkToAncestor(const CFTPFile& item, const std::string& strLoginPath) {
+  const std::string& strTarget = item.m_strLinkTarget;
+  if (strTarget.empty()) return false;
+  std::string strListed = item.GetPath(false);
+  const size_t nSlash = strListed.rfind('/');
+  strListed.erase(nSlash == std::string::npos ? 0 : nSlash);
+  strListed = strLoginPath + "/" + strListed;
+  const std::vector<std::string> listed = PathSegments(strListed);
+  const std::vector<std::string> target =
+      PathSegments(strTarget.front() == '/' ? strTarget : strListed + "/" + strTarget);
+  return target.size() <= listed.size() && std::equal(target.begin(), target.end(), listed.begin());
+}
+
 // The local source folder of an upload as a folder content. Every entry is
 // kept, also one whose name a path cannot hold: its copy fails with the
 // copy message instead of vanishing without a word.
@@ -85,6 +135,13 @@ void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
   const uint32_t nDirection = BaseDirection(pAction);
   switch (pAction->m_nState) {
     case 48:
+      // A folder that would go on below the level limit, or a link back up
+      // the tree, is not copied (see the file comment).
+      if (pAction->m_nFolderLevel > kMaxFolderLevels) break;
+      // (VMS paths are no "/" paths, and its listings show no links.)
+      if (nDirection != DIR_LOCAL_TO_REMOTE && m_nServerType != SERVER_VMS &&
+          IsLinkToAncestor(*pAction->m_pSource, m_pLoginFolder ? m_pLoginFolder->GetPath() : ""))
+        break;
       switch (nDirection) {
         case DIR_LOCAL_TO_REMOTE:
         case DIR_SAME_SITE:
@@ -177,6 +234,7 @@ void CFTPRemoteManager::QueueFolderEntries(CFTPActionCopy* pAction,
       auto pCopy = std::make_unique<CFTPActionCopy>(pAction->m_nID, pAction->m_pCallerData,
                                                     pEntry.get(), &destination,
                                                     pAction->m_nDirection);
+      pCopy->m_nFolderLevel = pAction->m_nFolderLevel + 1;
       if (bMove) {
         pAction->AttachChild(pCopy.get());
         // Not queued: the entry is destroyed here, uncopied, and its

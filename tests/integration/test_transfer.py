@@ -411,6 +411,71 @@ class RealServerTransferTest(TransferCase):
             self.assertFalse(self.local(src + "/sub").exists())
         self.for_each(scenario)
 
+    # Symbolic links in a remote tree.
+
+    def test_links_back_up_the_tree_are_not_followed(self):
+        # "loop -> .." names the folder above the tree and "self -> ." the
+        # tree itself: followed, each copies the tree into itself level after
+        # level. Both fail with the copy message before anything is made for
+        # them; a link to a folder beside the tree is copied as that folder.
+        def scenario(t, mode):
+            for move in (False, True):
+                src = "linked-%s-%s" % (mode, "move" if move else "copy")
+                make_tree(t.disk(src), {"a.txt": b"a", "sub/b.txt": b"b"})
+                os.symlink("..", t.disk(src) / "loop")
+                os.symlink(".", t.disk(src + "/sub") / "self")
+                expected = {"a.txt": b"a", "sub/b.txt": b"b"}
+                if not move:
+                    # (A move would empty the folder the link names.)
+                    make_tree(t.disk("beside-" + src), {"c.txt": b"c"})
+                    os.symlink("../beside-" + src, t.disk(src) / "side")
+                    expected["side/c.txt"] = b"c"
+                dest = "got-" + src
+                self.local(dest).mkdir()
+                options = ["--move"] if move else []
+                run = self.run_on(t, mode, "get", src + "/", self.cpath(dest), options=options)
+                self.assertNotEqual(run.status, 0, run.describe())
+                verb = "Failed to move" if move else "Failed to copy"
+                self.assertEqual(sorted(m.splitlines()[:3] for m in run.messages), [
+                    [verb, "from %s : %s/loop" % (t.server.host, src),
+                     "to " + self.cpath(dest + "/" + src + "/loop")],
+                    [verb, "from %s : %s/sub/self" % (t.server.host, src),
+                     "to " + self.cpath(dest + "/" + src + "/sub/self")]], run.describe())
+                self.assertTreeEqual(self.local(dest + "/" + src), expected, run)
+                # The login folder at connect, then each folder of the tree
+                # once.
+                self.assertEqual(run.commands.count("LIST"), 1 + len(tree_folders(expected)) + 1,
+                                 run.describe())
+                # A move keeps the folders that hold the refused links.
+                self.assertTrue(os.path.islink(t.disk(src) / "loop"))
+                self.assertTrue(os.path.islink(t.disk(src + "/sub") / "self"))
+                self.assertEqual(t.disk(src + "/a.txt").exists(), not move)
+                self.assertEqual(t.disk(src + "/sub/b.txt").exists(), not move)
+        self.for_each(scenario)
+
+    def test_a_tree_deeper_than_64_levels_is_cut_there(self):
+        # A link loop that the listing cannot show as one (its target named
+        # through another link, or by a disk path the server's clients never
+        # see) makes an endless tree; the system's own limit on links in a
+        # path is not every server's. The copy goes no further than 64
+        # levels of folders below the folder asked for: the folder below
+        # fails with the copy message. A real tree one level deeper shows it.
+        levels = 66
+        files = {"d/" * n + "a.txt": b"%d" % n for n in range(levels + 1)}
+
+        def scenario(t, mode):
+            make_tree(t.disk("deep"), files)
+            self.local("got").mkdir()
+            run = self.run_on(t, mode, "get", "deep/", self.cpath("got"))
+            self.assertNotEqual(run.status, 0, run.describe())
+            cut = "deep" + "/d" * 65
+            self.assertEqual([m.splitlines()[:3] for m in run.messages], [
+                ["Failed to copy", "from %s : %s" % (t.server.host, cut),
+                 "to " + self.cpath("got/" + cut)]], run.describe())
+            self.assertTreeEqual(self.local("got/deep"),
+                                 {k: v for k, v in files.items() if k.count("/") <= 64}, run)
+        self.for_each(scenario, rows=[r for r in ROWS if r[2] == "passive"])
+
     def test_local_write_error_fails_and_removes_the_partial_file(self):
         if not os.path.exists("/dev/full"):
             self.skipTest("no /dev/full")
