@@ -3,6 +3,8 @@
 // window thread composes the pane texts under the same lock.
 #include "app/FTPStatusBar.h"
 
+#include <chrono>
+
 #include "app/FTPAppState.h"
 #include "resources/FTPStateTexts.h"
 
@@ -39,11 +41,16 @@ void CFTPStatusBar::ResetSlots() {
       m_nSlotBytes[i] = 0;
     }
   }
-  RequestRefresh();
+  RequestRefresh(false);
 }
 
-void CFTPStatusBar::RequestRefresh() {
+void CFTPStatusBar::RequestRefresh(bool bProgressOnly) {
+  const int64_t nNow = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count();
+  if (bProgressOnly && nNow - m_nLastProgressPost.load() < m_nProgressIntervalNs.load()) return;
   if (m_bRefreshPending.exchange(true)) return;
+  m_nLastProgressPost = nNow;
   if (!TheAppState().PostStatusRefresh()) m_bRefreshPending = false;
 }
 
@@ -57,7 +64,7 @@ void CFTPStatusBar::SetSlotText(int nSlot, const std::string& strText, bool bRef
       bChanged = true;
     }
   }
-  if (bChanged && bRefresh) RequestRefresh();
+  if (bChanged && bRefresh) RequestRefresh(false);
 }
 
 void CFTPStatusBar::SetSlotPercent(int nSlot, int nPercent, bool bRefresh) {
@@ -70,7 +77,7 @@ void CFTPStatusBar::SetSlotPercent(int nSlot, int nPercent, bool bRefresh) {
       bChanged = true;
     }
   }
-  if (bChanged && bRefresh) RequestRefresh();
+  if (bChanged && bRefresh) RequestRefresh(true);
 }
 
 void CFTPStatusBar::SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) {
@@ -83,7 +90,7 @@ void CFTPStatusBar::SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) {
       bChanged = true;
     }
   }
-  if (bChanged && bRefresh) RequestRefresh();
+  if (bChanged && bRefresh) RequestRefresh(true);
 }
 
 void CFTPStatusBar::ShowCancelling() {

@@ -40,10 +40,17 @@ class CFTPStatusBar : public CFTPConstants {
 
  private:
   // Asks the window thread for a redraw unless one is already on its way:
-  // a transfer changes its byte count every few kilobytes, and the window
-  // composes the latest values anyway, so one wake-up per redraw is enough.
-  void RequestRefresh();
+  // the window composes the latest values anyway, so one wake-up per redraw
+  // is enough. Byte counts and percents change after every few kilobytes of
+  // a transfer; their redraws are also spaced by kProgressInterval (the next
+  // change of a text, and the end of the request, redraw everything at once).
+  void RequestRefresh(bool bProgressOnly);
   std::atomic<bool> m_bRefreshPending{false};
+  std::atomic<int64_t> m_nLastProgressPost{0};  // steady clock, ns
+
+ public:
+  // The least time between two progress redraws (tests set 0 or a long one).
+  std::atomic<int64_t> m_nProgressIntervalNs{50'000'000};  // 50 ms
 
  protected:
   // Shows the texts: nSlots 0 shows "Ready" in pane 0. Default: nothing.

@@ -69,6 +69,7 @@ TEST_F(StatusBarTest, ComposedSlotTexts) {
 }
 
 TEST_F(StatusBarTest, SettersPostARefreshOnlyWhenAValueChanges) {
+  m_statusBar.m_nProgressIntervalNs = 0;  // every progress change may redraw
   m_statusBar.BeginSlots("a", "");
   Pump();
   const size_t nBase = Refreshes();
@@ -105,6 +106,7 @@ TEST_F(StatusBarTest, SettersPostARefreshOnlyWhenAValueChanges) {
 
 TEST_F(StatusBarTest, ChangesBeforeTheWindowRedrawsShareOneRefresh) {
   CPaneRecorder& bar = m_bar;
+  bar.m_nProgressIntervalNs = 0;
   TheAppState().m_pStatusBar = &bar;
   bar.BeginSlots("site", "");
   Pump();
@@ -120,6 +122,32 @@ TEST_F(StatusBarTest, ChangesBeforeTheWindowRedrawsShareOneRefresh) {
   Pump();
   EXPECT_EQ(Refreshes(), nBase + 2) << "a change after the redraw asks again";
   EXPECT_EQ(bar.m_shown.back().strPane0, "site : standby (5 Bytes) (40%)");
+  TheAppState().m_pStatusBar = &m_statusBar;
+}
+
+TEST_F(StatusBarTest, ProgressRedrawsAreSpacedButTextsRedrawAtOnce) {
+  CPaneRecorder& bar = m_bar;
+  bar.m_nProgressIntervalNs = int64_t{3600} * 1'000'000'000;  // an hour: no second progress redraw
+  TheAppState().m_pStatusBar = &bar;
+  bar.BeginSlots("site", "");
+  Pump();
+  const size_t nBase = Refreshes();
+  bar.SetSlotBytes(1, 100, true);
+  Pump();
+  EXPECT_EQ(Refreshes(), nBase + 1) << "the first progress change redraws";
+  bar.SetSlotBytes(1, 200, true);
+  bar.SetSlotPercent(1, 50, true);
+  Pump();
+  EXPECT_EQ(Refreshes(), nBase + 1) << "progress inside the interval waits";
+  bar.SetSlotText(1, "send file a", true);
+  Pump();
+  EXPECT_EQ(Refreshes(), nBase + 2) << "a new text redraws at once";
+  EXPECT_EQ(bar.m_shown.back().strPane0, "site : send file a (200 Bytes) (50%)")
+      << "and shows the progress that waited";
+  bar.ResetSlots();
+  Pump();
+  EXPECT_EQ(Refreshes(), nBase + 3);
+  EXPECT_EQ(bar.m_shown.back().strPane0, "Ready");
   TheAppState().m_pStatusBar = &m_statusBar;
 }
 
