@@ -208,10 +208,14 @@ uint8_t ChooseReplace(CFTPRemoteManager& session, const CFTPActionCopy* pAction)
 void OnReceiveStarts(CFTPRemoteManager& session, const std::vector<std::string>& lines) {
   session.m_pListenSocket->AcceptPending();
   CFTPDataSocket& data = *session.m_pDataSocket;
-  if (data.IsOpen() && data.IsPrepared()) {
-    data.m_nTotal = CFTPRemoteManager::ParseExpectedSize(lines);
-    data.ReceiveData();
-  }
+  if (!data.IsPrepared()) return;
+  // The size counts also when an active server connects only after this
+  // reply: the accept starts the receive then. An announced size that is
+  // the data socket's own "no transfer" mark stands for no known size,
+  // or what follows would be dropped.
+  const uint64_t nSize = CFTPRemoteManager::ParseExpectedSize(lines);
+  data.m_nTotal = nSize == CFTPDataSocket::kNoTransfer ? 0 : nSize;
+  if (data.IsOpen()) data.ReceiveData();
 }
 
 // 226 or 250 to RETR: takes what is left and closes the data connection,

@@ -507,6 +507,9 @@ class StopTransferTest(TransferCase):
 
     def test_stop_during_download_and_upload(self):
         data = os.urandom(3000000)
+        # The upload is larger than what the loopback's socket buffers hold,
+        # so that its sending still runs when the stop comes.
+        upload = os.urandom(32 * 1024 * 1024)
         for mode in MODES:
             with self.subTest(mode=mode):
                 self.new_drive()
@@ -517,7 +520,7 @@ class StopTransferTest(TransferCase):
                 t = server.targets()["anonymous"]
                 t.make_file("slow.bin", data)
                 self.local("down").mkdir()
-                (self.local("up.bin")).write_bytes(data)
+                (self.local("up.bin")).write_bytes(upload)
                 for args in (["get", "slow.bin", self.cpath("down")],
                              ["put", self.cpath("up.bin"), ""]):
                     run = self.probe(t.url(), *args, mode=mode, options=["--stop-at", "KBytes"])
@@ -583,6 +586,60 @@ class ScriptedTransferTest(TransferCase):
                         options=["--passive", "--answer", "resume"])
         self.assertOk(run)
         self.assertEqual((self.local(folder) / "f.bin").read_bytes(), b"0123456789")
+
+    def test_announced_size_shows_a_percentage_in_both_modes(self):
+        # The size in the reply to RETR gives the percentage, also in active
+        # mode, where the server connects only after that reply. The run
+        # stops at the first percentage shown; a run that never shows one
+        # takes the whole file and leaves the ABOR step unplayed.
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                folder = "percent-" + mode
+                self.local(folder).mkdir()
+                data_cmd = ("PASV", S.Pasv()) if mode == "passive" else \
+                    (r"PORT 127,0,0,1,\d+,\d+", b"200 PORT ok.\r\n")
+                steps = (S.login() + S.listing(mode, self.LISTING) + S.listing(mode, self.LISTING)
+                         + [("TYPE I", b"200 Type set to I.\r\n"), data_cmd,
+                            (re.escape("RETR /home/u/f.bin"),
+                             [b"150 Opening BINARY mode data connection for f.bin (200000 bytes).\r\n",
+                              S.Dribble(b"x" * 100, 2000), S.CLOSE_DATA, b"226 Done.\r\n"]),
+                            ("ABOR", b"225 No transfer to abort.\r\n")])
+                run = self.play(steps, "get", "f.bin", self.cpath(folder),
+                                options=pd.mode_options(mode) + ["--stop-at", "Bytes) ("])
+                self.assertEqual(run.status, 1, run.describe())
+                self.assertIn("stopped", run.err, run.describe())
+                self.assertEqual(run.messages, [], run.describe())
+
+    def test_announced_sizes_never_lose_the_data(self):
+        # (reply to RETR, final reply first): whatever size the server
+        # announces, the bytes that come are the file, in either order of
+        # the final reply and the end of the data.
+        rows = [
+            (b"150 Opening BINARY mode data connection for f.bin (10 bytes).\r\n", False),
+            (b"150 Opening BINARY mode data connection for f.bin (10 bytes).\r\n", True),
+            (b"125 Data connection already open; transfer starting.\r\n", True),
+            (b"150 Opening data connection for f.bin (18446744073709551615 bytes).\r\n", False),
+            (b"150 Opening data connection for f.bin (3 bytes).\r\n", False),
+        ]
+        for mode in MODES:
+            for n, (first, final_first) in enumerate(rows):
+                with self.subTest(mode=mode, reply=first, final_first=final_first):
+                    folder = "sizes-%s-%d" % (mode, n)
+                    self.local(folder).mkdir()
+                    data_cmd = ("PASV", S.Pasv()) if mode == "passive" else \
+                        (r"PORT 127,0,0,1,\d+,\d+", b"200 PORT ok.\r\n")
+                    done = b"226 Done.\r\n"
+                    transfer = ([S.OPEN_DATA, first, S.Data(b"0123456789"), done, S.CLOSE_DATA]
+                                if final_first else
+                                [first, S.Data(b"0123456789"), S.CLOSE_DATA, done])
+                    steps = (S.login() + S.listing(mode, self.LISTING)
+                             + S.listing(mode, self.LISTING)
+                             + [("TYPE I", b"200 Type set to I.\r\n"), data_cmd,
+                                (re.escape("RETR /home/u/f.bin"), transfer)])
+                    run = self.play(steps, "get", "f.bin", self.cpath(folder),
+                                    options=pd.mode_options(mode))
+                    self.assertOk(run)
+                    self.assertEqual((self.local(folder) / "f.bin").read_bytes(), b"0123456789")
 
     def test_refused_dele_fails_the_move_and_keeps_the_download(self):
         folder = "dele"
