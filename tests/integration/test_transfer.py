@@ -16,6 +16,7 @@ import shutil
 import tempfile
 import unittest
 from pathlib import Path
+from unittest import mock
 
 import probe_driver as pd
 import scripted_ftpd as S
@@ -534,6 +535,35 @@ class StopTransferTest(TransferCase):
                 server.stop()
 
 
+class Receive:
+    """A transcript action of the scripted server: takes what the client
+    sends on the data connection until the client closes it (bounded by the
+    server's timeout)."""
+
+    def __init__(self):
+        self.data = b""
+
+
+class _ReceivingSession(S._Session):
+    """The scripted server's session with the Receive action."""
+
+    def _do(self, action, number):
+        if not isinstance(action, Receive):
+            return super()._do(action, number)
+        conn = self._open_data(number)
+        if conn is None:
+            raise S._Closed()
+        conn.settimeout(self.srv.timeout)
+        chunks = []
+        while True:
+            chunk = conn.recv(65536)
+            if not chunk:
+                break
+            chunks.append(chunk)
+        action.data += b"".join(chunks)
+        return False
+
+
 @pd.require_probe
 class ScriptedTransferTest(TransferCase):
     """Exact sequences the real servers cannot be made to produce."""
@@ -640,6 +670,38 @@ class ScriptedTransferTest(TransferCase):
                                     options=pd.mode_options(mode))
                     self.assertOk(run)
                     self.assertEqual((self.local(folder) / "f.bin").read_bytes(), b"0123456789")
+
+    def test_upload_is_sent_once_whichever_comes_first(self):
+        # (mode, reply to STOR, the server connects before that reply): an
+        # active server may connect before it answers STOR or after; the
+        # file goes out exactly once either way, and with 125 as with 150.
+        rows = [("active", b"150 Ok to send data.\r\n", True),
+                ("active", b"150 Ok to send data.\r\n", False),
+                ("active", b"125 Data connection already open.\r\n", True),
+                ("active", b"125 Data connection ready.\r\n", False),
+                ("passive", b"150 Ok to send data.\r\n", False),
+                ("passive", b"125 Data connection already open.\r\n", False)]
+        payload = os.urandom(300001)
+        for n, (mode, first, connect_first) in enumerate(rows):
+            with self.subTest(mode=mode, reply=first, connect_first=connect_first):
+                folder = "up-order-%d" % n
+                self.local(folder).mkdir()
+                (self.local(folder) / "f.bin").write_bytes(payload)
+                data_cmd = ("PASV", S.Pasv()) if mode == "passive" else \
+                    (r"PORT 127,0,0,1,\d+,\d+", b"200 PORT ok.\r\n")
+                received = Receive()
+                transfer = [first, received, b"226 Transfer complete.\r\n"]
+                if connect_first:
+                    transfer.insert(0, S.OPEN_DATA)
+                steps = (S.login() + S.listing(mode, self.LISTING)
+                         + [("TYPE I", b"200 Type set to I.\r\n"), data_cmd,
+                            (re.escape("STOR /home/u/f.bin"), transfer)])
+                with mock.patch.object(S, "_Session", _ReceivingSession):
+                    run = self.play(steps, "put", self.cpath(folder + "/f.bin"), "",
+                                    options=pd.mode_options(mode))
+                self.assertOk(run)
+                self.assertEqual(len(received.data), len(payload), run.describe())
+                self.assertTrue(received.data == payload)
 
     def test_refused_dele_fails_the_move_and_keeps_the_download(self):
         folder = "dele"
