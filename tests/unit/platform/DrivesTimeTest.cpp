@@ -1,5 +1,7 @@
 // The drive table and drive-letter paths; local times.
 #include <gtest/gtest.h>
+
+#include "PlatformTestEnv.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,27 +16,6 @@ using namespace plat;
 
 namespace {
 
-// Sets a variable for the fixture's life and reloads the drive table.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* pName, const char* pValue) : m_strName(pName) {
-    if (const char* pOld = std::getenv(pName)) m_old = pOld;
-    if (pValue)
-      ::setenv(pName, pValue, 1);
-    else
-      ::unsetenv(pName);
-  }
-  ~ScopedEnv() {
-    if (m_old)
-      ::setenv(m_strName.c_str(), m_old->c_str(), 1);
-    else
-      ::unsetenv(m_strName.c_str());
-  }
-
- private:
-  std::string m_strName;
-  std::optional<std::string> m_old;
-};
 
 class DriveTable : public ::testing::Test {
  protected:

@@ -1,6 +1,8 @@
 // Files: 64-bit offsets, failed writes, memory and buffered streams, file
 // status, the private temporary folder and exclusive temporary files.
 #include <gtest/gtest.h>
+
+#include "PlatformTestEnv.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,27 +39,6 @@ class ScratchDir {
   std::string m_path;
 };
 
-// Sets or clears an environment variable for one scope.
-class EnvOverride {
- public:
-  EnvOverride(const char* pName, const char* pValue) : m_strName(pName) {
-    if (const char* pOld = std::getenv(pName)) m_old = pOld;
-    if (pValue)
-      ::setenv(pName, pValue, 1);
-    else
-      ::unsetenv(pName);
-  }
-  ~EnvOverride() {
-    if (m_old)
-      ::setenv(m_strName.c_str(), m_old->c_str(), 1);
-    else
-      ::unsetenv(m_strName.c_str());
-  }
-
- private:
-  std::string m_strName;
-  std::optional<std::string> m_old;
-};
 
 unsigned ModeOf(const std::string& path) {
   struct stat st {};
@@ -240,7 +221,7 @@ TEST(File, TempFolderIsPrivateAndPlantedFoldersArePassedOver) {
   ScratchDir base;
   const std::string strOwn = base / ("brisendal-" + std::to_string(::getuid()));
   {
-    EnvOverride xdg("XDG_RUNTIME_DIR", base.Path().c_str());
+    ScopedEnv xdg("XDG_RUNTIME_DIR", base.Path().c_str());
     const std::string strDir = GetTempFolder();
     EXPECT_EQ(strDir, strOwn);
     EXPECT_EQ(ModeOf(strDir), 0700u);
@@ -254,15 +235,15 @@ TEST(File, TempFolderIsPrivateAndPlantedFoldersArePassedOver) {
   fs::create_directory(strOpen);
   ::chmod(strOpen.c_str(), 0777);
   for (const std::string& strBase : {planted.Path(), open.Path()}) {
-    EnvOverride xdg("XDG_RUNTIME_DIR", strBase.c_str());
-    EnvOverride tmp("TMPDIR", base.Path().c_str());
+    ScopedEnv xdg("XDG_RUNTIME_DIR", strBase.c_str());
+    ScopedEnv tmp("TMPDIR", base.Path().c_str());
     EXPECT_EQ(GetTempFolder(), strOwn) << "falls back past " << strBase;
   }
 }
 
 TEST(File, TempFilesAreNewPrivateAndNeverFollowAPlantedLink) {
   ScratchDir base;
-  EnvOverride xdg("XDG_RUNTIME_DIR", base.Path().c_str());
+  ScopedEnv xdg("XDG_RUNTIME_DIR", base.Path().c_str());
   const std::regex namePattern(R"(.*/brisendal-\d+/upl(\d{3,})\.tmp)");
 
   CFile first;
