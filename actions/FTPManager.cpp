@@ -5,6 +5,8 @@
 // taken, it is taken after this one.
 #include "actions/FTPManager.h"
 
+#include <functional>
+
 #include "actions/FTPAction.h"
 #include "actions/FTPCallerData.h"
 #include "actions/FTPSecretary.h"
@@ -206,25 +208,38 @@ uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData
 uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, intptr_t pCallerData) {
   if (items.empty() || !items.front() || !items.front()->m_pSession) return 0;
   CFTPRemoteManager* pSession = items.front()->m_pSession;
+  return QueueBatch(ACTION_DEL, pCallerData, pSession, nullptr, items,
+                    [&](uint32_t nID, const CFTPFile& item) -> CFTPAction* {
+                      return new CFTPActionDel(nID, pCallerData, &item, false, true, false);
+                    });
+}
+
+uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemoteManager* pWorking,
+                                 CFTPRemoteManager* pSecond, const std::vector<const CFTPFile*>& items,
+                                 const std::function<CFTPAction*(uint32_t, const CFTPFile&)>& makeAction) {
   const uint32_t nID = NextID();
   {
     plat::CSingleLock lock(m_lock);
     m_mapCallerData[nID] = pCallerData;
-    m_mapKind[nID] = ACTION_DEL;
+    m_mapKind[nID] = nKind;
   }
   CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
-  if (pBar) pBar->BeginSlots(LabelOf(*this, pSession), "");
+  if (pBar) pBar->BeginSlots(LabelOf(*this, pWorking), pSecond ? LabelOf(*this, pSecond) : std::string());
   size_t nQueued = 0;
   {
     // All items are queued in one hold of the lock, so that the session
     // cannot finish the first before the last is in and close the request
-    // early.
+    // early. Ended sessions are never touched (see QueueRequest).
     plat::CSingleLock lock(m_lock);
-    if (InList(pSession)) pSession->m_nPane = 1;
+    const bool bListed = InList(pWorking) && (!pSecond || InList(pSecond));
+    if (bListed) {
+      pWorking->m_nPane = 1;
+      if (pSecond) pSecond->m_nPane = 2;
+    }
     for (const CFTPFile* pItem : items) {
       if (!pItem) continue;
-      auto* pAction = new CFTPActionDel(nID, pCallerData, pItem, false, true, false);
-      if (InList(pSession) && pSession->m_queue.AddTail(pAction)) {
+      CFTPAction* pAction = makeAction(nID, *pItem);
+      if (bListed && pWorking->m_queue.AddTail(pAction)) {
         ++nQueued;
       } else {
         delete pAction;
@@ -241,7 +256,7 @@ uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, intptr_t
     GiveBackID();
     return 0;
   }
-  Wake(pSession);
+  Wake(pWorking);
   return nID;
 }
 
@@ -296,45 +311,11 @@ uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, con
   CFTPRemoteManager* pSecond = nDirection == DIR_BETWEEN_SITES ? pFolder->m_pSession : nullptr;
   if (bMove) nDirection += DIR_MOVE;
 
-  const uint32_t nID = NextID();
-  {
-    plat::CSingleLock lock(m_lock);
-    m_mapCallerData[nID] = pCallerData;
-    m_mapKind[nID] = ACTION_COPY;
-  }
-  CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
-  if (pBar) pBar->BeginSlots(LabelOf(*this, pWorking), pSecond ? LabelOf(*this, pSecond) : std::string());
-  size_t nQueued = 0;
-  {
-    plat::CSingleLock lock(m_lock);
-    // Ended sessions are never touched (see QueueRequest).
-    const bool bListed = InList(pWorking) && (!pSecond || InList(pSecond));
-    if (bListed) {
-      pWorking->m_nPane = 1;
-      if (pSecond) pSecond->m_nPane = 2;
-    }
-    for (const CFTPFile* pSource : sources) {
-      if (!pSource) continue;
-      std::unique_ptr<CFTPFile> pDestination = DestinationFor(*pSource, *pFolder);
-      auto* pAction = new CFTPActionCopy(nID, pCallerData, pSource, pDestination.get(), nDirection);
-      if (bListed && pWorking->m_queue.AddTail(pAction)) {
-        ++nQueued;
-      } else {
-        delete pAction;
-      }
-    }
-    if (nQueued == 0) {
-      m_mapCallerData.erase(nID);
-      m_mapKind.erase(nID);
-    }
-  }
-  if (nQueued == 0) {
-    if (pBar) pBar->ResetSlots();
-    GiveBackID();
-    return 0;
-  }
-  Wake(pWorking);
-  return nID;
+  return QueueBatch(ACTION_COPY, pCallerData, pWorking, pSecond, sources,
+                    [&](uint32_t nID, const CFTPFile& source) -> CFTPAction* {
+                      const std::unique_ptr<CFTPFile> pDestination = DestinationFor(source, *pFolder);
+                      return new CFTPActionCopy(nID, pCallerData, &source, pDestination.get(), nDirection);
+                    });
 }
 
 // --- sessions ---

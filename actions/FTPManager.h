@@ -4,6 +4,7 @@
 // has left its queue.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -86,6 +87,10 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
 
  private:
   void RequestFinished(uint32_t nID);
+  // The requests of several items: one action per item, all under one id.
+  uint32_t QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemoteManager* pWorking,
+                      CFTPRemoteManager* pSecond, const std::vector<const CFTPFile*>& items,
+                      const std::function<CFTPAction*(uint32_t, const CFTPFile&)>& makeAction);
   uint32_t QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemoteManager* pSession,
                         CFTPRemoteManager* pSecond, const std::string& strLabel1,
                         const std::string& strLabel2);
