@@ -222,12 +222,16 @@ class RealServerTransferTest(TransferCase):
                 self.assertIn("send file one.bin", " ".join(run.status_texts(2)), run.describe())
                 self.assertNotIn("send file", " ".join(run.status_texts(1)))
                 self.assertNotIn("receive file", " ".join(run.status_texts(2)))
+                private = self.temp / ("brisendal-%d" % os.getuid())
+                self.assertEqual(list(private.iterdir()), [], run.describe())
 
                 moved = self.probe(b.url(), "--move", "xcp", a.url(), "dest/tree/", "back", mode=mode)
                 self.assertOk(moved)
                 self.assertTreeEqual(a.disk("back/tree"), TREE, moved)
                 self.assertFalse(b.disk("dest/tree").exists(), moved.describe())
                 self.assertTrue(b.disk("dest/one.bin").exists())
+                # The temporary files of both runs are gone.
+                self.assertEqual(list(private.iterdir()), [], moved.describe())
                 first.stop()
                 second.stop()
 
@@ -601,6 +605,50 @@ class ScriptedTransferTest(TransferCase):
                                 options=pd.mode_options(mode) + ["--answer", "resume"])
                 self.assertOk(run)
                 self.assertEqual((self.local(folder) / "f.bin").read_bytes(), b"ABCDEFGHIJ")
+
+    def test_folder_entries_run_last_first_folders_before_files(self):
+        # Each entry of a folder copy goes right behind the running folder
+        # action, so they run in reverse: the subfolders, last first, then
+        # the files, last first. The transcript holds them to that order.
+        folder_listing = (b"-rw-r--r--   1 ftp  ftp       2 Jan 12  2001 f1.bin\r\n"
+                          b"drwxr-xr-x   2 ftp  ftp    4096 Jan 12  2001 d1\r\n"
+                          b"-rw-r--r--   1 ftp  ftp       2 Jan 12  2001 f2.bin\r\n"
+                          b"drwxr-xr-x   2 ftp  ftp    4096 Jan 12  2001 d2\r\n")
+
+        def retr(name, payload):
+            return [("TYPE I", b"200 Type set to I.\r\n"),
+                    (r"PORT 127,0,0,1,\d+,\d+", b"200 PORT ok.\r\n"),
+                    (re.escape("RETR /home/u/ord/" + name),
+                     [b"150 Opening.\r\n", S.Data(payload), S.CLOSE_DATA, b"226 Done.\r\n"])]
+
+        self.local("dest").mkdir()
+        steps = (S.login() + S.listing("active", self.LISTING)
+                 + S.listing("active", folder_listing, cwd="/home/u/ord")
+                 + S.listing("active", b"", cwd="/home/u/ord/d2")
+                 + S.listing("active", b"", cwd="/home/u/ord/d1")
+                 + retr("f2.bin", b"f2") + retr("f1.bin", b"f1"))
+        run = self.play(steps, "get", "ord/", self.cpath("dest"))
+        self.assertOk(run)
+        files, folders = read_tree(self.local("dest/ord"))
+        self.assertEqual(files, {"f1.bin": b"f1", "f2.bin": b"f2"}, run.describe())
+        self.assertEqual(folders, {"d1", "d2"}, run.describe())
+
+    def test_resume_is_not_offered_without_rest_at_login(self):
+        # The server refused REST 100 at login: the overwrite question comes
+        # without its resume buttons, so a resume answer can only be the box
+        # closed, which skips the file.
+        for answer in ("resume", "resume-all"):
+            with self.subTest(answer=answer):
+                folder = "no-resume-" + answer
+                self.local(folder).mkdir()
+                (self.local(folder) / "f.bin").write_bytes(b"0123")
+                steps = (S.login(rest=(b"502 REST not implemented.\r\n",))
+                         + S.listing("active", self.LISTING) + S.listing("active", self.LISTING))
+                run = self.play(steps, "get", "f.bin", self.cpath(folder), options=["--answer", answer])
+                self.assertOk(run)
+                self.assertEqual(len(self.dialogs(run)), 1, run.describe())
+                self.assertFalse([c for c in run.commands if c.startswith(("REST 4", "RETR"))])
+                self.assertEqual((self.local(folder) / "f.bin").read_bytes(), b"0123")
 
     def test_accepted_rest_appends_in_passive_mode(self):
         # The data connection goes to the port of the PASV reply, after REST.
