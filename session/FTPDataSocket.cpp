@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "actions/FTPAction.h"
+#include "actions/FTPManager.h"
+#include "actions/FTPSecretary.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPRemoteManager.h"
 
@@ -110,6 +112,18 @@ bool CFTPListenSocket::AcceptPending() {
   // A stale connection is dropped as it is; the prepared transfer stays.
   if (data.IsOpen()) data.plat::CSocket::Close();
   if (!plat::CAsyncSocket::Accept(data)) return false;
+  // Only the server may deliver the data: a connection from any other
+  // address (another program or host that found the port) is dropped and
+  // the socket goes on listening for the real one.
+  std::string strPeer;
+  uint16_t nPeerPort = 0;
+  const std::string strServer = m_pSession->m_pCtrlSocket ? m_pSession->m_pCtrlSocket->GetPeerAddress() : "";
+  if (!data.GetPeerName(strPeer, nPeerPort) || strServer.empty() || strPeer != strServer) {
+    data.plat::CSocket::Close();
+    if (CFTPSecretary* pSecretary = m_pSession->GetManager()->GetSecretary())
+      pSecretary->LogText("Data connection from " + strPeer + " refused: not the server");
+    return false;
+  }
   Close();
   data.m_bConnected = true;
   if (data.m_bSendPending) {

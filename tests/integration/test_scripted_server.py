@@ -423,6 +423,21 @@ class ScriptedServerTest(unittest.TestCase):
                     self.assertPlayed(run, server)
                     self.assertEqual(run.entries, entries, run.describe())
 
+    def test_active_data_connection_from_another_host_is_refused(self):
+        # Someone else connecting to the listening port first must not get
+        # their bytes taken for the listing; the server's own connection
+        # still comes through.
+        steps = S.login() + S.listing("active", UNIX_LISTING)
+        steps.extend([("CWD /home/u/pub", b"250 OK.\r\n"), ("TYPE A", b"200 OK.\r\n"),
+                      (r"PORT 127,0,0,1,\d+,\d+", b"200 PORT command successful.\r\n"),
+                      ("LIST", [S.Intrude(b"-rw-r--r-- 1 x x 666 Jan 01 2001 planted.txt\r\n"),
+                                b"150 Here comes the listing.\r\n", S.Data(UNIX_LISTING),
+                                S.CLOSE_DATA, b"226 Transfer complete.\r\n"])])
+        run, server = self.play(steps, "ls", "pub")
+        self.assertPlayed(run, server)
+        self.assertEqual(run.entries, UNIX_ENTRIES, run.describe())
+        self.assertIn("Data connection from 127.0.0.2 refused: not the server", run.texts)
+
     # Failures.
 
     def test_pasv_without_comma_fails_the_explore(self):

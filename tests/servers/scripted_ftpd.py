@@ -16,6 +16,10 @@ then does, in order:
   Dribble(c, n)    send c on the data connection, up to n times, until the
                    client sends a command or closes a connection
   OPEN_DATA        make the data connection now (as Data does first)
+  Intrude(b, src)  active mode: before the server's own data connection,
+                   connect to the PORT address from the loopback address
+                   src (another host as far as the client can tell), send
+                   b and close; the client must not take it for the data
   CLOSE_DATA       close the data connection
   CLOSE            close the control connection; the session ends
   AWAIT_CLOSE      wait (bounded) until the client closes the control
@@ -58,6 +62,12 @@ class Dribble:
         self.chunk = chunk
         self.count = count
         self.pause = pause
+
+
+class Intrude:
+    def __init__(self, payload, source="127.0.0.2"):
+        self.payload = payload
+        self.source = source
 
 
 class Pasv:
@@ -232,6 +242,8 @@ class _Session:
             self._data_send(action.payload, number)
         elif isinstance(action, Dribble):
             self._dribble(action, number)
+        elif isinstance(action, Intrude):
+            self._intrude(action, number)
         elif action == OPEN_DATA:
             if self._open_data(number) is None:
                 raise _Closed()
@@ -338,6 +350,27 @@ class _Session:
                 self.srv.errors.append("step %d: active connect failed: %s" % (number, e))
                 return None
         return self.data
+
+    def _intrude(self, intrude, number):
+        port_line = next((c for c in reversed(self.record) if c.startswith("PORT ")), None)
+        if port_line:
+            self.note_port(port_line)
+        if self.port_address is None:
+            self.srv.errors.append("step %d: intrusion wanted but no PORT" % number)
+            raise _Closed()
+        try:
+            with socket.create_connection(self.port_address, timeout=self.srv.timeout,
+                                          source_address=(intrude.source, 0)) as rogue:
+                rogue.sendall(intrude.payload)
+                # Give the client the time to see (and refuse) the stranger
+                # before the real connection arrives: wait for its close.
+                rogue.settimeout(self.srv.timeout)
+                try:
+                    rogue.recv(1)
+                except OSError:
+                    pass
+        except OSError as e:
+            self.srv.errors.append("step %d: intruder could not connect: %s" % (number, e))
 
     def _data_send(self, payload, number):
         data = self._open_data(number)
