@@ -141,110 +141,102 @@ uint16_t ListenOnLoopback(CAsyncSocket& listener) {
   return nPort;
 }
 
+// A probe listener on loopback, owned by a thread with a message loop; the
+// listener and what it accepted are closed on that thread at the end.
+class SocketOnLoopThread : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_server.CreateThread());
+    m_bStarted = true;
+    m_server.Run([&] { m_nPort = ListenOnLoopback(m_listener); });
+  }
+  void TearDown() override {
+    if (m_bStarted) m_server.Run([&] { m_listener.m_accepted.clear(); m_listener.Close(); });
+  }
+
+  CWorkThread m_server;
+  CProbeSocket m_listener;
+  uint16_t m_nPort = 0;
+  std::shared_ptr<CProbeSocket::Log> m_pLog = m_listener.m_pLog;
+
+ private:
+  bool m_bStarted = false;
+};
+
 }  // namespace
 
-TEST(Socket, NotificationsArriveOnTheOwningThread) {
-  CWorkThread server;
-  ASSERT_TRUE(server.CreateThread());
-  CProbeSocket listener;
-  uint16_t nPort = 0;
-  server.Run([&] { nPort = ListenOnLoopback(listener); });
-  auto log = listener.m_pLog;
-
+TEST_F(SocketOnLoopThread, NotificationsArriveOnTheOwningThread) {
   CSocket client;  // on this thread: no loop, blocking calls only
-  ASSERT_TRUE(client.Connect("127.0.0.1", nPort));
+  ASSERT_TRUE(client.Connect("127.0.0.1", m_nPort));
   std::string strPeer;
   uint16_t nPeerPort = 0;
   ASSERT_TRUE(client.GetPeerName(strPeer, nPeerPort));
-  EXPECT_EQ(nPeerPort, nPort);
+  EXPECT_EQ(nPeerPort, m_nPort);
   const std::string strMsg = "USER anonymous\r\n";
   ASSERT_EQ(client.Send(strMsg.data(), strMsg.size()), static_cast<long long>(strMsg.size()));
-  ASSERT_TRUE(log->WaitUntil([&] {
-    std::lock_guard<std::mutex> lock(log->mutex);
-    return log->data == strMsg;
+  ASSERT_TRUE(m_pLog->WaitUntil([&] {
+    std::lock_guard<std::mutex> lock(m_pLog->mutex);
+    return m_pLog->data == strMsg;
   }));
   client.Close();
-  ASSERT_TRUE(log->WaitUntil([&] { return log->CountOf("close") == 1; }));
+  ASSERT_TRUE(m_pLog->WaitUntil([&] { return m_pLog->CountOf("close") == 1; }));
 
-  auto notes = log->Notes();
+  auto notes = m_pLog->Notes();
   EXPECT_EQ(notes.front().strWhat, "accept");
   EXPECT_EQ(notes.back().strWhat, "close");
-  for (const auto& note : notes) EXPECT_EQ(note.nThread, server.GetThreadId()) << note.strWhat;
+  for (const auto& note : notes) EXPECT_EQ(note.nThread, m_server.GetThreadId()) << note.strWhat;
   // A peer close is reported once, however long the socket stays open.
-  server.Run([] {});
-  EXPECT_EQ(log->CountOf("close"), 1u);
-  server.Run([&] { listener.m_accepted.clear(); listener.Close(); });
+  m_server.Run([] {});
+  EXPECT_EQ(m_pLog->CountOf("close"), 1u);
 }
 
-TEST(Socket, SocketClosedInsideItsCallbackGetsNoMoreNotifications) {
-  CWorkThread server;
-  ASSERT_TRUE(server.CreateThread());
-  CProbeSocket listener;
-  uint16_t nPort = 0;
-  server.Run([&] { nPort = ListenOnLoopback(listener); });
-
+TEST_F(SocketOnLoopThread, SocketClosedInsideItsCallbackGetsNoMoreNotifications) {
   CSocket client;
-  ASSERT_TRUE(client.Connect("127.0.0.1", nPort));
-  ASSERT_TRUE(listener.m_pLog->WaitUntil([&] { return listener.m_pLog->CountOf("accept") == 1; }));
-  server.Run([&] { listener.m_accepted.at(0)->m_bCloseInReceive = true; });
+  ASSERT_TRUE(client.Connect("127.0.0.1", m_nPort));
+  ASSERT_TRUE(m_pLog->WaitUntil([&] { return m_pLog->CountOf("accept") == 1; }));
+  m_server.Run([&] { m_listener.m_accepted.at(0)->m_bCloseInReceive = true; });
   ASSERT_EQ(client.Send("x", 1), 1);
-  ASSERT_TRUE(listener.m_pLog->WaitUntil([&] { return listener.m_pLog->CountOf("receive") == 1; }));
+  ASSERT_TRUE(m_pLog->WaitUntil([&] { return m_pLog->CountOf("receive") == 1; }));
   client.Close();
-  server.Run([] {});  // a round of the loop after the peer's close
-  EXPECT_EQ(listener.m_pLog->CountOf("close"), 0u) << "closed by us inside OnReceive";
+  m_server.Run([] {});  // a round of the loop after the peer's close
+  EXPECT_EQ(m_pLog->CountOf("close"), 0u) << "closed by us inside OnReceive";
   char c;
   EXPECT_EQ(client.ReceiveNow(&c, 1), -1);
-  server.Run([&] { listener.m_accepted.clear(); listener.Close(); });
 }
 
-TEST(Socket, SocketDeletedInsideItsOwnCloseNotificationIsNotTouchedAgain) {
-  CWorkThread server;
-  ASSERT_TRUE(server.CreateThread());
-  CProbeSocket listener;
-  uint16_t nPort = 0;
-  server.Run([&] { nPort = ListenOnLoopback(listener); });
-  auto log = listener.m_pLog;
-
+TEST_F(SocketOnLoopThread, SocketDeletedInsideItsOwnCloseNotificationIsNotTouchedAgain) {
   std::vector<std::unique_ptr<CSocket>> clients;
   for (int i = 0; i < 3; ++i) {
     clients.push_back(std::make_unique<CSocket>());
-    ASSERT_TRUE(clients.back()->Connect("127.0.0.1", nPort));
+    ASSERT_TRUE(clients.back()->Connect("127.0.0.1", m_nPort));
   }
-  ASSERT_TRUE(log->WaitUntil([&] { return log->CountOf("accept") == 3; }));
-  server.Run([&] {
-    for (auto& conn : listener.m_accepted)
-      conn->m_fnOnClose = [&listener](CProbeSocket* pSelf) {
-        auto& v = listener.m_accepted;
+  ASSERT_TRUE(m_pLog->WaitUntil([&] { return m_pLog->CountOf("accept") == 3; }));
+  m_server.Run([&] {
+    for (auto& conn : m_listener.m_accepted)
+      conn->m_fnOnClose = [this](CProbeSocket* pSelf) {
+        auto& v = m_listener.m_accepted;
         v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == pSelf; }), v.end());
       };
   });
   // All peers close at once, so one poll round sees several closes.
   for (auto& c : clients) ASSERT_EQ(c->Send("bye", 3), 3);
   clients.clear();
-  ASSERT_TRUE(log->WaitUntil([&] { return log->CountOf("close") == 3; }));
+  ASSERT_TRUE(m_pLog->WaitUntil([&] { return m_pLog->CountOf("close") == 3; }));
   size_t nLeft = 99;
-  server.Run([&] { nLeft = listener.m_accepted.size(); });
+  m_server.Run([&] { nLeft = m_listener.m_accepted.size(); });
   EXPECT_EQ(nLeft, 0u);
-  EXPECT_EQ(log->CountOf("close"), 3u);
-  server.Run([&] { listener.Close(); });
+  EXPECT_EQ(m_pLog->CountOf("close"), 3u);
 }
 
-TEST(Socket, SendNotificationIsOneShot) {
-  CWorkThread server;
-  ASSERT_TRUE(server.CreateThread());
-  CProbeSocket listener;
-  uint16_t nPort = 0;
-  server.Run([&] { nPort = ListenOnLoopback(listener); });
+TEST_F(SocketOnLoopThread, SendNotificationIsOneShot) {
   CSocket client;
-  ASSERT_TRUE(client.Connect("127.0.0.1", nPort));
-  auto log = listener.m_pLog;
-  ASSERT_TRUE(log->WaitUntil([&] { return log->CountOf("accept") == 1; }));
-  server.Run([&] { listener.m_accepted.at(0)->RequestSendNotification(); });
-  ASSERT_TRUE(log->WaitUntil([&] { return log->CountOf("send") == 1; }));
-  server.Run([] {});
-  server.Run([] {});
-  EXPECT_EQ(log->CountOf("send"), 1u);
-  server.Run([&] { listener.m_accepted.clear(); listener.Close(); });
+  ASSERT_TRUE(client.Connect("127.0.0.1", m_nPort));
+  ASSERT_TRUE(m_pLog->WaitUntil([&] { return m_pLog->CountOf("accept") == 1; }));
+  m_server.Run([&] { m_listener.m_accepted.at(0)->RequestSendNotification(); });
+  ASSERT_TRUE(m_pLog->WaitUntil([&] { return m_pLog->CountOf("send") == 1; }));
+  m_server.Run([] {});
+  m_server.Run([] {});
+  EXPECT_EQ(m_pLog->CountOf("send"), 1u);
 }
 
 TEST(Socket, ConnectToAClosedPortIsRefused) {
@@ -325,46 +317,36 @@ TEST(Socket, BlockingSendDeliversEverythingAndPeerCloseIsZero) {
   EXPECT_TRUE(received == data);
 }
 
-TEST(Socket, BlockingWaitOnALoopThreadKeepsOtherSocketsServed) {
+TEST_F(SocketOnLoopThread, BlockingWaitOnALoopThreadKeepsOtherSocketsServed) {
   // While a message handler blocks in Receive on one socket, another socket
   // of the same thread still gets its OnReceive.
-  CWorkThread worker;
-  ASSERT_TRUE(worker.CreateThread());
-  CProbeSocket probeListener;
-  uint16_t nProbePort = 0;
-  worker.Run([&] { nProbePort = ListenOnLoopback(probeListener); });
-  auto log = probeListener.m_pLog;
   CSocket external;
-  ASSERT_TRUE(external.Connect("127.0.0.1", nProbePort));
-  ASSERT_TRUE(log->WaitUntil([&] { return log->CountOf("accept") == 1; }));
+  ASSERT_TRUE(external.Connect("127.0.0.1", m_nPort));
+  ASSERT_TRUE(m_pLog->WaitUntil([&] { return m_pLog->CountOf("accept") == 1; }));
 
   CAsyncSocket mainListener;
   uint16_t nMainPort = ListenOnLoopback(mainListener);
   CSocket blocking;
-  worker.Run([&] { ASSERT_TRUE(blocking.Connect("127.0.0.1", nMainPort)); });
+  m_server.Run([&] { ASSERT_TRUE(blocking.Connect("127.0.0.1", nMainPort)); });
   CSocket blockingPeer;
   ASSERT_TRUE(mainListener.Accept(blockingPeer));
 
   std::atomic<long long> nBlockingResult{-2};
   std::atomic<uint64_t> nBlockingThread{0};
   CEvent blockingDone(false, true);
-  worker.RunAsync([&] {
+  m_server.RunAsync([&] {
     char buf[8];
     nBlockingResult = blocking.Receive(buf, sizeof buf);
     nBlockingThread = CWinThread::CurrentThreadId();
     blockingDone.SetEvent();
   });
   ASSERT_EQ(external.Send("hi", 2), 2);
-  ASSERT_TRUE(log->WaitUntil([&] { return log->CountOf("receive") >= 1; }));
+  ASSERT_TRUE(m_pLog->WaitUntil([&] { return m_pLog->CountOf("receive") >= 1; }));
   EXPECT_FALSE(blockingDone.IsSet()) << "served while the other socket was still waiting";
   ASSERT_EQ(blockingPeer.Send("done", 4), 4);
   ASSERT_TRUE(blockingDone.Wait(kGuard));
   EXPECT_EQ(nBlockingResult.load(), 4);
-  EXPECT_EQ(nBlockingThread.load(), worker.GetThreadId());
-  for (const auto& note : log->Notes()) EXPECT_EQ(note.nThread, worker.GetThreadId()) << note.strWhat;
-  worker.Run([&] {
-    probeListener.m_accepted.clear();
-    probeListener.Close();
-    blocking.Close();
-  });
+  EXPECT_EQ(nBlockingThread.load(), m_server.GetThreadId());
+  for (const auto& note : m_pLog->Notes()) EXPECT_EQ(note.nThread, m_server.GetThreadId()) << note.strWhat;
+  m_server.Run([&] { blocking.Close(); });  // on the thread that owns it
 }
