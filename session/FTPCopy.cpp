@@ -325,6 +325,14 @@ void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
 
 namespace {
 
+// Reply to the TYPE of a transfer: after 200, PORT or PASV, then state
+// nNext; false for any other reply.
+bool OnTypeReply(CFTPRemoteManager& session, CFTPActionCopy* pAction, uint16_t nCode, uint16_t nNext) {
+  if (nCode != 200) return false;
+  if (session.SendDataConnectionCommand()) Enter(session, pAction, nNext);
+  return true;
+}
+
 // Opens the download's local file (new, or the existing one to resume),
 // tells the application, prepares the receive and sends RETR.
 void BeginRetrieve(CFTPRemoteManager& session, CFTPActionCopy* pAction, bool bResume) {
@@ -349,9 +357,8 @@ void CFTPRemoteManager::ReplyDownload(CFTPActionCopy* pAction, const std::vector
                                       uint16_t nCode) {
   switch (pAction->m_nState) {
     case 57:
-      if (nCode != 200) break;
-      if (SendDataConnectionCommand()) Enter(*this, pAction, 58);
-      return;
+      if (OnTypeReply(*this, pAction, nCode, 58)) return;
+      break;
     case 58:
       if (pAction->m_nReplaceChoice == kChoiceResume) {
         // The passive address is kept for the connect after REST.
@@ -412,13 +419,6 @@ void CFTPRemoteManager::StartUpload(CFTPActionCopy* pAction) {
 
 namespace {
 
-// Reply 200 to TYPE before a STOR: PORT or PASV.
-bool OnSendTypeReply(CFTPRemoteManager& session, CFTPActionCopy* pAction, uint16_t nCode) {
-  if (nCode != 200) return false;
-  if (session.SendDataConnectionCommand()) Enter(session, pAction, 65);
-  return true;
-}
-
 // Reply to PORT or PASV before a STOR: the connection (passive), the
 // prepared send from pFile and STOR.
 void BeginStore(CFTPRemoteManager& session, CFTPActionCopy* pAction, plat::CFile* pFile,
@@ -440,7 +440,7 @@ void CFTPRemoteManager::ReplyUpload(CFTPActionCopy* pAction, const std::vector<s
                                     uint16_t nCode) {
   switch (pAction->m_nState) {
     case 64:
-      if (OnSendTypeReply(*this, pAction, nCode)) return;
+      if (OnTypeReply(*this, pAction, nCode, 65)) return;
       break;
     case 65: {
       const bool bText = IsTextType(TransferType(*pAction->m_pDestination));
@@ -529,9 +529,8 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
   const bool bBetweenSites = (pAction->m_nDirection & ~DIR_MOVE) == DIR_BETWEEN_SITES;
   switch (pAction->m_nState) {
     case 57:
-      if (nCode != 200) break;
-      if (SendDataConnectionCommand()) Enter(*this, pAction, 58);
-      return;
+      if (OnTypeReply(*this, pAction, nCode, 58)) return;
+      break;
     case 58: {
       if (!AcceptDataConnectionReply(lines, nCode, true)) return;
       Enter(*this, pAction, 60);
@@ -576,7 +575,7 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
       }
       break;
     case 64:
-      if (OnSendTypeReply(*this, pAction, nCode)) return;
+      if (OnTypeReply(*this, pAction, nCode, 65)) return;
       break;
     case 65:
       BeginStore(*this, pAction, pAction->m_pTempFile.get(), lines, nCode);
