@@ -26,6 +26,8 @@ TOP = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(TOP / "tests" / "servers"))
 from ftpservers import VsftpdServer  # noqa: E402
 
+from benchlib import best_of  # noqa: E402
+
 RUN_TIMEOUT = 300
 
 
@@ -33,38 +35,6 @@ def make_entries(folder, count):
     folder.mkdir()
     for i in range(count):
         os.close(os.open(folder / ("file-%06d.dat" % i), os.O_CREAT | os.O_WRONLY, 0o644))
-
-
-def timed(argv):
-    """(wall seconds, exit status, peak RSS in KiB) of one run of argv."""
-    with open(os.devnull, "wb") as null:
-        start = time.perf_counter()
-        proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=null,
-                                stderr=subprocess.PIPE)
-        deadline = start + RUN_TIMEOUT
-        while True:
-            pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
-            if pid:
-                break
-            if time.perf_counter() > deadline:
-                proc.kill()
-                _, status, usage = os.wait4(proc.pid, 0)
-                break
-            time.sleep(0.002)
-        wall = time.perf_counter() - start
-        proc.returncode = os.waitstatus_to_exitcode(status)
-        err = proc.stderr.read().decode(errors="replace")
-        proc.stderr.close()
-    if proc.returncode != 0:
-        print("  %s exited %d: %s" % (os.path.basename(argv[0]), proc.returncode, err[-500:]))
-    return wall, proc.returncode, usage.ru_maxrss
-
-
-def best_of(argv, runs):
-    results = [timed(argv) for _ in range(runs)]
-    ok = [r for r in results if r[1] == 0]
-    best = min(r[0] for r in (ok or results))
-    return best, bool(ok) and len(ok) == len(results), max(r[2] for r in results)
 
 
 def main():
@@ -86,16 +56,18 @@ def main():
               % (server.port, args.entries, time.perf_counter() - t0))
         url = "ftp://127.0.0.1:%d" % server.port
 
-        ours, ours_ok, rss_kib = best_of([str(probe), url, "ls", "dir"], args.runs)
-        curl, curl_ok, _ = best_of(["curl", "-s", "--max-time", str(RUN_TIMEOUT), url + "/dir/"],
-                                   args.runs)
+        ours, ours_ok, rss_kib = best_of(args.runs, [str(probe), url, "ls", "dir"], RUN_TIMEOUT)
+        curl, curl_ok, _ = best_of(args.runs,
+                                   ["curl", "-s", "--max-time", str(RUN_TIMEOUT), url + "/dir/"],
+                                   RUN_TIMEOUT)
 
         with tempfile.TemporaryDirectory() as tmp:
             saved = Path(tmp) / "listing.txt"
             subprocess.run(["curl", "-s", "-o", str(saved), url + "/dir/"], check=True,
                            timeout=RUN_TIMEOUT)
             lines = saved.read_bytes().count(b"\n")
-            parse, parse_ok, _ = best_of([str(probe), "parse", "1", str(saved)], args.runs)
+            parse, parse_ok, _ = best_of(args.runs, [str(probe), "parse", "1", str(saved)],
+                                      RUN_TIMEOUT)
 
     print()
     print("explore of %d entries, best of %d:" % (args.entries, args.runs))

@@ -21,15 +21,15 @@ sampled bytes. It also prints ftpprobe's peak resident memory during the
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
 from pathlib import Path
 
 TOP = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(TOP / "tests" / "servers"))
 from ftpservers import VsftpdServer  # noqa: E402
+
+from benchlib import best_of  # noqa: E402
 
 RUN_TIMEOUT = 600
 MIB = 1 << 20
@@ -53,43 +53,6 @@ def same_samples(a, b, size):
             if fa.read(4096) != fb.read(4096):
                 return False
     return True
-
-
-def timed(argv, env=None, before=None):
-    """(wall seconds, exit status, peak RSS in KiB) of one run of argv."""
-    if before:
-        before()
-    with open(os.devnull, "wb") as null:
-        start = time.perf_counter()
-        proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=null,
-                                stderr=subprocess.PIPE, env=env)
-        deadline = start + RUN_TIMEOUT
-        while True:
-            pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
-            if pid:
-                break
-            if time.perf_counter() > deadline:
-                proc.kill()
-                _, status, usage = os.wait4(proc.pid, 0)
-                break
-            time.sleep(0.002)
-        wall = time.perf_counter() - start
-        code = os.waitstatus_to_exitcode(status)
-        err = proc.stderr.read().decode(errors="replace")
-        proc.stderr.close()
-    if code != 0:
-        print("  %s exited %d: %s" % (os.path.basename(argv[0]), code, err[-500:]))
-    return wall, code, usage.ru_maxrss
-
-
-def best_of(runs, argv, check, env=None, before=None):
-    results = []
-    for _ in range(runs):
-        wall, code, rss = timed(argv, env, before)
-        results.append((wall, code == 0 and check(), rss))
-    ok = [r for r in results if r[1]]
-    best = min(r[0] for r in (ok or results))
-    return best, len(ok) == len(results), max(r[2] for r in results)
 
 
 def remove(path):
@@ -116,17 +79,20 @@ def measure(server, probe, local, size, runs, with_curl):
     up = server.root / "up" / "big.bin"
     out = {}
     out["ours down"] = best_of(runs, [str(probe), "--passive", url, "get", "big.bin", "c:/down"],
-                               lambda: same_samples(src_remote, got, size), env, remove(got))
+                               RUN_TIMEOUT, lambda: same_samples(src_remote, got, size), env,
+                               remove(got))
     out["ours up"] = best_of(runs, [str(probe), "--passive", url, "put", "c:/src/big.bin", "up"],
-                             lambda: same_samples(src_local, up, size), env, remove(up))
+                             RUN_TIMEOUT, lambda: same_samples(src_local, up, size), env,
+                             remove(up))
     if with_curl:
         out["curl down"] = best_of(runs, ["curl", "-s", "--max-time", str(RUN_TIMEOUT), "-o",
                                           str(got_curl), url + "/big.bin"],
-                                   lambda: same_samples(src_remote, got_curl, size), None,
-                                   remove(got_curl))
+                                   RUN_TIMEOUT, lambda: same_samples(src_remote, got_curl, size),
+                                   None, remove(got_curl))
         out["curl up"] = best_of(runs, ["curl", "-s", "--max-time", str(RUN_TIMEOUT), "-T",
                                         str(src_local), url + "/up/"],
-                                 lambda: same_samples(src_local, up, size), None, remove(up))
+                                 RUN_TIMEOUT, lambda: same_samples(src_local, up, size), None,
+                                 remove(up))
     for p in (src_remote, src_local, got, got_curl, up):
         if p.exists():
             p.unlink()
