@@ -29,6 +29,24 @@ def user_url(port, user="u", password="p", folder=""):
     return "ftp://%s:%s@127.0.0.1:%d%s" % (user, password, port, folder)
 
 
+# A listing of "big" dribbled in this chunk takes long enough to be stopped
+# while it arrives.
+BIG_LISTING_CHUNK = (b"-rw-r--r--   1 ftp  ftp       5 Jan 12  2001 entry-with-a-long-name.txt\r\n"
+                     * 20)
+
+
+def big_listing_steps(mode):
+    """Login, the first listing, then CWD big, TYPE A and PASV or PORT: the
+    steps before the LIST of "big"."""
+    steps = (S.login() + S.listing(mode, UNIX_LISTING)
+             + [("CWD /home/u/big", b"250 OK.\r\n"), ("TYPE A", b"200 OK.\r\n")])
+    if mode == "passive":
+        steps.append(("PASV", S.Pasv()))
+    else:
+        steps.append((r"PORT [\d,]+", b"200 OK.\r\n"))
+    return steps
+
+
 @pd.require_probe
 class ScriptedServerTest(unittest.TestCase):
 
@@ -495,16 +513,11 @@ class ScriptedServerTest(unittest.TestCase):
         """Stop while the listing still arrives: ABOR once, the listing takes
         both abort replies (426, then 226) and finishes without a message;
         ftpprobe skips the commands after a stop."""
-        line = b"-rw-r--r--   1 ftp  ftp       5 Jan 12  2001 entry-with-a-long-name.txt\r\n"
         for mode in MODES:
             with self.subTest(mode=mode):
-                steps = (S.login() + S.listing(mode, UNIX_LISTING)
-                         + [("CWD /home/u/big", b"250 OK.\r\n"), ("TYPE A", b"200 OK.\r\n")])
-                if mode == "passive":
-                    steps.append(("PASV", S.Pasv()))
-                else:
-                    steps.append((r"PORT [\d,]+", b"200 OK.\r\n"))
-                steps += [("LIST", [b"150 Here it comes.\r\n", S.Dribble(line * 20, count=3000)]),
+                steps = big_listing_steps(mode)
+                steps += [("LIST", [b"150 Here it comes.\r\n",
+                                    S.Dribble(BIG_LISTING_CHUNK, count=3000)]),
                           ("ABOR", [S.CLOSE_DATA, b"426 Transfer aborted.\r\n",
                                     b"226 ABOR command successful.\r\n"])]
                 run, server = self.play(steps, "ls", "big", "--", "mkdir", "never",
@@ -517,17 +530,11 @@ class ScriptedServerTest(unittest.TestCase):
                                                     "226 ABOR command successful."], run.describe())
 
     def test_stop_by_disconnecting_during_a_listing(self):
-        line = b"-rw-r--r--   1 ftp  ftp       5 Jan 12  2001 entry-with-a-long-name.txt\r\n"
         for mode in MODES:
             with self.subTest(mode=mode):
-                steps = (S.login() + S.listing(mode, UNIX_LISTING)
-                         + [("CWD /home/u/big", b"250 OK.\r\n"), ("TYPE A", b"200 OK.\r\n")])
-                if mode == "passive":
-                    steps.append(("PASV", S.Pasv()))
-                else:
-                    steps.append((r"PORT [\d,]+", b"200 OK.\r\n"))
-                steps.append(("LIST", [b"150 Here it comes.\r\n", S.Dribble(line * 20, count=3000),
-                                       S.AWAIT_CLOSE]))
+                steps = big_listing_steps(mode)
+                steps.append(("LIST", [b"150 Here it comes.\r\n",
+                                       S.Dribble(BIG_LISTING_CHUNK, count=3000), S.AWAIT_CLOSE]))
                 run, server = self.play(steps, "ls", "big", "--", "mkdir", "never",
                                         options=pd.mode_options(mode) + ["--disconnect-at", "KBytes)"])
                 self.assertEqual(server.errors, [], "%s\n%s" % (run.describe(), server.sessions))
