@@ -1,33 +1,18 @@
 // ftpprobe's local mode, run as the program: its command line reaches the
 // real workers, and paths that would leave the folders named are refused
 // before anything is touched.
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <filesystem>
 
+#include "../CommandRun.h"
 #include "LFSTestDrive.h"
 
 namespace {
 
-struct CRunResult {
-  int nExit = -1;
-  std::string strOut;
-};
+using CRunResult = testrun::CCommandRun;
 
 CRunResult RunProbe(const std::string& strArgs) {
-  const std::string strCmd = std::string(BRISENDAL_BINARY_DIR) + "/ftpprobe local " + strArgs +
-                             " 2>&1 </dev/null";
-  CRunResult result;
-  FILE* pPipe = popen(strCmd.c_str(), "r");
-  if (!pPipe) return result;
-  std::array<char, 4096> buf{};
-  size_t n = 0;
-  while ((n = fread(buf.data(), 1, buf.size(), pPipe)) > 0) result.strOut.append(buf.data(), n);
-  const int nStatus = pclose(pPipe);
-  result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-  return result;
+  return testrun::RunCommandLine(std::string(BRISENDAL_BINARY_DIR) + "/ftpprobe local " + strArgs +
+                                 " 2>&1 </dev/null");
 }
 
 }  // namespace

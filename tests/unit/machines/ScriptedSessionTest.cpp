@@ -8,14 +8,14 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "../CommandRun.h"
 
 namespace {
 
@@ -205,24 +205,12 @@ std::vector<Step> Concat(std::vector<std::vector<Step>> parts) {
   return all;
 }
 
-struct ProbeResult {
-  int nStatus = -1;
-  std::string strOut;
-};
+using ProbeResult = testrun::CCommandRun;
 
 ProbeResult RunProbe(const std::string& strArguments) {
-  ProbeResult result;
-  const std::string strCommand =
-      std::string(BRISENDAL_BINARY_DIR) + "/ftpprobe --passive --timeout 30 " + strArguments +
-      " </dev/null 2>&1";
-  FILE* pPipe = ::popen(strCommand.c_str(), "r");
-  if (!pPipe) return result;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, pPipe)) > 0) result.strOut.append(buf, n);
-  const int nWait = ::pclose(pPipe);
-  result.nStatus = WIFEXITED(nWait) ? WEXITSTATUS(nWait) : -1;
-  return result;
+  return testrun::RunCommandLine(std::string(BRISENDAL_BINARY_DIR) +
+                                 "/ftpprobe --passive --timeout 30 " + strArguments +
+                                 " </dev/null 2>&1");
 }
 
 TEST(ScriptedSession, FolderTreeDeletesLeaveWhatLiesOutsideTheTree) {
@@ -265,7 +253,7 @@ TEST(ScriptedSession, FolderTreeDeletesLeaveWhatLiesOutsideTheTree) {
     server.Join();
     EXPECT_EQ(server.m_errors, std::vector<std::string>{}) << result.strOut;
     EXPECT_EQ(server.m_nPlayed, row.steps.size()) << result.strOut;
-    EXPECT_EQ(result.nStatus, 0) << result.strOut;
+    EXPECT_EQ(result.nExit, 0) << result.strOut;
   }
 }
 

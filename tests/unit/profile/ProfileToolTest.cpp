@@ -3,10 +3,8 @@
 // the default profile, and unusable files exit with 2.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-
+#include "../CommandRun.h"
 #include "ProfileFixtures.h"
 #include "profile/FTPProfile.h"
 
@@ -17,10 +15,7 @@ using fixture::WriteBytes;
 
 namespace {
 
-struct CRun {
-  int nExit = -1;
-  std::string strOut;  // stdout and stderr together
-};
+using CRun = testrun::CCommandRun;  // strOut: stdout and stderr together
 
 std::string Quote(const std::string& str) { return "'" + str + "'"; }
 
@@ -32,16 +27,8 @@ CRun RunTool(const std::string& strArgs) {
     ADD_FAILURE() << strTool << " was not built";
     return run;
   }
-  FILE* p = ::popen((Quote(strTool) + " " + strArgs + " 2>&1 </dev/null").c_str(), "r");
-  if (!p) {
-    ADD_FAILURE() << "cannot start " << strTool;
-    return run;
-  }
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) run.strOut.append(buf, n);
-  const int nStatus = ::pclose(p);
-  run.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+  run = testrun::RunCommandLine(Quote(strTool) + " " + strArgs + " 2>&1 </dev/null");
+  if (!run.bStarted) ADD_FAILURE() << "cannot start " << strTool;
   return run;
 }
 
