@@ -83,65 +83,69 @@ CFTPSite* CFTPSiteFolder::FindSite(const std::string& strPath) {
   return nullptr;
 }
 
-bool CFTPSiteFolder::RemoveFolder(const std::string& strLabel) {
-  auto it = std::find_if(m_arrFolders.begin(), m_arrFolders.end(),
-                         [&](const auto& p) { return p->m_strLabel == strLabel; });
-  if (it == m_arrFolders.end()) return false;
-  m_arrFolders.erase(it);
-  return true;
-}
-
-bool CFTPSiteFolder::RemoveSite(const std::string& strLabel) {
-  auto it = std::find_if(m_arrSites.begin(), m_arrSites.end(),
-                         [&](const auto& p) { return p->m_strLabel == strLabel; });
-  if (it == m_arrSites.end()) return false;
-  m_arrSites.erase(it);
-  return true;
-}
-
 namespace {
+
+// The first child of items labelled strLabel, or items.end(). Folders and
+// sites go through the same steps, each in its own list.
+template <class TList>
+auto FindLabelled(TList& items, const std::string& strLabel) {
+  return std::find_if(items.begin(), items.end(),
+                      [&](const auto& p) { return p->GetLabel() == strLabel; });
+}
+
+template <class TList>
+bool RemoveLabelled(TList& items, const std::string& strLabel) {
+  auto it = FindLabelled(items, strLabel);
+  if (it == items.end()) return false;
+  items.erase(it);
+  return true;
+}
+
 std::string FillLabel(const char* pszFormat, const std::string& strLabel) {
   std::string str(pszFormat);
   const auto n = str.find("%s");
   if (n != std::string::npos) str.replace(n, 2, strLabel);
   return str;
 }
-}  // namespace
 
-bool CFTPSiteFolder::RenameFolder(const std::string& strOld, const std::string& strNew) {
+// Renames the child of items labelled strOld. A label already in use in
+// folder is refused with pszFailure (its %s names strNew).
+template <class TList>
+bool RenameLabelled(const CFTPSiteFolder& folder, TList& items, const char* pszFailure,
+                    const std::string& strOld, const std::string& strNew) {
   if (strOld == strNew) return true;
-  if (IsLabelUsed(strNew)) {
-    plat::MessageBox(FillLabel("Failed to rename FTP Site Folder \"%s\"\n"
-                               "An item with the same label already exists.",
-                               strNew),
-                     plat::MB_OK);
+  if (folder.IsLabelUsed(strNew)) {
+    plat::MessageBox(FillLabel(pszFailure, strNew), plat::MB_OK);
     return false;
   }
-  for (const auto& p : m_arrFolders) {
-    if (p->m_strLabel == strOld) {
-      p->m_strLabel = strNew;
-      return true;
-    }
-  }
-  return false;
+  auto it = FindLabelled(items, strOld);
+  if (it == items.end()) return false;
+  (*it)->SetLabel(strNew);
+  return true;
+}
+
+}  // namespace
+
+bool CFTPSiteFolder::RemoveFolder(const std::string& strLabel) {
+  return RemoveLabelled(m_arrFolders, strLabel);
+}
+
+bool CFTPSiteFolder::RemoveSite(const std::string& strLabel) {
+  return RemoveLabelled(m_arrSites, strLabel);
+}
+
+bool CFTPSiteFolder::RenameFolder(const std::string& strOld, const std::string& strNew) {
+  return RenameLabelled(*this, m_arrFolders,
+                        "Failed to rename FTP Site Folder \"%s\"\n"
+                        "An item with the same label already exists.",
+                        strOld, strNew);
 }
 
 bool CFTPSiteFolder::RenameSite(const std::string& strOld, const std::string& strNew) {
-  if (strOld == strNew) return true;
-  if (IsLabelUsed(strNew)) {
-    plat::MessageBox(FillLabel("Failed to rename FTP Site \"%s\"\n"
-                               "An item with the same label already exists.",
-                               strNew),
-                     plat::MB_OK);
-    return false;
-  }
-  for (const auto& p : m_arrSites) {
-    if (p->m_strLabel == strOld) {
-      p->m_strLabel = strNew;
-      return true;
-    }
-  }
-  return false;
+  return RenameLabelled(*this, m_arrSites,
+                        "Failed to rename FTP Site \"%s\"\n"
+                        "An item with the same label already exists.",
+                        strOld, strNew);
 }
 
 void CFTPSiteFolder::RemoveAll() {
