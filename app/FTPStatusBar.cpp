@@ -12,6 +12,15 @@ namespace {
 
 bool ValidSlot(int nSlot) { return nSlot == 1 || nSlot == 2; }
 
+// Stores value into slot under lock; true when it differed from what was there.
+template <class T>
+bool StoreChanged(plat::CCriticalSection& lock, T& slot, const T& value) {
+  plat::CSingleLock guard(lock);
+  if (slot == value) return false;
+  slot = value;
+  return true;
+}
+
 }  // namespace
 
 void CFTPStatusBar::BeginSlots(const std::string& strLabel1, const std::string& strLabel2) {
@@ -56,41 +65,17 @@ void CFTPStatusBar::RequestRefresh(bool bProgressOnly) {
 
 void CFTPStatusBar::SetSlotText(int nSlot, const std::string& strText, bool bRefresh) {
   if (!ValidSlot(nSlot)) return;
-  bool bChanged = false;
-  {
-    plat::CSingleLock lock(m_lock);
-    if (m_strSlotText[nSlot - 1] != strText) {
-      m_strSlotText[nSlot - 1] = strText;
-      bChanged = true;
-    }
-  }
-  if (bChanged && bRefresh) RequestRefresh(false);
+  if (StoreChanged(m_lock, m_strSlotText[nSlot - 1], strText) && bRefresh) RequestRefresh(false);
 }
 
 void CFTPStatusBar::SetSlotPercent(int nSlot, int nPercent, bool bRefresh) {
   if (!ValidSlot(nSlot)) return;
-  bool bChanged = false;
-  {
-    plat::CSingleLock lock(m_lock);
-    if (m_nSlotPercent[nSlot - 1] != nPercent) {
-      m_nSlotPercent[nSlot - 1] = nPercent;
-      bChanged = true;
-    }
-  }
-  if (bChanged && bRefresh) RequestRefresh(true);
+  if (StoreChanged(m_lock, m_nSlotPercent[nSlot - 1], nPercent) && bRefresh) RequestRefresh(true);
 }
 
 void CFTPStatusBar::SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) {
   if (!ValidSlot(nSlot)) return;
-  bool bChanged = false;
-  {
-    plat::CSingleLock lock(m_lock);
-    if (m_nSlotBytes[nSlot - 1] != nBytes) {
-      m_nSlotBytes[nSlot - 1] = nBytes;
-      bChanged = true;
-    }
-  }
-  if (bChanged && bRefresh) RequestRefresh(true);
+  if (StoreChanged(m_lock, m_nSlotBytes[nSlot - 1], nBytes) && bRefresh) RequestRefresh(true);
 }
 
 void CFTPStatusBar::ShowCancelling() {
