@@ -84,28 +84,33 @@ void CLoopbackFtpServer::CConn::Close() {
 }
 
 void CLoopbackFtpServer::CConn::Answer(const std::string& strLine) {
+  // Commands answered with one fixed reply.
+  static const struct {
+    const char* pszWord;
+    const char* pszReply;
+  } kFixed[] = {
+      {"USER", "331 Password required\r\n"},
+      {"PASS", "230 Logged in\r\n"},
+      {"REST", "350 Restarting\r\n"},
+      {"SYST", "215 UNIX Type: L8\r\n"},
+      {"PWD", "257 \"/home/ann\" is the current directory\r\n"},
+      {"TYPE", "200 OK\r\n"},
+      {"PORT", "200 OK\r\n"},
+      {"CWD", "250 OK\r\n"},
+      {"DELE", "250 OK\r\n"},
+      {"RMD", "250 OK\r\n"},
+      {"RNFR", "350 Ready for RNTO\r\n"},
+      {"RNTO", "250 Renamed\r\n"},
+      {"MKD", "257 \"made\" created\r\n"},
+  };
   const std::string strWord = strLine.substr(0, strLine.find(' '));
-  if (strWord == "USER") {
-    Send("331 Password required\r\n");
-  } else if (strWord == "PASS") {
-    Send("230 Logged in\r\n");
-  } else if (strWord == "REST") {
-    Send("350 Restarting\r\n");
-  } else if (strWord == "SYST") {
-    Send("215 UNIX Type: L8\r\n");
-  } else if (strWord == "PWD") {
-    Send("257 \"/home/ann\" is the current directory\r\n");
-  } else if (strWord == "TYPE" || strWord == "PORT") {
-    Send("200 OK\r\n");
-  } else if (strWord == "CWD" || strWord == "DELE" || strWord == "RMD") {
-    Send("250 OK\r\n");
-  } else if (strWord == "RNFR") {
-    Send("350 Ready for RNTO\r\n");
-  } else if (strWord == "RNTO") {
-    Send("250 Renamed\r\n");
-  } else if (strWord == "MKD") {
-    Send("257 \"made\" created\r\n");
-  } else if (strWord == "PASV") {
+  for (const auto& fixed : kFixed) {
+    if (strWord == fixed.pszWord) {
+      Send(fixed.pszReply);
+      return;
+    }
+  }
+  if (strWord == "PASV") {
     if (m_nDataListen >= 0) ::close(m_nDataListen);
     uint16_t nPort = 0;
     m_nDataListen = ListenLoopback(nPort);
