@@ -296,16 +296,17 @@ CFTPActionCopy::CFTPActionCopy(uint32_t nID, intptr_t pCallerData, const CFTPFil
 
 namespace {
 
-// A downloaded file to view: opened with its program unless it came out
-// empty, and listed for deletion at exit either way. The path is handed to
-// the system in its system form.
+// A downloaded file to view: opened with its program when there is
+// something to show (a download that failed before creating the file, or
+// made it empty, opens nothing), and listed for deletion at exit either
+// way. The path is handed to the system in its system form.
 void OpenDownloaded(const std::string& strPath) {
   std::string strSystem;
   if (!plat::ToSystemPath(strPath, strSystem)) strSystem = strPath;
   plat::CFileStatus status;
-  const bool bEmpty = plat::GetFileStatus(strSystem, status) && !status.m_bIsFolder &&
-                      status.m_size == 0;
-  if (!bEmpty) plat::Ui().ShellOpen(strSystem);
+  const bool bShow = plat::GetFileStatus(strSystem, status) && !status.m_bIsFolder &&
+                     status.m_size > 0;
+  if (bShow) plat::Ui().ShellOpen(strSystem);
   TheAppState().AddOpenedDownload(strSystem);
 }
 

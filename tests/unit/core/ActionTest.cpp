@@ -285,10 +285,12 @@ TEST_F(ActionTest, DownloadToViewIsOpenedUnlessEmptyAndAlwaysListed) {
   std::filesystem::create_directories(dir);
   const std::string strEmpty = (dir / "empty.txt").string();
   const std::string strFull = (dir / "full.txt").string();
+  // A failed download may leave no file at all: nothing to open.
+  const std::string strMissing = (dir / "missing.txt").string();
   std::ofstream(strEmpty).close();
   std::ofstream(strFull) << "hello";
   const CFTPFile remote = Item("pub/x.txt");
-  for (const std::string& strPath : {strEmpty, strFull}) {
+  for (const std::string& strPath : {strEmpty, strFull, strMissing}) {
     const CFTPFile local = Item(strPath);
     CFTPActionCopy copy(1, C::OPEN_AFTER_DOWNLOAD, &remote, &local, C::DIR_REMOTE_TO_LOCAL);
   }
@@ -298,7 +300,7 @@ TEST_F(ActionTest, DownloadToViewIsOpenedUnlessEmptyAndAlwaysListed) {
     CFTPActionCopy copy(1, 0, &remote, &local, C::DIR_REMOTE_TO_LOCAL);
   }
   EXPECT_EQ(m_ui->ShellOpened(), std::vector<std::string>{strFull});
-  EXPECT_EQ(TheAppState().TakeOpenedDownloads(), (std::vector<std::string>{strEmpty, strFull}));
+  EXPECT_EQ(TheAppState().TakeOpenedDownloads(), (std::vector<std::string>{strEmpty, strFull, strMissing}));
   std::filesystem::remove_all(dir);
 }
 
