@@ -38,7 +38,7 @@ bool CFTPManager::PreTranslateMessage(const plat::ThreadMsg& msg) {
       ExitThread(0);
       return true;
     case WM_MANAGER_END_SESSION:
-      EndSessionMessage(reinterpret_cast<CFTPRemoteManager*>(msg.lParam));
+      EndSessionMessage(reinterpret_cast<CFTPRemoteManager*>(msg.lParam), msg.wParam);
       return true;
     case WM_MANAGER_STOP:
       StopAll(msg.wParam != 0);
@@ -49,9 +49,12 @@ bool CFTPManager::PreTranslateMessage(const plat::ThreadMsg& msg) {
   }
 }
 
-void CFTPManager::EndSessionMessage(CFTPRemoteManager* pSession) {
+// The message names the session by address and serial: the address alone
+// may by now belong to a newer session (the one named may have been
+// disconnected and deleted before this message was handled).
+void CFTPManager::EndSessionMessage(CFTPRemoteManager* pSession, uint64_t nSerial) {
   plat::CSingleLock lock(m_lock);
-  if (!InList(pSession)) return;
+  if (!InList(pSession) || pSession->m_nSerial != nSerial) return;
   std::erase(m_sessions, pSession);
   pSession->EndSession();
 }
@@ -468,14 +471,14 @@ bool CFTPManager::ActionFinished(CFTPRemoteManager* pSession) {
       if (!p->m_queue.IsEmpty()) bBusy = true;
     if (bBusy) {
       m_lock.Unlock();
-      if (bEndSession) PostThreadMessage(WM_MANAGER_END_SESSION, 0, reinterpret_cast<plat::LPARAM>(pSession));
+      if (bEndSession) PostThreadMessage(WM_MANAGER_END_SESSION, pSession->m_nSerial, reinterpret_cast<plat::LPARAM>(pSession));
       return true;
     }
   }
   RequestFinished(nID);
   m_lock.Unlock();
   if (!m_bShuttingDown && bEndSession)
-    PostThreadMessage(WM_MANAGER_END_SESSION, 0, reinterpret_cast<plat::LPARAM>(pSession));
+    PostThreadMessage(WM_MANAGER_END_SESSION, pSession->m_nSerial, reinterpret_cast<plat::LPARAM>(pSession));
   return true;
 }
 

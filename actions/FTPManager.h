@@ -95,7 +95,7 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
                         CFTPRemoteManager* pSecond, const std::string& strLabel1,
                         const std::string& strLabel2);
   bool InList(CFTPRemoteManager* pSession) const;
-  void EndSessionMessage(CFTPRemoteManager* pSession);
+  void EndSessionMessage(CFTPRemoteManager* pSession, uint64_t nSerial);
 
   CFTPSecretary* m_pSecretary = nullptr;
   std::vector<CFTPRemoteManager*> m_sessions;

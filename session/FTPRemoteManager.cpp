@@ -5,6 +5,8 @@
 // ends the session.
 #include "session/FTPRemoteManager.h"
 
+#include <atomic>
+
 #include "actions/FTPCallerData.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
@@ -26,7 +28,12 @@ bool IsAbortWaitState(uint16_t nState) { return nState == 45 || nState == 62 || 
 // InitInstance (this class's, the most derived one) possibly before the
 // constructor has returned, and it never ends before a message asks it to,
 // so the object cannot be deleted under the constructor's feet.
-CFTPRemoteManager::CFTPRemoteManager(CFTPManager* pManager) : m_pManager(pManager) {
+namespace {
+std::atomic<uint64_t> g_nNextSessionSerial{1};
+}  // namespace
+
+CFTPRemoteManager::CFTPRemoteManager(CFTPManager* pManager)
+    : m_pManager(pManager), m_nSerial(g_nNextSessionSerial.fetch_add(1)) {
   // The socket objects exist before the thread does, so that other threads
   // asking for the host label never race their creation; they are opened
   // (and so bound to this session's thread) only on the thread itself.

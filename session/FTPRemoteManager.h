@@ -189,6 +189,10 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   std::chrono::steady_clock::time_point m_retryAt{};
   // Set once the control connection was lost; the session then ends.
   bool m_bConnectionLost = false;
+  // Unique for the run: messages that name a session by its address also
+  // carry this, since a new session may be created at the address of one
+  // that has ended.
+  const uint64_t m_nSerial;
   // The constructor started the thread (false: the session never runs and
   // its creator deletes it).
   bool m_bThreadCreated = false;

@@ -347,3 +347,33 @@ TEST_F(SessionTest, FloodOfRepliesEndsTheSession) {
   const size_t nFloodLogged = static_cast<size_t>(std::count(responses.begin(), responses.end(), "127.0.0.1 : 200"));
   EXPECT_LT(nFloodLogged, CFTPCtrlSocket::CReplyFramer::kMaxReplyLines) << "the flood was not taken reply by reply";
 }
+
+TEST_F(SessionTest, EndSessionMessageForAnEndedSessionLeavesANewOneAtItsAddressAlone) {
+  // The manager is told to end a session by a message that waits in its
+  // queue; by then that session may be gone and a new one may live at its
+  // address. The message must only end the session it was meant for.
+  auto script = [](CLoopbackFtpServer::CConn& conn) {
+    conn.Send("220 ready\r\n");
+    conn.Serve();
+  };
+  CLoopbackFtpServer server1(script), server2(script);
+  ASSERT_NE(Connect(server1.Port()), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  CFTPRemoteManager* pFirst = m_pSession;
+  ASSERT_NE(Connect(server2.Port()), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  CFTPRemoteManager* pSecond = m_pSession;
+  ASSERT_EQ(m_pManager->GetSessionCount(), 2u);
+
+  // A message naming the first session's address with another serial (as
+  // one for an older session there would), then a real one for the second.
+  m_pManager->PostThreadMessage(C::WM_MANAGER_END_SESSION, pFirst->m_nSerial + 1000,
+                                reinterpret_cast<plat::LPARAM>(pFirst));
+  m_pManager->PostThreadMessage(C::WM_MANAGER_END_SESSION, pSecond->m_nSerial,
+                                reinterpret_cast<plat::LPARAM>(pSecond));
+  ASSERT_TRUE(m_ui->PumpUntil([&] { return m_pManager->GetSessionCount() == 1; }, kGuard));
+  EXPECT_TRUE(m_pManager->HasSession(pFirst)) << "the stale message ended nothing";
+  EXPECT_FALSE(m_pManager->HasSession(pSecond));
+  m_pManager->RemoveSession(pFirst);
+  ASSERT_TRUE(WaitSessionsGone());
+}
