@@ -67,7 +67,39 @@ int FromWxResult(int nResult, unsigned nStyle) {
 }  // namespace
 
 void CWxBackend::Post(std::function<void()> fn) {
-  if (wxTheApp) wxTheApp->CallAfter(std::move(fn));
+  bool bSchedule = false;
+  {
+    std::lock_guard<std::mutex> lock(m_postMutex);
+    m_pending.push_back(std::move(fn));
+    bSchedule = !m_bDrainScheduled;
+    m_bDrainScheduled = true;
+  }
+  if (bSchedule && wxTheApp) wxTheApp->CallAfter([this] { Drain(); });
+}
+
+void CWxBackend::Drain() {
+  {
+    std::lock_guard<std::mutex> lock(m_postMutex);
+    m_bDrainScheduled = false;
+  }
+  for (;;) {
+    std::function<void()> fn;
+    bool bSchedule = false;
+    {
+      std::lock_guard<std::mutex> lock(m_postMutex);
+      if (m_pending.empty()) return;
+      fn = std::move(m_pending.front());
+      m_pending.pop_front();
+      // An item may run a modal loop (a message box); the rest must still
+      // be handled meanwhile, in order, by that loop.
+      if (!m_pending.empty() && !m_bDrainScheduled) {
+        m_bDrainScheduled = true;
+        bSchedule = true;
+      }
+    }
+    if (bSchedule && wxTheApp) wxTheApp->CallAfter([this] { Drain(); });
+    fn();
+  }
 }
 
 bool CWxBackend::IsUiThread() const { return wxIsMainThread(); }

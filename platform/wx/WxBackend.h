@@ -4,6 +4,7 @@
 // is closing), modal dialogs from a registry that the window code fills in,
 // and the wait cursor.
 #pragma once
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -41,6 +42,14 @@ class CWxBackend : public CUiBackend {
   // Runs fn on the window thread and waits; returns nIfClosing when the
   // program closes before fn started.
   int CallAndWait(const std::function<int()>& fn, int nIfClosing);
+
+  // Work for the window thread waits in one queue; the window is woken
+  // once per batch, not once per item (a long log would otherwise post a
+  // wake-up per line), and the items run in the order they were posted.
+  void Drain();
+  std::mutex m_postMutex;
+  std::deque<std::function<void()>> m_pending;
+  bool m_bDrainScheduled = false;
 
   std::mutex m_mutex;
   std::map<std::string, DialogFn> m_dialogs;

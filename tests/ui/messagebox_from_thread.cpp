@@ -25,6 +25,8 @@ namespace {
 constexpr const char* kQuestion = "Delete the file \"a.txt\"?";
 constexpr UINT kAsk = WM_USER + 1;
 constexpr UINT kFromSession = WM_USER + 2;
+constexpr UINT kSequence = WM_USER + 3;
+constexpr int kSequenceLength = 2000;
 
 std::atomic<int> g_nFailures{0};
 std::atomic<bool> g_bFinished{false};
@@ -40,12 +42,19 @@ class CProbeTarget : public CWndTarget {
  public:
   void OnPostedMessage(UINT message, WPARAM wParam, LPARAM, std::unique_ptr<CMsgPayload> payload) override {
     Check(wxIsMainThread(), "posted message handled on the window thread");
+    if (message == kSequence) {
+      // A burst of posts (a long log) arrives whole and in order.
+      Check(wParam == static_cast<WPARAM>(m_nNext), "posts arrive in the order they were made");
+      ++m_nNext;
+      return;
+    }
     auto* pText = dynamic_cast<CPayload<std::string>*>(payload.get());
     Check(message == kFromSession && wParam == 42 && pText && pText->Get() == "listing done",
           "posted message and payload arrive intact");
     m_bGot = true;
   }
   std::atomic<bool> m_bGot{false};
+  std::atomic<int> m_nNext{0};
 };
 
 class CSessionThread : public CWinThread {
@@ -65,6 +74,8 @@ class CSessionThread : public CWinThread {
     bool bRanOnUi = false;
     Check(CallOnUiThread([&] { bRanOnUi = wxIsMainThread(); }), "CallOnUiThread completes");
     Check(bRanOnUi, "CallOnUiThread runs on the window thread");
+    for (int i = 0; i < kSequenceLength; ++i)
+      Check(PostMessage(m_hTarget, kSequence, static_cast<WPARAM>(i)), "post of a burst");
     Check(PostMessage(m_hTarget, kFromSession, 42, 0, std::make_unique<CPayload<std::string>>("listing done")),
           "post to a live window");
     ExitThread(0);
@@ -121,6 +132,7 @@ class CTestApp : public wxApp {
     m_doneTimer.Stop();
     m_answerTimer.Stop();
     Check(m_session->m_nAnswer == IDYES, "the session received IDYES");
+    Check(m_target.m_nNext == kSequenceLength, "every post of the burst arrived before the last post");
     Check(m_nBoxes == 1, "exactly one box was shown");
 
     // The wait cursor is counted; an extra end undoes nothing.
