@@ -86,6 +86,15 @@ class CTempBeside {
   int m_fd = -1;
 };
 
+mode_t ProcessUmask() {
+  static const mode_t nMask = [] {
+    const mode_t n = ::umask(0);
+    ::umask(n);
+    return n;
+  }();
+  return nMask;
+}
+
 bool IsFolder(const std::string& strSystemPath) {
   struct stat st {};
   return ::stat(strSystemPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -110,13 +119,26 @@ void CopyFileTo(const CDriveMap& drives, const std::string& strSource, const std
   struct stat st {};
   if (::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode))
     throw CFileError(ErrorText("Impossibile aprire il file", strSource, errno ? errno : EISDIR));
-  if (IsFolder(strSysTarget)) throw CFileError(ErrorText("Impossibile creare il file", strTarget, EISDIR));
 
   CTempBeside temp(strSysTarget);
   if (temp.Fd() < 0) throw CFileError(ErrorText("Impossibile creare il file", strTarget, errno));
-  ::posix_fadvise(in.Get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  std::vector<char> buf(1 << 20);
+  // The kernel copies without a round trip through user memory where it can.
+  bool bKernelCopy = true;
   for (;;) {
+    const ssize_t n = ::copy_file_range(in.Get(), nullptr, temp.Fd(), nullptr, 1 << 30, 0);
+    if (n == 0) break;
+    if (n > 0) continue;
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+      bKernelCopy = false;  // not between these two file systems: read and write instead
+      break;
+    }
+    const int nErr = errno;
+    throw CFileError(nErr == EIO || nErr == EBADF ? ErrorText("Errore di lettura del file", strSource, nErr)
+                                                  : ErrorText("Errore di scrittura del file", strTarget, nErr));
+  }
+  std::vector<char> buf(bKernelCopy ? 0 : 1 << 20);
+  while (!bKernelCopy) {
     const ssize_t n = ::read(in.Get(), buf.data(), buf.size());
     if (n == 0) break;
     if (n < 0) {
@@ -127,9 +149,7 @@ void CopyFileTo(const CDriveMap& drives, const std::string& strSource, const std
       throw CFileError(ErrorText("Errore di scrittura del file", strTarget, errno));
   }
   // A file created by a plain open would get 0666 less the umask: so does the copy.
-  const mode_t nMask = ::umask(0);
-  ::umask(nMask);
-  ::fchmod(temp.Fd(), 0666 & ~nMask);
+  ::fchmod(temp.Fd(), 0666 & ~ProcessUmask());
   if (!temp.Commit(strSysTarget)) throw CFileError(ErrorText("Errore di scrittura del file", strTarget, errno));
 }
 
