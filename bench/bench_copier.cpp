@@ -6,8 +6,9 @@
 // temporary folder, then, alternating for three rounds, copies it with the
 // copier's own steps (list, total size, file count, make folders, copy every
 // file) and with `cp -r`, each into a fresh destination on the same file
-// system. Prints the best time of each, the ratio (goal: at most 1.5; the copier walks the tree three times, as it lists, sizes and counts before copying) and the
-// copier's peak memory. Exit status 1 when the goal is missed.
+// system. Prints the best time of each, the ratio (goal: at most 1.5, since
+// the copier walks the tree three times: it lists, sizes and counts before it
+// copies) and the copier's peak memory. Exit status 1 when the goal is missed.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
