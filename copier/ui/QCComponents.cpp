@@ -75,13 +75,23 @@ CHintManager::CHintManager() : m_timerPoll(this) {
 
 CHintManager::~CHintManager() {
   m_timerPoll.Stop();
+  for (auto& [pKey, hint] : m_mapHints)
+    if (hint.pControl) hint.pControl->Unbind(wxEVT_LEFT_DOWN, &CHintManager::OnClick, this);
   if (m_pPopup) m_pPopup->Destroy();
 }
 
 void CHintManager::SetHint(wxWindow* pControl, const std::string& strHint) {
   if (!pControl) return;
+  if (!m_mapHints.count(pControl)) pControl->Bind(wxEVT_LEFT_DOWN, &CHintManager::OnClick, this);
   m_mapHints[pControl] = CHint{pControl, strHint};
   if (!m_timerPoll.IsRunning()) m_timerPoll.Start(kPollMs);
+}
+
+// A click between two polls would go unseen by the poll alone.
+void CHintManager::OnClick(wxMouseEvent& event) {
+  event.Skip();
+  m_bClicked = true;
+  Hide();
 }
 
 std::string CHintManager::HintOf(const wxWindow* pControl) const {

@@ -45,6 +45,7 @@ class CHintManager : public wxEvtHandler {
 
  private:
   void OnPoll(wxTimerEvent&);
+  void OnClick(wxMouseEvent& event);
   wxWindow* ControlAt(const wxPoint& ptScreen);
   void Show(wxWindow* pControl, const wxPoint& ptScreen);
   void Hide();

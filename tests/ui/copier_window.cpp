@@ -382,7 +382,7 @@ void Screenshot(TForm1* pForm) {
 
 // The hint of a control appears where the mouse rests, in yellow, even on a
 // disabled control, and goes when the mouse leaves.
-void CheckHint(TForm1* pForm, wxWindow* pControl, const std::string& strHint) {
+void CheckHint(TForm1* pForm, wxWindow* pControl, const std::string& strHint, bool bClick = false) {
   qc::ui::CHintManager& hints = qc::ui::TzShowApp::Instance()->Hints();
   wxUIActionSimulator sim;
   const wxRect rc = pControl->GetScreenRect();
@@ -393,6 +393,13 @@ void CheckHint(TForm1* pForm, wxWindow* pControl, const std::string& strHint) {
     const qc::ui::CHintWindow* pPopup = hints.Popup();
     Check(pPopup && pPopup->IsShown() && pPopup->Text() == strHint, "hint text " + strHint);
     Check(pPopup && pPopup->GetBackgroundColour() == wxColour(255, 255, 0), "hint colour is yellow");
+  }
+  if (bClick) {
+    // A click hides the hint, and it stays away while the mouse stays.
+    sim.MouseClick();
+    Check(WaitUntil([&] { return hints.ShownFor() == nullptr; }, 5000), "a click hides the hint");
+    Settle(hints.Pause() + 400);
+    Check(hints.ShownFor() == nullptr, "the hint does not come back after a click");
   }
   const wxRect rcForm = pForm->GetScreenRect();
   sim.MouseMove(rcForm.GetRight() + 50, rcForm.GetBottom() + 50);
@@ -422,7 +429,7 @@ void TestCopy(const fs::path& tmp) {
             pForm->Gauge->Progress() == 0,
         "gauge: 0 to files - 2, at 0");
   CheckHint(pForm, pForm->btnCopia, "Avvia la copia dei file");
-  CheckHint(pForm, pForm->Memo2, "Testo di accompagnamento");
+  CheckHint(pForm, pForm->Memo2, "Testo di accompagnamento", true);
 
   ClickCopia(pForm);
   CheckTree(rootC / "INSTALL", "first copy");
