@@ -622,6 +622,73 @@ void TestOverlap(const fs::path& tmp) {
   CloseAndWait(pForm);
 }
 
+// A folder holding only the copier: nothing to copy, no testo.txt; and a
+// program whose folder has no drive path form at all.
+void TestBareStarts(const fs::path& tmp) {
+  {
+    const fs::path folder = tmp / "media-bare" / "INSTALL";
+    fs::create_directories(folder);
+    fs::copy_file(QC_PROGRAM, folder / "quorracopy");
+    const fs::path rootC = tmp / "c-bare";
+    fs::create_directories(rootC);
+    CBoxes boxes;
+    qc::ui::CFormOptions options;
+    options.strProgramPath = (folder / "quorracopy").string();
+    options.drives = qc::CDriveMap(rootC.string());
+    options.fnFreeOnC = [] { return int64_t{5000}; };
+    options.fnMessageBox = boxes.Fn();
+    wxWeakRef<TForm1> pForm = new TForm1(std::move(options));
+    pForm->Show();
+    if (!WaitShown(pForm)) return;
+    const std::string strSource = DrivePath("Z:", folder) + "\\";
+    CheckLines(pForm->Memo1->Lines(),
+               {"Inizializzazione in corso", "Copia da: " + strSource, "Spazio richiesto: 0 byte (0 file)",
+                "Spazio libero su C: 5.000 byte",
+                // the program file alone is larger than 5,000 bytes and counts in the total
+                "Spazio insufficiente!"},
+               "only the copier, little room");
+    Check(pForm->Memo2->Lines().empty(), "no testo.txt: Memo2 stays empty");
+    CheckEq(pForm->Gauge->MaxValue(), int64_t{1}, "the gauge keeps its maximum above its minimum");
+    CloseAndWait(pForm);
+
+    qc::ui::CFormOptions roomy;
+    roomy.strProgramPath = (folder / "quorracopy").string();
+    roomy.drives = qc::CDriveMap(rootC.string());
+    roomy.fnFreeOnC = [] { return int64_t{1} << 40; };
+    roomy.fnMessageBox = boxes.Fn();
+    pForm = new TForm1(std::move(roomy));
+    pForm->Show();
+    if (!WaitShown(pForm)) return;
+    ClickCopia(pForm);
+    const std::vector<std::string> vLines = pForm->Memo1->Lines();
+    CheckLines(std::vector<std::string>(vLines.begin() + static_cast<long>(std::min<size_t>(5, vLines.size())), vLines.end()),
+               {"Creata directory C:\\INSTALL\\", "=== Copia completata ==="}, "only the copier: the copy");
+    Check(fs::is_directory(rootC / "INSTALL") && fs::is_empty(rootC / "INSTALL"), "only the copier: D is made, empty");
+    Check(boxes.vTexts.empty(), "only the copier: no message box");
+    CloseAndWait(pForm);
+  }
+  {
+    const fs::path folder = tmp / "odd\\name" / "INSTALL";
+    fs::create_directories(folder);
+    fs::copy_file(QC_PROGRAM, folder / "quorracopy");
+    CBoxes boxes;
+    qc::ui::CFormOptions options;
+    options.strProgramPath = (folder / "quorracopy").string();
+    options.drives = qc::CDriveMap((tmp / "c-odd").string());
+    options.fnFreeOnC = [] { return int64_t{1} << 40; };
+    options.fnMessageBox = boxes.Fn();
+    wxWeakRef<TForm1> pForm = new TForm1(std::move(options));
+    pForm->Show();
+    if (!WaitShown(pForm)) return;
+    const std::vector<std::string> vLines = pForm->Memo1->Lines();
+    Check(boxes.vTexts.size() == 1 && vLines.size() == 2 && vLines[0] == "Inizializzazione in corso" &&
+              vLines[1] == boxes.vTexts[0],
+          "a program folder without a drive path: the error in the log and a message box");
+    Check(!pForm->btnCopia->IsEnabled() && !pForm->btnTermina->IsEnabled(), "no drive path: both buttons disabled");
+    CloseAndWait(pForm);
+  }
+}
+
 // ---------------------------------------------------------------- single instance
 
 pid_t Spawn(const fs::path& program, const fs::path& rootC) {
@@ -740,6 +807,7 @@ class CTestApp : public wxApp {
       TestFailedCopy(tmp);
       TestCloseWhileBusy(tmp);
       TestOverlap(tmp);
+      TestBareStarts(tmp);
       TestSingleInstance(tmp);
     } catch (const std::exception& e) {
       Check(false, std::string("exception: ") + e.what());
