@@ -231,7 +231,7 @@ TzGauge::TzGauge(wxWindow* pParent, wxWindowID id, const wxPoint& pos, const wxS
     : wxWindow(pParent, id, pos, size, wxBORDER_NONE | wxFULL_REPAINT_ON_RESIZE),
       m_colourBar(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
-  SetFont(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_SWISS).FaceName("Arial").Bold()));
+  SetFont(wxFont(wxFontInfo(10).Family(wxFONTFAMILY_SWISS).FaceName("Arial")));
   Bind(wxEVT_PAINT, &TzGauge::OnPaint, this);
 }
 

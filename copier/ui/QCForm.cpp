@@ -187,11 +187,18 @@ void TForm1::FormShow() {
   try {
     RunFormShow();
   } catch (const CCloseAbort&) {
-    CallAfter([this] { Close(); });
+    // the close below ends the window
   } catch (const std::exception& e) {
     ReportError(e.what());
   }
   m_bShowDone = true;
+  CloseIfAsked();
+}
+
+// A close that came while a handler ran (also while its message box was
+// open) is carried out once the handler has returned.
+void TForm1::CloseIfAsked() {
+  if (m_bCloseRequested) CallAfter([this] { Close(); });
 }
 
 void TForm1::RunFormShow() {
@@ -239,10 +246,11 @@ void TForm1::btnCopiaClick(wxCommandEvent&) {
   try {
     RunCopy();
   } catch (const CCloseAbort&) {
-    CallAfter([this] { Close(); });
+    // what was copied stays; the close below ends the window
   } catch (const std::exception& e) {
     ReportError(e.what());
   }
+  CloseIfAsked();
 }
 
 void TForm1::RunCopy() {

@@ -70,6 +70,7 @@ class TForm1 : public wxFrame {
   void LoadAccompanyingText();
   void MakeCurrent(const std::string& strFolder) const;
   void ProcessMessages(bool bForce = false);
+  void CloseIfAsked();
   void ReportError(const std::string& strText);
   void Log(const std::string& strLine);
   std::string Shown(const std::string& strPath) const;

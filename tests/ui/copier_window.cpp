@@ -578,6 +578,29 @@ void TestCloseWhileBusy(const fs::path& tmp) {
     Check(!fs::exists(rootC / "INSTALL" / "grande.dat") || ReadAll(rootC / "INSTALL" / "grande.dat") == CopiedFiles()[2].strBytes,
           "a file copied before the close stays whole");
   }
+  {
+    // The close box pressed while the error's message box is open.
+    const fs::path rootC = tmp / "c-close-box";
+    fs::create_directories(rootC);
+    const CMedia mediaGone = MakeMedia(tmp / "media-close-box");
+    wxWeakRef<TForm1> pForm;
+    int nBoxes = 0;
+    qc::ui::CFormOptions options;
+    options.strProgramPath = mediaGone.program.string();
+    options.drives = qc::CDriveMap(rootC.string());
+    options.fnFreeOnC = [] { return int64_t{1} << 40; };
+    options.fnMessageBox = [&](const std::string&) {
+      ++nBoxes;
+      if (pForm) pForm->Close();
+    };
+    pForm = new TForm1(std::move(options));
+    pForm->Show();
+    if (!WaitShown(pForm)) return;
+    fs::remove(mediaGone.folder / "grande.dat");
+    ClickCopia(pForm);
+    Check(WaitUntil([&] { return !pForm; }, 20000), "a close while the error is shown closes the window afterwards");
+    CheckEq(nBoxes, 1, "the error was shown once");
+  }
 }
 
 // The folder overlaps: a program at the root of C: would copy C: into itself;
