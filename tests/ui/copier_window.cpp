@@ -307,6 +307,9 @@ void CheckLayout(TForm1* pForm) {
   // lblDest starts at 152,165 and is at least 40x16, wider when D is longer.
   const wxRect rcDest = pForm->lblDest->GetRect();
   Check(rcDest.GetPosition() == wxPoint(152, 165) && rcDest.width >= 40 && rcDest.height >= 16, "lblDest place");
+  int nDestWidth = 0;
+  pForm->lblDest->GetTextExtent(pForm->lblDest->GetLabel(), &nDestWidth, nullptr);
+  Check(nDestWidth > 40 && rcDest.width >= nDestWidth, "lblDest grew to hold D");
   CheckEq(hints.HintOf(pForm->lblDest), std::string("Cartella di destinazione della copia"), "lblDest hint");
   CheckEq(pForm->btnCopia->GetLabel().utf8_string(), std::string("&Copia"), "btnCopia caption");
   CheckEq(pForm->btnTermina->GetLabel().utf8_string(), std::string("&Termina"), "btnTermina caption");
