@@ -2,7 +2,8 @@
 # Installs the Debian packages the project needs, only those that are missing.
 set -euo pipefail
 PKGS=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libwxgtk3.2-dev
-      python3 python3-pyftpdlib vsftpd curl xvfb xauth)
+      python3 python3-pyftpdlib vsftpd curl xvfb xauth
+      fonts-liberation)  # Arial- and Times-metric faces for the copier's window
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
