@@ -183,16 +183,23 @@ void TForm1::LoadAccompanyingText() {
 }
 
 void TForm1::FormShow() {
+  RunGuarded(&TForm1::RunFormShow);
+  m_bShowDone = true;
+  CloseIfAsked();
+}
+
+// Runs one long handler with the form marked busy. An error ends it with the
+// error in the log and in a message box; a close asked meanwhile ends it at
+// its next entry, and what was copied stays.
+void TForm1::RunGuarded(void (TForm1::*pfnWork)()) {
   CBusy busy(m_bBusy);
   try {
-    RunFormShow();
+    (this->*pfnWork)();
   } catch (const CCloseAbort&) {
-    // the close below ends the window
+    // CloseIfAsked ends the window once the handler has returned
   } catch (const std::exception& e) {
     ReportError(e.what());
   }
-  m_bShowDone = true;
-  CloseIfAsked();
 }
 
 // A close that came while a handler ran (also while its message box was
@@ -242,14 +249,7 @@ void TForm1::RunFormShow() {
 void TForm1::btnCopiaClick(wxCommandEvent&) {
   if (m_bBusy || !btnCopia->IsEnabled()) return;  // a click that was queued before the button went grey
   wxBusyCursor hourglass;
-  CBusy busy(m_bBusy);
-  try {
-    RunCopy();
-  } catch (const CCloseAbort&) {
-    // what was copied stays; the close below ends the window
-  } catch (const std::exception& e) {
-    ReportError(e.what());
-  }
+  RunGuarded(&TForm1::RunCopy);
   CloseIfAsked();
 }
 

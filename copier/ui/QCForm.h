@@ -63,6 +63,7 @@ class TForm1 : public wxFrame {
 
   void CreateControls();
   void OnFirstShow(wxShowEvent& event);
+  void RunGuarded(void (TForm1::*pfnWork)());
   void RunFormShow();
   void RunCopy();
   void CopyEntry(const std::string& strEntry);
