@@ -46,7 +46,12 @@ void CTreeWalker::BuildEntryList(const std::string& strFolder) {
   m_nCursor = 0;
 }
 
-void CTreeWalker::ListInto(const std::string& strPrefix) {
+// Visits the plain files and plain folders of one folder in the order the
+// system lists them, processing messages before each entry. fnVisit gets
+// the entry's name and whether it is a folder, and returns false to stop
+// the listing of this folder.
+template <class Visit>
+void CTreeWalker::ForEachPlainEntry(const std::string& strPrefix, bool bNotice, Visit fnVisit) {
   CFindFiles find(m_drives, strPrefix);
   CSearchRec rec;
   for (;;) {
@@ -55,17 +60,25 @@ void CTreeWalker::ListInto(const std::string& strPrefix) {
     const bool bFolder = IsSubfolder(rec);
     if (!bFolder && !IsPlainFile(rec)) continue;
     if (!HasDrivePathForm(rec.strName)) {
-      if (m_callbacks.fnNotice) m_callbacks.fnNotice("Nome non copiabile, ignorato: " + DisplayName(strPrefix + rec.strName));
+      if (bNotice && m_callbacks.fnNotice)
+        m_callbacks.fnNotice("Nome non copiabile, ignorato: " + DisplayName(strPrefix + rec.strName));
       continue;
     }
+    if (!fnVisit(rec.strName, bFolder)) return;
+  }
+}
+
+void CTreeWalker::ListInto(const std::string& strPrefix) {
+  ForEachPlainEntry(strPrefix, true, [&](const std::string& strName, bool bFolder) {
     try {
-      m_vEntries.push_back(strPrefix + rec.strName + (bFolder ? "\\" : ""));
+      m_vEntries.push_back(strPrefix + strName + (bFolder ? "\\" : ""));
     } catch (const std::bad_alloc&) {
       if (m_callbacks.fnShowMessage) m_callbacks.fnShowMessage(kTreeFull);
-      return;
+      return false;
     }
-    if (bFolder) ListInto(strPrefix + rec.strName + "\\");
-  }
+    if (bFolder) ListInto(strPrefix + strName + "\\");
+    return true;
+  });
 }
 
 std::string CTreeWalker::NextEntry() {
@@ -98,15 +111,11 @@ int64_t CTreeWalker::CountFilesIn(std::string strFolder) {
 }
 
 void CTreeWalker::CountIn(const std::string& strPrefix) {
-  CFindFiles find(m_drives, strPrefix);
-  CSearchRec rec;
-  for (;;) {
-    Pump();
-    if (!find.Next(rec)) return;
-    if (!HasDrivePathForm(rec.strName)) continue;
-    if (IsPlainFile(rec)) ++m_nFileCount;
-    else if (IsSubfolder(rec)) CountIn(strPrefix + rec.strName + "\\");
-  }
+  ForEachPlainEntry(strPrefix, false, [&](const std::string& strName, bool bFolder) {
+    if (bFolder) CountIn(strPrefix + strName + "\\");
+    else ++m_nFileCount;
+    return true;
+  });
 }
 
 }  // namespace qc

@@ -51,6 +51,8 @@ class CTreeWalker {
   const std::vector<std::string>& Entries() const { return m_vEntries; }
 
  private:
+  template <class Visit>
+  void ForEachPlainEntry(const std::string& strPrefix, bool bNotice, Visit fnVisit);
   void ListInto(const std::string& strPrefix);
   void CountIn(const std::string& strPrefix);
   void Pump() const;
