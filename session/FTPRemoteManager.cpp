@@ -212,8 +212,24 @@ void CFTPRemoteManager::StartRunning() {
 }
 
 void CFTPRemoteManager::QueueReply(std::vector<std::string> lines, uint16_t nCode) {
+  NoteAnnouncedSize(lines, nCode);
   m_replyLines.push_back(std::move(lines));
   m_replyCodes.push_back(nCode);
+}
+
+// A download's data may start to flow before its 125 or 150 reply is
+// handled: the data connection is read until it ends, and replies wait
+// their turn meanwhile. The size announced there counts as soon as the
+// reply arrives, so the percentage shows from the start of the file.
+void CFTPRemoteManager::NoteAnnouncedSize(const std::vector<std::string>& lines, uint16_t nCode) {
+  if (nCode != 125 && nCode != 150) return;
+  if (!m_pCurAction || m_pCurAction->m_nKind != ACTION_COPY || !m_pDataSocket) return;
+  const auto* pCopy = static_cast<const CFTPActionCopy*>(m_pCurAction);
+  if (!pCopy->m_pSource || !pCopy->m_pSource->m_bIsFile) return;
+  CFTPDataSocket& data = *m_pDataSocket;
+  if (!data.IsPrepared() || data.m_bSending || data.m_nTotal != 0) return;
+  const uint64_t nSize = ParseExpectedSize(lines);
+  if (nSize != CFTPDataSocket::kNoTransfer) data.m_nTotal = nSize;
 }
 
 void CFTPRemoteManager::OnReplyReady() {

@@ -76,6 +76,7 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   void StartChild(CFTPAction* pParent, CFTPAction* pChild, uint16_t nNextState);
   // Called by the control socket for each complete reply.
   void QueueReply(std::vector<std::string> lines, uint16_t nCode);
+  void NoteAnnouncedSize(const std::vector<std::string>& lines, uint16_t nCode);
   // The server closed the control connection, or it broke.
   void OnControlConnectionLost();
   // Side effects of a reply that completes a cancelled action's command.

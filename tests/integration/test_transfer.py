@@ -667,20 +667,24 @@ class ScriptedTransferTest(TransferCase):
 
     def test_announced_size_shows_a_percentage_in_both_modes(self):
         # The size in the reply to RETR gives the percentage, also in active
-        # mode, where the server connects only after that reply. The run
+        # mode, where the server connects only after that reply, and also
+        # when the first data comes before that reply is handled. The run
         # stops at the first percentage shown; a run that never shows one
         # takes the whole file and leaves the ABOR step unplayed.
-        for mode in MODES:
-            with self.subTest(mode=mode):
-                folder = "percent-" + mode
+        announce = b"150 Opening BINARY mode data connection for f.bin (200000 bytes).\r\n"
+        cases = [(mode, False) for mode in MODES] + [("passive", True)]
+        for mode, data_first in cases:
+            with self.subTest(mode=mode, data_first=data_first):
+                folder = "percent-%s-%d" % (mode, data_first)
                 self.local(folder).mkdir()
                 data_cmd = ("PASV", S.Pasv()) if mode == "passive" else \
                     (r"PORT 127,0,0,1,\d+,\d+", b"200 PORT ok.\r\n")
+                transfer = [announce, S.Dribble(b"x" * 100, 2000), S.CLOSE_DATA, b"226 Done.\r\n"]
+                if data_first:
+                    transfer = [S.Data(b"y" * 1000)] + transfer
                 steps = (S.login() + S.listing(mode, self.LISTING) + S.listing(mode, self.LISTING)
                          + [("TYPE I", b"200 Type set to I.\r\n"), data_cmd,
-                            (re.escape("RETR /home/u/f.bin"),
-                             [b"150 Opening BINARY mode data connection for f.bin (200000 bytes).\r\n",
-                              S.Dribble(b"x" * 100, 2000), S.CLOSE_DATA, b"226 Done.\r\n"]),
+                            (re.escape("RETR /home/u/f.bin"), transfer),
                             ("ABOR", b"225 No transfer to abort.\r\n")])
                 run = self.play(steps, "get", "f.bin", self.cpath(folder),
                                 options=pd.mode_options(mode) + ["--stop-at", "Bytes) ("])
