@@ -196,6 +196,13 @@ bool TzShowApp::AcquireSingleInstance(const std::string& strProgramPath) {
   // A lock file we cannot open (a stranger's file, a link) must not keep the
   // user from copying: the program then runs without the guard.
   if (fd < 0) return true;
+  // In a shared folder another user could plant the file and hold its lock:
+  // only a lock file of our own can stop a start.
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid()) {
+    ::close(fd);
+    return true;
+  }
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     const int nErr = errno;
     ::close(fd);
