@@ -29,11 +29,6 @@ class CFd {
   CFd(const CFd&) = delete;
   CFd& operator=(const CFd&) = delete;
   int Get() const { return m_fd; }
-  int Release() {
-    const int fd = m_fd;
-    m_fd = -1;
-    return fd;
-  }
 
  private:
   int m_fd;
@@ -86,6 +81,35 @@ class CTempBeside {
   int m_fd = -1;
 };
 
+// Copies in the kernel, without a round trip through user memory. False
+// when the two file systems do not allow it; what was copied by then stays,
+// and both offsets have moved on, so the buffered copy goes on from there.
+bool KernelCopy(int fdIn, int fdOut, const std::string& strSource, const std::string& strTarget) {
+  for (;;) {
+    const ssize_t n = ::copy_file_range(fdIn, nullptr, fdOut, nullptr, 1 << 30, 0);
+    if (n == 0) return true;
+    if (n > 0 || errno == EINTR) continue;
+    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) return false;
+    const int nErr = errno;
+    throw CFileError(nErr == EIO || nErr == EBADF ? ErrorText("Errore di lettura del file", strSource, nErr)
+                                                  : ErrorText("Errore di scrittura del file", strTarget, nErr));
+  }
+}
+
+void BufferedCopy(int fdIn, int fdOut, const std::string& strSource, const std::string& strTarget) {
+  std::vector<char> buf(1 << 20);
+  for (;;) {
+    const ssize_t n = ::read(fdIn, buf.data(), buf.size());
+    if (n == 0) return;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw CFileError(ErrorText("Errore di lettura del file", strSource, errno));
+    }
+    if (!WriteAll(fdOut, buf.data(), static_cast<size_t>(n)))
+      throw CFileError(ErrorText("Errore di scrittura del file", strTarget, errno));
+  }
+}
+
 mode_t ProcessUmask() {
   static const mode_t nMask = [] {
     const mode_t n = ::umask(0);
@@ -122,32 +146,7 @@ void CopyFileTo(const CDriveMap& drives, const std::string& strSource, const std
 
   CTempBeside temp(strSysTarget);
   if (temp.Fd() < 0) throw CFileError(ErrorText("Impossibile creare il file", strTarget, errno));
-  // The kernel copies without a round trip through user memory where it can.
-  bool bKernelCopy = true;
-  for (;;) {
-    const ssize_t n = ::copy_file_range(in.Get(), nullptr, temp.Fd(), nullptr, 1 << 30, 0);
-    if (n == 0) break;
-    if (n > 0) continue;
-    if (errno == EINTR) continue;
-    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
-      bKernelCopy = false;  // not between these two file systems: read and write instead
-      break;
-    }
-    const int nErr = errno;
-    throw CFileError(nErr == EIO || nErr == EBADF ? ErrorText("Errore di lettura del file", strSource, nErr)
-                                                  : ErrorText("Errore di scrittura del file", strTarget, nErr));
-  }
-  std::vector<char> buf(bKernelCopy ? 0 : 1 << 20);
-  while (!bKernelCopy) {
-    const ssize_t n = ::read(in.Get(), buf.data(), buf.size());
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw CFileError(ErrorText("Errore di lettura del file", strSource, errno));
-    }
-    if (!WriteAll(temp.Fd(), buf.data(), static_cast<size_t>(n)))
-      throw CFileError(ErrorText("Errore di scrittura del file", strTarget, errno));
-  }
+  if (!KernelCopy(in.Get(), temp.Fd(), strSource, strTarget)) BufferedCopy(in.Get(), temp.Fd(), strSource, strTarget);
   // A file created by a plain open would get 0666 less the umask: so does the copy.
   ::fchmod(temp.Fd(), 0666 & ~ProcessUmask());
   if (!temp.Commit(strSysTarget)) throw CFileError(ErrorText("Errore di scrittura del file", strTarget, errno));
