@@ -57,7 +57,8 @@ void CFTPStatusBar::RequestRefresh(bool bProgressOnly) {
   const int64_t nNow = std::chrono::duration_cast<std::chrono::nanoseconds>(
                            std::chrono::steady_clock::now().time_since_epoch())
                            .count();
-  if (bProgressOnly && nNow - m_nLastProgressPost.load() < m_nProgressIntervalNs.load()) return;
+  const int64_t nLast = m_nLastProgressPost.load();
+  if (bProgressOnly && nLast != kNeverPosted && nNow - nLast < m_nProgressIntervalNs.load()) return;
   if (m_bRefreshPending.exchange(true)) return;
   m_nLastProgressPost = nNow;
   if (!TheAppState().PostStatusRefresh()) m_bRefreshPending = false;

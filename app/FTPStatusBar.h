@@ -46,7 +46,11 @@ class CFTPStatusBar : public CFTPConstants {
   // change of a text, and the end of the request, redraw everything at once).
   void RequestRefresh(bool bProgressOnly);
   std::atomic<bool> m_bRefreshPending{false};
-  std::atomic<int64_t> m_nLastProgressPost{0};  // steady clock, ns
+  // Steady clock of the last redraw request, in ns; kNeverPosted until the
+  // first one, so the first progress change always redraws, however soon
+  // after the machine's boot it comes.
+  static constexpr int64_t kNeverPosted = INT64_MIN;
+  std::atomic<int64_t> m_nLastProgressPost{kNeverPosted};
 
  public:
   // The least time between two progress redraws (tests set 0 or a long one).
