@@ -12,7 +12,7 @@
 
 #include "app/FTPConstants.h"
 #include "platform/File.h"
-#include "session/FTPFile.h"
+#include "app/FTPFile.h"
 
 class CFTPActionCallerData;
 class CFTPRemoteManager;

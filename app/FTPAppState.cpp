@@ -5,8 +5,8 @@
 // that will not be posted.
 #include "app/FTPAppState.h"
 
-#include "actions/FTPCallerData.h"
-#include "session/FTPFile.h"
+#include "app/FTPCallerData.h"
+#include "app/FTPFile.h"
 
 CFTPAppState::CFTPAppState() = default;
 CFTPAppState::~CFTPAppState() = default;

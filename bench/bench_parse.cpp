@@ -12,7 +12,7 @@
 
 #include "platform/File.h"
 #include "platform/Time.h"
-#include "session/FTPFile.h"
+#include "app/FTPFile.h"
 #include "session/FTPListingParser.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "actions/FTPAction.h"
 #include "actions/FTPManager.h"
-#include "actions/FTPCallerData.h"
+#include "app/FTPCallerData.h"
 #include "app/FTPAppState.h"
 #include "session/FTPRemoteManager.h"
 

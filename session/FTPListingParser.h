@@ -18,7 +18,7 @@
 #include "app/FTPConstants.h"
 #include "platform/File.h"
 #include "platform/Time.h"
-#include "session/FTPFile.h"
+#include "app/FTPFile.h"
 
 // Cuts a byte stream into listing lines: a carriage return ends a line and
 // the byte after it is dropped (it is taken to be the line feed); a line

@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-#include "actions/FTPCallerData.h"
+#include "app/FTPCallerData.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
 #include "app/FTPAppState.h"

@@ -5,9 +5,9 @@
 #include <map>
 #include <memory>
 
-#include "actions/FTPCallerData.h"
+#include "app/FTPCallerData.h"
 #include "actions/FTPManager.h"
-#include "session/FTPFile.h"
+#include "app/FTPFile.h"
 #include "tools/ftpprobe/ProbeArgs.h"
 #include "tools/ftpprobe/ProbeRun.h"
 

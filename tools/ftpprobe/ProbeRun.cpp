@@ -7,7 +7,7 @@
 
 #include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
-#include "session/FTPFile.h"
+#include "app/FTPFile.h"
 #include "session/FTPRemoteManager.h"
 
 namespace {

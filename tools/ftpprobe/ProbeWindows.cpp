@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "actions/FTPAction.h"
-#include "session/FTPFile.h"
+#include "app/FTPFile.h"
 
 #include "tools/ftpprobe/ParseCommand.h"
 

@@ -11,7 +11,7 @@
 #include "actions/FTPManager.h"
 #include "localfs/LFSConfirm.h"
 #include "platform/Drives.h"
-#include "session/FTPFile.h"
+#include "app/FTPFile.h"
 #include "session/FTPRemoteManager.h"
 #include "tools/ftpprobe/ProbeArgs.h"
 #include "tools/ftpprobe/ProbeRun.h"

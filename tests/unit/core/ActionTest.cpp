@@ -8,7 +8,7 @@
 
 #include "CoreTestEnv.h"
 #include "actions/FTPAction.h"
-#include "actions/FTPCallerData.h"
+#include "app/FTPCallerData.h"
 
 namespace {
 

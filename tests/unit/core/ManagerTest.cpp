@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "SessionFixture.h"
-#include "actions/FTPCallerData.h"
+#include "app/FTPCallerData.h"
 
 namespace {
 

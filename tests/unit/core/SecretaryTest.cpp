@@ -5,7 +5,7 @@
 
 #include "CoreTestEnv.h"
 #include "actions/FTPAction.h"
-#include "actions/FTPCallerData.h"
+#include "app/FTPCallerData.h"
 #include "actions/FTPSecretary.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "session/FTPFile.h"
+#include "app/FTPFile.h"
 
 namespace {
 

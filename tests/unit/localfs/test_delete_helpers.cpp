@@ -10,7 +10,7 @@
 #include "app/FTPAppState.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSHelpers.h"
-#include "session/FTPFile.h"
+#include "app/FTPFile.h"
 
 // A tree with read-only files and folders and links is deleted; a link is
 // removed itself and what it points to, outside the tree, stays.

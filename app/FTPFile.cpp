@@ -1,7 +1,7 @@
 // Remote items and folder contents. An item owns a deep copy of its parent
 // chain, so it stays valid after the folder it came from is gone; paths are
 // built from that chain on demand.
-#include "session/FTPFile.h"
+#include "app/FTPFile.h"
 
 #include "session/FTPRemoteManager.h"
 
