@@ -1,0 +1,2 @@
+// Window code may include wx.
+#include <wx/frame.h>

@@ -1,0 +1,2 @@
+// Deeper folders under ui/ may include wx too.
+#include <wx/vlbox.h>

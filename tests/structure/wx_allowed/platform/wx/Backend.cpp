@@ -1,0 +1,2 @@
+// The wx backend may include wx.
+#include "wx/app.h"

@@ -1,0 +1,66 @@
+// Support of the window tests: the GoogleTest main of every tests/ui/<area>
+// program starts wx (and the wx backend of the platform layer) before the
+// tests and ends it after them, so each test creates and drives real windows
+// on the X display that scripts/with-xvfb.sh provides.
+//
+// Helpers run the event loop while a test waits, give a window the X input
+// focus (there is no window manager under Xvfb, so nothing else does), play
+// the user on modal dialogs, and save screenshots of the real screen.
+#pragma once
+#include <wx/wx.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/wx/WxBackend.h"
+
+namespace uitest {
+
+// The backend installed by the main (message boxes are wx's generic dialogs,
+// which a test can find and answer).
+plat::CWxBackend& Backend();
+
+// Runs the window system until fnDone holds or nMs pass; true when it held.
+bool RunUntil(const std::function<bool()>& fnDone, int nMs = 5000);
+// Runs the window system for nMs.
+void Settle(int nMs);
+
+// Gives pWindow's top-level window the input focus (and pWindow the focus
+// inside it) and waits until the toolkit reports it active.
+bool FocusWindow(wxWindow* pWindow);
+
+// Presses a key with modifiers (wxMOD_CONTROL, wxMOD_SHIFT, wxMOD_ALT)
+// through the X server's input (XTest), as a user would.
+void PressKey(int nKeyCode, int nModifiers = wxMOD_NONE);
+
+// The modal dialog on the screen now (the innermost), or null.
+wxDialog* FindModalDialog();
+
+// Schedules fn to run once a modal dialog appears (checked every 20 ms for
+// at most nMs); fn gets the dialog. Returns a handle that stops the watch
+// when destroyed. Used around a call that shows a modal dialog.
+class CModalWatch {
+ public:
+  CModalWatch(std::function<void(wxDialog*)> fn, int nMs = 10000);
+  ~CModalWatch();
+  bool Fired() const;
+
+ private:
+  struct CState;
+  std::shared_ptr<CState> m_pState;
+};
+
+// The message text of a generic message box.
+std::string MessageOf(wxDialog* pDialog);
+
+// The pixels of pWindow's screen rectangle as the X server shows them,
+// saved under build/screenshots/<strName>.png; returns the file's path, or
+// empty when it could not be written. Fails the test when the picture is
+// one flat colour (nothing drawn).
+std::string Screenshot(wxWindow* pWindow, const std::string& strName);
+
+// A fresh empty folder under build/uitest-tmp/ for one test.
+std::string TempFolder(const std::string& strName);
+
+}  // namespace uitest

@@ -1,0 +1,52 @@
+// The main of every GoogleTest window-test program: starts wx on the display
+// (Xvfb under scripts/with-xvfb.sh), installs the wx backend of the platform
+// layer, runs the tests on the window thread, and ends wx.
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/ui/support/WxTest.h"
+
+namespace {
+
+class CUiTestApp : public wxApp {
+ public:
+  bool OnInit() override { return true; }
+};
+
+std::shared_ptr<plat::CWxBackend> g_pBackend;
+
+}  // namespace
+
+namespace uitest {
+plat::CWxBackend& Backend() { return *g_pBackend; }
+}  // namespace uitest
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  // Listing the tests needs no display.
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return RUN_ALL_TESTS();
+
+  wxApp::SetInstance(new CUiTestApp);
+  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    std::fprintf(stderr, "wx could not start (no display?)\n");
+    return 2;
+  }
+  // The tests' windows stay when the last of them closes.
+  wxTheApp->SetExitOnFrameDelete(false);
+  g_pBackend = std::make_shared<plat::CWxBackend>();
+  g_pBackend->SetGenericMessageDialogs(true);  // boxes a test can find and answer
+  plat::SetUiBackend(g_pBackend);
+
+  const int rc = RUN_ALL_TESTS();
+
+  std::vector<wxWindow*> windows(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
+  for (wxWindow* pWin : windows) pWin->Destroy();
+  uitest::Settle(50);  // the destroyed windows are deleted by the event loop
+  wxTheApp->OnExit();
+  wxEntryCleanup();
+  return rc;
+}
