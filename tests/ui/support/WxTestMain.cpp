@@ -35,6 +35,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "wx could not start (no display?)\n");
     return 2;
   }
+  // wx's own complaints go to stderr, where the test output shows them,
+  // instead of a message box that nobody answers.
+  delete wxLog::SetActiveTarget(new wxLogStderr);
+  wxInitAllImageHandlers();  // screenshots are saved as PNG
   // The tests' windows stay when the last of them closes.
   wxTheApp->SetExitOnFrameDelete(false);
   g_pBackend = std::make_shared<plat::CWxBackend>();

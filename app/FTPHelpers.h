@@ -1,0 +1,14 @@
+// Small text helpers of the application, used by several windows: blanks
+// removed at both ends, and the separator turned between "/" (the program's
+// own) and "\" (what users of drive-letter paths may type).
+#pragma once
+#include <string>
+
+// Removes leading and trailing blanks (spaces and tabs) in place.
+void TrimSpaces(std::string& str);
+// Every backslash becomes "/", or the reverse.
+void ToForwardSlashes(std::string& str);
+void ToBackslashes(std::string& str);
+// A path typed by the user is local when it has at least two characters and
+// the second is ":" (a drive letter path such as c:\temp).
+bool IsLocalPathText(const std::string& str);

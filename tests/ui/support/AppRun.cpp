@@ -1,0 +1,76 @@
+// CAppRun and the profile helpers: see AppRun.h.
+#include "tests/ui/support/AppRun.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/FTPAppState.h"
+#include "profile/FTPProfile.h"
+#include "tests/ui/support/WxTest.h"
+
+namespace uitest {
+
+CAppRun::~CAppRun() {
+  if (m_pFrame) {
+    // A test that failed half-way: close without questions.
+    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    m_pFrame->Close(true);
+  }
+  if (m_pApp && !m_bExited) WaitClosedAndExit(5000);
+}
+
+bool CAppRun::Start(const std::vector<std::string>& arrArgs, std::function<void(wxDialog*)> fnModal) {
+  m_pApp = std::make_unique<CFTPApp>();
+  m_bExited = false;
+  CModalWatch watch([fnModal](wxDialog* pDialog) {
+    if (fnModal) {
+      fnModal(pDialog);
+      return;
+    }
+    ADD_FAILURE() << "unexpected dialog during start-up: " << pDialog->GetTitle();
+    pDialog->EndModal(wxID_CANCEL);
+  });
+  const bool bStarted = m_pApp->InitInstance(arrArgs);
+  m_pFrame = m_pApp->m_pMainFrame;
+  if (bStarted && m_pFrame) RunUntil([&] { return m_pFrame->IsShownOnScreen(); }, 5000);
+  return bStarted;
+}
+
+bool CAppRun::WaitClosedAndExit(int nMs) {
+  const bool bClosed = RunUntil([&] { return !m_pFrame; }, nMs);
+  if (!bClosed) return false;
+  if (m_pApp && !m_bExited) {
+    m_pApp->ExitInstance();
+    m_bExited = true;
+  }
+  return true;
+}
+
+bool CAppRun::CloseAndExit() {
+  if (!m_pFrame) return false;
+  m_pFrame->Close();
+  return WaitClosedAndExit();
+}
+
+void WriteProfile(const std::string& strPath, const std::function<void(CFTPProfile&)>& fnEdit) {
+  CFTPProfile profile(strPath);
+  profile.SetDefaults();
+  if (fnEdit) fnEdit(profile);
+  ASSERT_EQ(profile.Save(), CFTPProfile::SAVE_DONE) << strPath;
+}
+
+std::string ReadFile(const std::string& strPath) {
+  std::ifstream in(strPath, std::ios::binary);
+  std::ostringstream os;
+  os << in.rdbuf();
+  return os.str();
+}
+
+void WriteFile(const std::string& strPath, const std::string& strBytes) {
+  std::ofstream out(strPath, std::ios::binary | std::ios::trunc);
+  out.write(strBytes.data(), static_cast<std::streamsize>(strBytes.size()));
+}
+
+}  // namespace uitest
