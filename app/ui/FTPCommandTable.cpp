@@ -147,6 +147,7 @@ std::vector<int> KeyCodes(const std::string& strName) {
       {"ESC", {WXK_ESCAPE}},
       {"BACKSPACE", {WXK_BACK}},
       {"TAB", {WXK_TAB}},
+      {"PAUSE", {WXK_PAUSE}},
       // The Break key is Pause with Ctrl; X gives it as Break (Cancel).
       {"BREAK", {WXK_CANCEL, WXK_PAUSE}},
   };

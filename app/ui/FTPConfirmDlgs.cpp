@@ -9,6 +9,7 @@ namespace {
 
 bool AskNoByDefault(wxWindow* pParent, const char* pszCaption, const char* pszText) {
   wxGenericMessageDialog dlg(pParent, pszText, pszCaption, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+  dlg.SetEscapeId(wxID_NO);  // Esc counts as No
   return dlg.ShowModal() == wxID_YES;
 }
 

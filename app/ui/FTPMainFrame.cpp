@@ -28,6 +28,17 @@ constexpr uint16_t kSortKeyMask = 0x0003;
 constexpr uint16_t kSortDescending = 0x8000;
 constexpr int kToolbarId = cmd::ID_TOOLBAR_BAR;
 
+// The label wx is given: the table's text, with the Break key named by the
+// key that gives it on a PC keyboard (Ctrl+Pause), a name wx can parse.
+wxString WxMenuLabel(const cmd::CCommand& command) {
+  std::string strKeys = command.m_pszKeys;
+  const size_t at = strKeys.find("Break");
+  if (at != std::string::npos) strKeys.replace(at, 5, "Pause");
+  std::string str = command.m_pszText;
+  if (!strKeys.empty()) str += "\t" + strKeys;
+  return wxString::FromUTF8(str);
+}
+
 uint16_t CurrentOperation() { return TheAppState().m_nCurrentOperation; }
 bool IsIdle() { return CurrentOperation() == CFTPConstants::OP_IDLE; }
 bool IsBusy() {
@@ -89,7 +100,7 @@ void CMainFrame::BuildMenuBar() {
       wxItemKind kind = wxITEM_NORMAL;
       if (command.m_check == cmd::ECheck::Toolbar || command.m_check == cmd::ECheck::StatusBar) kind = wxITEM_CHECK;
       else if (command.m_check != cmd::ECheck::None) kind = wxITEM_RADIO;
-      pMenu->Append(cmd::ToWxId(command.m_nID), wxString::FromUTF8(cmd::MenuLabel(command)),
+      pMenu->Append(cmd::ToWxId(command.m_nID), WxMenuLabel(command),
                     wxString::FromUTF8(cmd::Prompt(command.m_nID)), kind);
     }
     pMenuBar->Append(pMenu, strTitle);
@@ -425,7 +436,11 @@ void CMainFrame::OnSaveSettingsNow() {
 // --- keys ---
 
 void CMainFrame::OnCharHook(wxKeyEvent& event) {
-  const int nKey = event.GetKeyCode();
+  int nKey = event.GetKeyCode();
+  // X gives Ctrl+Pause as the key Break (keysym 0xFF6B), which wx does not
+  // name; it is the Break of Ctrl+Break.
+  constexpr unsigned kXKeysymBreak = 0xFF6B;
+  if (nKey == WXK_NONE && event.GetRawKeyCode() == kXKeysymBreak) nKey = WXK_CANCEL;
   if (m_pMovingSplitter) {
     m_pMovingSplitter->HandleMoveKey(nKey);
     if (!m_pMovingSplitter->IsKeyboardMoving()) m_pMovingSplitter = nullptr;

@@ -1,21 +1,36 @@
-// The main frame: menus, toolbar, keys, enabled rules, panes and splitters.
+// The main frame: every menu item and toolbar button as the command table
+// gives it, keys and menus pressed on the real keyboard (XTest) reaching
+// their commands, the enabled rules following the operation code, the Esc
+// rules, sorting, transfer mode, pane cycling, Go To with its history,
+// Stop, and the exit question only while busy.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+#include <wx/combobox.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "app/FTPAppState.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPSplitter.h"
+#include "app/ui/FTPStatusBarWnd.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
+#include "explorer/ui/FTPGotoDlg.h"
 #include "log/ui/FTPLogView.h"
 #include "profile/FTPProfile.h"
 #include "tests/ui/support/AppRun.h"
 #include "tests/ui/support/WxTest.h"
 
 namespace fs = std::filesystem;
+using cmd::ToWxId;
 
 namespace {
+
+constexpr int kCtrlShift = wxMOD_CONTROL | wxMOD_SHIFT;
 
 class MainFrameTest : public ::testing::Test {
  protected:
@@ -26,19 +41,466 @@ class MainFrameTest : public ::testing::Test {
     ASSERT_TRUE(m_run.Start(m_strProfile));
     m_pFrame = m_run.Frame();
     ASSERT_NE(m_pFrame, nullptr);
+    ASSERT_TRUE(uitest::FocusWindow(m_pFrame->GetFolderView()->GetTree()));
   }
   void TearDown() override {
-    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    CFTPAppState& state = TheAppState();
+    state.m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    state.m_bStopPressed = false;
     if (m_run.HasFrame()) EXPECT_TRUE(m_run.CloseAndExit());
   }
+
+  CFTPProfile& Profile() { return *m_run.App().m_pProfile; }
+  void SetOperation(uint16_t nOp) { TheAppState().m_nCurrentOperation = nOp; }
+  wxMenuItem* MenuItem(int nID) { return m_pFrame->GetMenuBar()->FindItem(ToWxId(nID)); }
 
   std::string m_strDir, m_strProfile;
   uitest::CAppRun m_run;
   CMainFrame* m_pFrame = nullptr;
 };
 
-TEST_F(MainFrameTest, Screenshot) {
-  uitest::Screenshot(m_pFrame, "main-window");
+TEST_F(MainFrameTest, EveryMenuItemHasItsTextIdKeysPromptAndPlace) {
+  wxMenuBar* pBar = m_pFrame->GetMenuBar();
+  ASSERT_EQ(pBar->GetMenuCount(), 5u);
+  for (size_t i = 0; i < cmd::MenuTitles().size(); ++i)
+    EXPECT_EQ(pBar->GetMenuLabel(i).utf8_string(), cmd::MenuTitles()[i]);
+  for (const cmd::CCommand& command : cmd::Commands()) {
+    SCOPED_TRACE(command.m_nID);
+    wxMenu* pMenu = nullptr;
+    wxMenuItem* pItem = pBar->FindItem(ToWxId(command.m_nID), &pMenu);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(pBar->GetMenu(pBar->FindMenu(command.m_pszMenu)), pMenu) << "in menu " << command.m_pszMenu;
+    EXPECT_EQ(pItem->GetItemLabelText().utf8_string(), wxMenuItem::GetLabelText(command.m_pszText).utf8_string());
+    EXPECT_EQ(pItem->GetItemLabel().BeforeFirst('\t').utf8_string(), command.m_pszText);
+    std::string strKeys = command.m_pszKeys;
+    if (strKeys == "Ctrl+Break") strKeys = "Ctrl+Pause";  // the key that gives Break
+    if (!strKeys.empty()) {
+      const std::unique_ptr<wxAcceleratorEntry> pAccel(pItem->GetAccel());
+      ASSERT_TRUE(pAccel) << "the item carries its keys " << strKeys;
+      const std::vector<cmd::CKey> keys = cmd::ParseKeys(strKeys);
+      ASSERT_FALSE(keys.empty());
+      EXPECT_EQ(pAccel->GetKeyCode(), keys[0].m_nKeyCode);
+    }
+    EXPECT_EQ(pItem->GetHelp().utf8_string(), cmd::Prompt(command.m_nID));
+    const bool bRadio = command.m_check == cmd::ECheck::ContentStyle || command.m_check == cmd::ECheck::SortKey ||
+                        command.m_check == cmd::ECheck::TransferMode;
+    EXPECT_EQ(pItem->IsRadio(), bRadio);
+  }
+  // The prompts and tips of the string table.
+  EXPECT_EQ(cmd::Prompt(cmd::ID_DELETE), "Delete the current selection");
+  EXPECT_EQ(cmd::Tip(cmd::ID_DELETE), "Delete (Del)");
+  EXPECT_EQ(cmd::Tip(cmd::ID_STOP), "Stop (Esc)");
+  EXPECT_EQ(cmd::Tip(cmd::ID_SETTINGS), "");
+}
+
+TEST_F(MainFrameTest, TheToolbarHoldsItsButtonsInOrderWithTipsAndPrompts) {
+  wxToolBar* pBar = m_pFrame->GetToolBar();
+  ASSERT_NE(pBar, nullptr);
+  const std::vector<int>& layout = cmd::ToolbarLayout();
+  ASSERT_EQ(pBar->GetToolsCount(), layout.size());
+  int nButtons = 0;
+  for (size_t i = 0; i < layout.size(); ++i) {
+    const wxToolBarToolBase* pTool = pBar->GetToolByPos(static_cast<int>(i));
+    ASSERT_NE(pTool, nullptr);
+    if (layout[i] == 0) {
+      EXPECT_TRUE(pTool->IsSeparator()) << "gap at " << i;
+      continue;
+    }
+    ++nButtons;
+    EXPECT_EQ(pTool->GetId(), ToWxId(layout[i]));
+    EXPECT_EQ(pTool->GetShortHelp().utf8_string(), cmd::Tip(layout[i]));
+    EXPECT_EQ(pTool->GetLongHelp().utf8_string(), cmd::Prompt(layout[i]));
+  }
+  EXPECT_EQ(nButtons, 18);
+  EXPECT_EQ(pBar->GetToolBitmapSize(), wxSize(16, 16));
+  uitest::Screenshot(pBar, "main-toolbar");
+}
+
+TEST_F(MainFrameTest, KeysOnTheKeyboardReachTheirCommands) {
+  CFTPProfile& profile = Profile();
+  struct CKeyCase {
+    const char* pszWhat;
+    int nKey;
+    int nModifiers;
+    std::function<bool()> fnDone;
+  };
+  const std::vector<CKeyCase> cases = {
+      {"Ctrl+Shift+T: text mode", 'T', kCtrlShift, [&] { return profile.m_nTransferMode == 0; }},
+      {"Ctrl+Shift+A: auto mode", 'A', kCtrlShift, [&] { return profile.m_nTransferMode == 2; }},
+      {"Ctrl+Shift+B: binary mode", 'B', kCtrlShift, [&] { return profile.m_nTransferMode == 1; }},
+      {"Alt+7: large icons", '7', wxMOD_ALT, [&] { return profile.m_nContentStyle == 0; }},
+      {"Alt+8: small icons", '8', wxMOD_ALT, [&] { return profile.m_nContentStyle == 2; }},
+      {"Alt+9: list", '9', wxMOD_ALT, [&] { return profile.m_nContentStyle == 3; }},
+      {"Alt+0: details", '0', wxMOD_ALT, [&] { return profile.m_nContentStyle == 1; }},
+      {"Alt+2: content pane", '2', wxMOD_ALT, [&] { return m_pFrame->GetActivePane() == CMainFrame::PANE_CONTENT; }},
+      {"Alt+3: log pane", '3', wxMOD_ALT, [&] { return m_pFrame->GetActivePane() == CMainFrame::PANE_LOG; }},
+      {"Alt+1: folder pane", '1', wxMOD_ALT, [&] { return m_pFrame->GetActivePane() == CMainFrame::PANE_FOLDER; }},
+      {"F6: next pane", WXK_F6, 0, [&] { return m_pFrame->GetActivePane() == CMainFrame::PANE_CONTENT; }},
+      {"Tab: next pane", WXK_TAB, 0, [&] { return m_pFrame->GetActivePane() == CMainFrame::PANE_LOG; }},
+      {"Tab: next pane wraps", WXK_TAB, 0, [&] { return m_pFrame->GetActivePane() == CMainFrame::PANE_FOLDER; }},
+      {"Shift+Tab: also the next pane", WXK_TAB, wxMOD_SHIFT,
+       [&] { return m_pFrame->GetActivePane() == CMainFrame::PANE_CONTENT; }},
+      {"Shift+F6: previous pane", WXK_F6, wxMOD_SHIFT,
+       [&] { return m_pFrame->GetActivePane() == CMainFrame::PANE_FOLDER; }},
+  };
+  for (const CKeyCase& c : cases) {
+    uitest::PressKey(c.nKey, c.nModifiers);
+    EXPECT_TRUE(uitest::RunUntil(c.fnDone, 2000)) << c.pszWhat;
+  }
+  // The pane that is active has the keyboard focus.
+  EXPECT_TRUE(m_pFrame->GetFolderView()->GetTree()->HasFocus());
+  uitest::PressKey('3', wxMOD_ALT);
+  EXPECT_TRUE(m_pFrame->GetLogView()->GetListBox()->HasFocus());
+}
+
+TEST_F(MainFrameTest, MenusOpenedFromTheKeyboardCarryOutTheirItems) {
+  CFTPProfile& profile = Profile();
+  profile.m_nContentStyle = 0;
+  // View > Details by its mnemonics.
+  uitest::PressKey('V', wxMOD_ALT);
+  uitest::Settle(200);
+  uitest::PressKey('D');
+  EXPECT_TRUE(uitest::RunUntil([&] { return profile.m_nContentStyle == 1; }, 3000));
+  // Tools > Transfer As Text File.
+  uitest::PressKey('T', wxMOD_ALT);
+  uitest::Settle(200);
+  uitest::PressKey('T');
+  EXPECT_TRUE(uitest::RunUntil([&] { return profile.m_nTransferMode == 0; }, 3000));
+  // View > Toolbar hides it, and its mark follows.
+  uitest::PressKey('V', wxMOD_ALT);
+  uitest::Settle(200);
+  uitest::PressKey('B');
+  EXPECT_TRUE(uitest::RunUntil([&] { return !m_pFrame->IsToolbarShown(); }, 3000));
+  m_pFrame->DoMenuUpdates();
+  EXPECT_FALSE(MenuItem(cmd::ID_VIEW_TOOLBAR)->IsChecked());
+  EXPECT_TRUE(MenuItem(cmd::ID_VIEW_STATUS_BAR)->IsChecked());
+  EXPECT_TRUE(MenuItem(cmd::ID_VIEW_DETAILS)->IsChecked());
+  EXPECT_TRUE(MenuItem(cmd::ID_TRANSFER_TEXT)->IsChecked());
+  EXPECT_FALSE(MenuItem(cmd::ID_TRANSFER_BINARY)->IsChecked());
+}
+
+TEST_F(MainFrameTest, EnabledRulesFollowTheOperationCode) {
+  // Drive C: selected, so that Up One Level may be enabled.
+  ASSERT_TRUE(m_pFrame->GetFolderView()->SelectPath("C:"));
+  struct CRule {
+    int nID;
+    bool bIdle, bConnect, bRenaming;
+  };
+  const CRule rules[] = {
+      {cmd::ID_GOTO, true, false, false},
+      {cmd::ID_SAVE_SETTINGS_NOW, true, false, false},
+      {cmd::ID_CLEAR_LOG, true, false, false},
+      {cmd::ID_TRANSFER_TEXT, true, false, false},
+      {cmd::ID_UP_ONE_LEVEL, true, false, false},
+      {cmd::ID_STOP, false, true, false},
+      {cmd::ID_STOP_BY_DISCONNECT, false, true, false},
+      {cmd::ID_SORT_BY_NAME, true, true, false},
+      {cmd::ID_APP_ABOUT, true, true, false},
+      {cmd::ID_VIEW_FOLDER_TREE, true, true, true},
+      {cmd::ID_VIEW_TOOLBAR, true, true, true},
+      {cmd::ID_APP_EXIT, true, true, true},
+      {cmd::ID_DELETE, true, false, false},  // the tree decides: idle with a selection
+  };
+  const uint16_t ops[] = {CFTPConstants::OP_IDLE, CFTPConstants::OP_CONNECT, CFTPConstants::OP_EDIT_LABEL};
+  for (int nCase = 0; nCase < 3; ++nCase) {
+    const uint16_t nOp = ops[nCase];
+    // The manager changes the code on its own thread and asks for a toolbar
+    // update by a posted message.
+    std::thread manager([nOp] {
+      TheAppState().m_nCurrentOperation = nOp;
+      TheAppState().PostUpdateToolbar();
+    });
+    manager.join();
+    uitest::Settle(50);
+    m_pFrame->DoMenuUpdates();
+    wxToolBar* pBar = m_pFrame->GetToolBar();
+    for (const CRule& rule : rules) {
+      const bool bExpected = nCase == 0 ? rule.bIdle : nCase == 1 ? rule.bConnect : rule.bRenaming;
+      EXPECT_EQ(m_pFrame->IsCommandEnabled(rule.nID), bExpected) << rule.nID << " with operation " << nOp;
+      EXPECT_EQ(MenuItem(rule.nID)->IsEnabled(), bExpected) << "menu item " << rule.nID << " with operation " << nOp;
+      if (pBar->FindById(ToWxId(rule.nID)))
+        EXPECT_EQ(pBar->GetToolEnabled(ToWxId(rule.nID)), bExpected) << "button " << rule.nID << " with operation " << nOp;
+    }
+  }
+  SetOperation(CFTPConstants::OP_IDLE);
+  // The top node selected: no level above it.
+  ASSERT_TRUE(m_pFrame->GetFolderView()->SelectPath(""));
+  EXPECT_FALSE(m_pFrame->IsCommandEnabled(cmd::ID_UP_ONE_LEVEL));
+}
+
+TEST_F(MainFrameTest, DisabledCommandsAreNotCarriedOutByTheirKeys) {
+  CFTPProfile& profile = Profile();
+  SetOperation(CFTPConstants::OP_EXPLORE);
+  uitest::PressKey('T', kCtrlShift);
+  EXPECT_EQ(profile.m_nTransferMode, 1) << "transfer mode changes only while idle";
+  uitest::PressKey('N', wxMOD_CONTROL);
+  EXPECT_EQ(profile.m_nSortOrder, 0x8000) << "sorting is allowed while busy";
+  // While a name is edited in place, keys without Alt go to the editor.
+  SetOperation(CFTPConstants::OP_EDIT_LABEL);
+  uitest::PressKey('N', wxMOD_CONTROL);
+  EXPECT_EQ(profile.m_nSortOrder, 0x8000) << "Ctrl+N goes to the editor";
+  uitest::PressKey(WXK_TAB);
+  EXPECT_EQ(m_pFrame->GetActivePane(), CMainFrame::PANE_FOLDER) << "Tab goes to the editor";
+  uitest::PressKey('2', wxMOD_ALT);
+  EXPECT_EQ(m_pFrame->GetActivePane(), CMainFrame::PANE_CONTENT) << "keys with Alt are still translated";
+}
+
+TEST_F(MainFrameTest, EscStopsOnlyWhileBusyAndASecondEscOffersToBreakTheConnections) {
+  CFTPAppState& state = TheAppState();
+  // Idle: Esc is not Stop.
+  uitest::PressKey(WXK_ESCAPE);
+  EXPECT_FALSE(state.m_bStopPressed);
+  // Renaming: Esc goes to the editor.
+  SetOperation(CFTPConstants::OP_EDIT_LABEL);
+  uitest::PressKey(WXK_ESCAPE);
+  EXPECT_FALSE(state.m_bStopPressed);
+
+  SetOperation(CFTPConstants::OP_EXPLORE);
+  m_pFrame->GetStatusBarWnd()->BeginSlots("Archive", "");
+  uitest::PressKey(WXK_ESCAPE);
+  EXPECT_TRUE(state.m_bStopPressed);
+  EXPECT_EQ(m_pFrame->GetStatusBarWnd()->GetStatusText(0).utf8_string(), "Archive : Cancelling...");
+
+  // The stop still runs: Esc again asks to break the connections; No
+  // (Esc in the question) leaves it.
+  std::string strTitle, strText;
+  {
+    uitest::CModalScript script({[&](wxDialog* pDialog) {
+      strTitle = pDialog->GetTitle().utf8_string();
+      strText = uitest::MessageOf(pDialog);
+      uitest::FocusWindow(pDialog);
+      uitest::Screenshot(pDialog, "stop-by-disconnect-question");
+      uitest::SendKey(WXK_ESCAPE);
+    }});
+    uitest::PressKey(WXK_ESCAPE);
+    EXPECT_TRUE(uitest::RunUntil([&] { return script.Answered() == 1 && !uitest::FindModalDialog(); }));
+  }
+  EXPECT_EQ(strTitle, "Brisendal");
+  EXPECT_EQ(strText, "Stop current action by disconnect from server?");
+  EXPECT_TRUE(state.m_bStopPressed) << "cleared only when the manager reports the end";
+
+  // Ctrl+Break asks the same, whether or not a stop runs.
+  state.m_bStopPressed = false;
+  {
+    uitest::CModalScript script({[&](wxDialog* pDialog) {
+      strText = uitest::MessageOf(pDialog);
+      uitest::FocusWindow(pDialog);
+      uitest::SendKey(WXK_ESCAPE);
+    }});
+    strText.clear();
+    uitest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
+    uitest::PressKey(WXK_PAUSE, wxMOD_CONTROL);
+    EXPECT_TRUE(uitest::RunUntil([&] { return script.Answered() == 1 && !uitest::FindModalDialog(); }));
+  }
+  EXPECT_EQ(strText, "Stop current action by disconnect from server?");
+  EXPECT_FALSE(state.m_bStopPressed) << "Stop By Breaking Connections leaves the flag";
+}
+
+TEST_F(MainFrameTest, StopAsksFirstWhenTheSettingSaysSo) {
+  CFTPAppState& state = TheAppState();
+  Profile().m_bConfirmStop = true;
+  SetOperation(CFTPConstants::OP_COPY);
+  std::string strText;
+  {
+    uitest::CModalScript script({[&](wxDialog* pDialog) {
+      strText = uitest::MessageOf(pDialog);
+      uitest::FocusWindow(pDialog);
+      uitest::SendKey('N', wxMOD_ALT);  // No
+    }});
+    uitest::PressKey(WXK_ESCAPE);
+    EXPECT_TRUE(uitest::RunUntil([&] { return script.Answered() == 1 && !uitest::FindModalDialog(); }));
+  }
+  EXPECT_EQ(strText, "Are you sure you want to stop current action?");
+  EXPECT_FALSE(state.m_bStopPressed);
+  {
+    uitest::CModalScript script({[&](wxDialog* pDialog) {
+      uitest::FocusWindow(pDialog);
+      uitest::SendKey('Y', wxMOD_ALT);  // Yes
+    }});
+    uitest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
+    uitest::PressKey(WXK_ESCAPE);
+    EXPECT_TRUE(uitest::RunUntil([&] { return state.m_bStopPressed; }));
+  }
+}
+
+TEST_F(MainFrameTest, SortingReversesTheSameKeyAndStartsAscendingWithAnother) {
+  const fs::path dir = fs::path(uitest::DriveC()) / "sorttest";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  struct CFile {
+    const char* pszName;
+    size_t nSize;
+    int nAge;  // seconds before a fixed time
+  };
+  const CFile files[] = {{"a.txt", 30, 20}, {"B.txt", 10, 10}, {"c.txt", 20, 30}};
+  for (const CFile& f : files) {
+    const std::string strPath = (dir / f.pszName).string();
+    uitest::WriteFile(strPath, std::string(f.nSize, 'x'));
+    const utimbuf times{1700000000 - f.nAge, 1700000000 - f.nAge};
+    ASSERT_EQ(::utime(strPath.c_str(), &times), 0);
+  }
+  ASSERT_TRUE(m_pFrame->GetFolderView()->SelectPath("C:/sorttest"));
+  CFTPFolderContentView* pContent = m_pFrame->GetContentView();
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(pContent->GetRowNames(), (Names{"a.txt", "B.txt", "c.txt"}));
+  struct CStep {
+    int nKey;
+    uint16_t nWord;
+    Names order;
+  };
+  const CStep steps[] = {
+      {'N', 0x8000, {"c.txt", "B.txt", "a.txt"}},  // the same key: reversed
+      {'N', 0x0000, {"a.txt", "B.txt", "c.txt"}},  // and back
+      {'S', 0x0002, {"B.txt", "c.txt", "a.txt"}},  // by size, ascending
+      {'S', 0x8002, {"a.txt", "c.txt", "B.txt"}},
+      {'T', 0x0001, {"c.txt", "a.txt", "B.txt"}},  // another key starts ascending
+  };
+  for (const CStep& step : steps) {
+    uitest::PressKey(step.nKey, wxMOD_CONTROL);
+    EXPECT_EQ(Profile().m_nSortOrder, step.nWord) << "after Ctrl+" << static_cast<char>(step.nKey);
+    EXPECT_EQ(pContent->GetRowNames(), step.order) << "after Ctrl+" << static_cast<char>(step.nKey);
+  }
+  m_pFrame->DoMenuUpdates();
+  EXPECT_TRUE(MenuItem(cmd::ID_SORT_BY_TIME)->IsChecked());
+  EXPECT_FALSE(MenuItem(cmd::ID_SORT_BY_NAME)->IsChecked());
+
+  // Select All and Invert Selection act on the rows and activate the list.
+  uitest::PressKey('A', wxMOD_CONTROL);
+  EXPECT_EQ(pContent->GetSelection(), (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(m_pFrame->GetActivePane(), CMainFrame::PANE_CONTENT);
+  pContent->GetList()->SetItemState(0, 0, wxLIST_STATE_SELECTED);
+  uitest::PressKey('I', wxMOD_CONTROL);
+  EXPECT_EQ(pContent->GetSelection(), (std::vector<bool>{true, false, false}));
+  uitest::Screenshot(m_pFrame, "main-window-sorted");
+}
+
+TEST_F(MainFrameTest, GoToReachesLocalPathsKeepsItsHistoryAndReportsFailures) {
+  fs::create_directories(fs::path(uitest::DriveC()) / "sub" / "deeper");
+  CFTPProfile& profile = Profile();
+  profile.m_arrGotoHistory = {"C:/older", "C:/newer"};
+  std::vector<std::string> arrListed;
+  bool bOkWhenBlank = true;
+  {
+    uitest::CModalScript script({[&](wxDialog* pDialog) {
+      auto* pGoto = dynamic_cast<CFTPGotoDlg*>(pDialog);
+      ASSERT_NE(pGoto, nullptr);
+      EXPECT_EQ(pGoto->GetTitle(), "Go To");
+      for (unsigned i = 0; i < pGoto->GetCombo()->GetCount(); ++i)
+        arrListed.push_back(pGoto->GetCombo()->GetString(i).utf8_string());
+      EXPECT_EQ(pGoto->GetCombo()->GetValue(), "C:/newer") << "the newest path stands in the box";
+      uitest::FocusWindow(pGoto->GetCombo());
+      uitest::PressKey('A', wxMOD_CONTROL);
+      uitest::TypeText("   ");
+      bOkWhenBlank = pGoto->GetOK()->IsEnabled();
+      uitest::PressKey('A', wxMOD_CONTROL);
+      uitest::TypeText(" c:\\sub\\deeper ");
+      uitest::Screenshot(pGoto, "goto-dialog");
+      uitest::SendKey(WXK_RETURN);
+    }});
+    uitest::PressKey('G', wxMOD_CONTROL);
+    EXPECT_TRUE(uitest::RunUntil([&] { return script.Answered() == 1 && !uitest::FindModalDialog(); }));
+  }
+  EXPECT_EQ(arrListed, (std::vector<std::string>{"C:/newer", "C:/older"}));
+  EXPECT_FALSE(bOkWhenBlank) << "only blanks: OK is disabled";
+  EXPECT_EQ(m_pFrame->GetFolderView()->GetSelectedPath(), "C:/sub/deeper");
+  EXPECT_EQ(profile.m_arrGotoHistory, (std::vector<std::string>{"C:/older", "C:/newer", "c:\\sub\\deeper"}))
+      << "the typed text is the newest entry";
+
+  // A path the tree cannot reach: the message, and the history stays.
+  std::string strFailure;
+  {
+    uitest::CModalScript script({[&](wxDialog* pDialog) {
+                                   uitest::FocusWindow(dynamic_cast<CFTPGotoDlg*>(pDialog)->GetCombo());
+                                   uitest::PressKey('A', wxMOD_CONTROL);
+                                   uitest::TypeText("Nowhere/pub");
+                                   uitest::SendKey(WXK_RETURN);
+                                 },
+                                 [&](wxDialog* pDialog) {
+                                   strFailure = uitest::MessageOf(pDialog);
+                                   pDialog->EndModal(wxID_OK);
+                                 }});
+    uitest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
+    uitest::PressKey('G', wxMOD_CONTROL);
+    EXPECT_TRUE(uitest::RunUntil([&] { return script.Answered() == 2 && !uitest::FindModalDialog(); }));
+  }
+  EXPECT_EQ(strFailure, "Failed to goto\nNowhere/pub");
+  EXPECT_EQ(profile.m_arrGotoHistory.size(), 3u);
+  EXPECT_EQ(m_pFrame->GetFolderView()->GetSelectedPath(), "C:/sub/deeper");
+}
+
+TEST_F(MainFrameTest, CommandsOfTheSelectionGoToTheActivePane) {
+  CFTPFolderView* pTree = m_pFrame->GetFolderView();
+  CFTPFolderContentView* pContent = m_pFrame->GetContentView();
+  ASSERT_TRUE(pTree->SelectPath("C:"));
+  uitest::PressKey(WXK_DELETE);
+  uitest::PressKey(WXK_F2);
+  uitest::PressKey('D', wxMOD_CONTROL);
+  EXPECT_EQ(pTree->GetReceivedCommands(), (std::vector<int>{cmd::ID_DELETE, cmd::ID_RENAME, cmd::ID_DISCONNECT}));
+  // In the content pane, with a row selected.
+  uitest::PressKey('2', wxMOD_ALT);
+  ASSERT_GT(pContent->GetList()->GetItemCount(), 0);
+  pContent->GetList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  uitest::PressKey('C', wxMOD_CONTROL);
+  uitest::PressKey('V', kCtrlShift);
+  EXPECT_EQ(pContent->GetReceivedCommands(), (std::vector<int>{cmd::ID_EDIT_COPY, cmd::ID_VIEW_REMOTE_TEXT}));
+  EXPECT_EQ(pTree->GetReceivedCommands().size(), 3u);
+  // The log pane takes none of them: they are disabled there.
+  uitest::PressKey('3', wxMOD_ALT);
+  EXPECT_FALSE(m_pFrame->IsCommandEnabled(cmd::ID_DELETE));
+  // The frame's own commands of the tree: Up One Level (BackSpace).
+  uitest::PressKey('1', wxMOD_ALT);
+  ASSERT_TRUE(pTree->SelectPath("C:/"));
+  uitest::PressKey(WXK_BACK);
+  EXPECT_EQ(pTree->GetSelectedPath(), "");
+}
+
+TEST_F(MainFrameTest, ClosingAsksOnlyWhileBusyAndNoLeavesTheWindowOpen) {
+  // Busy: the question; No (Esc) keeps the window and the operation.
+  SetOperation(CFTPConstants::OP_COPY);
+  std::string strTitle, strText;
+  {
+    uitest::CModalScript script({[&](wxDialog* pDialog) {
+      strTitle = pDialog->GetTitle().utf8_string();
+      strText = uitest::MessageOf(pDialog);
+      uitest::FocusWindow(pDialog);
+      uitest::Screenshot(pDialog, "exit-confirmation");
+      uitest::SendKey(WXK_ESCAPE);
+    }});
+    uitest::PressKey(WXK_F4, wxMOD_ALT);
+    EXPECT_TRUE(uitest::RunUntil([&] { return script.Answered() == 1 && !uitest::FindModalDialog(); }));
+  }
+  EXPECT_EQ(strTitle, "Exit Confirmation");
+  EXPECT_EQ(strText, "\nThere is job in progress.\n\nAre you sure you want to exit Brisendal?");
+  uitest::Settle(200);
+  ASSERT_TRUE(m_run.HasFrame()) << "No leaves everything running";
+  EXPECT_FALSE(TheAppState().m_bExiting);
+  EXPECT_EQ(TheAppState().m_nCurrentOperation, CFTPConstants::OP_COPY);
+
+  // Renaming is not busy: no question, the window closes.
+  SetOperation(CFTPConstants::OP_EDIT_LABEL);
+  {
+    uitest::CModalScript script({[&](wxDialog* pDialog) {
+      ADD_FAILURE() << "no question expected: " << pDialog->GetTitle();
+      pDialog->EndModal(wxID_NO);
+    }});
+    uitest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
+    uitest::PressKey(WXK_F4, wxMOD_ALT);
+    EXPECT_TRUE(uitest::RunUntil([&] { return !m_run.HasFrame(); }));
+  }
+  EXPECT_TRUE(TheAppState().m_bExiting);
+  EXPECT_TRUE(m_run.WaitClosedAndExit());
+}
+
+TEST_F(MainFrameTest, YesToTheExitQuestionClosesTheWindow) {
+  SetOperation(CFTPConstants::OP_CONNECT);
+  uitest::CModalScript script({[&](wxDialog* pDialog) {
+    uitest::FocusWindow(pDialog);
+    uitest::SendKey('Y', wxMOD_ALT);
+  }});
+  uitest::PressKey(WXK_F4, wxMOD_ALT);
+  EXPECT_TRUE(uitest::RunUntil([&] { return !m_run.HasFrame(); }));
+  EXPECT_EQ(script.Answered(), 1u);
+  EXPECT_TRUE(m_run.WaitClosedAndExit());
 }
 
 }  // namespace

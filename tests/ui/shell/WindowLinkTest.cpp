@@ -26,6 +26,11 @@ class CCountedText : public plat::CMsgPayload {
 
 class WindowLinkTest : public ::testing::Test {
  protected:
+  // A program run before this test ended with everything closing.
+  void SetUp() override {
+    TheAppState().m_bExiting = false;
+    plat::Ui().SetClosing(false);
+  }
   void TearDown() override { TheAppState().m_bExiting = false; }
 };
 

@@ -5,6 +5,7 @@
 #include <wx/evtloop.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <chrono>
 #include <filesystem>
@@ -23,9 +24,9 @@ bool RunUntil(const std::function<bool()>& fnDone, int nMs) {
   timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     if (fnDone()) {
       bOk = true;
-      loop.Exit();
+      loop.ScheduleExit();
     } else if (std::chrono::steady_clock::now() >= tEnd) {
-      loop.Exit();
+      loop.ScheduleExit();
     }
   });
   timer.Start(10);
@@ -53,9 +54,13 @@ bool FocusWindow(wxWindow* pWindow) {
   return bActive;
 }
 
-void PressKey(int nKeyCode, int nModifiers) {
+void SendKey(int nKeyCode, int nModifiers) {
   wxUIActionSimulator sim;
   sim.Char(nKeyCode, nModifiers);
+}
+
+void PressKey(int nKeyCode, int nModifiers) {
+  SendKey(nKeyCode, nModifiers);
   Settle(30);
 }
 
@@ -98,6 +103,53 @@ CModalWatch::~CModalWatch() { m_pState->timer.Stop(); }
 
 bool CModalWatch::Fired() const { return m_pState->bFired; }
 
+struct CModalScript::CState {
+  std::vector<std::function<void(wxDialog*)>> arrSteps;
+  size_t nNext = 0;
+  wxWeakRef<wxDialog> pLast;  // cleared when that dialog is destroyed
+  std::chrono::steady_clock::time_point tAnswered;
+  bool bBusy = false;
+  wxTimer timer;
+  std::chrono::steady_clock::time_point tEnd;
+};
+
+CModalScript::CModalScript(std::vector<std::function<void(wxDialog*)>> arrSteps, int nMs)
+    : m_pState(std::make_shared<CState>()) {
+  m_pState->arrSteps = std::move(arrSteps);
+  m_pState->tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMs);
+  CState* pState = m_pState.get();
+  m_pState->timer.Bind(wxEVT_TIMER, [pState](wxTimerEvent&) {
+    if (pState->bBusy) return;  // a step is still typing into its dialog
+    const auto now = std::chrono::steady_clock::now();
+    wxDialog* pDlg = FindModalDialog();
+    // A dialog that its step did not close (or that no step expects) would
+    // keep the test waiting in its modal loop for ever: it fails and goes.
+    if (pDlg && pDlg == pState->pLast && now - pState->tAnswered > std::chrono::seconds(5)) {
+      ADD_FAILURE() << "the dialog \"" << pDlg->GetTitle() << "\" is still open after its step";
+      pDlg->EndModal(wxID_CANCEL);
+      return;
+    }
+    if (pState->nNext >= pState->arrSteps.size() || now >= pState->tEnd) return;
+    if (!pDlg || pDlg == pState->pLast) return;
+    pState->pLast = pDlg;
+    pState->bBusy = true;
+    pState->arrSteps[pState->nNext++](pDlg);
+    pState->tAnswered = std::chrono::steady_clock::now();
+    pState->bBusy = false;
+  });
+  m_pState->timer.Start(20);
+}
+
+CModalScript::~CModalScript() { m_pState->timer.Stop(); }
+
+size_t CModalScript::Answered() const { return m_pState->nNext; }
+
+void TypeText(const std::string& strText) {
+  wxUIActionSimulator sim;
+  sim.Text(strText.c_str());
+  Settle(50);
+}
+
 std::string MessageOf(wxDialog* pDialog) {
   if (auto* pBox = dynamic_cast<wxGenericMessageDialog*>(pDialog)) return pBox->GetMessage().utf8_string();
   if (auto* pBox = dynamic_cast<wxMessageDialogBase*>(pDialog)) return pBox->GetMessage().utf8_string();
@@ -110,14 +162,33 @@ std::string Screenshot(wxWindow* pWindow, const std::string& strName) {
   pWindow->Refresh();
   pWindow->Update();
   Settle(300);
-  const wxRect rc = pWindow->GetScreenRect();
-  wxBitmap bmp(rc.width, rc.height, 24);
-  {
+  // A dialog is read from its own window (on the screen copy it can be
+  // missing while the X server has not composed it over the frame yet); any
+  // other window from the screen, which shows a frame with its menu bar and
+  // toolbar.
+  wxImage img;
+  if (dynamic_cast<wxDialog*>(pWindow)) {
+    const wxSize size = pWindow->GetSize();
+    wxBitmap bmp(size.x, size.y, 24);
+    {
+      wxWindowDC source(pWindow);
+      wxMemoryDC mem(bmp);
+      mem.Blit(0, 0, size.x, size.y, &source, 0, 0);
+      mem.SelectObject(wxNullBitmap);
+    }
+    img = bmp.ConvertToImage();
+  } else {
     wxScreenDC screen;
-    wxMemoryDC mem(bmp);
-    mem.Blit(0, 0, rc.width, rc.height, &screen, rc.x, rc.y);
+    const wxSize screenSize = screen.GetSize();
+    const wxRect rc = pWindow->GetScreenRect().Intersect(wxRect(screenSize));
+    wxBitmap bmp(rc.width, rc.height, 24);
+    {
+      wxMemoryDC mem(bmp);
+      mem.Blit(0, 0, rc.width, rc.height, &screen, rc.x, rc.y);
+      mem.SelectObject(wxNullBitmap);
+    }
+    img = bmp.ConvertToImage();
   }
-  const wxImage img = bmp.ConvertToImage();
   std::set<uint32_t> colours;
   for (int y = 0; y < img.GetHeight() && colours.size() < 10; y += 3)
     for (int x = 0; x < img.GetWidth(); x += 3)
@@ -133,6 +204,8 @@ std::string Screenshot(wxWindow* pWindow, const std::string& strName) {
   }
   return strPath;
 }
+
+std::string DriveC() { return (fs::path(BRISENDAL_BINARY_DIR) / "uitest-tmp" / "drive-c").string(); }
 
 std::string TempFolder(const std::string& strName) {
   const fs::path dir = fs::path(BRISENDAL_BINARY_DIR) / "uitest-tmp" / strName;

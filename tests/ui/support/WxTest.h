@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/wx/WxBackend.h"
 
@@ -31,8 +32,13 @@ void Settle(int nMs);
 bool FocusWindow(wxWindow* pWindow);
 
 // Presses a key with modifiers (wxMOD_CONTROL, wxMOD_SHIFT, wxMOD_ALT)
-// through the X server's input (XTest), as a user would.
+// through the X server's input (XTest), as a user would, and lets the
+// window system handle it.
 void PressKey(int nKeyCode, int nModifiers = wxMOD_NONE);
+// The same without waiting: for the key that ends a modal dialog inside a
+// CModalScript step (wx ends a modal loop only from that loop itself, not
+// from a loop nested in it).
+void SendKey(int nKeyCode, int nModifiers = wxMOD_NONE);
 
 // The modal dialog on the screen now (the innermost), or null.
 wxDialog* FindModalDialog();
@@ -51,6 +57,26 @@ class CModalWatch {
   std::shared_ptr<CState> m_pState;
 };
 
+// Answers the modal dialogs that appear one after the other: the first
+// handler gets the first dialog, the next one the next dialog, and so on.
+// A step may wait (FocusWindow, TypeText, Screenshot) before the dialog is
+// answered, but ends it with SendKey or EndModal, never with PressKey. A
+// dialog left open 5 s after its step fails the test and is closed.
+class CModalScript {
+ public:
+  explicit CModalScript(std::vector<std::function<void(wxDialog*)>> arrSteps, int nMs = 15000);
+  ~CModalScript();
+  // How many dialogs were answered.
+  size_t Answered() const;
+
+ private:
+  struct CState;
+  std::shared_ptr<CState> m_pState;
+};
+
+// Types text into the window with the focus, as the keyboard would.
+void TypeText(const std::string& strText);
+
 // The message text of a generic message box.
 std::string MessageOf(wxDialog* pDialog);
 
@@ -59,6 +85,9 @@ std::string MessageOf(wxDialog* pDialog);
 // empty when it could not be written. Fails the test when the picture is
 // one flat colour (nothing drawn).
 std::string Screenshot(wxWindow* pWindow, const std::string& strName);
+
+// Drive C: of the tests (BRISENDAL_DRIVES, set by the main).
+std::string DriveC();
 
 // A fresh empty folder under build/uitest-tmp/ for one test.
 std::string TempFolder(const std::string& strName);

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "tests/ui/support/WxTest.h"
@@ -29,6 +31,12 @@ int main(int argc, char** argv) {
   // Listing the tests needs no display.
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return RUN_ALL_TESTS();
+
+  // Drive C: of the tests is a folder of the build tree (the home folder
+  // otherwise); the tests fill it.
+  const std::string strDriveC = std::string(BRISENDAL_BINARY_DIR) + "/uitest-tmp/drive-c";
+  std::filesystem::create_directories(strDriveC);
+  ::setenv("BRISENDAL_DRIVES", ("C=" + strDriveC).c_str(), 1);
 
   wxApp::SetInstance(new CUiTestApp);
   if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
