@@ -12,6 +12,7 @@
 #include "ProfileFixtures.h"
 #include "profile/FTPProfile.h"
 #include "profile/FTPProfileStore.h"
+#include "tests/support/Unprivileged.h"
 
 using fixture::Bytes;
 using fixture::CBytes;
@@ -335,7 +336,7 @@ TEST_F(ProfileFileTest, SaveThatRunsOutOfSpaceKeepsTheOldFileWhole) {
 }
 
 TEST_F(ProfileFileTest, SaveIntoAFolderWithoutWritePermission) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  RUN_UNPRIVILEGED();
   const Bytes old = fixture::ProfileV2();
   WriteBytes(dir / "p.dat", old);
   CFTPProfile p(dir / "p.dat");
