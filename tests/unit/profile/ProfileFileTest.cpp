@@ -335,17 +335,75 @@ TEST_F(ProfileFileTest, SaveThatRunsOutOfSpaceKeepsTheOldFileWhole) {
   EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"p.dat"})) << "temporary file removed";
 }
 
-TEST_F(ProfileFileTest, SaveIntoAFolderWithoutWritePermission) {
+// A profile in a folder where no file can be created (a profile named on
+// the command line in somebody else's folder, or in one kept read-only) is
+// written in place: a file that cannot grow, or that is read-only itself,
+// keeps its old bytes; otherwise it holds the new ones, mode 0600, with no
+// temporary file anywhere.
+TEST_F(ProfileFileTest, SaveIntoAFolderWithoutWritePermissionWritesTheFileInPlace) {
   RUN_UNPRIVILEGED();
+  struct Case {
+    const char* name;
+    mode_t nFileMode;
+    bool bLimitSize;
+    bool bSaved;
+  } cases[] = {
+      {"the file cannot grow", 0600, true, false},
+      {"the file is read-only too", 0400, false, false},
+      {"written in place", 0644, false, true},
+  };
   const Bytes old = fixture::ProfileV2();
-  WriteBytes(dir / "p.dat", old);
-  CFTPProfile p(dir / "p.dat");
-  ASSERT_TRUE(p.Load());
-  ASSERT_EQ(::chmod(dir.Path().c_str(), 0500), 0);
-  backend->SetMessageBoxHandler([](const std::string&, unsigned) { return plat::IDCANCEL; });
-  EXPECT_EQ(p.Save(), CFTPProfile::SAVE_NOT_DONE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::chmod(dir.Path().c_str(), 0700);
+    ::unlink((dir / "p.dat").c_str());
+    WriteBytes(dir / "p.dat", old);
+    CFTPProfile p(dir / "p.dat");
+    ASSERT_TRUE(p.Load());
+    for (int i = 0; i < 50; ++i) p.AddGotoHistory("somewhere/" + std::to_string(i));
+    ASSERT_GT(p.StoreToBuffer().size(), old.size());
+    ASSERT_EQ(::chmod((dir / "p.dat").c_str(), c.nFileMode), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0500), 0);
+    backend->SetMessageBoxHandler([](const std::string&, unsigned) { return plat::IDCANCEL; });
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    if (c.bLimitSize) {
+      rlimit tight = saved;
+      tight.rlim_cur = old.size();
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    }
+    const int nResult = p.Save();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(nResult, c.bSaved ? CFTPProfile::SAVE_DONE : CFTPProfile::SAVE_NOT_DONE) << p.m_strSaveError;
+    EXPECT_EQ(ReadBytes(dir / "p.dat"), c.bSaved ? ToBytes(p.StoreToBuffer()) : old);
+    if (c.bSaved) {
+      EXPECT_EQ(ModeOf(dir / "p.dat"), 0600u);
+    }
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"p.dat"}));
+  }
   ::chmod(dir.Path().c_str(), 0700);
-  EXPECT_EQ(ReadBytes(dir / "p.dat"), old);
+}
+
+// A profile path that is a symbolic link to a file not made yet (a dangling
+// link) is saved into the link's target: the link stays a link.
+TEST_F(ProfileFileTest, SaveThroughADanglingLinkCreatesItsTarget) {
+  ASSERT_EQ(::mkdir((dir / "real").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink("real/profile.dat", (dir / "link.dat").c_str()), 0);
+  ASSERT_EQ(::symlink("link.dat", (dir / "link2.dat").c_str()), 0);
+  CFTPProfile p(dir / "link2.dat");
+  ASSERT_TRUE(p.Load());
+  ASSERT_EQ(p.Save(), CFTPProfile::SAVE_DONE) << p.m_strSaveError;
+  struct stat st {};
+  for (const char* pszLink : {"link.dat", "link2.dat"}) {
+    ASSERT_EQ(::lstat((dir / pszLink).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << pszLink;
+  }
+  EXPECT_EQ(ReadBytes(dir / "real/profile.dat"), ToBytes(p.StoreToBuffer()));
+  EXPECT_EQ(FolderNames(dir / "real"), (std::vector<std::string>{"profile.dat"}));
 }
 
 TEST_F(ProfileFileTest, NothingIsSavedBeforeTheProfileHoldsData) {
