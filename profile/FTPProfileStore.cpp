@@ -122,7 +122,8 @@ CDefaultLocation DefaultPath() {
 bool ReadWholeFile(const std::string& strPath, std::vector<char>& data, std::string& strError) {
   plat::CFile file;
   int nErr = 0;
-  if (!file.Open(strPath, plat::CFile::modeRead, &nErr)) {
+  // A pipe or a device named as the profile would hold the start.
+  if (!file.Open(strPath, plat::CFile::modeRead | plat::CFile::modeRegular, &nErr)) {
     strError = ErrnoText("cannot open " + strPath, nErr);
     return false;
   }

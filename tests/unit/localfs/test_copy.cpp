@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "LFSTestDrive.h"
 #include "app/FTPAppState.h"
@@ -340,6 +343,68 @@ TEST_F(LFSTest, FailedCopiesAreReportedAndLeaveNothingPartial) {
         EXPECT_EQ(Names("d:/dest"), (std::vector<std::string>{"bad"}));
       }
     }
+  }
+}
+
+// Named pipes and devices are not files to copy: each fails with the copy
+// message (OK goes on) and is never opened, so nothing waits for a writer
+// that never comes; a move leaves them, and their folders, in place.
+TEST_F(LFSTest, PipesAndDevicesAreNeverOpenedAndFailWithTheCopyMessage) {
+  struct Case {
+    const char* pszName;
+    bool bMove;
+  };
+  for (const Case& c : {Case{"copy", false}, Case{"move across drives", true}}) {
+    SCOPED_TRACE(c.pszName);
+    std::filesystem::remove_all(Sys("c:/src"));
+    std::filesystem::remove_all(Sys("d:/dest"));
+    WriteFile("c:/src/tree/a.txt", "a");
+    MakeFolder("c:/src/tree/sub");
+    MakeFolder("d:/dest");
+    const std::vector<std::string> pipes = {"c:/src/chosen-pipe", "c:/src/tree/pipe",
+                                            "c:/src/tree/sub/pipe"};
+    for (const std::string& strPipe : pipes) ASSERT_EQ(mkfifo(Sys(strPipe).c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/null", Sys("c:/src/tree/null").c_str()), 0);
+
+    // A writer that does not wait succeeds only while somebody has the pipe
+    // open for reading; it also lets a reader that waits go on.
+    std::atomic<bool> bDone{false}, bOpened{false};
+    std::vector<std::string> sysPipes;
+    for (const std::string& strPipe : pipes) sysPipes.push_back(Sys(strPipe));
+    std::thread writer([&] {
+      while (!bDone) {
+        for (const std::string& strSys : sysPipes) {
+          const int fd = open(strSys.c_str(), O_WRONLY | O_NONBLOCK);
+          if (fd >= 0) {
+            bOpened = true;
+            close(fd);
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    std::unique_ptr<CLFSHeadlessDialog> pDialog;
+    const int nResult =
+        RunCopy({"c:/src/chosen-pipe", "c:/src/tree"}, "d:/dest", {.bMove = c.bMove}, &pDialog);
+    bDone = true;
+    writer.join();
+
+    EXPECT_EQ(nResult, plat::IDOK);
+    EXPECT_FALSE(bOpened) << "a pipe was opened";
+    const std::string strVerb = c.bMove ? "Failed to move file\n" : "Failed to copy file\n";
+    std::vector<std::string> questions = pDialog->m_questions;
+    std::sort(questions.begin(), questions.end());
+    EXPECT_EQ(questions, (std::vector<std::string>{
+                             strVerb + "c:/src/chosen-pipe\nto folder\nd:/dest",
+                             strVerb + "c:/src/tree/null\nto folder\nd:/dest/tree",
+                             strVerb + "c:/src/tree/pipe\nto folder\nd:/dest/tree",
+                             strVerb + "c:/src/tree/sub/pipe\nto folder\nd:/dest/tree/sub",
+                         }));
+    EXPECT_EQ(ReadFile("d:/dest/tree/a.txt"), "a");
+    EXPECT_EQ(Names("d:/dest/tree"), (std::vector<std::string>{"a.txt", "sub"}));
+    EXPECT_TRUE(Names("d:/dest/tree/sub").empty());
+    for (const std::string& strPipe : pipes) EXPECT_TRUE(S_ISFIFO(StatOf(strPipe).st_mode));
+    EXPECT_EQ(Exists("c:/src/tree/a.txt"), !c.bMove);
   }
 }
 

@@ -2,12 +2,16 @@
 // field and written back byte for byte, the header test, damaged files that
 // give the default profile, and saving that never loses the old file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "ProfileFixtures.h"
 #include "profile/FTPProfile.h"
@@ -404,6 +408,35 @@ TEST_F(ProfileFileTest, SaveThroughADanglingLinkCreatesItsTarget) {
   }
   EXPECT_EQ(ReadBytes(dir / "real/profile.dat"), ToBytes(p.StoreToBuffer()));
   EXPECT_EQ(FolderNames(dir / "real"), (std::vector<std::string>{"profile.dat"}));
+}
+
+// A named pipe given as the profile is no file to read: the start goes on
+// with the default profile at once, without opening the pipe (which would
+// wait for a writer).
+TEST_F(ProfileFileTest, APipeAsTheProfileIsNeverOpened) {
+  const std::string strPipe = dir / "pipe.dat";
+  ASSERT_EQ(::mkfifo(strPipe.c_str(), 0600), 0);
+  std::atomic<bool> bDone{false}, bOpened{false};
+  // A writer that does not wait gets in only while a reader has the pipe
+  // open, and lets a waiting reader go on.
+  std::thread writer([&] {
+    while (!bDone) {
+      const int fd = ::open(strPipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        bOpened = true;
+        ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  CFTPProfile p(strPipe);
+  const bool bLoaded = p.Load();
+  bDone = true;
+  writer.join();
+  EXPECT_TRUE(bLoaded);
+  EXPECT_FALSE(bOpened);
+  EXPECT_EQ(p.m_nLoadOutcome, Outcome::NoFile);
+  EXPECT_TRUE(IsDefaultProfile(p));
 }
 
 TEST_F(ProfileFileTest, NothingIsSavedBeforeTheProfileHoldsData) {
