@@ -16,6 +16,7 @@
 #include "app/FTPAppState.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSSystem.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -141,6 +142,59 @@ TEST_F(LFSTest, MovesByRenameWithinADriveAndByCopyAcrossDrives) {
     EXPECT_FALSE(Exists("c:/from/f.txt"));
     EXPECT_FALSE(Exists("c:/from/dir"));
     EXPECT_TRUE(Names("c:/from").empty());
+    std::filesystem::remove_all(Sys(strDest));
+  }
+}
+
+// A folder's read-only state keeps nothing from being moved out of it (nor
+// a read-only folder from being moved): within one drive each item is
+// renamed, the folders keep their read-only state, and nothing is left
+// behind at the destination; across drives the sources are deleted after
+// the copy.
+TEST_F(LFSTest, MovesOutOfReadOnlyFolders) {
+  RUN_UNPRIVILEGED();
+  struct Case {
+    const char* pszName;
+    const char* pszDest;
+    bool bRename;
+  };
+  const Case cases[] = {{"within one drive", "c:/to", true}, {"across drives", "d:/to", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    for (const char* pszFolder : {"c:/ro", "c:/ro/dir", "c:/lone"})
+      if (Exists(pszFolder)) chmod(Sys(pszFolder).c_str(), 0755);
+    std::filesystem::remove_all(Sys("c:/ro"));
+    std::filesystem::remove_all(Sys("c:/lone"));
+    WriteFile("c:/ro/f.txt", "file");
+    WriteFile("c:/ro/dir/g.txt", "deep");
+    WriteFile("c:/lone/h.txt", "lone");
+    for (const char* pszFolder : {"c:/ro/dir", "c:/ro", "c:/lone"})
+      ASSERT_EQ(chmod(Sys(pszFolder).c_str(), 0555), 0);
+    MakeFolder(c.pszDest);
+    const std::string strDest = c.pszDest;
+    const ino_t nFileInode = StatOf("c:/ro/f.txt").st_ino;
+
+    std::unique_ptr<CLFSHeadlessDialog> pDialog;
+    EXPECT_EQ(RunCopy({"c:/ro/f.txt", "c:/ro/dir"}, strDest, {.bMove = true}, &pDialog),
+              plat::IDOK);
+    EXPECT_TRUE(pDialog->m_questions.empty());
+    EXPECT_EQ(RunCopy({"c:/lone"}, strDest, {.bMove = true}, &pDialog), plat::IDOK);
+    EXPECT_TRUE(pDialog->m_questions.empty());
+
+    EXPECT_EQ(ReadFile(strDest + "/f.txt"), "file");
+    EXPECT_EQ(ReadFile(strDest + "/dir/g.txt"), "deep");
+    EXPECT_EQ(ReadFile(strDest + "/lone/h.txt"), "lone");
+    EXPECT_EQ(StatOf(strDest + "/f.txt").st_ino == nFileInode, c.bRename);
+    EXPECT_EQ(Names(strDest), (std::vector<std::string>{"dir", "f.txt", "lone"}));
+    EXPECT_TRUE(Names("c:/ro").empty());
+    EXPECT_EQ(StatOf("c:/ro").st_mode & 0777, 0555u) << "the folder moved out of stays read-only";
+    EXPECT_FALSE(Exists("c:/lone"));
+    if (c.bRename) {
+      // A renamed folder is the same folder, read-only as before.
+      EXPECT_EQ(StatOf(strDest + "/dir").st_mode & 0777, 0555u);
+      EXPECT_EQ(StatOf(strDest + "/lone").st_mode & 0777, 0555u);
+    }
+    for (const char* pszFolder : {"/dir", "/lone"}) chmod(Sys(strDest + pszFolder).c_str(), 0755);
     std::filesystem::remove_all(Sys(strDest));
   }
 }
