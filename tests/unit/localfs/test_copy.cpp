@@ -29,42 +29,111 @@ constexpr time_t kOldTime = 946728000;  // 2000-01-01 12:00 UTC
 
 }  // namespace
 
-// One drive letter may span two file systems (Z: is "/"): a move within it
-// that cannot be a rename is done by copying and deleting.
-TEST_F(LFSTest, MoveWithinOneLetterAcrossFileSystemsCopiesAndDeletes) {
-  char szOther[] = "/dev/shm/lfs-test-XXXXXX";
-  if (mkdtemp(szOther) == nullptr) GTEST_SKIP() << "no /dev/shm here";
-  struct stat stOther {}, stRoot {};
-  stat(szOther, &stOther);
-  stat(s_strRoot.c_str(), &stRoot);
-  if (stOther.st_dev == stRoot.st_dev) {
-    rmdir(szOther);
-    GTEST_SKIP() << "/dev/shm and " << s_strRoot << " share a file system";
+// A folder on another file system than the test drives, removed at the end;
+// empty when this machine has none (/dev/shm is a tmpfs on most).
+class COtherFileSystem {
+ public:
+  explicit COtherFileSystem(const std::string& strRoot) {
+    char szOther[] = "/dev/shm/lfs-test-XXXXXX";
+    if (mkdtemp(szOther) == nullptr) return;
+    struct stat stOther {}, stRoot {};
+    if (stat(szOther, &stOther) != 0 || stat(strRoot.c_str(), &stRoot) != 0 ||
+        stOther.st_dev == stRoot.st_dev) {
+      rmdir(szOther);
+      return;
+    }
+    m_strPath = szOther;
   }
-  WriteFile("c:/src/f.txt", "crosses file systems");
-  MakeFolder("c:/src/dir");
-  WriteFile("c:/src/dir/g.txt", "and so does this");
-  const std::string strZSource = "z:" + Sys("c:/src");
-  const std::string strZDest = std::string("z:") + szOther;
-  std::unique_ptr<CLFSHeadlessDialog> pDialog;
-  const int nResult = RunCopy({strZSource + "/f.txt", strZSource + "/dir"}, strZDest,
-                              {.bMove = true}, &pDialog);
-  const std::string strOther = szOther;
-  const std::string strMoved = [&] {
-    std::ifstream in(strOther + "/f.txt");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }();
-  const std::string strMovedDeep = [&] {
-    std::ifstream in(strOther + "/dir/g.txt");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }();
-  std::filesystem::remove_all(strOther);
-  EXPECT_EQ(nResult, plat::IDOK);
-  EXPECT_TRUE(pDialog->m_questions.empty());
-  EXPECT_EQ(strMoved, "crosses file systems");
-  EXPECT_EQ(strMovedDeep, "and so does this");
-  EXPECT_FALSE(Exists("c:/src/f.txt"));
-  EXPECT_FALSE(Exists("c:/src/dir"));
+  ~COtherFileSystem() {
+    std::error_code ec;
+    if (!m_strPath.empty()) std::filesystem::remove_all(m_strPath, ec);
+  }
+  const std::string& Path() const { return m_strPath; }
+
+ private:
+  std::string m_strPath;
+};
+
+std::string ReadSys(const std::string& strSys) {
+  std::ifstream in(strSys, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One drive letter may span two file systems (Z: is "/"): a move within it
+// that cannot be a rename is done by copying and deleting, with the
+// progress bar of a copy. An existing destination is replaced only by a
+// whole copy: a failed or cancelled copy keeps it, and the source.
+TEST_F(LFSTest, MoveWithinOneLetterAcrossFileSystemsCopiesAndDeletes) {
+  const COtherFileSystem other(s_strRoot);
+  if (other.Path().empty()) GTEST_SKIP() << "no second file system in /dev/shm here";
+  enum class End { Moved, Cancelled, WriteFails };
+  struct Case {
+    const char* pszName;
+    End nEnd;
+    int nResult;
+  };
+  const Case cases[] = {{"moved", End::Moved, plat::IDOK},
+                        {"cancelled", End::Cancelled, plat::IDCANCEL},
+                        {"the write fails", End::WriteFails, plat::IDOK}};
+  const std::string strBig(3 << 20, 'b');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    std::filesystem::remove_all(Sys("c:/src"));
+    std::filesystem::remove_all(other.Path() + "/dir");
+    WriteFile("c:/src/f.txt", strBig);
+    MakeFolder("c:/src/dir");
+    WriteFile("c:/src/dir/g.txt", "and so does this");
+    std::ofstream(other.Path() + "/f.txt") << "the old one";
+    const std::string strZSource = "z:" + Sys("c:/src");
+    std::unique_ptr<CLFSHeadlessDialog> pDialog = MakeCopy(
+        {strZSource + "/f.txt", strZSource + "/dir"}, "z:" + other.Path(), {.bMove = true});
+    CLFSDialogCore* pCore = pDialog.get();
+    if (c.nEnd == End::Cancelled) {
+      pDialog->m_data.m_fnOnPercent = [pCore](int nPercent) {
+        if (nPercent > 0 && nPercent < 100) pCore->OnCancel();
+      };
+    }
+    struct rlimit oldLimit {};
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    if (c.nEnd == End::WriteFails) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = oldLimit;
+      limit.rlim_cur = 1 << 20;
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    // The replace question holds the worker past the invisible second, so
+    // the dialog shows while the bytes are copied.
+    const int nResult = pDialog->DoModal();
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+
+    EXPECT_EQ(nResult, c.nResult);
+    EXPECT_EQ(pDialog->GetCaption(), "Moving...");
+    ASSERT_TRUE(pDialog->IsWindowShown());
+    EXPECT_FALSE(pDialog->IsProgressBarHidden()) << "a move that copies shows its progress";
+    if (c.nEnd != End::Cancelled) {
+      EXPECT_FALSE(pDialog->m_percents.empty());
+    }
+    if (c.nEnd == End::Moved) {
+      EXPECT_TRUE(!pDialog->m_percents.empty() && pDialog->m_percents.back() == 100);
+      EXPECT_TRUE(pDialog->m_questions.empty());
+      EXPECT_EQ(ReadSys(other.Path() + "/f.txt"), strBig);
+      EXPECT_EQ(ReadSys(other.Path() + "/dir/g.txt"), "and so does this");
+      EXPECT_FALSE(Exists("c:/src/f.txt"));
+      EXPECT_FALSE(Exists("c:/src/dir"));
+      continue;
+    }
+    if (c.nEnd == End::WriteFails) {
+      EXPECT_EQ(pDialog->m_questions,
+                std::vector<std::string>{"Failed to move file\n" + strZSource +
+                                         "/f.txt\nto folder\nz:" + other.Path()});
+    }
+    EXPECT_EQ(ReadSys(other.Path() + "/f.txt"), "the old one");
+    EXPECT_EQ(ReadFile("c:/src/f.txt"), strBig);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(other.Path()))
+      if (entry.path().filename() != "dir") left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"f.txt"}) << "no partial copy stays";
+  }
 }
 
 // A file and a three-level tree from C: to D:; the copies are byte-equal,
