@@ -151,14 +151,15 @@ bool WriteInPlace(const std::string& strTarget, const std::vector<char>& data,
                   std::string& strError) {
   plat::CFile file;
   int nErr = 0;
-  if (!file.Open(strTarget, plat::CFile::modeWrite | plat::CFile::modeNoFollow, &nErr)) {
+  if (!file.Open(strTarget, plat::CFile::modeWrite | plat::CFile::modeNoFollow | plat::CFile::modeRegular,
+                 &nErr)) {
     strError = ErrnoText("cannot create a file beside " + strTarget + " nor open it", nErr);
     return false;
   }
   const int fd = file.GetDescriptor();
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    strError = "not a plain file: " + strTarget;
+  if (::fstat(fd, &st) != 0) {
+    strError = ErrnoText("cannot read the status of " + strTarget, errno);
     return false;
   }
   const off_t nSize = static_cast<off_t>(data.size());

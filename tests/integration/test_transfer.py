@@ -14,6 +14,7 @@ import os
 import re
 import shutil
 import tempfile
+import threading
 import unittest
 from pathlib import Path
 from unittest import mock
@@ -420,7 +421,6 @@ class RealServerTransferTest(TransferCase):
         # A named pipe would hold the session until a writer came, and a
         # device is no file: each fails with the copy message before
         # anything is stored for it, and the rest of the tree goes up.
-        import threading
 
         def scenario(t, mode):
             src = "special-" + mode

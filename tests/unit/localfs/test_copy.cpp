@@ -29,6 +29,8 @@ constexpr time_t kOldTime = 946728000;  // 2000-01-01 12:00 UTC
 
 }  // namespace
 
+namespace {
+
 // A folder on another file system than the test drives, removed at the end;
 // empty when this machine has none (/dev/shm is a tmpfs on most).
 class COtherFileSystem {
@@ -58,6 +60,8 @@ std::string ReadSys(const std::string& strSys) {
   std::ifstream in(strSys, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+}  // namespace
 
 // One drive letter may span two file systems (Z: is "/"): a move within it
 // that cannot be a rename is done by copying and deleting, with the
