@@ -34,14 +34,32 @@ bool CFile::Open(const std::string& strPath, unsigned nFlags, int* pErrno) {
     if (nFlags & modeExclusive) flags |= O_EXCL;
   }
   if (nFlags & modeNoFollow) flags |= O_NOFOLLOW;
+  auto fail = [pErrno](int nErr) {
+    if (pErrno) *pErrno = nErr;
+    return false;
+  };
+  if (nFlags & modeRegular) {
+    struct stat st;
+    const int r = (nFlags & modeNoFollow) ? ::lstat(strPath.c_str(), &st) : ::stat(strPath.c_str(), &st);
+    if (r == 0 && !S_ISREG(st.st_mode)) return fail(EINVAL);
+    if (r != 0 && !(nFlags & modeCreate)) return fail(errno);
+    // Should the name be swapped for a pipe meanwhile, the open does not wait.
+    flags |= O_NONBLOCK;
+  }
   const mode_t mode = (nFlags & modePrivate) ? 0600 : 0666;
   int fd;
   do {
     fd = ::open(strPath.c_str(), flags, mode);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    if (pErrno) *pErrno = errno;
-    return false;
+  if (fd < 0) return fail(errno);
+  if (nFlags & modeRegular) {
+    struct stat st;
+    const int nFlagsNow = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || nFlagsNow < 0 ||
+        ::fcntl(fd, F_SETFL, nFlagsNow & ~O_NONBLOCK) != 0) {
+      ::close(fd);
+      return fail(EINVAL);
+    }
   }
   m_fd = fd;
   m_strPath = strPath;

@@ -37,6 +37,11 @@ class CFile : public CFileBase {
     modeExclusive = 0x4000,   // with modeCreate: fail if the name exists
     modeNoFollow = 0x8000,    // do not open through a symbolic link
     modePrivate = 0x10000,    // create with mode 0600
+    // Only a regular file: its type is checked before it is opened, and it
+    // is opened without waiting, so that a named pipe or a device (which
+    // could block the open until a writer comes, or have an effect of its
+    // own when opened) is never opened. Anything else fails with EINVAL.
+    modeRegular = 0x20000,
   };
   CFile() = default;
   ~CFile() override;

@@ -445,9 +445,11 @@ void CFTPRemoteManager::ReplyUpload(CFTPActionCopy* pAction, const std::vector<s
     case 65: {
       const bool bText = IsTextType(TransferType(*pAction->m_pDestination));
       if (!pAction->m_pFile1 &&
-          !OpenLocal(pAction->m_pFile1, pAction, *pAction->m_pSource, bText, plat::CFile::modeRead)) {
+          !OpenLocal(pAction->m_pFile1, pAction, *pAction->m_pSource, bText,
+                     plat::CFile::modeRead | plat::CFile::modeRegular)) {
         // Checked before the data connection is set up, so that nothing is
-        // stored for a source that cannot be read.
+        // stored for a source that cannot be read; a pipe or a device is
+        // not even opened (a pipe would hold the session).
         FailAction(RESULT_FAILED);
         return;
       }

@@ -14,6 +14,7 @@ import os
 import re
 import shutil
 import tempfile
+import threading
 import unittest
 from pathlib import Path
 from unittest import mock
@@ -415,6 +416,53 @@ class RealServerTransferTest(TransferCase):
             self.assertFalse(self.local(src + "/a.txt").exists())
             self.assertFalse(self.local(src + "/sub").exists())
         self.for_each(scenario)
+
+    def test_upload_never_opens_pipes_or_devices(self):
+        # A named pipe would hold the session until a writer came, and a
+        # device is no file: each fails with the copy message before
+        # anything is stored for it, and the rest of the tree goes up.
+
+        def scenario(t, mode):
+            src = "special-" + mode
+            make_tree(self.local(src), {"a.txt": b"a", "sub/b.txt": b"b"})
+            pipes = [self.local(src) / "pipe", self.local(src) / "sub" / "pipe"]
+            for pipe in pipes:
+                os.mkfifo(pipe)
+            os.symlink("/dev/null", self.local(src) / "null")
+            t.make_dir("into-" + mode)
+            # A writer that does not wait gets in only while a reader has a
+            # pipe open, and lets a waiting reader go on.
+            done, opened = threading.Event(), []
+
+            def writer():
+                while not done.is_set():
+                    for pipe in pipes:
+                        try:
+                            os.close(os.open(pipe, os.O_WRONLY | os.O_NONBLOCK))
+                            opened.append(pipe)
+                        except OSError:
+                            pass
+                    done.wait(0.001)
+            thread = threading.Thread(target=writer)
+            thread.start()
+            try:
+                run = self.run_on(t, mode, "put", self.cpath(src), self.cpath(src + "/null"),
+                                  "into-" + mode)
+            finally:
+                done.set()
+                thread.join()
+            self.assertEqual(opened, [], run.describe())
+            self.assertNotEqual(run.status, 0, run.describe())
+            self.assertEqual(sorted(m.splitlines()[:2] for m in run.messages), [
+                ["Failed to copy", "from " + self.cpath(src + "/null")],
+                ["Failed to copy", "from " + self.cpath(src + "/null")],
+                ["Failed to copy", "from " + self.cpath(src + "/pipe")],
+                ["Failed to copy", "from " + self.cpath(src + "/sub/pipe")]], run.describe())
+            self.assertTreeEqual(t.disk("into-%s/%s" % (mode, src)),
+                                 {"a.txt": b"a", "sub/b.txt": b"b"}, run)
+            self.assertFalse(t.disk("into-%s/null" % mode).exists(), run.describe())
+            self.assertNotIn("STOR", " ".join(c for c in run.commands if "pipe" in c or "null" in c))
+        self.for_each(scenario, rows=[r for r in ROWS if r[0] == "pyftpdlib"])
 
     # Symbolic links in a remote tree.
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PlatformTestEnv.h"
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,53 @@ TEST(File, OpenFlagsCreateTruncateKeepAndRefuse) {
   EXPECT_FALSE(f.Open(dir / "link", CFile::modeRead | CFile::modeNoFollow, &err));
   EXPECT_EQ(err, ELOOP);
   EXPECT_TRUE(f.Open(dir / "link", CFile::modeRead));
+}
+
+// A regular file only: pipes, devices and folders (also behind a link)
+// are refused at once, before anything opens them; a regular file opens
+// as usual, for blocking reads.
+TEST(File, RegularOnlyNeverOpensAPipeOrADevice) {
+  ScratchDir dir;
+  std::ofstream(dir / "plain") << "plain";
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir / "fifo", dir / "link-to-fifo");
+  fs::create_symlink(dir / "plain", dir / "link-to-plain");
+  fs::create_symlink("/dev/null", dir / "link-to-null");
+  struct Case {
+    std::string strPath;
+    unsigned nExtra;
+    bool bOpens;
+    int nErr;
+  } cases[] = {
+      {dir / "plain", 0, true, 0},
+      {dir / "link-to-plain", 0, true, 0},
+      {dir / "fifo", 0, false, EINVAL},
+      {dir / "link-to-fifo", 0, false, EINVAL},
+      {dir / "link-to-null", 0, false, EINVAL},
+      {"/dev/zero", 0, false, EINVAL},
+      {dir.Path(), 0, false, EINVAL},
+      {dir / "missing", 0, false, ENOENT},
+      {dir / "link-to-plain", CFile::modeNoFollow, false, EINVAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strPath);
+    CFile f;
+    int nErr = -1;
+    EXPECT_EQ(f.Open(c.strPath, CFile::modeRead | CFile::modeRegular | c.nExtra, &nErr), c.bOpens);
+    EXPECT_EQ(nErr, c.nErr);
+    if (c.bOpens) {
+      EXPECT_EQ(::fcntl(f.GetDescriptor(), F_GETFL) & O_NONBLOCK, 0);
+      char buf[8];
+      EXPECT_EQ(f.Read(buf, sizeof buf), 5);
+    }
+  }
+  // Nobody opened the pipe: a writer that does not wait finds no reader.
+  const int fd = ::open((dir / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
+  EXPECT_LT(fd, 0);
+  EXPECT_EQ(errno, ENXIO);
+  // Creating a new regular file is not affected.
+  CFile created;
+  EXPECT_TRUE(created.Open(dir / "new", CFile::modeWrite | CFile::modeCreate | CFile::modeRegular));
 }
 
 TEST(File, WriteToAFullDiskFails) {
