@@ -8,9 +8,19 @@
 // Every transfer sends TYPE with the letter the settings give the remote
 // file's name. Text transfers convert line ends on the local side (see
 // FTPTransferFile.h), so a text download is never resumed: offsets on the
-// wire and on disk differ. A local read or write that fails (a full disk)
-// fails the file and never counts as copied; a download that could not be
-// written leaves no partial file behind.
+// wire and on disk differ.
+//
+// A file counts as copied only when its data arrived or went out whole: a
+// data connection that was reset, a download shorter than the size its
+// reply to RETR announced, an active download whose server never
+// connected, a send that failed and a local read or write that failed (a
+// full disk) fail the file, whatever the server's final reply says, and a
+// move then keeps its source. A download goes into a new file beside its
+// destination that takes the destination's place only when it is whole, so
+// a failed one leaves the destination as it was; a resumed download appends
+// to the destination itself and a failure cuts it back. Nothing in the
+// local destination is followed through a link: a link where a file goes
+// is replaced by the file, a link where a folder goes is refused.
 #include <filesystem>
 #include <memory>
 

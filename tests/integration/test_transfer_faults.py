@@ -138,6 +138,31 @@ class BrokenDownloadTest(ScriptedCase):
                             self.assertEqual(leftovers(folder), ["f.bin"], run.describe())
                             self.assertEqual((folder / "f.bin").read_bytes(), old)
 
+    def test_a_failed_resume_goes_back_to_where_it_was(self):
+        # The resumed download appends to the local file; when less than
+        # announced comes, the file is cut back to what it held before.
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                self.new_drive()
+                folder = self.local("dest")
+                folder.mkdir()
+                (folder / "f.bin").write_bytes(b"0123")
+                steps = (S.login() + S.listing(mode, LISTING) + S.listing(mode, LISTING)
+                         + [("TYPE I", b"200 Type set to I.\r\n"), data_command(mode),
+                            ("REST 4", b"350 Restarting at 4.\r\n"),
+                            (re.escape("RETR /home/u/f.bin"),
+                             [b"150 Opening BINARY mode data connection for f.bin (10 bytes).\r\n",
+                              S.Data(b"45"), S.CLOSE_DATA, b"226 Transfer complete.\r\n"])])
+                run = self.play(steps, "--move", "get", "f.bin", self.cpath("dest"),
+                                options=pd.mode_options(mode) + ["--answer", "resume"])
+                self.assertEndedByItself(run)
+                self.assertEqual(run.status, 1, run.describe())
+                self.assertEqual(failure_heads(run), ["Failed to move"], run.describe())
+                self.assertIn("Only 6 of 10 bytes received", run.messages[0].splitlines(),
+                              run.describe())
+                self.assertEqual(leftovers(folder), ["f.bin"], run.describe())
+                self.assertEqual((folder / "f.bin").read_bytes(), b"0123")
+
     def test_a_copy_within_the_site_stores_nothing_after_short_data(self):
         # The download half of a copy within one site takes the same step:
         # less than announced fails it, and nothing is stored.
