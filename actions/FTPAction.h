@@ -163,6 +163,10 @@ class CFTPActionCopy : public CFTPAction {
   std::unique_ptr<CFTPFile> m_pDestination;
   std::unique_ptr<plat::CFile> m_pFile1;     // open local source of an upload
   std::unique_ptr<plat::CFile> m_pFile2;     // open local destination of a download
+  // The new file a download (not a resumed one) is received into, beside
+  // its destination, until it is whole; removed with the action when it
+  // is still there.
+  std::unique_ptr<plat::CPartFile> m_pPartFile;
   std::unique_ptr<plat::CFile> m_pTempFile;  // temporary file of a remote-to-remote copy
   uint32_t m_nDirection;
   uint8_t m_nReplaceChoice = 0;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -333,6 +334,75 @@ bool CreateTempFile(const std::string& strPrefix, const std::string& strSuffix, 
     if (err != EEXIST) return false;
   }
   return false;
+}
+
+// --- part files ---
+
+namespace {
+
+std::atomic<unsigned> g_nPartSerial{0};
+constexpr int kPartNameAttempts = 100;
+
+}  // namespace
+
+bool CPartFile::Create(const std::string& strTarget, CFile& file) {
+  Discard();
+  const size_t nSlash = strTarget.rfind('/');
+  const std::string strFolder = nSlash == std::string::npos ? "." : strTarget.substr(0, nSlash);
+  const std::string strStem = strFolder + "/.brisendal-" + std::to_string(::getpid()) + "-";
+  for (int i = 0; i < kPartNameAttempts; ++i) {
+    const std::string strPath = strStem + std::to_string(g_nPartSerial++) + ".part";
+    int nErr = 0;
+    if (file.Open(strPath,
+                  CFile::modeWrite | CFile::modeCreate | CFile::modeExclusive | CFile::modeNoFollow |
+                      CFile::modePrivate,
+                  &nErr)) {
+      m_strTarget = strTarget;
+      m_strPath = strPath;
+      return true;
+    }
+    if (nErr != EEXIST) return false;
+  }
+  return false;
+}
+
+bool CPartFile::Place(bool bReplace) {
+  if (m_strPath.empty()) return false;
+  struct stat st;
+  const bool bReplacesFile = ::lstat(m_strTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const mode_t nMode = bReplacesFile ? (st.st_mode & 07777) : static_cast<mode_t>(NewFileMode());
+  // The permissions are not worth a failed transfer.
+  if (::fchmodat(AT_FDCWD, m_strPath.c_str(), nMode, AT_SYMLINK_NOFOLLOW) != 0)
+    (void)::chmod(m_strPath.c_str(), nMode);
+  const int nResult = bReplace ? ::rename(m_strPath.c_str(), m_strTarget.c_str())
+                               : ::renameat2(AT_FDCWD, m_strPath.c_str(), AT_FDCWD,
+                                             m_strTarget.c_str(), RENAME_NOREPLACE);
+  if (nResult != 0) return false;
+  m_strPath.clear();
+  return true;
+}
+
+void CPartFile::Discard() {
+  if (!m_strPath.empty()) ::unlink(m_strPath.c_str());
+  m_strPath.clear();
+}
+
+unsigned NewFileMode() {
+  // The umask can only be read without changing it from /proc; changing
+  // it to read it would race with every other thread that creates files.
+  unsigned nMask = 022;
+  if (FILE* pStatus = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, pStatus)) {
+      unsigned nValue = 0;
+      if (std::sscanf(line, "Umask: %o", &nValue) == 1) {
+        nMask = nValue;
+        break;
+      }
+    }
+    std::fclose(pStatus);
+  }
+  return 0666u & ~nMask;
 }
 
 std::string GetProgramPath() {

@@ -120,7 +120,12 @@ bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument
   std::string strLine = pWord;
   if (!strArg.empty()) strLine += " " + strArg;
 
-  DiscardStaleReplies();
+  // A reply that is already queued was sent before the server saw this
+  // command, so it cannot be this command's reply. Before ABOR such replies
+  // still belong to the transfer being aborted (its final 226 may be among
+  // them): the machine takes them in the abort sequence, which the reply
+  // to ABOR then ends.
+  if (nCommand != CMD_ABOR) DiscardStaleReplies();
   if (m_bConnectionLost || !m_pCtrlSocket || !m_pCtrlSocket->IsOpen()) {
     OnControlConnectionLost();
     return false;

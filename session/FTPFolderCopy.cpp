@@ -147,8 +147,12 @@ void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
         case DIR_SAME_SITE:
           StartEnsureDestination(*this, pAction);
           return;
-        case DIR_REMOTE_TO_LOCAL:
-          if (!EnsureLocalFolder(pAction->m_pDestination->GetPath(false))) {
+        case DIR_REMOTE_TO_LOCAL: {
+          // Whatever is already there in the folder's place must be a real
+          // folder: a link would take the content somewhere else.
+          const std::string strFolder = pAction->m_pDestination->GetPath(false);
+          if (lfs::EntryExists(strFolder) && !lfs::IsRealFolder(strFolder)) break;
+          if (!EnsureLocalFolder(strFolder)) {
             FailAction(RESULT_FAILED);
             return;
           }
@@ -156,6 +160,7 @@ void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
           Enter(*this, pAction, 51);
           m_pCurAction = nullptr;
           return;
+        }
         case DIR_BETWEEN_SITES:
           if (!pAction->m_pDestination->m_pSession) break;
           Enter(*this, pAction, 49);

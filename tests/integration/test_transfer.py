@@ -12,7 +12,9 @@ ends are read directly.
 import hashlib
 import os
 import re
+import resource
 import shutil
+import signal
 import tempfile
 import threading
 import unittest
@@ -530,24 +532,30 @@ class RealServerTransferTest(TransferCase):
         self.for_each(scenario, rows=[r for r in ROWS if r[2] == "passive"])
 
     def test_local_write_error_fails_and_removes_the_partial_file(self):
-        if not os.path.exists("/dev/full"):
-            self.skipTest("no /dev/full")
+        # ftpprobe runs with a limit on the size of the files it writes, so
+        # that writing past it fails as a full disk does ("file too large";
+        # the signal for it is ignored, so the write reports the error).
+        limit = 20000
+
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
         def scenario(t, mode):
             t.make_file("full.bin", os.urandom(50000))
             t.make_file("fine.bin", b"fine")
             dest = "full-" + mode
             self.local(dest).mkdir()
-            # The destination name leads to a device whose writes fail with
-            # "no space left on device".
-            os.symlink("/dev/full", self.local(dest) / "full.bin")
-            run = self.run_on(t, mode, "get", "full.bin", "fine.bin", self.cpath(dest),
-                              options=["--answer", "overwrite"])
+            argv = pd.mode_options(mode) + ["--log", t.url(), "get", "full.bin", "fine.bin",
+                                            self.cpath(dest)]
+            run = pd.run_probe(*argv, env={"BRISENDAL_DRIVES": "C=%s" % self.drive,
+                                           "XDG_RUNTIME_DIR": str(self.temp)},
+                               preexec_fn=limit_file_size)
             self.assertNotEqual(run.status, 0, run.describe())
             self.assertEqual([m.splitlines()[:3] for m in run.messages],
                              [["Failed to copy", "from %s : full.bin" % t.server.host,
                                "to " + self.cpath(dest + "/full.bin")]], run.describe())
-            self.assertFalse(os.path.lexists(self.local(dest) / "full.bin"), run.describe())
+            self.assertEqual(sorted(os.listdir(self.local(dest))), ["fine.bin"], run.describe())
             self.assertEqual((self.local(dest) / "fine.bin").read_bytes(), b"fine")
         self.for_each(scenario, rows=[r for r in ROWS if r[2] == "passive"])
 

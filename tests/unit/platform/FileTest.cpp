@@ -329,6 +329,79 @@ TEST(File, TempFilesAreNewPrivateAndNeverFollowAPlantedLink) {
   EXPECT_FALSE(CreateTempFile("../up", ".tmp", bad)) << "a name part may not leave the folder";
 }
 
+namespace {
+
+std::string ReadAll(const std::string& strPath) {
+  std::ifstream in(strPath);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(File, PartFilesTakeTheTargetsPlaceOnlyWhenPlaced) {
+  ScratchDir dir;
+  const std::regex namePattern(R"(.*/\.brisendal-\d+-\d+\.part)");
+  const std::string strTarget = dir / "report.txt";
+  std::ofstream(strTarget) << "old";
+  ::chmod(strTarget.c_str(), 0640);
+
+  // Beside the target, private, and the target untouched until placed.
+  {
+    CPartFile part;
+    CFile file;
+    ASSERT_TRUE(part.Create(strTarget, file));
+    EXPECT_TRUE(std::regex_match(part.GetPath(), namePattern)) << part.GetPath();
+    EXPECT_EQ(fs::path(part.GetPath()).parent_path(), fs::path(dir.Path()));
+    EXPECT_EQ(ModeOf(part.GetPath()), 0600u);
+    ASSERT_TRUE(file.Write("new", 3));
+    file.Close();
+    EXPECT_EQ(ReadAll(strTarget), "old");
+    // Only where nothing is: the old file stays.
+    EXPECT_FALSE(part.Place(false));
+    EXPECT_EQ(ReadAll(strTarget), "old");
+    EXPECT_TRUE(fs::exists(part.GetPath()));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+      << "an unplaced part file goes with its object";
+
+  // Placed over a file: the file's permissions; over a link: the link is
+  // replaced and the file it names stays as it was; where nothing was: the
+  // permissions of any new file.
+  ScratchDir elsewhere;
+  const std::string strVictim = elsewhere / "victim";
+  std::ofstream(strVictim) << "precious";
+  const std::string strLink = dir / "link.txt";
+  fs::create_symlink(strVictim, strLink);
+  const std::string strFresh = dir / "fresh.txt";
+  const struct {
+    std::string strTarget;
+    bool bReplace;
+    unsigned nMode;
+  } rows[] = {{strTarget, true, 0640u}, {strLink, true, NewFileMode()}, {strFresh, false, NewFileMode()}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.strTarget);
+    CPartFile part;
+    CFile file;
+    ASSERT_TRUE(part.Create(row.strTarget, file));
+    ASSERT_TRUE(file.Write("new", 3));
+    file.Close();
+    const std::string strPart = part.GetPath();
+    ASSERT_TRUE(part.Place(row.bReplace));
+    EXPECT_FALSE(fs::exists(strPart));
+    EXPECT_FALSE(fs::is_symlink(row.strTarget));
+    EXPECT_EQ(ReadAll(row.strTarget), "new");
+    EXPECT_EQ(ModeOf(row.strTarget), row.nMode);
+  }
+  EXPECT_EQ(ReadAll(strVictim), "precious");
+}
+
+TEST(File, NewFileModeFollowsTheUmask) {
+  const mode_t nOld = ::umask(027);
+  const unsigned nMode = NewFileMode();
+  ::umask(nOld);
+  EXPECT_EQ(nMode, 0640u);
+}
+
 TEST(File, ProgramPathIsThisExecutable) {
   const std::string strPath = GetProgramPath();
   EXPECT_EQ(fs::path(strPath).filename(), "test_platform");
