@@ -3,7 +3,7 @@
 // with C: mapped to a temporary folder. It checks the controls, the progress
 // log after the start and after Copia, the copied tree byte for byte, a second
 // copy over the first, the free-space rule, a file that vanishes before it is
-// copied, a close during the work, the hints, a screenshot, and that a second
+// copied, a source folder that vanishes, overlapping folders, a close during the work, the hints, a screenshot, and that a second
 // start of the real program ends at once.
 // Exit status 0 on success; non-zero on a failed check or after the watchdog.
 #include <fcntl.h>
@@ -607,44 +607,68 @@ void TestCloseWhileBusy(const fs::path& tmp) {
 }
 
 // The folder overlaps: a program at the root of C: would copy C: into itself;
-// a program already in its destination would copy onto its own files.
+// a program already in its destination would copy onto its own files. Both
+// are refused before the source is walked: nothing is counted or asked.
 void TestOverlap(const fs::path& tmp) {
   const fs::path rootC = tmp / "c-overlap";
-  const struct {
-    const char* pszCase;
-    fs::path mediaRoot;
-    std::string strDest;
-  } cases[] = {{"program in its destination", rootC, "C:\\INSTALL\\"}};
-  for (const auto& c : cases) {
-    const CMedia media = MakeMedia(c.mediaRoot);
-    CBoxes boxes;
-    wxWeakRef<TForm1> pForm = StartForm(media, rootC, 1LL << 40, boxes);
-    if (!WaitShown(pForm)) continue;
-    const std::vector<std::string> vLines = pForm->Memo1->Lines();
-    CheckEq(pForm->lblDest->GetLabel().utf8_string(), c.strDest, std::string(c.pszCase) + ": D");
-    Check(!vLines.empty() && vLines.back() == "Destinazione sovrapposta all'origine: copia non possibile",
-          std::string(c.pszCase) + ": the overlap is reported");
-    Check(!pForm->btnCopia->IsEnabled() && !pForm->btnTermina->IsEnabled(), std::string(c.pszCase) + ": buttons disabled");
-    CloseAndWait(pForm);
-  }
-  // At the root of C: the destination is C:\quorracopy\, inside the source.
   const fs::path rootC2 = tmp / "c-root";
   fs::create_directories(rootC2);
   fs::copy_file(QC_PROGRAM, rootC2 / "quorracopy");
+  WriteAll(rootC2 / "documenti" / "lettera.txt", "the rest of the drive\n");
+  const struct {
+    const char* pszCase;
+    fs::path rootC;
+    fs::path program;
+    std::string strSource;
+    std::string strDest;
+  } cases[] = {
+      {"program in its destination", rootC, rootC / "INSTALL" / "quorracopy", "C:\\INSTALL\\", "C:\\INSTALL\\"},
+      // at a drive's root the destination is C:\quorracopy\, inside the source
+      {"program at C:'s root", rootC2, rootC2 / "quorracopy", "C:\\", "C:\\quorracopy\\"},
+  };
+  MakeMedia(rootC);
+  for (const auto& c : cases) {
+    CBoxes boxes;
+    int nFreeCalls = 0;
+    qc::ui::CFormOptions options;
+    options.strProgramPath = c.program.string();
+    options.drives = qc::CDriveMap(c.rootC.string());
+    options.fnFreeOnC = [&] { return ++nFreeCalls, int64_t{1} << 40; };
+    options.fnMessageBox = boxes.Fn();
+    wxWeakRef<TForm1> pForm = new TForm1(std::move(options));
+    pForm->Show();
+    if (!WaitShown(pForm)) continue;
+    CheckEq(pForm->Source(), c.strSource, std::string(c.pszCase) + ": S");
+    CheckEq(pForm->lblDest->GetLabel().utf8_string(), c.strDest, std::string(c.pszCase) + ": D");
+    CheckLines(pForm->Memo1->Lines(),
+               {"Inizializzazione in corso", "Copia da: " + c.strSource,
+                "Destinazione sovrapposta all'origine: copia non possibile"},
+               std::string(c.pszCase) + ": refused before anything is counted");
+    CheckEq(nFreeCalls, 0, std::string(c.pszCase) + ": the free space is not asked");
+    Check(!pForm->btnCopia->IsEnabled() && !pForm->btnTermina->IsEnabled(), std::string(c.pszCase) + ": buttons disabled");
+    Check(boxes.vTexts.empty(), std::string(c.pszCase) + ": no message box");
+    CloseAndWait(pForm);
+  }
+}
+
+// The source folder gone between the start and Copia: it cannot be made the
+// current folder, and the window says so in Italian.
+void TestSourceGone(const fs::path& tmp) {
+  const CMedia media = MakeMedia(tmp / "media-gone");
+  const fs::path rootC = tmp / "c-gone";
+  fs::create_directories(rootC);
   CBoxes boxes;
-  qc::ui::CFormOptions options;
-  options.strProgramPath = (rootC2 / "quorracopy").string();
-  options.drives = qc::CDriveMap(rootC2.string());
-  options.fnFreeOnC = [] { return int64_t{1} << 40; };
-  options.fnMessageBox = boxes.Fn();
-  wxWeakRef<TForm1> pForm = new TForm1(std::move(options));
-  pForm->Show();
+  wxWeakRef<TForm1> pForm = StartForm(media, rootC, 1LL << 40, boxes);
   if (!WaitShown(pForm)) return;
-  CheckEq(pForm->Source(), std::string("C:\\"), "program at a drive's root: S");
-  CheckEq(pForm->lblDest->GetLabel().utf8_string(), std::string("C:\\quorracopy\\"), "program at a drive's root: D");
+  fs::rename(media.folder, tmp / "media-gone" / "ALTROVE");
+  ClickCopia(pForm);
+  const std::string strExpected =
+      "Errore di I/O: impossibile aprire la cartella " + media.strSource + " (file o cartella inesistente)";
+  CheckLines(boxes.vTexts, {strExpected}, "source gone: the message box");
   const std::vector<std::string> vLines = pForm->Memo1->Lines();
-  Check(!vLines.empty() && vLines.back() == "Destinazione sovrapposta all'origine: copia non possibile",
-        "program at C:'s root: the overlap is reported");
+  Check(!vLines.empty() && vLines.back() == strExpected, "source gone: the error is the log's last line");
+  Check(!fs::exists(rootC / "INSTALL"), "source gone: nothing is made on C:");
+  Check(!pForm->btnCopia->IsEnabled() && !pForm->btnTermina->IsEnabled(), "source gone: both buttons disabled");
   CloseAndWait(pForm);
 }
 
@@ -707,9 +731,10 @@ void TestBareStarts(const fs::path& tmp) {
     pForm->Show();
     if (!WaitShown(pForm)) return;
     const std::vector<std::string> vLines = pForm->Memo1->Lines();
-    Check(boxes.vTexts.size() == 1 && vLines.size() == 2 && vLines[0] == "Inizializzazione in corso" &&
-              vLines[1] == boxes.vTexts[0],
-          "a program folder without a drive path: the error in the log and a message box");
+    const std::string strExpected = "Errore di I/O: la cartella del programma non ha un percorso di unit\xC3\xA0 (" +
+                                    (folder / "quorracopy").string() + ")";
+    CheckLines(boxes.vTexts, {strExpected}, "a program folder without a drive path: the message box");
+    CheckLines(vLines, {"Inizializzazione in corso", strExpected}, "a program folder without a drive path: the log");
     Check(!pForm->btnCopia->IsEnabled() && !pForm->btnTermina->IsEnabled(), "no drive path: both buttons disabled");
     CloseAndWait(pForm);
   }
@@ -833,6 +858,7 @@ class CTestApp : public wxApp {
       TestFailedCopy(tmp);
       TestCloseWhileBusy(tmp);
       TestOverlap(tmp);
+      TestSourceGone(tmp);
       TestBareStarts(tmp);
       TestSingleInstance(tmp);
     } catch (const std::exception& e) {
