@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "LFSTestDrive.h"
+#include "tests/support/LFSTestDrive.h"
 #include "app/FTPAppState.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSSystem.h"
