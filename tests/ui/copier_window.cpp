@@ -3,11 +3,14 @@
 // with C: mapped to a temporary folder. It checks the controls, the progress
 // log after the start and after Copia, the copied tree byte for byte, a second
 // copy over the first, the free-space rule, a file that vanishes before it is
-// copied, a source folder that vanishes, overlapping folders, a close during the work, the hints, a screenshot, and that a second
+// copied, a source folder that vanishes, overlapping folders, a read-only
+// medium, a close during the work, the hints, a screenshot, and that a second
 // start of the real program ends at once.
 // Exit status 0 on success; non-zero on a failed check or after the watchdog.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +22,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -740,6 +745,50 @@ void TestBareStarts(const fs::path& tmp) {
   }
 }
 
+// Why this process cannot mount a folder read-only; empty when it can. Set
+// in main, before any thread starts: the mount namespace is per process.
+std::string g_strNoMounts = "not tried";
+
+// A pressed disc: every folder lacks write permission, and the medium is
+// mounted read-only. There no folder counts as read-only: the whole tree is
+// copied, the folder without write permission too (hidden folders are not).
+void TestReadOnlyMedium(const fs::path& tmp) {
+  const fs::path root = tmp / "media-disc";
+  const CMedia media = MakeMedia(root);
+  std::vector<fs::path> vFolders{media.folder};
+  for (const auto& entry : fs::recursive_directory_iterator(media.folder))
+    if (entry.is_directory()) vFolders.push_back(entry.path());
+  for (const auto& folder : vFolders) ::chmod(folder.c_str(), 0555);
+  if (g_strNoMounts.empty() &&
+      (::mount(root.c_str(), root.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+       ::mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0))
+    g_strNoMounts = std::string("read-only bind mount: ") + std::strerror(errno);
+  if (!g_strNoMounts.empty()) {
+    std::printf("read-only medium: skipped, %s\n", g_strNoMounts.c_str());
+    return;
+  }
+  const fs::path rootC = tmp / "c-disc";
+  fs::create_directories(rootC);
+  CBoxes boxes;
+  wxWeakRef<TForm1> pForm = StartForm(media, rootC, 1LL << 40, boxes);
+  if (WaitShown(pForm)) {
+    Check(pForm->Memo1->Lines().back() == "Pronto per la copia", "read-only medium: ready");
+    ClickCopia(pForm);
+    const std::vector<std::string> vLines = pForm->Memo1->Lines();
+    Check(!vLines.empty() && vLines.back() == "=== Copia completata ===", "read-only medium: the copy completes");
+    Check(boxes.vTexts.empty(), "read-only medium: no message box");
+    std::vector<CMediaFile> vExpected = CopiedFiles();
+    vExpected.push_back({"sola/x.txt", "inside a read-only folder\n"});
+    for (const auto& file : vExpected)
+      Check(ReadAll(rootC / "INSTALL" / file.strRel) == file.strBytes, "read-only medium: " + file.strRel + " copied");
+    for (const auto& strFolder : kCopiedFolders)
+      Check(fs::is_directory(rootC / "INSTALL" / strFolder), "read-only medium: folder " + strFolder);
+    Check(!fs::exists(rootC / "INSTALL" / ".nascosta"), "read-only medium: the hidden folder is skipped");
+    CloseAndWait(pForm);
+  }
+  ::umount2(root.c_str(), MNT_DETACH);
+}
+
 // ---------------------------------------------------------------- single instance
 
 pid_t Spawn(const fs::path& program, const fs::path& rootC) {
@@ -859,6 +908,7 @@ class CTestApp : public wxApp {
       TestCloseWhileBusy(tmp);
       TestOverlap(tmp);
       TestSourceGone(tmp);
+      TestReadOnlyMedium(tmp);
       TestBareStarts(tmp);
       TestSingleInstance(tmp);
     } catch (const std::exception& e) {
@@ -887,6 +937,14 @@ class CTestApp : public wxApp {
 wxIMPLEMENT_APP_NO_MAIN(CTestApp);
 
 int main(int argc, char** argv) {
+  // A mount namespace of this process's own, for the read-only medium; it
+  // has to be made while the process has one thread.
+  if (::unshare(CLONE_NEWNS) != 0)
+    g_strNoMounts = std::string("no mount namespace: ") + std::strerror(errno);
+  else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    g_strNoMounts = std::string("mounts not private: ") + std::strerror(errno);
+  else
+    g_strNoMounts.clear();
   std::thread([] {
     std::this_thread::sleep_for(std::chrono::seconds(90));
     std::fprintf(stderr, "FAILED: watchdog, the window test did not end within 90 s\n");
