@@ -17,8 +17,9 @@ namespace qc {
 
 namespace {
 
+// The path as the window can show it: a name from the media need not be UTF-8.
 std::string ErrorText(const std::string& strWhat, const std::string& strPath, int nErr) {
-  return strWhat + " " + strPath + " (" + SystemErrorText(nErr) + ")";
+  return strWhat + " " + DisplayName(strPath) + " (" + SystemErrorText(nErr) + ")";
 }
 
 // A file descriptor that closes itself.
@@ -163,7 +164,7 @@ int64_t CopyFileTo(const CDriveMap& drives, const std::string& strSource, const 
   // A file that changed while it was read, or a medium that ends a file
   // early, gives another count than the size: the copy is not the file.
   if (nCopied != static_cast<int64_t>(st.st_size))
-    throw CFileError("Errore di lettura del file " + strSource + ": copiati " + FormatThousands(nCopied) + " byte su " +
+    throw CFileError("Errore di lettura del file " + DisplayName(strSource) + ": copiati " + FormatThousands(nCopied) + " byte su " +
                      FormatThousands(static_cast<int64_t>(st.st_size)));
   // A file created by a plain open would get 0666 less the umask: so does the copy.
   ::fchmod(temp.Fd(), 0666 & ~ProcessUmask());
@@ -188,7 +189,7 @@ void ForceDirectories(const CDriveMap& drives, const std::string& strPath) {
 void MakeCurrentFolder(const CDriveMap& drives, const std::string& strFolder) {
   if (::chdir(drives.ToSystem(strFolder).c_str()) != 0) {
     const int nErr = errno;
-    throw CFileError(ErrorText("Errore di I/O: impossibile aprire la cartella", DisplayName(strFolder), nErr));
+    throw CFileError(ErrorText("Errore di I/O: impossibile aprire la cartella", strFolder, nErr));
   }
 }
 

@@ -175,7 +175,8 @@ TEST(CopierCopy, AByteCountThatDiffersFromTheSizeFails) {
   EXPECT_EQ(CopyFileTo(drives, "C:\\S\\whole", "C:\\D\\whole"), 70000);
 }
 
-// The texts of the errors speak Italian, the system's error numbers too.
+// The texts of the errors speak Italian, the system's error numbers too, and
+// hold names the window can show.
 TEST(CopierTexts, ErrorsSpeakItalian) {
   CTempTree tree;
   tree.File("S/file", "f");
@@ -196,6 +197,9 @@ TEST(CopierTexts, ErrorsSpeakItalian) {
        "Impossibile aprire il file C:\\S\\missing (file o cartella inesistente)"},
       {[&] { CopyFileTo(drives, "C:\\S\\file", "C:\\NOFOLDER\\copy"); },
        "Impossibile creare il file C:\\NOFOLDER\\copy (file o cartella inesistente)"},
+      // a name from the media that is not UTF-8 is shown as Latin-1
+      {[&] { CopyFileTo(drives, "C:\\S\\caf\xE9", "C:\\S\\copy"); },
+       "Impossibile aprire il file C:\\S\\caf\xC3\xA9 (file o cartella inesistente)"},
   };
   for (const auto& c : cases) {
     try {
