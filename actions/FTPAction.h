@@ -4,6 +4,7 @@
 // session thread runs the head of its queue as a state machine; an action
 // that needs another first makes it its child and queues it before itself.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -52,7 +53,7 @@ class CFTPAction : public CFTPConstants {
   bool m_bOwnedByParent = false;
   bool m_bReportFailure = true;
   CFTPAction* m_pChild = nullptr;  // owned
-  volatile bool m_bCancelled = false;
+  std::atomic<bool> m_bCancelled{false};
   int m_nChildrenPending = 0;
   bool m_bChildrenOk = true;
   int* m_pParentPending = nullptr;

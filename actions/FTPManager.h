@@ -3,6 +3,7 @@
 // every session's action queue, and closes a request when its last action
 // has left its queue.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,8 +83,8 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
   static uint32_t DirectionFor(const CFTPFile& source, const CFTPFile& destination);
 
   plat::CCriticalSection m_lock;
-  volatile uint8_t m_nReplaceAllChoice = 0;
-  volatile bool m_bShuttingDown = false;
+  std::atomic<uint8_t> m_nReplaceAllChoice{0};
+  std::atomic<bool> m_bShuttingDown{false};
 
  private:
   void RequestFinished(uint32_t nID);

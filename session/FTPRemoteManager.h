@@ -14,6 +14,7 @@
 //   FTPCopy.cpp            file copies in the four directions
 //   FTPFolderCopy.cpp      folder copies and moves
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -158,7 +159,7 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   void WaitForMovedEntries(CFTPActionCopy* pAction);
 
   // --- fields ---
-  volatile bool m_bStopRequested = false;
+  std::atomic<bool> m_bStopRequested{false};
   CFTPManager* m_pManager;
   std::unique_ptr<CFTPCtrlSocket> m_pCtrlSocket;
   std::unique_ptr<CFTPListenSocket> m_pListenSocket;
@@ -169,7 +170,7 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // The server's working folder as the session last set it; null when it
   // is not known (after the folder it lay in was renamed).
   std::unique_ptr<CFTPFile> m_pWorkFolder;
-  volatile uint32_t m_nPane = 1;
+  std::atomic<uint32_t> m_nPane{1};
   bool m_bUseFirewall = false;
   uint32_t m_nFirewallType = 0;
   std::string m_strProxyAddress;

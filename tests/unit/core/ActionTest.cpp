@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "CoreTestEnv.h"
+#include "tests/support/CoreTestEnv.h"
 #include "actions/FTPAction.h"
 #include "app/FTPCallerData.h"
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "SessionFixture.h"
+#include "tests/support/SessionFixture.h"
 #include "app/FTPCallerData.h"
 
 namespace {

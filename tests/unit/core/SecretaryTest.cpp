@@ -3,7 +3,7 @@
 // and requests.
 #include <gtest/gtest.h>
 
-#include "CoreTestEnv.h"
+#include "tests/support/CoreTestEnv.h"
 #include "actions/FTPAction.h"
 #include "app/FTPCallerData.h"
 #include "actions/FTPSecretary.h"

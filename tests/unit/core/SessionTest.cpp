@@ -8,7 +8,7 @@
 #include <atomic>
 #include <thread>
 
-#include "SessionFixture.h"
+#include "tests/support/SessionFixture.h"
 #include "actions/FTPAction.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"

@@ -12,7 +12,7 @@
 #include <functional>
 #include <thread>
 
-#include "LFSTestDrive.h"
+#include "tests/support/LFSTestDrive.h"
 #include "app/FTPAppState.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSSystem.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "LFSTestDrive.h"
+#include "tests/support/LFSTestDrive.h"
 #include "app/FTPAppState.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSHelpers.h"

@@ -1,4 +1,4 @@
-#include "LFSTestDrive.h"
+#include "tests/support/LFSTestDrive.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

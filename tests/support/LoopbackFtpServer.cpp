@@ -1,4 +1,4 @@
-#include "LoopbackFtpServer.h"
+#include "tests/support/LoopbackFtpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
