@@ -56,10 +56,14 @@ CFTPAction::CFTPAction(uint32_t nID, intptr_t pCallerData, uint16_t nKind, uint1
 
 CFTPAction::~CFTPAction() {
   DeleteChild();
-  // A cancelled action leaves its parent's counters alone.
-  if (m_bCancelled) return;
-  if (m_pParentPending) --*m_pParentPending;
-  if (m_pParentOk && !Succeeded()) *m_pParentOk = false;
+  // Every end closes the parent's accounting: one that did not succeed
+  // (failed, or cancelled) keeps the parent from its last step, and a
+  // parent waiting for its children is never left waiting for one that
+  // has gone.
+  if (m_pParentTally) {
+    if (!Succeeded()) m_pParentTally->bOk = false;
+    --m_pParentTally->nPending;
+  }
 }
 
 std::unique_ptr<CFTPFile> CFTPAction::CopyItem(const CFTPFile* pItem) {
@@ -67,8 +71,14 @@ std::unique_ptr<CFTPFile> CFTPAction::CopyItem(const CFTPFile* pItem) {
 }
 
 std::string CFTPAction::ItemPath(const CFTPFile* pItem) {
-  if (!pItem || pItem->GetPath(false).empty()) return std::string();
-  return pItem->GetPath(true);
+  if (!pItem) return std::string();
+  const std::string strPath = pItem->GetPath();
+  if (strPath.empty()) return std::string();
+  // The session an item names outlives every action that holds the item
+  // (the manager keeps an ended session while any queue holds an action),
+  // and keeps its label after its connection has gone.
+  const std::string strHost = pItem->m_pSession ? pItem->m_pSession->GetSiteLabel() : std::string();
+  return strHost.empty() ? strPath : strHost + " : " + strPath;
 }
 
 std::string CFTPAction::GetStateText(uint16_t nState) const {
@@ -126,9 +136,8 @@ void CFTPAction::DeleteChild() {
 }
 
 bool CFTPAction::AttachChild(CFTPAction* pChild) {
-  pChild->m_pParentPending = &m_nChildrenPending;
-  pChild->m_pParentOk = &m_bChildrenOk;
-  ++m_nChildrenPending;
+  pChild->m_pParentTally = m_pChildTally;
+  ++m_pChildTally->nPending;
   return true;
 }
 
@@ -315,7 +324,7 @@ void OpenDownloaded(const std::string& strPath) {
 CFTPActionCopy::~CFTPActionCopy() {
   std::string strOpenPath;
   const bool bOpen = m_pCallerData == OPEN_AFTER_DOWNLOAD && m_pDestination;
-  if (bOpen) strOpenPath = m_pDestination->GetPath(false);
+  if (bOpen) strOpenPath = m_pDestination->GetPath();
   m_pSource.reset();
   m_pDestination.reset();
   if (m_pFile1) m_pFile1->Close();
@@ -342,9 +351,7 @@ bool CFTPActionCopy::GetFailureText(std::string& strText) const {
 // --- CFTPActionQueue ---
 
 CFTPActionQueue::~CFTPActionQueue() {
-  // The actions are deleted in queue order; an attached child may then sit
-  // behind a parent that is already gone, so none of them may report to
-  // its parent any more.
+  // The actions still queued end unrun: cancelled.
   CancelAll();
   for (CFTPAction* pAction : m_list) delete pAction;
   m_list.clear();

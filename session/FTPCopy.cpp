@@ -56,7 +56,7 @@ bool IsTextType(const std::string& strType) { return strType == "A"; }
 
 std::string SystemPath(const CFTPFile& local) {
   std::string strSystem;
-  if (!plat::ToSystemPath(local.GetPath(false), strSystem)) return std::string();
+  if (!plat::ToSystemPath(local.GetPath(), strSystem)) return std::string();
   return strSystem;
 }
 
@@ -95,7 +95,7 @@ void DiscardPartialDownload(CFTPActionCopy* pAction) {
     if (!strSystem.empty()) std::filesystem::resize_file(strSystem, pAction->m_nResumeOffset, ec);
     return;
   }
-  ForceDeleteFile(pAction->m_pDestination->GetPath(false));
+  ForceDeleteFile(pAction->m_pDestination->GetPath());
 }
 
 // The name a copy gives its destination: for an entry of a listing the
@@ -180,8 +180,8 @@ uint8_t ChooseReplace(CFTPRemoteManager& session, const CFTPActionCopy* pAction)
   CFTPManager& manager = *session.m_pManager;
   uint8_t nChoice = manager.m_nReplaceAllChoice;
   if (nChoice != kChoiceAsk) return nChoice;
-  const std::string strExisting = pAction->m_pDestination->GetPath(false);
-  const std::string strNew = session.GetHostLabel() + " : " + pAction->m_pSource->GetPath(false);
+  const std::string strExisting = pAction->m_pDestination->GetPath();
+  const std::string strNew = session.GetHostLabel() + " : " + pAction->m_pSource->GetPath();
   switch (AskOverwriteConfirmation(strExisting, strNew, session.m_bResumeSupported)) {
     case TL_OVERWRITE:
       return kChoiceOverwrite;
@@ -295,7 +295,7 @@ void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
       plat::CFileStatus status;
       pAction->m_nReplaceChoice = kChoiceAsk;
       pAction->m_nResumeOffset = 0;
-      if (lfs::EntryExists(pAction->m_pDestination->GetPath(false))) {
+      if (lfs::EntryExists(pAction->m_pDestination->GetPath())) {
         pAction->m_nReplaceChoice = ChooseReplace(*this, pAction);
         if (pAction->m_nReplaceChoice == kChoiceSkip) {
           FinishAction();
@@ -344,7 +344,7 @@ void BeginRetrieve(CFTPRemoteManager& session, CFTPActionCopy* pAction, bool bRe
     session.FailAction(CFTPConstants::RESULT_FAILED);
     return;
   }
-  TheAppState().PostLocalFileAdded(pAction->m_pDestination->GetPath(false));
+  TheAppState().PostLocalFileAdded(pAction->m_pDestination->GetPath());
   session.m_pDataSocket->PrepareTransfer(pAction->m_pFile2.get(), false,
                                          bResume ? pAction->m_nResumeOffset : 0);
   if (session.SendCommand(CFTPRemoteManager::CMD_RETR, pAction->m_pSource->GetPath()))
@@ -477,7 +477,7 @@ void CFTPRemoteManager::ReplyUpload(CFTPActionCopy* pAction, const std::vector<s
         return;
       }
       Enter(*this, pAction, 71);
-      if (ForceDeleteFile(pAction->m_pSource->GetPath(false))) {
+      if (ForceDeleteFile(pAction->m_pSource->GetPath())) {
         FinishAction();
       } else {
         FailAction(RESULT_FAILED);

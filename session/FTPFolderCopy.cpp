@@ -107,7 +107,7 @@ std::vector<std::string> PathSegments(const std::string& strPath) {
 bool IsLinkToAncestor(const CFTPFile& item, const std::string& strLoginPath) {
   const std::string& strTarget = item.m_strLinkTarget;
   if (strTarget.empty()) return false;
-  std::string strListed = item.GetPath(false);
+  std::string strListed = item.GetPath();
   const size_t nSlash = strListed.rfind('/');
   strListed.erase(nSlash == std::string::npos ? 0 : nSlash);
   strListed = strLoginPath + "/" + strListed;
@@ -122,7 +122,7 @@ bool IsLinkToAncestor(const CFTPFile& item, const std::string& strLoginPath) {
 // copy message instead of vanishing without a word.
 bool ReadLocalContent(const CFTPFile& folder, std::unique_ptr<CFTPFolderContent>& pContent) {
   std::vector<lfs::CLocalEntry> entries;
-  if (!lfs::ListFolder(folder.GetPath(false), entries)) return false;
+  if (!lfs::ListFolder(folder.GetPath(), entries)) return false;
   pContent = std::make_unique<CFTPFolderContent>(folder);
   for (const lfs::CLocalEntry& entry : entries)
     pContent->Add(entry.strName, !entry.bIsFolder, entry.nTime, entry.nSize, std::string());
@@ -148,7 +148,7 @@ void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
           StartEnsureDestination(*this, pAction);
           return;
         case DIR_REMOTE_TO_LOCAL:
-          if (!EnsureLocalFolder(pAction->m_pDestination->GetPath(false))) {
+          if (!EnsureLocalFolder(pAction->m_pDestination->GetPath())) {
             FailAction(RESULT_FAILED);
             return;
           }
@@ -220,7 +220,7 @@ void CFTPRemoteManager::QueueFolderEntries(CFTPActionCopy* pAction,
                                            const CFTPFolderContent& content) {
   Enter(*this, pAction, 53);
   const bool bMove = IsMove(pAction);
-  const std::string strFolder = pAction->m_pDestination->GetPath(false);
+  const std::string strFolder = pAction->m_pDestination->GetPath();
   CFTPRemoteManager* pDestSession = pAction->m_pDestination->m_pSession;
   for (const CFTPFileArray* pList : {&content.GetFiles(), &content.GetFolders()}) {
     for (const auto& pEntry : *pList) {
@@ -259,8 +259,8 @@ void CFTPRemoteManager::WaitForMovedEntries(CFTPActionCopy* pAction) {
   {
     // Entries that run on the other session end there, in its thread.
     plat::CSingleLock lock(m_pManager->m_lock);
-    nPending = pAction->m_nChildrenPending;
-    bChildrenOk = pAction->m_bChildrenOk;
+    nPending = pAction->ChildrenPending();
+    bChildrenOk = pAction->ChildrenOk();
     if (nPending != 0) {
       // Behind everything else, in one hold of the lock, so that the queue
       // is never seen empty meanwhile.
@@ -280,7 +280,7 @@ void CFTPRemoteManager::WaitForMovedEntries(CFTPActionCopy* pAction) {
   }
   Enter(*this, pAction, 55);
   if (BaseDirection(pAction) == DIR_LOCAL_TO_REMOTE) {
-    if (ForceRemoveFolder(pAction->m_pSource->GetPath(false))) {
+    if (ForceRemoveFolder(pAction->m_pSource->GetPath())) {
       FinishAction();
     } else {
       FailAction(RESULT_FAILED);

@@ -26,8 +26,9 @@ bool IsAbortWaitState(uint16_t nState) { return nState == 45 || nState == 62 || 
 
 // Every field is set before the thread is created: the thread runs
 // InitInstance (this class's, the most derived one) possibly before the
-// constructor has returned, and it never ends before a message asks it to,
-// so the object cannot be deleted under the constructor's feet.
+// constructor has returned. The object is never deleted by its thread: the
+// manager owns it and deletes it once its thread has ended and nothing can
+// reach it any more.
 namespace {
 std::atomic<uint64_t> g_nNextSessionSerial{1};
 }  // namespace
@@ -40,6 +41,7 @@ CFTPRemoteManager::CFTPRemoteManager(CFTPManager* pManager)
   m_pCtrlSocket = std::make_unique<CFTPCtrlSocket>(this);
   m_pListenSocket = std::make_unique<CFTPListenSocket>(this);
   m_pDataSocket = std::make_unique<CFTPDataSocket>(this);
+  m_bAutoDelete = false;
   m_bThreadCreated = CreateThread();
 }
 
@@ -97,6 +99,10 @@ bool CFTPRemoteManager::IsStopping() const {
 
 std::string CFTPRemoteManager::GetHostLabel() const {
   return m_pCtrlSocket ? m_pCtrlSocket->m_strHost.Get() : std::string();
+}
+
+std::string CFTPRemoteManager::GetSiteLabel() const {
+  return m_pCtrlSocket ? m_pCtrlSocket->m_strHost.GetLast() : std::string();
 }
 
 void CFTPRemoteManager::ReportPercent(int nPercent) {
@@ -186,6 +192,7 @@ void CFTPRemoteManager::StartRunning() {
       break;
     case ACTION_COPY: {
       auto* pCopy = static_cast<CFTPActionCopy*>(pAction);
+      if (FailIfOtherSideLost(pCopy)) break;
       switch (pCopy->m_nDirection & ~DIR_MOVE) {
         case DIR_LOCAL_TO_REMOTE:
         case DIR_REMOTE_TO_LOCAL:
@@ -384,19 +391,55 @@ void CFTPRemoteManager::FailAction(uint16_t nResult, uint16_t nReplyCode,
     }
     return;
   }
-  ReportFailure(nResult, lines, false);
+  ReportFailure(nResult, lines, EReport::IfWanted);
 }
 
 void CFTPRemoteManager::ReportFailure(uint16_t nResult, const std::vector<std::string>& lines,
-                                      bool bShowAlways) {
+                                      EReport eReport) {
   CFTPAction* pAction = m_pCurAction;
   if (!pAction) return;
   pAction->SetResult(nResult, lines);
   // A stopped session finishes without a message, also when the stop broke
   // off a blocking step (a connect that gave up on the stop).
-  const bool bShow = (bShowAlways || pAction->WantsFailureReport()) && !IsStopping();
+  const bool bShow = (eReport == EReport::Always ||
+                      (eReport == EReport::IfWanted && pAction->WantsFailureReport())) &&
+                     !IsStopping();
   if (bShow) plat::MessageBox(pAction->GetReport(), plat::MB_OK | plat::MB_ICONERROR);
   FinishAction();
+}
+
+void CFTPRemoteManager::ReportConnectionLost(bool bShowAlways) {
+  CFTPAction* pAction = m_pCurAction;
+  if (!pAction) return;
+  const bool bWanted = (bShowAlways || pAction->WantsFailureReport()) && !IsStopping();
+  const bool bShow = bWanted && m_pManager->ClaimLossReport(pAction->m_nID);
+  ReportFailure(RESULT_FAILED, {kConnectionClosed}, bShow ? EReport::Always : EReport::Never);
+}
+
+namespace {
+
+// The states of a copy between two sites that run on the destination's
+// session: the destination folder of a folder copy, and the upload of a
+// file from the temporary file. All others run on the source's.
+bool IsDestinationTurn(uint16_t nState) {
+  return nState == 49 || nState == 50 || (nState >= 63 && nState <= 68);
+}
+
+}  // namespace
+
+bool CFTPRemoteManager::FailIfOtherSideLost(CFTPActionCopy* pAction) {
+  if ((pAction->m_nDirection & ~DIR_MOVE) != DIR_BETWEEN_SITES) return false;
+  if (!pAction->m_pSource || !pAction->m_pDestination) return false;
+  CFTPRemoteManager* pSource = pAction->m_pSource->m_pSession;
+  CFTPRemoteManager* pDestination = pAction->m_pDestination->m_pSession;
+  CFTPRemoteManager* pTurn = IsDestinationTurn(pAction->m_nState) ? pDestination : pSource;
+  // A copy that is about to start would only receive a file, or look at a
+  // folder, that nothing can take any more.
+  const bool bLost = pTurn != this ||
+                     (pAction->m_nState == 48 && !m_pManager->HasSession(pDestination));
+  if (!bLost) return false;
+  ReportConnectionLost(false);
+  return true;
 }
 
 void CFTPRemoteManager::OnControlConnectionLost() {
@@ -409,12 +452,15 @@ void CFTPRemoteManager::OnControlConnectionLost() {
       if (m_pCtrlSocket) m_pCtrlSocket->Close();
       return;
     }
-  } else {
+    // An action that waits for its turn here (one handed over from the
+    // other session of a copy between two sites, say) fails with the loss.
+    m_pCurAction = pHead;
+  }
+  if (m_pCurAction) {
     // A child's parent will never run again, so the child's report is the
-    // one the user gets. The socket stays open until the report is made, so
-    // that its paths still carry the host.
+    // one the user gets.
     const bool bConnect = m_pCurAction->m_nKind == ACTION_CONNECT;
-    ReportFailure(RESULT_FAILED, {kConnectionClosed}, m_pCurAction->m_bOwnedByParent);
+    ReportConnectionLost(m_pCurAction->m_bOwnedByParent);
     if (bConnect) {
       // A connect that failed ends its session as every failed connect
       // does (the manager's end-session message), told to the folder pane

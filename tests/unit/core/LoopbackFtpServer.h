@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -32,8 +33,12 @@ class CLoopbackFtpServer {
     std::string m_strListing =
         "-rw-r--r--   1 ann  ann          5 Jan  1  2020 a.txt\r\n"
         "drwxr-xr-x   2 ann  ann       4096 Jan  1  2020 pub\r\n";
+    // What RETR sends, whatever file it names.
+    std::string m_strFileData = "hello";
 
    private:
+    // The passive data connection the client made, or -1.
+    int AcceptData();
     int m_fd;
     int m_nDataListen = -1;
     std::string m_strPending;
@@ -48,6 +53,8 @@ class CLoopbackFtpServer {
   void Stop();
 
   std::vector<std::string> Commands();
+  // The bytes each STOR stored, by the path it named.
+  std::map<std::string, std::string> Stored();
   std::vector<std::chrono::steady_clock::time_point> AcceptTimes();
   int Accepted() const { return m_nAccepted; }
 
@@ -57,6 +64,8 @@ class CLoopbackFtpServer {
   friend class CConn;
   void Run(int nConnections);
   void Record(const std::string& strLine);
+  void RecordStored(const std::string& strPath, const std::string& strData);
+  std::map<std::string, std::string> m_stored;
   Script m_script;
   int m_nListen = -1;
   uint16_t m_nPort = 0;

@@ -202,7 +202,7 @@ TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
   ASSERT_NE(itAdded, entries.end()) << "the folder the server made is shown";
   auto* pItem = dynamic_cast<plat::CPayload<CFTPFile>*>(itAdded->payload.get());
   ASSERT_NE(pItem, nullptr);
-  EXPECT_EQ(pItem->Get().GetPath(false), "made");
+  EXPECT_EQ(pItem->Get().GetPath(), "made");
 
   const CFTPFile pub("pub", m_pSession, false);
   TheAppState().m_nCurrentOperation = C::OP_EXPLORE;
@@ -212,7 +212,7 @@ TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
   bRelease = true;
   ASSERT_TRUE(WaitRequestEnd());
   ASSERT_TRUE(m_pSession->m_pWorkFolder) << "the server did change folder";
-  EXPECT_EQ(m_pSession->m_pWorkFolder->GetPath(false), "pub");
+  EXPECT_EQ(m_pSession->m_pWorkFolder->GetPath(), "pub");
   EXPECT_TRUE(m_ui->MessageBoxTexts().empty()) << "a stop shows no failure";
   EXPECT_TRUE(m_pManager->HasSession(m_pSession)) << "a plain stop keeps the session";
 }
