@@ -127,6 +127,8 @@ bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument
   }
   const std::string strWire = strLine + "\r\n";
   if (m_pCtrlSocket->Send(strWire.data(), strWire.size()) < 0) {
+    // Broken, or given up on a stop while the server read nothing more:
+    // part of the line may be out, so the connection cannot go on.
     OnControlConnectionLost();
     return false;
   }

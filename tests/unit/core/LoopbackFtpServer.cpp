@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -76,6 +77,12 @@ std::optional<std::string> CLoopbackFtpServer::CConn::ReadLine() {
     if (n <= 0) return std::nullopt;
     m_strPending.append(buf, static_cast<size_t>(n));
   }
+}
+
+size_t CLoopbackFtpServer::CConn::Unread() const {
+  int nQueued = 0;
+  if (m_fd < 0 || ::ioctl(m_fd, FIONREAD, &nQueued) != 0) nQueued = 0;
+  return m_strPending.size() + static_cast<size_t>(nQueued);
 }
 
 void CLoopbackFtpServer::CConn::Close() {

@@ -25,6 +25,8 @@ class CLoopbackFtpServer {
     // or after the guard time.
     std::optional<std::string> ReadLine();
     void Close();
+    // Bytes the client has sent that nobody has read yet.
+    size_t Unread() const;
     // Answers the usual commands until the client closes, calling the hook
     // first: a hook that returns true has answered the line itself.
     void Serve(const std::function<bool(CConn&, const std::string&)>& hook = nullptr);
