@@ -259,11 +259,15 @@ bool CSocket::WaitFor(short events, std::chrono::steady_clock::time_point deadli
     CWinThread* pOwner = m_pOwner;
     if (pOwner && pOwner->IsOnThread()) {
       // Serve the thread's other sockets while this one waits; this one is
-      // polled too (so the wait ends early) but gets no callbacks.
-      const short nOld = m_nBlockingEvents;
+      // polled too (so the wait ends early) but gets no callbacks. A
+      // callback that throws (out of memory) leaves the mark as it was.
+      struct CMark {
+        short& nEvents;
+        short nOld;
+        ~CMark() { nEvents = nOld; }
+      } mark{m_nBlockingEvents, m_nBlockingEvents};
       m_nBlockingEvents = events;
       pOwner->PumpSockets(std::chrono::milliseconds(roundMs));
-      m_nBlockingEvents = nOld;
     } else {
       ::poll(&own, 1, static_cast<int>(roundMs));
     }

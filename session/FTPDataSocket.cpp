@@ -196,7 +196,16 @@ bool CFTPDataSocket::ReceiveData() {
       return false;
     }
     if (nCount < 1) break;
-    if (!m_pWriter->Write(buffer.data(), static_cast<size_t>(nCount))) m_bWriteFailed = true;
+    if (!m_pWriter->Write(buffer.data(), static_cast<size_t>(nCount))) {
+      m_bWriteFailed = true;
+      // The rest of a listing past its limit is not read: an endless one
+      // would never end.
+      if (m_pSession->ListingOverflowed()) {
+        m_pSession->AbortTransfer();
+        Close();
+        return false;
+      }
+    }
     m_nDone += static_cast<uint64_t>(nCount);
     m_pSession->ReportBytes(m_nDone);
     if (m_nTotal != 0) m_pSession->ReportPercent(PercentOf(m_nDone, m_nTotal));

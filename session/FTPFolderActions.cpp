@@ -8,6 +8,7 @@
 #include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
 #include "session/FTPDataSocket.h"
+#include "session/FTPListingBuffer.h"
 #include "session/FTPRemoteManager.h"
 
 namespace {
@@ -65,7 +66,7 @@ void CFTPRemoteManager::ReplyDir(CFTPActionDir* pAction, const std::vector<std::
       return;
     case 42:
       if (!AcceptDataConnectionReply(lines, nCode, true)) return;
-      pAction->m_pFile = std::make_unique<plat::CMemFile>(1024);
+      pAction->m_pFile = std::make_unique<CFTPListingBuffer>(m_nMaxListingBytes);
       m_pDataSocket->PrepareTransfer(pAction->m_pFile.get(), false, 0);
       if (!SendCommand(CMD_LIST, std::string())) return;
       ReportBytes(0);

@@ -19,6 +19,7 @@
 namespace {
 
 constexpr const char* kConnectionClosed = "Connection closed by server";
+constexpr const char* kOutOfMemory = "Not enough memory";
 
 bool IsAbortWaitState(uint16_t nState) { return nState == 45 || nState == 62 || nState == 68; }
 
@@ -471,6 +472,33 @@ void CFTPRemoteManager::OnControlConnectionLost() {
   }
   if (m_pCtrlSocket) m_pCtrlSocket->Close();
   m_pManager->SessionLost(this);
+}
+
+void CFTPRemoteManager::OnAllocationFailure() {
+  // What a listing held is let go first: the report needs a little memory,
+  // and the data connection, when it closes, flushes into the listing.
+  if (auto* pDir = dynamic_cast<CFTPActionDir*>(m_pCurAction)) {
+    if (pDir->m_pFile) pDir->m_pFile->Close();
+    pDir->m_pDestination.reset();
+  }
+  if (m_pCurAction && !m_bStopRequested) {
+    m_pCurAction->m_nResult = RESULT_FAILED;  // nothing of it is parsed or shown as done
+    ReportFailure(RESULT_FAILED, {kOutOfMemory}, m_pCurAction->m_bOwnedByParent ? EReport::Always : EReport::IfWanted);
+  }
+  // The step broke off somewhere in its exchange with the server, whose
+  // replies can no longer be matched to commands: the session ends, as
+  // after a lost connection (a stop in progress ends it anyway).
+  if (m_pCtrlSocket) m_pCtrlSocket->Close();
+  if (m_pDataSocket) m_pDataSocket->Close();
+  if (m_pListenSocket) m_pListenSocket->Close();
+  if (!m_bStopRequested) {
+    m_bConnectionLost = false;
+    m_replyLines.clear();
+    m_replyCodes.clear();
+    m_pManager->SessionLost(this);
+  } else {
+    PostThreadMessage(WM_SESSION_RUN);
+  }
 }
 
 void CFTPRemoteManager::StartChild(CFTPAction* pParent, CFTPAction* pChild, uint16_t nNextState) {

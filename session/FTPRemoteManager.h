@@ -141,6 +141,17 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
 
   // --- listings (FTPListing.cpp) ---
   bool ParseListing();
+  // The running explore's listing went past its limit: the data
+  // connection breaks the transfer off, and the explore fails.
+  bool ListingOverflowed() const;
+  // The most a listing may hold (1 GiB, some ten million entries): an
+  // endless one fails its explore instead of filling the memory.
+  static constexpr uint64_t kMaxListingBytes = uint64_t{1} << 30;
+  std::atomic<uint64_t> m_nMaxListingBytes{kMaxListingBytes};
+
+  // A step of this thread ran out of memory: the running action fails and
+  // the session ends, since the step broke off at a point nobody knows.
+  void OnAllocationFailure() override;
 
   // --- copies (FTPCopy.cpp: the file machines; FTPFolderCopy.cpp: folders) ---
   void StartCopy(CFTPActionCopy* pAction);

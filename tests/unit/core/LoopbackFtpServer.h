@@ -38,9 +38,11 @@ class CLoopbackFtpServer {
     // What RETR sends, whatever file it names.
     std::string m_strFileData = "hello";
 
-   private:
-    // The passive data connection the client made, or -1.
+    // Takes the passive data connection the client made (after PASV);
+    // -1 when none came.
     int AcceptData();
+
+   private:
     int m_fd;
     int m_nDataListen = -1;
     std::string m_strPending;
