@@ -83,12 +83,12 @@ std::string CFTPAction::ItemPath(const CFTPFile* pItem) {
 
 std::string CFTPAction::GetStateText(uint16_t nState) const {
   if (nState == STATE_FINISHED) return std::string();
-  const char* pText = res::StateString(nState + 199u);
+  const char* pText = res::StateString(res::TextIdOf(static_cast<res::EState>(nState)));
   if (!pText) return std::string();
-  if (nState == 60 || nState == 66) {
+  if (nState == STATE_GET_RETR || nState == STATE_PUT_STOR) {
     std::string strName;
     if (const auto* pCopy = dynamic_cast<const CFTPActionCopy*>(this)) {
-      const CFTPFile* pItem = nState == 60 ? pCopy->m_pSource.get() : pCopy->m_pDestination.get();
+      const CFTPFile* pItem = nState == STATE_GET_RETR ? pCopy->m_pSource.get() : pCopy->m_pDestination.get();
       if (pItem) strName = pItem->GetName();
     }
     return FillText(pText, {strName});
@@ -162,7 +162,7 @@ CFTPActionConnect::CFTPActionConnect(uint32_t nID, intptr_t pCallerData,
                                      const std::string& strUserID,
                                      const std::string& strPassword,
                                      const std::string& strLoginFolder, uint32_t nPort)
-    : CFTPAction(nID, pCallerData, ACTION_CONNECT, 1),
+    : CFTPAction(nID, pCallerData, ACTION_CONNECT, STATE_TRY_CONNECT),
       m_strHostAddress(strHostAddress),
       m_strUserID(strUserID),
       m_strPassword(strPassword),
@@ -176,8 +176,9 @@ bool CFTPActionConnect::GetFailureText(std::string& strText) const {
 
 bool CFTPActionConnect::ResetConnect() {
   if (m_bCancelled) return false;
-  if (m_nState != 1 && m_nState != 7 && m_nState != 8) return false;
-  m_nState = 1;
+  if (m_nState != STATE_TRY_CONNECT && m_nState != STATE_WELCOME && m_nState != STATE_USER)
+    return false;
+  m_nState = STATE_TRY_CONNECT;
   m_nResult = RESULT_OK;
   m_arrMessages.clear();
   m_bAbortSent = false;
@@ -188,7 +189,7 @@ bool CFTPActionConnect::ResetConnect() {
 
 CFTPActionDir::CFTPActionDir(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
                              bool bOwnedByParent, bool bReportFailure)
-    : CFTPAction(nID, pCallerData, ACTION_DIR, 39), m_pSource(CopyItem(pFolder)) {
+    : CFTPAction(nID, pCallerData, ACTION_DIR, STATE_DIR), m_pSource(CopyItem(pFolder)) {
   m_bOwnedByParent = bOwnedByParent;
   m_bReportFailure = bReportFailure;
 }
@@ -221,7 +222,7 @@ CFTPActionFolder::CFTPActionFolder(uint32_t nID, intptr_t pCallerData, uint16_t 
 
 CFTPActionCd::CFTPActionCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
                            bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_CD, 16, pFolder, bOwnedByParent, bReportFailure) {}
+    : CFTPActionFolder(nID, pCallerData, ACTION_CD, STATE_CD, pFolder, bOwnedByParent, bReportFailure) {}
 
 bool CFTPActionCd::GetFailureText(std::string& strText) const {
   return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to change working folder to\n%s\n",
@@ -230,7 +231,7 @@ bool CFTPActionCd::GetFailureText(std::string& strText) const {
 
 CFTPActionMd::CFTPActionMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
                            bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_MD, 46, pFolder, bOwnedByParent, bReportFailure) {}
+    : CFTPActionFolder(nID, pCallerData, ACTION_MD, STATE_MD, pFolder, bOwnedByParent, bReportFailure) {}
 
 bool CFTPActionMd::GetFailureText(std::string& strText) const {
   return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to create folder\n%s\n",
@@ -239,7 +240,7 @@ bool CFTPActionMd::GetFailureText(std::string& strText) const {
 
 CFTPActionCdMd::CFTPActionCdMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
                                bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_CDMD, 18, pFolder, bOwnedByParent,
+    : CFTPActionFolder(nID, pCallerData, ACTION_CDMD, STATE_CDMD, pFolder, bOwnedByParent,
                        bReportFailure) {}
 
 bool CFTPActionCdMd::GetFailureText(std::string& strText) const {
@@ -250,7 +251,7 @@ bool CFTPActionCdMd::GetFailureText(std::string& strText) const {
 
 CFTPActionMdCd::CFTPActionMdCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
                                bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_MDCD, 24, pFolder, bOwnedByParent,
+    : CFTPActionFolder(nID, pCallerData, ACTION_MDCD, STATE_MDCD, pFolder, bOwnedByParent,
                        bReportFailure) {}
 
 bool CFTPActionMdCd::GetFailureText(std::string& strText) const {
@@ -263,7 +264,7 @@ bool CFTPActionMdCd::GetFailureText(std::string& strText) const {
 
 CFTPActionDel::CFTPActionDel(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem,
                              bool bOwnedByParent, bool bReportFailure, bool bContentDone)
-    : CFTPAction(nID, pCallerData, ACTION_DEL, 30),
+    : CFTPAction(nID, pCallerData, ACTION_DEL, STATE_DEL),
       m_pSource(CopyItem(pItem)),
       m_bContentDone(bContentDone) {
   m_bOwnedByParent = bOwnedByParent;
@@ -279,7 +280,7 @@ bool CFTPActionDel::GetFailureText(std::string& strText) const {
 
 CFTPActionRen::CFTPActionRen(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem,
                              const CFTPFile* pNewItem)
-    : CFTPAction(nID, pCallerData, ACTION_REN, 36),
+    : CFTPAction(nID, pCallerData, ACTION_REN, STATE_REN),
       m_pSource(CopyItem(pItem)),
       m_pDestination(CopyItem(pNewItem)) {}
 
@@ -298,7 +299,7 @@ bool CFTPActionRen::GetFailureText(std::string& strText) const {
 
 CFTPActionCopy::CFTPActionCopy(uint32_t nID, intptr_t pCallerData, const CFTPFile* pSource,
                                const CFTPFile* pDestination, uint32_t nDirection)
-    : CFTPAction(nID, pCallerData, ACTION_COPY, 48),
+    : CFTPAction(nID, pCallerData, ACTION_COPY, STATE_COPY),
       m_pSource(CopyItem(pSource)),
       m_pDestination(CopyItem(pDestination)),
       m_nDirection(nDirection) {}

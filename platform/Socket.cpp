@@ -339,7 +339,8 @@ bool CSocket::Connect(const std::string& strHost, uint16_t nPort) {
       hints.ai_socktype = SOCK_STREAM;
       addrinfo* pResult = nullptr;
       const std::string strPort = std::to_string(nPort);
-      const int nErr = (fnLookup ? fnLookup : ::getaddrinfo)(strHost.c_str(), strPort.c_str(), &hints, &pResult);
+      const NameLookup fn = fnLookup ? fnLookup : ::getaddrinfo;
+      const int nErr = fn(strHost.c_str(), strPort.c_str(), &hints, &pResult);
       std::lock_guard<std::mutex> lock(pLookup->mutex);
       if (nErr == 0) pLookup->pResult.reset(pResult);
       pLookup->bDone = true;

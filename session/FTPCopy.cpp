@@ -36,10 +36,6 @@ constexpr uint8_t kChoiceOverwrite = 1;
 constexpr uint8_t kChoiceResume = 2;
 constexpr uint8_t kChoiceSkip = 3;
 
-void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
-  pAction->SetState(static_cast<int>(session.m_nPane), nState);
-}
-
 bool ChildSucceeded(const CFTPAction* pAction) {
   return pAction->m_pChild && pAction->m_pChild->Succeeded();
 }

@@ -18,10 +18,13 @@
 
 namespace {
 
+// The state names, for the helpers here as for the session's own members.
+using enum res::EState;
+
 constexpr const char* kConnectionClosed = "Connection closed by server";
 constexpr const char* kOutOfMemory = "Not enough memory";
 
-bool IsAbortWaitState(uint16_t nState) { return nState == 45 || nState == 62 || nState == 68; }
+bool IsAbortWaitState(uint16_t nState) { return nState == STATE_DIR_ABORT || nState == STATE_GET_ABORT || nState == STATE_PUT_ABORT; }
 
 }  // namespace
 
@@ -118,6 +121,10 @@ void CFTPRemoteManager::ReportBytes(uint64_t nBytes) {
     pBar->SetSlotBytes(static_cast<int>(m_nPane), nBytes, true);
 }
 
+void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
+  pAction->SetState(static_cast<int>(session.m_nPane), nState);
+}
+
 // --- running actions ---
 
 void CFTPRemoteManager::OnRunNext() {
@@ -153,7 +160,7 @@ void CFTPRemoteManager::OnRunNext() {
     FinishAction();
     return;
   }
-  if (m_pCurAction->m_nKind == ACTION_CONNECT && m_pCurAction->m_nState == 1) {
+  if (m_pCurAction->m_nKind == ACTION_CONNECT && m_pCurAction->m_nState == STATE_TRY_CONNECT) {
     const auto now = std::chrono::steady_clock::now();
     if (now < m_retryAt) {
       // A refused login waits out its pause before the next attempt.
@@ -320,16 +327,16 @@ void CFTPRemoteManager::ApplyCancelledReply(uint16_t nCode) {
   if (!pAction) return;
   CFTPAppState& app = TheAppState();
   switch (pAction->m_nState) {
-    case 17:  // CWD sent
+    case STATE_CD_SENT:  // CWD sent
       if (nCode == 250) {
         if (auto* pFolder = dynamic_cast<CFTPActionFolder*>(pAction); pFolder && pFolder->m_pSource)
           m_pWorkFolder = std::make_unique<CFTPFile>(*pFolder->m_pSource);
       }
       break;
-    case 34:  // CDUP sent
+    case STATE_DEL_CDUP:  // CDUP sent
       if (nCode == 250 && m_pWorkFolder) m_pWorkFolder->GoToParent();
       break;
-    case 35:  // DELE or RMD sent
+    case STATE_DEL_SENT:  // DELE or RMD sent
       if (nCode == 250) {
         if (auto* pDel = dynamic_cast<CFTPActionDel*>(pAction); pDel && pDel->m_pSource) {
           if (pDel->m_pSource->m_bIsFile) {
@@ -340,14 +347,14 @@ void CFTPRemoteManager::ApplyCancelledReply(uint16_t nCode) {
         }
       }
       break;
-    case 38:  // RNTO sent
+    case STATE_RNTO:  // RNTO sent
       if (nCode == 250) {
         if (auto* pRen = dynamic_cast<CFTPActionRen*>(pAction)) ForgetRenamedWorkFolder(*pRen);
         if (auto* pData = dynamic_cast<CFTPActionCallerDataRen*>(pAction->GetCallerDataObject()))
           app.PostRemoteRenamed(*pData);
       }
       break;
-    case 47:  // MKD sent
+    case STATE_MD_SENT:  // MKD sent
       if (nCode == 257) {
         if (auto* pFolder = dynamic_cast<CFTPActionFolder*>(pAction); pFolder && pFolder->m_pSource)
           app.PostRemoteFolderAdded(*pFolder->m_pSource);
@@ -423,7 +430,8 @@ namespace {
 // session: the destination folder of a folder copy, and the upload of a
 // file from the temporary file. All others run on the source's.
 bool IsDestinationTurn(uint16_t nState) {
-  return nState == 49 || nState == 50 || (nState >= 63 && nState <= 68);
+  return nState == STATE_COPY_AT_DEST || nState == STATE_COPY_MAKE_DEST ||
+         (nState >= STATE_PUT_WAIT && nState <= STATE_PUT_ABORT);
 }
 
 }  // namespace
@@ -437,7 +445,7 @@ bool CFTPRemoteManager::FailIfOtherSideLost(CFTPActionCopy* pAction) {
   // A copy that is about to start would only receive a file, or look at a
   // folder, that nothing can take any more.
   const bool bLost = pTurn != this ||
-                     (pAction->m_nState == 48 && !m_pManager->HasSession(pDestination));
+                     (pAction->m_nState == STATE_COPY && !m_pManager->HasSession(pDestination));
   if (!bLost) return false;
   ReportConnectionLost(false);
   return true;
@@ -483,7 +491,8 @@ void CFTPRemoteManager::OnAllocationFailure() {
   }
   if (m_pCurAction && !m_bStopRequested) {
     m_pCurAction->m_nResult = RESULT_FAILED;  // nothing of it is parsed or shown as done
-    ReportFailure(RESULT_FAILED, {kOutOfMemory}, m_pCurAction->m_bOwnedByParent ? EReport::Always : EReport::IfWanted);
+    ReportFailure(RESULT_FAILED, {kOutOfMemory},
+                  m_pCurAction->m_bOwnedByParent ? EReport::Always : EReport::IfWanted);
   }
   // The step broke off somewhere in its exchange with the server, whose
   // replies can no longer be matched to commands: the session ends, as

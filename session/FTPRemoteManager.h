@@ -235,3 +235,7 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // An argument that may go on the wire (no CR, LF or NUL).
   static bool IsSafeArgument(const std::string& strArgument);
 };
+
+// Moves an action to its next state and shows that state's text in the
+// session's status bar slot: the one way the machines enter a state.
+void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState);
