@@ -145,8 +145,8 @@ void CFTPRemoteManager::OnRunNext() {
     return;
   }
   if (m_bStopRequested) {
-    // Finished in turn without being started; none reports to a parent
-    // that may already be gone.
+    // Finished in turn without being started, each closing its parent's
+    // accounting as one that did not succeed.
     plat::CSingleLock lock(m_pManager->m_lock);
     m_queue.CancelAll();
   }

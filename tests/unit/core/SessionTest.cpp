@@ -409,6 +409,9 @@ class CBlockedStep {
     m_server.Stop();
     plat::SetNameLookup(nullptr);
     s_pCurrent = nullptr;
+    // The lookup's helper thread may still be on its way out of the hold.
+    const auto deadline = std::chrono::steady_clock::now() + kGuard;
+    while (m_nInLookup > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
   }
   const char* Name() const { return m_eKind == kLookup ? "name lookup" : "send to a server that reads no more"; }
   // The host to connect to: a name for the lookup, else the address.
@@ -430,8 +433,10 @@ class CBlockedStep {
   static int Lookup(const char*, const char* pService, const addrinfo* pHints, addrinfo** ppResult) {
     CBlockedStep* pStep = s_pCurrent;
     if (pStep) {
+      ++pStep->m_nInLookup;
       pStep->m_bBlocked = true;
       pStep->HoldUntilReleased([] {});
+      --pStep->m_nInLookup;
     }
     return ::getaddrinfo("127.0.0.1", pService, pHints, ppResult);
   }
@@ -439,6 +444,7 @@ class CBlockedStep {
   static inline std::atomic<CBlockedStep*> s_pCurrent{nullptr};
   EKind m_eKind;
   std::atomic<bool> m_bBlocked{false};
+  std::atomic<int> m_nInLookup{0};
   std::atomic<bool> m_bRelease{false};
   CLoopbackFtpServer m_server;
 };
