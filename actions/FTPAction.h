@@ -18,6 +18,16 @@
 class CFTPActionCallerData;
 class CFTPRemoteManager;
 
+// The accounting of a parent's attached children: how many have not ended
+// yet, and whether every one that ended succeeded. Shared between the
+// parent and its children, so that a child that ends after its parent is
+// gone (on the other session of a copy between two sites, say) never
+// writes into freed memory. Children end on either session's thread.
+struct CFTPChildTally {
+  std::atomic<int> nPending{0};
+  std::atomic<bool> bOk{true};
+};
+
 class CFTPAction : public CFTPConstants {
  public:
   CFTPAction(uint32_t nID, intptr_t pCallerData, uint16_t nKind, uint16_t nState);
@@ -34,7 +44,11 @@ class CFTPAction : public CFTPConstants {
   void SetResult(uint16_t nCode, const std::vector<std::string>& lines);
   bool Succeeded() const;
   void DeleteChild();
+  // Counts the child in this action's tally; the child's end (whatever
+  // way it ends: done, failed or cancelled) takes it out again.
   bool AttachChild(CFTPAction* pChild);
+  int ChildrenPending() const { return m_pChildTally->nPending; }
+  bool ChildrenOk() const { return m_pChildTally->bOk; }
   CFTPFolderContent* GetFolderContent() const;
   virtual bool WantsFailureReport() const;
   // The whole failure report (all pieces joined).
@@ -53,11 +67,11 @@ class CFTPAction : public CFTPConstants {
   bool m_bOwnedByParent = false;
   bool m_bReportFailure = true;
   CFTPAction* m_pChild = nullptr;  // owned
+  // Set by other threads (Stop), read by the session without a lock.
   std::atomic<bool> m_bCancelled{false};
-  int m_nChildrenPending = 0;
-  bool m_bChildrenOk = true;
-  int* m_pParentPending = nullptr;
-  bool* m_pParentOk = nullptr;
+  // This action's attached children, and, once attached, its parent's.
+  std::shared_ptr<CFTPChildTally> m_pChildTally = std::make_shared<CFTPChildTally>();
+  std::shared_ptr<CFTPChildTally> m_pParentTally;
   bool m_bAbortSent = false;
 
  protected:

@@ -45,6 +45,7 @@ class CFTPAppState : public CFTPConstants {
   plat::HWND m_hLogPane = 0;
   plat::HWND m_hStatusBar = 0;
 
+  // Read and written by every thread without a lock.
   std::atomic<bool> m_bExiting{false};
   std::atomic<bool> m_bSuppressNotify{false};
   std::atomic<uint16_t> m_nCurrentOperation{OP_IDLE};

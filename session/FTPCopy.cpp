@@ -46,10 +46,6 @@ constexpr uint8_t kChoiceOverwrite = 1;
 constexpr uint8_t kChoiceResume = 2;
 constexpr uint8_t kChoiceSkip = 3;
 
-void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
-  pAction->SetState(static_cast<int>(session.m_nPane), nState);
-}
-
 bool ChildSucceeded(const CFTPAction* pAction) {
   return pAction->m_pChild && pAction->m_pChild->Succeeded();
 }
@@ -66,7 +62,7 @@ bool IsTextType(const std::string& strType) { return strType == "A"; }
 
 std::string SystemPath(const CFTPFile& local) {
   std::string strSystem;
-  if (!plat::ToSystemPath(local.GetPath(false), strSystem)) return std::string();
+  if (!plat::ToSystemPath(local.GetPath(), strSystem)) return std::string();
   return strSystem;
 }
 
@@ -198,8 +194,8 @@ uint8_t ChooseReplace(CFTPRemoteManager& session, const CFTPActionCopy* pAction)
   CFTPManager& manager = *session.m_pManager;
   uint8_t nChoice = manager.m_nReplaceAllChoice;
   if (nChoice != kChoiceAsk) return nChoice;
-  const std::string strExisting = pAction->m_pDestination->GetPath(false);
-  const std::string strNew = session.GetHostLabel() + " : " + pAction->m_pSource->GetPath(false);
+  const std::string strExisting = pAction->m_pDestination->GetPath();
+  const std::string strNew = session.GetHostLabel() + " : " + pAction->m_pSource->GetPath();
   switch (AskOverwriteConfirmation(strExisting, strNew, session.m_bResumeSupported)) {
     case TL_OVERWRITE:
       return kChoiceOverwrite;
@@ -361,7 +357,7 @@ bool PlaceDownload(CFTPActionCopy* pAction) {
   if (!pAction->m_pPartFile) return true;
   if (!pAction->m_pPartFile->Place(true)) return false;
   pAction->m_pPartFile.reset();
-  TheAppState().PostLocalFileAdded(pAction->m_pDestination->GetPath(false));
+  TheAppState().PostLocalFileAdded(pAction->m_pDestination->GetPath());
   return true;
 }
 
@@ -410,7 +406,7 @@ void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
       plat::CFileStatus status;
       pAction->m_nReplaceChoice = kChoiceAsk;
       pAction->m_nResumeOffset = 0;
-      if (lfs::EntryExists(pAction->m_pDestination->GetPath(false))) {
+      if (lfs::EntryExists(pAction->m_pDestination->GetPath())) {
         pAction->m_nReplaceChoice = ChooseReplace(*this, pAction);
         if (pAction->m_nReplaceChoice == kChoiceSkip) {
           FinishAction();
@@ -477,7 +473,7 @@ void BeginRetrieve(CFTPRemoteManager& session, CFTPActionCopy* pAction, bool bRe
     session.FailAction(CFTPConstants::RESULT_FAILED);
     return;
   }
-  if (bResume) TheAppState().PostLocalFileAdded(pAction->m_pDestination->GetPath(false));
+  if (bResume) TheAppState().PostLocalFileAdded(pAction->m_pDestination->GetPath());
   session.m_pDataSocket->PrepareTransfer(pAction->m_pFile2.get(), false,
                                          bResume ? pAction->m_nResumeOffset : 0);
   if (session.SendCommand(CFTPRemoteManager::CMD_RETR, pAction->m_pSource->GetPath()))
@@ -584,7 +580,7 @@ void CFTPRemoteManager::ReplyUpload(CFTPActionCopy* pAction, const std::vector<s
         return;
       }
       Enter(*this, pAction, 71);
-      if (ForceDeleteFile(pAction->m_pSource->GetPath(false))) {
+      if (ForceDeleteFile(pAction->m_pSource->GetPath())) {
         FinishAction();
       } else {
         FailAction(RESULT_FAILED);

@@ -203,7 +203,16 @@ bool CFTPDataSocket::ReceiveData() {
     // does, but what arrived is not the whole of it.
     if (nCount < 0) m_bBroken = true;
     if (nCount < 1) break;
-    if (!m_pWriter->Write(buffer.data(), static_cast<size_t>(nCount))) m_bWriteFailed = true;
+    if (!m_pWriter->Write(buffer.data(), static_cast<size_t>(nCount))) {
+      m_bWriteFailed = true;
+      // The rest of a listing past its limit is not read: an endless one
+      // would never end.
+      if (m_pSession->ListingOverflowed()) {
+        m_pSession->AbortTransfer();
+        Close();
+        return false;
+      }
+    }
     m_nDone += static_cast<uint64_t>(nCount);
     m_pSession->ReportBytes(m_nDone);
     if (m_nTotal != 0) m_pSession->ReportPercent(PercentOf(m_nDone, m_nTotal));
@@ -449,7 +458,7 @@ void CFTPRemoteManager::OnDataComplete() {
           m_pDataSocket->m_nMoved > 0 && !pCopy->m_bLocalFault && pCopy->m_pPartFile->Place(false)) {
         pCopy->m_pPartFile.reset();
         if (pCopy->m_pDestination)
-          TheAppState().PostLocalFileAdded(pCopy->m_pDestination->GetPath(false));
+          TheAppState().PostLocalFileAdded(pCopy->m_pDestination->GetPath());
       }
       break;
     }
