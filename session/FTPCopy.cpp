@@ -39,6 +39,8 @@
 
 namespace {
 
+using enum res::EState;  // the copy machines name their states
+
 // Replace choices of a copy (m_nReplaceChoice) and of a request
 // (m_nReplaceAllChoice).
 constexpr uint8_t kChoiceAsk = 0;
@@ -140,7 +142,7 @@ void CFTPRemoteManager::StartCopy(CFTPActionCopy* pAction) {
     FailAction(RESULT_FAILED);
     return;
   }
-  if (pAction->m_nState == 48 && !HasSafeNames(pAction)) {
+  if (pAction->m_nState == STATE_COPY && !HasSafeNames(pAction)) {
     FailAction(RESULT_FAILED);
     return;
   }
@@ -285,7 +287,7 @@ void OnSendStarts(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   if (data.m_bConnected) {
     data.SendData();
     data.Close();
-    Enter(session, pAction, 67);
+    Enter(session, pAction, STATE_PUT_SENT);
   }
 }
 
@@ -301,7 +303,7 @@ enum class CTransferStep {
 CTransferStep FailTransfer(CFTPRemoteManager& session, CFTPActionCopy* pAction,
                            const std::string& strFault, uint16_t nCode,
                            const std::vector<std::string>& lines) {
-  if (pAction->m_nState == 60) DiscardReceived(pAction);
+  if (pAction->m_nState == STATE_GET_RETR) DiscardReceived(pAction);
   std::vector<std::string> report;
   if (!strFault.empty()) report.push_back(strFault);
   report.insert(report.end(), lines.begin(), lines.end());
@@ -321,23 +323,23 @@ CTransferStep OnTransferReply(CFTPRemoteManager& session, CFTPActionCopy* pActio
   const bool bStarts = nCode == 125 || nCode == 150;
   const bool bEnds = nCode == 226 || nCode == 250;
   const uint16_t nState = pAction->m_nState;
-  if (nState == 60 && bStarts) {
+  if (nState == STATE_GET_RETR && bStarts) {
     OnReceiveStarts(session, lines);
     return CTransferStep::Running;
   }
-  if (nState == 66 && bStarts) {
+  if (nState == STATE_PUT_STOR && bStarts) {
     OnSendStarts(session, pAction);
     return CTransferStep::Running;
   }
   std::string strFault;
-  if (nState == 60 && bEnds) strFault = OnReceiveEnds(session, pAction);
+  if (nState == STATE_GET_RETR && bEnds) strFault = OnReceiveEnds(session, pAction);
   if (pAction->m_bAbortSent) {
     Enter(session, pAction, nAbortState);
     return CTransferStep::Running;
   }
-  const bool bSendEnds = nState == 67 && bEnds;
+  const bool bSendEnds = nState == STATE_PUT_SENT && bEnds;
   // Any other reply is a refusal.
-  if (!bSendEnds && !(nState == 60 && bEnds)) return FailTransfer(session, pAction, "", nCode, lines);
+  if (!bSendEnds && !(nState == STATE_GET_RETR && bEnds)) return FailTransfer(session, pAction, "", nCode, lines);
   const CFTPDataSocket& data = *session.m_pDataSocket;
   if (bSendEnds && data.m_bBroken)
     strFault = "Data connection broken after " + std::to_string(data.m_nMoved) + " bytes";
@@ -367,7 +369,7 @@ void StartSourceDelete(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   session.StartChild(pAction,
                      new CFTPActionDel(pAction->m_nID, pAction->m_pCallerData,
                                        pAction->m_pSource.get(), true, false, false),
-                     71);
+                     STATE_DEL_MOVED);
   // Called from reply handlers too: the child runs on the next message.
   session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
 }
@@ -396,7 +398,7 @@ void HandOver(CFTPRemoteManager& session, CFTPRemoteManager* pTo) {
 
 void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
   switch (pAction->m_nState) {
-    case 48: {
+    case STATE_COPY: {
       const std::string strType = TransferType(*pAction->m_pSource);
       const std::string strSystem = SystemPath(*pAction->m_pDestination);
       if (strSystem.empty()) {
@@ -424,10 +426,10 @@ void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
           }
         }
       }
-      if (SendCommand(CMD_TYPE, strType)) Enter(*this, pAction, 57);
+      if (SendCommand(CMD_TYPE, strType)) Enter(*this, pAction, STATE_GET_TYPE);
       return;
     }
-    case 71:
+    case STATE_DEL_MOVED:
       FinishSourceDelete(*this, pAction);
       return;
     default:
@@ -477,7 +479,7 @@ void BeginRetrieve(CFTPRemoteManager& session, CFTPActionCopy* pAction, bool bRe
   session.m_pDataSocket->PrepareTransfer(pAction->m_pFile2.get(), false,
                                          bResume ? pAction->m_nResumeOffset : 0);
   if (session.SendCommand(CFTPRemoteManager::CMD_RETR, pAction->m_pSource->GetPath()))
-    Enter(session, pAction, 60);
+    Enter(session, pAction, STATE_GET_RETR);
 }
 
 }  // namespace
@@ -485,28 +487,28 @@ void BeginRetrieve(CFTPRemoteManager& session, CFTPActionCopy* pAction, bool bRe
 void CFTPRemoteManager::ReplyDownload(CFTPActionCopy* pAction, const std::vector<std::string>& lines,
                                       uint16_t nCode) {
   switch (pAction->m_nState) {
-    case 57:
-      if (OnTypeReply(*this, pAction, nCode, 58)) return;
+    case STATE_GET_TYPE:
+      if (OnTypeReply(*this, pAction, nCode, STATE_GET_DATA)) return;
       break;
-    case 58:
+    case STATE_GET_DATA:
       if (pAction->m_nReplaceChoice == kChoiceResume) {
         // The passive address is kept for the connect after REST.
         if (!AcceptDataConnectionReply(lines, nCode, false)) return;
-        if (SendCommandValue(CMD_REST, pAction->m_nResumeOffset)) Enter(*this, pAction, 59);
+        if (SendCommandValue(CMD_REST, pAction->m_nResumeOffset)) Enter(*this, pAction, STATE_GET_REST);
         return;
       }
       if (!AcceptDataConnectionReply(lines, nCode, true)) return;
       BeginRetrieve(*this, pAction, false);
       return;
-    case 59: {
+    case STATE_GET_REST: {
       // A server that refuses REST gets the whole file again, rewritten.
       const bool bResume = nCode == 350;
       if (IsPassive() && !OpenPassiveTo(m_strPassiveHost, m_nPassivePort)) break;
       BeginRetrieve(*this, pAction, bResume);
       return;
     }
-    case 60:
-      if (OnTransferReply(*this, pAction, lines, nCode, 62) != CTransferStep::Whole) return;
+    case STATE_GET_RETR:
+      if (OnTransferReply(*this, pAction, lines, nCode, STATE_GET_ABORT) != CTransferStep::Whole) return;
       if (!PlaceDownload(pAction)) {
         DiscardReceived(pAction);
         FailAction(RESULT_FAILED);
@@ -525,11 +527,11 @@ void CFTPRemoteManager::ReplyDownload(CFTPActionCopy* pAction, const std::vector
 // --- upload (direction 1) ---
 
 void CFTPRemoteManager::StartUpload(CFTPActionCopy* pAction) {
-  if (pAction->m_nState != 48) {
+  if (pAction->m_nState != STATE_COPY) {
     FailAction(RESULT_FAILED);
     return;
   }
-  if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, 64);
+  if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, STATE_PUT_TYPE);
 }
 
 namespace {
@@ -546,7 +548,7 @@ void BeginStore(CFTPRemoteManager& session, CFTPActionCopy* pAction, plat::CFile
   }
   session.m_pDataSocket->PrepareTransfer(pFile, true, 0);
   if (session.SendCommand(CFTPRemoteManager::CMD_STOR, pAction->m_pDestination->GetPath()))
-    Enter(session, pAction, 66);
+    Enter(session, pAction, STATE_PUT_STOR);
 }
 
 }  // namespace
@@ -554,10 +556,10 @@ void BeginStore(CFTPRemoteManager& session, CFTPActionCopy* pAction, plat::CFile
 void CFTPRemoteManager::ReplyUpload(CFTPActionCopy* pAction, const std::vector<std::string>& lines,
                                     uint16_t nCode) {
   switch (pAction->m_nState) {
-    case 64:
-      if (OnTypeReply(*this, pAction, nCode, 65)) return;
+    case STATE_PUT_TYPE:
+      if (OnTypeReply(*this, pAction, nCode, STATE_PUT_DATA)) return;
       break;
-    case 65: {
+    case STATE_PUT_DATA: {
       const bool bText = IsTextType(TransferType(*pAction->m_pDestination));
       if (!pAction->m_pFile1 &&
           !OpenLocal(pAction->m_pFile1, pAction, *pAction->m_pSource, bText,
@@ -571,15 +573,15 @@ void CFTPRemoteManager::ReplyUpload(CFTPActionCopy* pAction, const std::vector<s
       BeginStore(*this, pAction, pAction->m_pFile1.get(), lines, nCode);
       return;
     }
-    case 66:
-    case 67:
+    case STATE_PUT_STOR:
+    case STATE_PUT_SENT:
       // The source is deleted only after it went out whole.
-      if (OnTransferReply(*this, pAction, lines, nCode, 68) != CTransferStep::Whole) return;
+      if (OnTransferReply(*this, pAction, lines, nCode, STATE_PUT_ABORT) != CTransferStep::Whole) return;
       if (!IsMove(pAction)) {
         FinishAction();
         return;
       }
-      Enter(*this, pAction, 71);
+      Enter(*this, pAction, STATE_DEL_MOVED);
       if (ForceDeleteFile(pAction->m_pSource->GetPath())) {
         FinishAction();
       } else {
@@ -603,22 +605,22 @@ void CFTPRemoteManager::StartRemoteCopy(CFTPActionCopy* pAction) {
   const bool bBetweenSites = (pAction->m_nDirection & ~DIR_MOVE) == DIR_BETWEEN_SITES;
   if (bBetweenSites && pAction->m_pDestination->m_pSession == this) {
     // The destination's side: the upload of the temporary file.
-    if (pAction->m_nState != 63) {
+    if (pAction->m_nState != STATE_PUT_WAIT) {
       FailAction(RESULT_FAILED);
       return;
     }
-    if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, 64);
+    if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, STATE_PUT_TYPE);
     return;
   }
   switch (pAction->m_nState) {
-    case 48:
-      if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pSource))) Enter(*this, pAction, 57);
+    case STATE_COPY:
+      if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pSource))) Enter(*this, pAction, STATE_GET_TYPE);
       return;
-    case 70:
+    case STATE_PUT_DONE:
       if (!bBetweenSites) break;
       StartSourceDelete(*this, pAction);
       return;
-    case 71:
+    case STATE_DEL_MOVED:
       FinishSourceDelete(*this, pAction);
       return;
     default:
@@ -631,12 +633,12 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
                                         const std::vector<std::string>& lines, uint16_t nCode) {
   const bool bBetweenSites = (pAction->m_nDirection & ~DIR_MOVE) == DIR_BETWEEN_SITES;
   switch (pAction->m_nState) {
-    case 57:
-      if (OnTypeReply(*this, pAction, nCode, 58)) return;
+    case STATE_GET_TYPE:
+      if (OnTypeReply(*this, pAction, nCode, STATE_GET_DATA)) return;
       break;
-    case 58: {
+    case STATE_GET_DATA: {
       if (!AcceptDataConnectionReply(lines, nCode, true)) return;
-      Enter(*this, pAction, 60);
+      Enter(*this, pAction, STATE_GET_RETR);
       RemoveTempFile(pAction);
       auto pTemp = std::make_unique<CFTPTransferFile>(false, &pAction->m_bLocalFault);
       if (!plat::CreateTempFile("ftp", "", *pTemp)) {
@@ -648,29 +650,29 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
       SendCommand(CMD_RETR, pAction->m_pSource->GetPath());
       return;
     }
-    case 60: {
+    case STATE_GET_RETR: {
       // Between two sites the source's side waits for the abort in 68.
-      const uint16_t nAbortState = bBetweenSites ? 68 : 62;
+      const uint16_t nAbortState = bBetweenSites ? STATE_PUT_ABORT : STATE_GET_ABORT;
       if (OnTransferReply(*this, pAction, lines, nCode, nAbortState) != CTransferStep::Whole) return;
       if (!bBetweenSites) {
-        if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, 64);
+        if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, STATE_PUT_TYPE);
         return;
       }
       CFTPRemoteManager* pTo = pAction->m_pDestination->m_pSession;
       if (!pTo) break;
-      Enter(*this, pAction, 63);
+      Enter(*this, pAction, STATE_PUT_WAIT);
       HandOver(*this, pTo);
       return;
     }
-    case 64:
-      if (OnTypeReply(*this, pAction, nCode, 65)) return;
+    case STATE_PUT_TYPE:
+      if (OnTypeReply(*this, pAction, nCode, STATE_PUT_DATA)) return;
       break;
-    case 65:
+    case STATE_PUT_DATA:
       BeginStore(*this, pAction, pAction->m_pTempFile.get(), lines, nCode);
       return;
-    case 66:
-    case 67: {
-      if (OnTransferReply(*this, pAction, lines, nCode, 68) != CTransferStep::Whole) return;
+    case STATE_PUT_STOR:
+    case STATE_PUT_SENT: {
+      if (OnTransferReply(*this, pAction, lines, nCode, STATE_PUT_ABORT) != CTransferStep::Whole) return;
       RemoveTempFile(pAction);
       pAction->DeleteChild();
       if (!IsMove(pAction)) {
@@ -683,7 +685,7 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
       }
       CFTPRemoteManager* pBack = pAction->m_pSource->m_pSession;
       if (!pBack) break;
-      Enter(*this, pAction, 70);
+      Enter(*this, pAction, STATE_PUT_DONE);
       HandOver(*this, pBack);
       return;
     }

@@ -131,7 +131,7 @@ bool CFTPListenSocket::AcceptPending() {
     data.SendData();
     data.Close();
     if (CFTPAction* pAction = m_pSession->m_pCurAction)
-      pAction->SetState(static_cast<int>(m_pSession->m_nPane), 67);
+      pAction->SetState(static_cast<int>(m_pSession->m_nPane), STATE_PUT_SENT);
   }
   return true;
 }
