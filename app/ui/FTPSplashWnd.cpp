@@ -45,7 +45,9 @@ bool CSplashWnd::Create(wxWindow* pParent) {
     return false;
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   SetCursor(wxCursor(wxCURSOR_ARROW));
-  SetClientSize(m_bitmap.GetSize());
+  // The size given to Create is the client size (no border); setting the
+  // client size again before the window is shown leaves GTK with a 1x1
+  // window when no window manager answers.
   Bind(wxEVT_PAINT, &CSplashWnd::OnPaint, this);
   CentreOnScreen();
   Show();
