@@ -113,7 +113,16 @@ CSettingsPageTemplate::CSettingsPageTemplate(wxWindow* pParent, CFTPSettings& se
   auto* pSide = new wxBoxSizer(wxVERTICAL);
   pSide->Add(new wxStaticText(this, wxID_STATIC, "&New Extention :"), 0, wxBOTTOM, 4);
   m_pNewExtension = new wxTextCtrl(this, IDC_NEW_EXTENSION);
-  m_pNewExtension->ForceUpper();
+  // Capitals as the user types (or pastes). Not wxTextEntry::ForceUpper:
+  // on GTK it puts each typed letter before the one typed last ("pl" -> "LP").
+  m_pNewExtension->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+    const wxString strText = m_pNewExtension->GetValue();
+    const wxString strUpper = strText.Upper();
+    if (strUpper == strText) return;
+    const long nPos = m_pNewExtension->GetInsertionPoint();
+    m_pNewExtension->ChangeValue(strUpper);
+    m_pNewExtension->SetInsertionPoint(nPos);
+  });
   pSide->Add(m_pNewExtension, 0, wxEXPAND | wxBOTTOM, 8);
   auto* pAdd = new wxButton(this, IDC_ADD, "&Add");
   auto* pRemove = new wxButton(this, IDC_REMOVE, "&Remove");

@@ -3,6 +3,8 @@
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 
+#include <algorithm>
+
 #include "profile/FTPSettings.h"
 #include "profile/ui/SettingsPages.h"
 
@@ -15,7 +17,13 @@ CSettingsSheet::CSettingsSheet(CFTPSettings& settings, wxWindow* pParent) : m_se
   m_pConfirmation = new CSettingsPageConfirmation(pBook, m_settings);
   m_pFirewall = new CSettingsPageFirewall(pBook, m_settings);
   m_pages = {m_pGeneral, m_pTemplate, m_pConfirmation, m_pFirewall};
-  for (size_t i = 0; i < m_pages.size(); ++i) pBook->AddPage(m_pages[i], m_pages[i]->GetTitle(), i == 0);
+  int nTabsWidth = 0;
+  for (size_t i = 0; i < m_pages.size(); ++i) {
+    pBook->AddPage(m_pages[i], m_pages[i]->GetTitle(), i == 0);
+    nTabsWidth += pBook->GetTextExtent(m_pages[i]->GetTitle()).x + 36;
+  }
+  // Wide enough for every tab: GTK would otherwise scroll the tab row.
+  pBook->SetMinSize(wxSize(std::max(nTabsWidth + 24, pBook->GetBestSize().x), -1));
   LayoutDialog();
   Centre();
 
