@@ -34,6 +34,7 @@ void CSplashWnd::HideSplashScreen() {
 CSplashWnd::CSplashWnd(const wxBitmap& bitmap) : m_bitmap(bitmap) {}
 
 CSplashWnd::~CSplashWnd() {
+  if (m_pOwner) m_pOwner->Unbind(wxEVT_SHOW, &CSplashWnd::OnOwnerShown, this);
   if (c_pSplashWnd == this) c_pSplashWnd = nullptr;
 }
 
@@ -49,6 +50,10 @@ bool CSplashWnd::Create(wxWindow* pParent) {
   // client size again before the window is shown leaves GTK with a 1x1
   // window when no window manager answers.
   Bind(wxEVT_PAINT, &CSplashWnd::OnPaint, this);
+  if (pParent) {
+    m_pOwner = pParent;
+    m_pOwner->Bind(wxEVT_SHOW, &CSplashWnd::OnOwnerShown, this);
+  }
   CentreOnScreen();
   Show();
   return true;
@@ -58,6 +63,13 @@ void CSplashWnd::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   dc.DrawBitmap(m_bitmap, 0, 0, false);
   m_bPainted = true;
+}
+
+// The owner appears while the splash is up: the splash stays above it (a
+// window manager keeps it there anyway; without one it would be covered).
+void CSplashWnd::OnOwnerShown(wxShowEvent& event) {
+  event.Skip();
+  if (event.IsShown() && IsShown()) Raise();
 }
 
 // Start-up does not run the event loop until it is done, so the window's

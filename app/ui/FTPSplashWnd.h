@@ -30,9 +30,11 @@ class CSplashWnd : public wxFrame {
   ~CSplashWnd() override;
   bool Create(wxWindow* pParent);
   void OnPaint(wxPaintEvent& event);
+  void OnOwnerShown(wxShowEvent& event);
   void PaintNow();
 
   wxBitmap m_bitmap;
+  wxWindow* m_pOwner = nullptr;
   bool m_bPainted = false;
 
   static bool c_bShowSplashWnd;

@@ -152,7 +152,8 @@ int MismatchedPixels(CSplashWnd* pSplash) {
 }
 
 TEST(Splash, ShownAndPaintedAtOnceUntilHidden) {
-  auto* pFrame = new wxFrame(nullptr, wxID_ANY, "Brisendal", wxPoint(40, 40), wxSize(300, 200));
+  // The frame will cover the middle of the screen, where the splash is.
+  auto* pFrame = new wxFrame(nullptr, wxID_ANY, "Brisendal", wxPoint(200, 200), wxSize(880, 620));
   const size_t nWindows = wxTopLevelWindows.size();
 
   // Disabled: nothing appears.
@@ -180,7 +181,8 @@ TEST(Splash, ShownAndPaintedAtOnceUntilHidden) {
   EXPECT_EQ(CSplashWnd::GetSplash(), pSplash);
   EXPECT_EQ(wxTopLevelWindows.size(), nWindows + 1);
 
-  // The frame appears; time passes and the user clicks on the splash: it stays.
+  // The frame appears over the splash's place; time passes and the user
+  // clicks on the splash: it stays, on top.
   pFrame->Show();
   uitest::Settle(500);
   uitest::ClickAt(wxPoint(rc.x + rc.width / 2, rc.y + rc.height / 2));
