@@ -56,10 +56,14 @@ CFTPAction::CFTPAction(uint32_t nID, intptr_t pCallerData, uint16_t nKind, uint1
 
 CFTPAction::~CFTPAction() {
   DeleteChild();
-  // A cancelled action leaves its parent's counters alone.
-  if (m_bCancelled) return;
-  if (m_pParentPending) --*m_pParentPending;
-  if (m_pParentOk && !Succeeded()) *m_pParentOk = false;
+  // Every end closes the parent's accounting: one that did not succeed
+  // (failed, or cancelled) keeps the parent from its last step, and a
+  // parent waiting for its children is never left waiting for one that
+  // has gone.
+  if (m_pParentTally) {
+    if (!Succeeded()) m_pParentTally->bOk = false;
+    --m_pParentTally->nPending;
+  }
 }
 
 std::unique_ptr<CFTPFile> CFTPAction::CopyItem(const CFTPFile* pItem) {
@@ -67,18 +71,24 @@ std::unique_ptr<CFTPFile> CFTPAction::CopyItem(const CFTPFile* pItem) {
 }
 
 std::string CFTPAction::ItemPath(const CFTPFile* pItem) {
-  if (!pItem || pItem->GetPath(false).empty()) return std::string();
-  return pItem->GetPath(true);
+  if (!pItem) return std::string();
+  const std::string strPath = pItem->GetPath();
+  if (strPath.empty()) return std::string();
+  // The session an item names outlives every action that holds the item
+  // (the manager keeps an ended session while any queue holds an action),
+  // and keeps its label after its connection has gone.
+  const std::string strHost = pItem->m_pSession ? pItem->m_pSession->GetSiteLabel() : std::string();
+  return strHost.empty() ? strPath : strHost + " : " + strPath;
 }
 
 std::string CFTPAction::GetStateText(uint16_t nState) const {
   if (nState == STATE_FINISHED) return std::string();
-  const char* pText = res::StateString(nState + 199u);
+  const char* pText = res::StateString(res::TextIdOf(static_cast<res::EState>(nState)));
   if (!pText) return std::string();
-  if (nState == 60 || nState == 66) {
+  if (nState == STATE_GET_RETR || nState == STATE_PUT_STOR) {
     std::string strName;
     if (const auto* pCopy = dynamic_cast<const CFTPActionCopy*>(this)) {
-      const CFTPFile* pItem = nState == 60 ? pCopy->m_pSource.get() : pCopy->m_pDestination.get();
+      const CFTPFile* pItem = nState == STATE_GET_RETR ? pCopy->m_pSource.get() : pCopy->m_pDestination.get();
       if (pItem) strName = pItem->GetName();
     }
     return FillText(pText, {strName});
@@ -126,9 +136,8 @@ void CFTPAction::DeleteChild() {
 }
 
 bool CFTPAction::AttachChild(CFTPAction* pChild) {
-  pChild->m_pParentPending = &m_nChildrenPending;
-  pChild->m_pParentOk = &m_bChildrenOk;
-  ++m_nChildrenPending;
+  pChild->m_pParentTally = m_pChildTally;
+  ++m_pChildTally->nPending;
   return true;
 }
 
@@ -153,7 +162,7 @@ CFTPActionConnect::CFTPActionConnect(uint32_t nID, intptr_t pCallerData,
                                      const std::string& strUserID,
                                      const std::string& strPassword,
                                      const std::string& strLoginFolder, uint32_t nPort)
-    : CFTPAction(nID, pCallerData, ACTION_CONNECT, 1),
+    : CFTPAction(nID, pCallerData, ACTION_CONNECT, STATE_TRY_CONNECT),
       m_strHostAddress(strHostAddress),
       m_strUserID(strUserID),
       m_strPassword(strPassword),
@@ -167,8 +176,9 @@ bool CFTPActionConnect::GetFailureText(std::string& strText) const {
 
 bool CFTPActionConnect::ResetConnect() {
   if (m_bCancelled) return false;
-  if (m_nState != 1 && m_nState != 7 && m_nState != 8) return false;
-  m_nState = 1;
+  if (m_nState != STATE_TRY_CONNECT && m_nState != STATE_WELCOME && m_nState != STATE_USER)
+    return false;
+  m_nState = STATE_TRY_CONNECT;
   m_nResult = RESULT_OK;
   m_arrMessages.clear();
   m_bAbortSent = false;
@@ -179,7 +189,7 @@ bool CFTPActionConnect::ResetConnect() {
 
 CFTPActionDir::CFTPActionDir(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
                              bool bOwnedByParent, bool bReportFailure)
-    : CFTPAction(nID, pCallerData, ACTION_DIR, 39), m_pSource(CopyItem(pFolder)) {
+    : CFTPAction(nID, pCallerData, ACTION_DIR, STATE_DIR), m_pSource(CopyItem(pFolder)) {
   m_bOwnedByParent = bOwnedByParent;
   m_bReportFailure = bReportFailure;
 }
@@ -212,7 +222,7 @@ CFTPActionFolder::CFTPActionFolder(uint32_t nID, intptr_t pCallerData, uint16_t 
 
 CFTPActionCd::CFTPActionCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
                            bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_CD, 16, pFolder, bOwnedByParent, bReportFailure) {}
+    : CFTPActionFolder(nID, pCallerData, ACTION_CD, STATE_CD, pFolder, bOwnedByParent, bReportFailure) {}
 
 bool CFTPActionCd::GetFailureText(std::string& strText) const {
   return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to change working folder to\n%s\n",
@@ -221,7 +231,7 @@ bool CFTPActionCd::GetFailureText(std::string& strText) const {
 
 CFTPActionMd::CFTPActionMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
                            bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_MD, 46, pFolder, bOwnedByParent, bReportFailure) {}
+    : CFTPActionFolder(nID, pCallerData, ACTION_MD, STATE_MD, pFolder, bOwnedByParent, bReportFailure) {}
 
 bool CFTPActionMd::GetFailureText(std::string& strText) const {
   return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to create folder\n%s\n",
@@ -230,7 +240,7 @@ bool CFTPActionMd::GetFailureText(std::string& strText) const {
 
 CFTPActionCdMd::CFTPActionCdMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
                                bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_CDMD, 18, pFolder, bOwnedByParent,
+    : CFTPActionFolder(nID, pCallerData, ACTION_CDMD, STATE_CDMD, pFolder, bOwnedByParent,
                        bReportFailure) {}
 
 bool CFTPActionCdMd::GetFailureText(std::string& strText) const {
@@ -241,7 +251,7 @@ bool CFTPActionCdMd::GetFailureText(std::string& strText) const {
 
 CFTPActionMdCd::CFTPActionMdCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
                                bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_MDCD, 24, pFolder, bOwnedByParent,
+    : CFTPActionFolder(nID, pCallerData, ACTION_MDCD, STATE_MDCD, pFolder, bOwnedByParent,
                        bReportFailure) {}
 
 bool CFTPActionMdCd::GetFailureText(std::string& strText) const {
@@ -254,7 +264,7 @@ bool CFTPActionMdCd::GetFailureText(std::string& strText) const {
 
 CFTPActionDel::CFTPActionDel(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem,
                              bool bOwnedByParent, bool bReportFailure, bool bContentDone)
-    : CFTPAction(nID, pCallerData, ACTION_DEL, 30),
+    : CFTPAction(nID, pCallerData, ACTION_DEL, STATE_DEL),
       m_pSource(CopyItem(pItem)),
       m_bContentDone(bContentDone) {
   m_bOwnedByParent = bOwnedByParent;
@@ -270,7 +280,7 @@ bool CFTPActionDel::GetFailureText(std::string& strText) const {
 
 CFTPActionRen::CFTPActionRen(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem,
                              const CFTPFile* pNewItem)
-    : CFTPAction(nID, pCallerData, ACTION_REN, 36),
+    : CFTPAction(nID, pCallerData, ACTION_REN, STATE_REN),
       m_pSource(CopyItem(pItem)),
       m_pDestination(CopyItem(pNewItem)) {}
 
@@ -289,7 +299,7 @@ bool CFTPActionRen::GetFailureText(std::string& strText) const {
 
 CFTPActionCopy::CFTPActionCopy(uint32_t nID, intptr_t pCallerData, const CFTPFile* pSource,
                                const CFTPFile* pDestination, uint32_t nDirection)
-    : CFTPAction(nID, pCallerData, ACTION_COPY, 48),
+    : CFTPAction(nID, pCallerData, ACTION_COPY, STATE_COPY),
       m_pSource(CopyItem(pSource)),
       m_pDestination(CopyItem(pDestination)),
       m_nDirection(nDirection) {}
@@ -315,7 +325,7 @@ void OpenDownloaded(const std::string& strPath) {
 CFTPActionCopy::~CFTPActionCopy() {
   std::string strOpenPath;
   const bool bOpen = m_pCallerData == OPEN_AFTER_DOWNLOAD && m_pDestination;
-  if (bOpen) strOpenPath = m_pDestination->GetPath(false);
+  if (bOpen) strOpenPath = m_pDestination->GetPath();
   m_pSource.reset();
   m_pDestination.reset();
   if (m_pFile1) m_pFile1->Close();
@@ -342,9 +352,7 @@ bool CFTPActionCopy::GetFailureText(std::string& strText) const {
 // --- CFTPActionQueue ---
 
 CFTPActionQueue::~CFTPActionQueue() {
-  // The actions are deleted in queue order; an attached child may then sit
-  // behind a parent that is already gone, so none of them may report to
-  // its parent any more.
+  // The actions still queued end unrun: cancelled.
   CancelAll();
   for (CFTPAction* pAction : m_list) delete pAction;
   m_list.clear();

@@ -4,6 +4,7 @@
 // session thread runs the head of its queue as a state machine; an action
 // that needs another first makes it its child and queues it before itself.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -16,6 +17,16 @@
 
 class CFTPActionCallerData;
 class CFTPRemoteManager;
+
+// The accounting of a parent's attached children: how many have not ended
+// yet, and whether every one that ended succeeded. Shared between the
+// parent and its children, so that a child that ends after its parent is
+// gone (on the other session of a copy between two sites, say) never
+// writes into freed memory. Children end on either session's thread.
+struct CFTPChildTally {
+  std::atomic<int> nPending{0};
+  std::atomic<bool> bOk{true};
+};
 
 class CFTPAction : public CFTPConstants {
  public:
@@ -33,7 +44,11 @@ class CFTPAction : public CFTPConstants {
   void SetResult(uint16_t nCode, const std::vector<std::string>& lines);
   bool Succeeded() const;
   void DeleteChild();
+  // Counts the child in this action's tally; the child's end (whatever
+  // way it ends: done, failed or cancelled) takes it out again.
   bool AttachChild(CFTPAction* pChild);
+  int ChildrenPending() const { return m_pChildTally->nPending; }
+  bool ChildrenOk() const { return m_pChildTally->bOk; }
   CFTPFolderContent* GetFolderContent() const;
   virtual bool WantsFailureReport() const;
   // The whole failure report (all pieces joined).
@@ -52,11 +67,11 @@ class CFTPAction : public CFTPConstants {
   bool m_bOwnedByParent = false;
   bool m_bReportFailure = true;
   CFTPAction* m_pChild = nullptr;  // owned
-  volatile bool m_bCancelled = false;
-  int m_nChildrenPending = 0;
-  bool m_bChildrenOk = true;
-  int* m_pParentPending = nullptr;
-  bool* m_pParentOk = nullptr;
+  // Set by other threads (Stop), read by the session without a lock.
+  std::atomic<bool> m_bCancelled{false};
+  // This action's attached children, and, once attached, its parent's.
+  std::shared_ptr<CFTPChildTally> m_pChildTally = std::make_shared<CFTPChildTally>();
+  std::shared_ptr<CFTPChildTally> m_pParentTally;
   bool m_bAbortSent = false;
 
  protected:
@@ -163,6 +178,10 @@ class CFTPActionCopy : public CFTPAction {
   std::unique_ptr<CFTPFile> m_pDestination;
   std::unique_ptr<plat::CFile> m_pFile1;     // open local source of an upload
   std::unique_ptr<plat::CFile> m_pFile2;     // open local destination of a download
+  // The new file a download (not a resumed one) is received into, beside
+  // its destination, until it is whole; removed with the action when it
+  // is still there.
+  std::unique_ptr<plat::CPartFile> m_pPartFile;
   std::unique_ptr<plat::CFile> m_pTempFile;  // temporary file of a remote-to-remote copy
   uint32_t m_nDirection;
   uint8_t m_nReplaceChoice = 0;

@@ -17,17 +17,33 @@
 #include "session/FTPDataSocket.h"
 #include "session/FTPRemoteManager.h"
 
+namespace {
+// How long the manager's destructor waits for a session it was not asked
+// to shut down first.
+constexpr std::chrono::seconds kSessionEndLimit{10};
+}  // namespace
+
 CFTPManager::CFTPManager() {
   // The window thread deletes the manager (Shutdown), never its own thread.
   m_bAutoDelete = false;
 }
 
 CFTPManager::~CFTPManager() {
-  plat::CSingleLock lock(m_lock);
-  for (CFTPRemoteManager* pSession : m_sessions) pSession->EndSession();
-  m_sessions.clear();
-  m_mapCallerData.clear();
-  m_mapKind.clear();
+  std::vector<std::unique_ptr<CFTPRemoteManager>> owned;
+  {
+    plat::CSingleLock lock(m_lock);
+    for (CFTPRemoteManager* pSession : m_sessions) pSession->EndSession();
+    m_sessions.clear();
+    m_mapCallerData.clear();
+    m_mapKind.clear();
+    owned.swap(m_owned);
+  }
+  // Shutdown has waited for every session; without it, a session whose
+  // thread does not end in time is left alone rather than deleted under
+  // its own thread.
+  for (std::unique_ptr<CFTPRemoteManager>& pSession : owned) {
+    if (!pSession->WaitForEnd(kSessionEndLimit)) (void)pSession.release();
+  }
 }
 
 bool CFTPManager::InitInstance() { return plat::CWinThread::InitInstance(); }
@@ -112,15 +128,15 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
       if (pSecond) pSecond->m_nPane = 2;
       bQueued = pSession->m_queue.AddTail(pAction);
     }
-    if (!bQueued) {
+    if (bQueued) {
+      // Woken under the lock: the session cannot end in between.
+      Wake(pSession);
+    } else {
       m_mapCallerData.erase(nID);
       m_mapKind.erase(nID);
     }
   }
-  if (bQueued) {
-    Wake(pSession);
-    return nID;
-  }
+  if (bQueued) return nID;
   if (pBar) pBar->ResetSlots();
   delete pAction;
   GiveBackID();
@@ -150,22 +166,19 @@ uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::stri
   if (strUserID.empty() != strPassword.empty()) return 0;
 
   auto pSession = std::make_unique<CFTPRemoteManager>(this);
-  if (!pSession->m_bThreadCreated) return 0;
+  if (!pSession->m_bThreadCreated) return 0;  // never ran: deleted here
   pSession->m_bUseFirewall = bUseFirewall;
   pSession->m_nFirewallType = nFirewallType;
   pSession->m_strProxyAddress = strProxyAddress;
   pSession->m_nProxyPort = nProxyPort;
   pSession->m_strProxyUserID = strProxyUserID;
   pSession->m_strProxyPassword = strProxyPassword;
-  // From here on the session's own thread deletes it when it ends.
-  CFTPRemoteManager* pRaw = pSession.release();
+  CFTPRemoteManager* pRaw = pSession.get();
   {
     plat::CSingleLock lock(m_lock);
+    ReapEndedSessions();
     m_sessions.push_back(pRaw);
-    std::erase_if(m_sessionEnds, [](const std::shared_ptr<plat::ThreadEndState>& state) {
-      return plat::CWinThread::WaitForEnd(state, std::chrono::milliseconds(0));
-    });
-    m_sessionEnds.push_back(pRaw->GetEndState());
+    m_owned.push_back(std::move(pSession));
   }
 
   auto* pAction = new CFTPActionConnect(NextID(), pCallerData, strHostAddress, strUserID,
@@ -251,6 +264,8 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
     if (nQueued == 0) {
       m_mapCallerData.erase(nID);
       m_mapKind.erase(nID);
+    } else {
+      Wake(pWorking);
     }
   }
   if (nQueued == 0) {
@@ -259,13 +274,12 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
     GiveBackID();
     return 0;
   }
-  Wake(pWorking);
   return nID;
 }
 
 uint32_t CFTPManager::Rename(const CFTPFile* pItem, const std::string& strNewName, intptr_t pCallerData) {
   if (!pItem || strNewName.empty()) return 0;
-  const std::string strPath = pItem->GetPath(false);
+  const std::string strPath = pItem->GetPath();
   const size_t nSlash = strPath.rfind('/');
   const std::string strNewPath =
       (nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1)) + strNewName;
@@ -284,7 +298,7 @@ uint32_t CFTPManager::DirectionFor(const CFTPFile& source, const CFTPFile& desti
 }
 
 std::unique_ptr<CFTPFile> CFTPManager::DestinationFor(const CFTPFile& source, const CFTPFile& folder) {
-  const std::string strFolder = folder.GetPath(false);
+  const std::string strFolder = folder.GetPath();
   const std::string strName = source.GetName();
   const std::string strPath = strFolder.empty() ? strName : strFolder + "/" + strName;
   return std::make_unique<CFTPFile>(strPath, folder.m_pSession, source.m_bIsFile);
@@ -362,7 +376,30 @@ void CFTPManager::SessionLost(CFTPRemoteManager* pSession) {
   pSession->EndSession();
   std::erase(m_sessions, pSession);
   if (!m_bShuttingDown) TheAppState().PostSessionEnded(pSession);
-  if (nID != 0) RequestFinished(nID);
+  // While the other session of a copy between two sites still works on
+  // the request, its last action closes it (the lost session's own
+  // actions end cancelled, without reporting).
+  if (nID != 0 && !AnyQueueBusy()) RequestFinished(nID);
+}
+
+bool CFTPManager::ClaimLossReport(uint32_t nID) {
+  plat::CSingleLock lock(m_lock);
+  return m_lossReported.insert(nID).second;
+}
+
+bool CFTPManager::AnyQueueBusy() const {
+  for (CFTPRemoteManager* pSession : m_sessions)
+    if (!pSession->m_queue.IsEmpty()) return true;
+  return false;
+}
+
+void CFTPManager::ReapEndedSessions() {
+  if (!m_mapKind.empty()) return;
+  for (const std::unique_ptr<CFTPRemoteManager>& pSession : m_owned)
+    if (!pSession->m_queue.IsEmpty()) return;
+  std::erase_if(m_owned, [this](const std::unique_ptr<CFTPRemoteManager>& pSession) {
+    return !InList(pSession.get()) && pSession->WaitForEnd(std::chrono::milliseconds(0));
+  });
 }
 
 void CFTPManager::WaitForSessions() {
@@ -371,11 +408,17 @@ void CFTPManager::WaitForSessions() {
     plat::CSingleLock lock(m_lock);
     for (CFTPRemoteManager* pSession : m_sessions) pSession->EndSession();
     m_sessions.clear();
-    ends.swap(m_sessionEnds);
+    for (const std::unique_ptr<CFTPRemoteManager>& pSession : m_owned) ends.push_back(pSession->GetEndState());
   }
   // A session whose stop is requested finishes its actions without
-  // starting them and ends; its blocking socket calls give up on the stop.
+  // starting them and ends; its blocking steps (name lookup, connect,
+  // send, receive) give up on the stop.
   for (const auto& state : ends) plat::CWinThread::WaitForEnd(state, std::chrono::milliseconds::max());
+  std::vector<std::unique_ptr<CFTPRemoteManager>> owned;
+  {
+    plat::CSingleLock lock(m_lock);
+    owned.swap(m_owned);
+  }
 }
 
 void CFTPManager::Shutdown() {
@@ -425,27 +468,26 @@ bool CFTPManager::RemoveHead(CFTPRemoteManager* pSession, bool bDelete) {
 }
 
 bool CFTPManager::MoveHead(CFTPRemoteManager* pFrom, CFTPRemoteManager* pTo) {
-  {
-    plat::CSingleLock lock(m_lock);
-    CFTPAction* pAction = pFrom->m_queue.GetHead();
-    if (!InList(pTo)) {
-      // The other session has ended (its control connection was lost, say)
-      // and may already be deleted. The action stays here, cancelled, and
-      // this session finishes it on its next run, which closes the request.
-      if (pAction) pAction->m_bCancelled = true;
-      pFrom->m_pCurAction = nullptr;
-      return false;
-    }
-    pFrom->m_queue.RemoveHead(false);
-    pFrom->m_pCurAction = nullptr;
-    if (pAction && !pTo->m_queue.AddTail(pAction)) delete pAction;
+  plat::CSingleLock lock(m_lock);
+  CFTPAction* pAction = pFrom->m_queue.GetHead();
+  pFrom->m_pCurAction = nullptr;
+  if (!InList(pTo)) {
+    // The other session has ended (its control connection was lost, say).
+    // The action stays here, and this session's next run finds it on the
+    // wrong side and fails it with the lost connection, which closes the
+    // accounting of its parent and, with its last action, the request.
+    return false;
   }
+  pFrom->m_queue.RemoveHead(false);
+  if (pAction && !pTo->m_queue.AddTail(pAction)) delete pAction;
+  // Woken under the lock: the session cannot end in between.
   Wake(pTo);
   return true;
 }
 
 void CFTPManager::Wake(CFTPRemoteManager* pSession) {
-  if (!pSession) return;
+  plat::CSingleLock lock(m_lock);
+  if (!InList(pSession)) return;
   pSession->SetThreadPriority(plat::ThreadPriority::AboveNormal);
   pSession->PostThreadMessage(WM_SESSION_RUN);
 }
@@ -485,6 +527,7 @@ bool CFTPManager::ActionFinished(CFTPRemoteManager* pSession) {
 void CFTPManager::RequestFinished(uint32_t nID) {
   plat::CSingleLock lock(m_lock);
   m_nReplaceAllChoice = 0;
+  m_lossReported.erase(nID);
   if (m_bShuttingDown) return;
   auto itData = m_mapCallerData.find(nID);
   if (itData == m_mapCallerData.end()) return;
@@ -495,6 +538,7 @@ void CFTPManager::RequestFinished(uint32_t nID) {
     nKind = itKind->second;
     m_mapKind.erase(itKind);
   }
+  ReapEndedSessions();
   if (m_pSecretary) m_pSecretary->RequestDone(nID, nKind, pCallerData);
 
   CFTPAppState& app = TheAppState();

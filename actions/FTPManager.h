@@ -3,11 +3,13 @@
 // every session's action queue, and closes a request when its last action
 // has left its queue.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/FTPConstants.h"
@@ -64,12 +66,20 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
   bool InsertAfterHead(CFTPRemoteManager* pSession, CFTPAction* pAction);
   bool RemoveHead(CFTPRemoteManager* pSession, bool bDelete);
   bool MoveHead(CFTPRemoteManager* pFrom, CFTPRemoteManager* pTo);
+  // Raises the session's priority and posts it WM_SESSION_RUN; nothing for
+  // a session that is not in the list (an ended one is never posted to).
   void Wake(CFTPRemoteManager* pSession);
   bool ActionFinished(CFTPRemoteManager* pSession);
 
   // Ends a session whose control connection broke: removes it from the
-  // list, ends it, and tells the folder pane (as StopAll does).
+  // list, ends it, and tells the folder pane (as StopAll does). The
+  // request stays open while another session still works on it.
   void SessionLost(CFTPRemoteManager* pSession);
+  // A lost connection is reported once per request: true the first time
+  // it is asked for the request, false afterwards (the other side of a
+  // copy between two sites, and the entries that follow, then fail
+  // without a box of their own).
+  bool ClaimLossReport(uint32_t nID);
 
   bool HasSession(CFTPRemoteManager* pSession);
   size_t GetSessionCount();
@@ -82,8 +92,8 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
   static uint32_t DirectionFor(const CFTPFile& source, const CFTPFile& destination);
 
   plat::CCriticalSection m_lock;
-  volatile uint8_t m_nReplaceAllChoice = 0;
-  volatile bool m_bShuttingDown = false;
+  std::atomic<uint8_t> m_nReplaceAllChoice{0};
+  std::atomic<bool> m_bShuttingDown{false};
 
  private:
   void RequestFinished(uint32_t nID);
@@ -98,14 +108,25 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
   void EndSessionMessage(CFTPRemoteManager* pSession, uint64_t nSerial);
 
   CFTPSecretary* m_pSecretary = nullptr;
+  // The live sessions, in order of creation.
   std::vector<CFTPRemoteManager*> m_sessions;
+  // Every session this manager created, live or ended: the manager owns
+  // them. An ended session is kept, its thread finishing or finished,
+  // until nothing can reach it any more (see ReapEndedSessions): the items
+  // of actions on the other session of a copy between two sites name it,
+  // and their failure texts read its host label.
+  std::vector<std::unique_ptr<CFTPRemoteManager>> m_owned;
   uint32_t m_nLastID = 0;
   std::unordered_map<uint32_t, intptr_t> m_mapCallerData;
   std::unordered_map<uint32_t, uint16_t> m_mapKind;
-  // End signals of every session this manager created, so that Shutdown
-  // can wait until none of them still uses the manager.
-  std::vector<std::shared_ptr<plat::ThreadEndState>> m_sessionEnds;
+  // Requests whose lost connection has been reported.
+  std::unordered_set<uint32_t> m_lossReported;
   uint32_t NextID();
   void GiveBackID();
   void WaitForSessions();
+  // Any live session's queue holds an action.
+  bool AnyQueueBusy() const;
+  // Deletes the ended sessions whose threads have ended, once no request
+  // is open and no queue holds an action. Under m_lock.
+  void ReapEndedSessions();
 };

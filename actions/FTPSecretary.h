@@ -2,6 +2,7 @@
 // and results to the windows. It applies the log settings, composes the
 // lines, and posts them or calls the folder pane.
 #pragma once
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -30,5 +31,5 @@ class CFTPSecretary : public CFTPConstants {
                                          const std::string& strLine);
 
   plat::CCriticalSection m_lock;
-  volatile bool m_bClosed = false;
+  std::atomic<bool> m_bClosed{false};
 };

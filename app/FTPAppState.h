@@ -4,6 +4,7 @@
 // direct-call interface, and the posting operations of every notification.
 // The windowed program and the command-line tools each fill one of these.
 #pragma once
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,10 +45,11 @@ class CFTPAppState : public CFTPConstants {
   plat::HWND m_hLogPane = 0;
   plat::HWND m_hStatusBar = 0;
 
-  volatile bool m_bExiting = false;
-  volatile bool m_bSuppressNotify = false;
-  volatile uint16_t m_nCurrentOperation = OP_IDLE;
-  volatile bool m_bStopPressed = false;
+  // Read and written by every thread without a lock.
+  std::atomic<bool> m_bExiting{false};
+  std::atomic<bool> m_bSuppressNotify{false};
+  std::atomic<uint16_t> m_nCurrentOperation{OP_IDLE};
+  std::atomic<bool> m_bStopPressed{false};
 
   CFTPSettings* m_pSettings = nullptr;    // not owned
   CFTPStatusBar* m_pStatusBar = nullptr;  // not owned

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/Types.h"
+#include "resources/FTPStateTexts.h"
 
 class CFTPConstants {
  public:
@@ -52,8 +53,9 @@ class CFTPConstants {
   static constexpr uint16_t ACTION_CDMD = 9;
   static constexpr uint16_t ACTION_MDCD = 10;
 
-  // The finished state of every action.
-  static constexpr uint16_t STATE_FINISHED = 100;
+  // The action states (STATE_FINISHED = 100 for every kind), named beside
+  // their status texts.
+  using enum res::EState;
 
   // Result codes.
   static constexpr uint16_t RESULT_OK = 0;

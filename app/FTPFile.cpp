@@ -3,8 +3,6 @@
 // built from that chain on demand.
 #include "app/FTPFile.h"
 
-#include "session/FTPRemoteManager.h"
-
 plat::CTime CFTPFile::DefaultTime() {
   // Every new item asks for this (a listing makes thousands), so the start
   // of the year is kept per thread until the clock leaves that year.
@@ -64,24 +62,14 @@ std::string CFTPFile::GetName() const {
   return nSlash == std::string::npos ? m_strName : m_strName.substr(nSlash + 1);
 }
 
-std::string CFTPFile::GetPath(bool bWithHost) const {
-  std::string strPath;
-  const std::string strParent = m_pParent ? m_pParent->GetPath(false) : std::string();
-  if (strParent.empty()) {
-    strPath = m_strName;
-  } else {
-    strPath = strParent + "/" + m_strName;
-  }
-  if (bWithHost && m_pSession) {
-    const std::string strHost = m_pSession->GetHostLabel();
-    if (!strHost.empty()) return strHost + " : " + strPath;
-  }
-  return strPath;
+std::string CFTPFile::GetPath() const {
+  const std::string strParent = m_pParent ? m_pParent->GetPath() : std::string();
+  return strParent.empty() ? m_strName : strParent + "/" + m_strName;
 }
 
 void CFTPFile::GoToParent() {
   if (m_pParent) {
-    m_strName = m_pParent->GetPath(false);
+    m_strName = m_pParent->GetPath();
     m_pParent.reset();
     return;
   }
@@ -94,7 +82,7 @@ void CFTPFile::GoToParent() {
 }
 
 bool CFTPFile::IsSame(const CFTPFile& other) const {
-  return m_pSession == other.m_pSession && GetPath(false) == other.GetPath(false);
+  return m_pSession == other.m_pSession && GetPath() == other.GetPath();
 }
 
 CFTPFolderContent::CFTPFolderContent(const CFTPFile& folder)

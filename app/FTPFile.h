@@ -10,6 +10,7 @@
 #include "app/FTPConstants.h"
 #include "platform/Time.h"
 
+// Only named, never reached through an item: items outlive their sessions.
 class CFTPRemoteManager;
 
 class CFTPFile : public CFTPConstants {
@@ -22,7 +23,10 @@ class CFTPFile : public CFTPConstants {
   ~CFTPFile() = default;
 
   std::string GetName() const;
-  std::string GetPath(bool bWithHost = false) const;
+  // The path relative to the login folder. The host label is not the
+  // item's to know (the session it names may have ended): a text that
+  // shows the site puts the label in front itself (see CFTPAction).
+  std::string GetPath() const;
   void GoToParent();
   bool IsSame(const CFTPFile& other) const;
   void SetTime(plat::CTime t) { m_timeModified = t; }

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <vector>
 
+#include "copier/QCText.h"
+
 namespace qc {
 
 namespace {
@@ -102,7 +104,13 @@ int64_t CDriveMap::DiskFree(const std::string& strDrive) const {
   return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
 }
 
-std::optional<uint32_t> AttributesOf(const std::string& strSystemPath, int64_t* pSize) {
+bool CDriveMap::IsOnReadOnlyMount(const std::string& strSystemPath) const {
+  if (m_fnReadOnlyMount) return m_fnReadOnlyMount(strSystemPath);
+  struct statvfs fs {};
+  return ::statvfs(strSystemPath.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+}
+
+std::optional<uint32_t> AttributesOf(const CDriveMap& drives, const std::string& strSystemPath, int64_t* pSize) {
   struct stat st {};
   if (::lstat(strSystemPath.c_str(), &st) != 0) return std::nullopt;
   uint32_t nAttr = 0;
@@ -117,7 +125,9 @@ std::optional<uint32_t> AttributesOf(const std::string& strSystemPath, int64_t* 
   } else if (!S_ISREG(st.st_mode)) {
     return std::nullopt;  // sockets, pipes and devices have no place on the media
   }
-  if (!(st.st_mode & S_IWUSR)) nAttr |= faReadOnly;
+  // Asked only of entries without write permission: most entries cost no
+  // further call. A link is asked about where its target lies.
+  if (!(st.st_mode & S_IWUSR) && !drives.IsOnReadOnlyMount(strSystemPath)) nAttr |= faReadOnly;
   if (pSize) *pSize = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
   return nAttr;
 }
@@ -134,10 +144,13 @@ std::string ProgramSystemPath() {
 }
 
 CFindFiles::CFindFiles(const CDriveMap& drives, const std::string& strFolder, uint32_t nMask)
-    : m_strSystemFolder(drives.ToSystem(strFolder)), m_nMask(nMask) {
+    : m_drives(drives), m_strSystemFolder(drives.ToSystem(strFolder)), m_nMask(nMask) {
   m_pDir = ::opendir(m_strSystemFolder.c_str());
-  if (!m_pDir)
-    throw CFileError("Errore di I/O: impossibile leggere la cartella " + strFolder + " (" + std::strerror(errno) + ")");
+  if (!m_pDir) {
+    const int nErr = errno;
+    throw CFileError("Errore di I/O: impossibile leggere la cartella " + DisplayName(strFolder) + " (" +
+                     SystemErrorText(nErr) + ")");
+  }
 }
 
 CFindFiles::~CFindFiles() {
@@ -149,8 +162,8 @@ bool CFindFiles::Next(CSearchRec& rec) {
     errno = 0;
     const dirent* pEnt = ::readdir(m_pDir);
     if (!pEnt) {
-      if (errno != 0)
-        throw CFileError("Errore di I/O: lettura della cartella interrotta (" + std::string(std::strerror(errno)) + ")");
+      if (const int nErr = errno; nErr != 0)
+        throw CFileError("Errore di I/O: lettura della cartella interrotta (" + SystemErrorText(nErr) + ")");
       return false;
     }
     rec.strName = pEnt->d_name;
@@ -161,7 +174,7 @@ bool CFindFiles::Next(CSearchRec& rec) {
     }
     const std::string strPath = (m_strSystemFolder == "/" ? "" : m_strSystemFolder) + "/" + rec.strName;
     int64_t nSize = 0;
-    const auto attr = AttributesOf(strPath, &nSize);
+    const auto attr = AttributesOf(m_drives, strPath, &nSize);
     if (!attr) continue;
     rec.nAttr = *attr | (rec.strName[0] == '.' ? faHidden : 0u);
     rec.nSize = nSize;

@@ -6,8 +6,10 @@
 // A path becomes a system path only at the system call, through ToSystem.
 //
 // Directory entries carry the attribute bits the copier's rules judge by, with
-// their Linux meaning: read-only is the owner's missing write permission,
-// hidden is a leading ".", a symbolic link to a folder is a folder with a
+// their Linux meaning: read-only is the owner's missing write permission on a
+// file system mounted for writing (on a read-only mount, a CD or a
+// write-protected stick, every entry lacks it, so it says nothing about the
+// entry and is not set), hidden is a leading ".", a symbolic link to a folder is a folder with a
 // further attribute (never entered), and sockets, pipes, devices and dangling
 // links are not listed at all.
 #pragma once
@@ -15,6 +17,7 @@
 #include <dirent.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -58,8 +61,14 @@ class CDriveMap {
   // Free bytes on a drive ("C:"), for the user (not the reserve for root).
   int64_t DiskFree(const std::string& strDrive) const;
 
+  // Whether a system path lies on a file system mounted read-only (statvfs).
+  bool IsOnReadOnlyMount(const std::string& strSystemPath) const;
+  // Replaces that check (tests that cannot mount a file system).
+  void SetReadOnlyMountCheck(std::function<bool(const std::string&)> fnCheck) { m_fnReadOnlyMount = std::move(fnCheck); }
+
  private:
   std::string m_strRootC;
+  std::function<bool(const std::string&)> m_fnReadOnlyMount;
 };
 
 struct CSearchRec {
@@ -83,6 +92,7 @@ class CFindFiles {
   bool Next(CSearchRec& rec);
 
  private:
+  const CDriveMap& m_drives;
   DIR* m_pDir = nullptr;
   std::string m_strSystemFolder;
   uint32_t m_nMask;
@@ -90,7 +100,8 @@ class CFindFiles {
 
 // Attribute bits of one system path (lstat; a link is judged by its target
 // unless the target is a folder). nullopt when it names nothing listable.
-std::optional<uint32_t> AttributesOf(const std::string& strSystemPath, int64_t* pSize = nullptr);
+std::optional<uint32_t> AttributesOf(const CDriveMap& drives, const std::string& strSystemPath,
+                                     int64_t* pSize = nullptr);
 
 // The system path of the running program file (/proc/self/exe).
 std::string ProgramSystemPath();

@@ -11,12 +11,15 @@
 #include <cstring>
 #include <vector>
 
+#include "copier/QCText.h"
+
 namespace qc {
 
 namespace {
 
+// The path as the window can show it: a name from the media need not be UTF-8.
 std::string ErrorText(const std::string& strWhat, const std::string& strPath, int nErr) {
-  return strWhat + " " + strPath + " (" + std::strerror(nErr) + ")";
+  return strWhat + " " + DisplayName(strPath) + " (" + SystemErrorText(nErr) + ")";
 }
 
 // A file descriptor that closes itself.
@@ -81,22 +84,30 @@ class CTempBeside {
   int m_fd = -1;
 };
 
-// Copies in the kernel, without a round trip through user memory. False
-// when the two file systems do not allow it; what was copied by then stays,
-// and both offsets have moved on, so the buffered copy goes on from there.
-bool KernelCopy(int fdIn, int fdOut, const std::string& strSource, const std::string& strTarget) {
+// Copies in the kernel, without a round trip through user memory, and adds
+// the bytes copied to nCopied. It stops at the end, or where the two file
+// systems do not allow it; what was copied by then stays, and both offsets
+// have moved on, so the buffered copy goes on from there.
+void KernelCopy(int fdIn, int fdOut, int64_t& nCopied, const std::string& strSource, const std::string& strTarget) {
   for (;;) {
     const ssize_t n = ::copy_file_range(fdIn, nullptr, fdOut, nullptr, 1 << 30, 0);
-    if (n == 0) return true;
-    if (n > 0 || errno == EINTR) continue;
-    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) return false;
+    if (n == 0) return;
+    if (n > 0) {
+      nCopied += n;
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) return;
     const int nErr = errno;
     throw CFileError(nErr == EIO || nErr == EBADF ? ErrorText("Errore di lettura del file", strSource, nErr)
                                                   : ErrorText("Errore di scrittura del file", strTarget, nErr));
   }
 }
 
-void BufferedCopy(int fdIn, int fdOut, const std::string& strSource, const std::string& strTarget) {
+// Reads to the end of the source, adding the bytes copied to nCopied. After a
+// kernel copy this is one read that finds the end; a file whose size says
+// less than it holds (the kernel copy stops at the size) is read on here.
+void BufferedCopy(int fdIn, int fdOut, int64_t& nCopied, const std::string& strSource, const std::string& strTarget) {
   std::vector<char> buf(1 << 20);
   for (;;) {
     const ssize_t n = ::read(fdIn, buf.data(), buf.size());
@@ -107,6 +118,7 @@ void BufferedCopy(int fdIn, int fdOut, const std::string& strSource, const std::
     }
     if (!WriteAll(fdOut, buf.data(), static_cast<size_t>(n)))
       throw CFileError(ErrorText("Errore di scrittura del file", strTarget, errno));
+    nCopied += n;
   }
 }
 
@@ -135,7 +147,7 @@ int64_t FileSizeOf(const CDriveMap& drives, const std::string& strPath) {
   return static_cast<int64_t>(st.st_size);
 }
 
-void CopyFileTo(const CDriveMap& drives, const std::string& strSource, const std::string& strTarget) {
+int64_t CopyFileTo(const CDriveMap& drives, const std::string& strSource, const std::string& strTarget) {
   const std::string strSysSource = drives.ToSystem(strSource);
   const std::string strSysTarget = drives.ToSystem(strTarget);
   CFd in(::open(strSysSource.c_str(), O_RDONLY | O_CLOEXEC));
@@ -146,10 +158,18 @@ void CopyFileTo(const CDriveMap& drives, const std::string& strSource, const std
 
   CTempBeside temp(strSysTarget);
   if (temp.Fd() < 0) throw CFileError(ErrorText("Impossibile creare il file", strTarget, errno));
-  if (!KernelCopy(in.Get(), temp.Fd(), strSource, strTarget)) BufferedCopy(in.Get(), temp.Fd(), strSource, strTarget);
+  int64_t nCopied = 0;
+  KernelCopy(in.Get(), temp.Fd(), nCopied, strSource, strTarget);
+  BufferedCopy(in.Get(), temp.Fd(), nCopied, strSource, strTarget);
+  // A file that changed while it was read, or a medium that ends a file
+  // early, gives another count than the size: the copy is not the file.
+  if (nCopied != static_cast<int64_t>(st.st_size))
+    throw CFileError("Errore di lettura del file " + DisplayName(strSource) + ": copiati " + FormatThousands(nCopied) + " byte su " +
+                     FormatThousands(static_cast<int64_t>(st.st_size)));
   // A file created by a plain open would get 0666 less the umask: so does the copy.
   ::fchmod(temp.Fd(), 0666 & ~ProcessUmask());
   if (!temp.Commit(strSysTarget)) throw CFileError(ErrorText("Errore di scrittura del file", strTarget, errno));
+  return nCopied;
 }
 
 void ForceDirectories(const CDriveMap& drives, const std::string& strPath) {
@@ -163,6 +183,13 @@ void ForceDirectories(const CDriveMap& drives, const std::string& strPath) {
     ::mkdir(drives.ToSystem(strDir).c_str(), 0777);
   } catch (const CFileError&) {
     // failures to create are not reported here: the copy into it says what went wrong
+  }
+}
+
+void MakeCurrentFolder(const CDriveMap& drives, const std::string& strFolder) {
+  if (::chdir(drives.ToSystem(strFolder).c_str()) != 0) {
+    const int nErr = errno;
+    throw CFileError(ErrorText("Errore di I/O: impossibile aprire la cartella", strFolder, nErr));
   }
 }
 

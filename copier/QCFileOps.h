@@ -12,17 +12,22 @@ namespace qc {
 // Size in bytes of a file, opened read-only. Throws CFileError.
 int64_t FileSizeOf(const CDriveMap& drives, const std::string& strPath);
 
-// Copies the whole content of strSource to strTarget. The data goes into a
-// temporary file beside the target, which replaces the target only when it is
-// complete, so a failed copy never leaves a cut file or destroys an older one.
+// Copies the whole content of strSource to strTarget and returns the bytes
+// copied. The data goes into a temporary file beside the target, which
+// replaces the target only when it is complete and as long as the source's
+// size, so a failed copy never leaves a cut file or destroys an older one.
 // Times and attributes are not carried over. Throws CFileError.
-void CopyFileTo(const CDriveMap& drives, const std::string& strSource, const std::string& strTarget);
+int64_t CopyFileTo(const CDriveMap& drives, const std::string& strSource, const std::string& strTarget);
 
 // Creates every missing folder of strPath, parents first. A trailing backslash
 // is ignored; a path shorter than three characters or an existing folder needs
 // nothing; failures to create are not reported. An empty path throws
 // CFileError("Unable to create directory").
 void ForceDirectories(const CDriveMap& drives, const std::string& strPath);
+
+// Makes a folder (a drive path, its trailing backslash optional) the current
+// folder. Throws CFileError.
+void MakeCurrentFolder(const CDriveMap& drives, const std::string& strFolder);
 
 bool FolderExists(const CDriveMap& drives, const std::string& strPath);
 bool FileExists(const CDriveMap& drives, const std::string& strPath);

@@ -4,7 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace qc {
 
@@ -103,6 +105,31 @@ std::vector<std::string> DecodeTextLines(std::string_view bytes) {
 std::string DisplayName(std::string_view bytes) {
   if (IsValidUtf8(bytes)) return std::string(bytes);
   return FromSingleByte(bytes, false);
+}
+
+std::string SystemErrorText(int nErr) {
+  switch (nErr) {
+    case ENOENT: return "file o cartella inesistente";
+    case EACCES: return "permesso negato";
+    case EPERM: return "operazione non permessa";
+    case EIO: return "errore di input/output";
+    case ENOSPC: return "spazio esaurito sul dispositivo";
+    case EDQUOT: return "quota del disco superata";
+    case EROFS: return "file system in sola lettura";
+    case ENOTDIR: return "non \xC3\xA8 una cartella";
+    case EISDIR: return "\xC3\xA8 una cartella";
+    case EFBIG: return "file troppo grande";
+    case ENAMETOOLONG: return "nome troppo lungo";
+    case ELOOP: return "troppi collegamenti simbolici";
+    case EMFILE:
+    case ENFILE: return "troppi file aperti";
+    case ENOMEM: return "memoria esaurita";
+    case EBUSY: return "dispositivo occupato";
+    case ENXIO:
+    case ENODEV: return "dispositivo non disponibile";
+    case EEXIST: return "il file esiste gi\xC3\xA0";
+    default: return std::strerror(nErr);
+  }
 }
 
 std::vector<std::string> LoadTextFile(const std::string& strSystemPath) {

@@ -1,8 +1,6 @@
 // The copier's walk over its source folder: the entry list and the counters.
 #include "copier/QCTreeWalker.h"
 
-#include <unistd.h>
-
 #include <new>
 
 #include "copier/QCFileOps.h"
@@ -102,11 +100,9 @@ int64_t CTreeWalker::TotalListedSize() {
 
 int64_t CTreeWalker::CountFilesIn(std::string strFolder) {
   m_nFileCount = 0;
-  strFolder = WithoutTrailingBackslash(strFolder);
-  const std::string strSystem = m_drives.ToSystem(strFolder + "\\");
-  if (::chdir(strSystem.c_str()) != 0)
-    throw CFileError("Errore di I/O: impossibile aprire la cartella " + DisplayName(strFolder) + "\\");
-  CountIn(strFolder + "\\");
+  strFolder = WithoutTrailingBackslash(strFolder) + "\\";
+  MakeCurrentFolder(m_drives, strFolder);
+  CountIn(strFolder);
   return m_nFileCount;
 }
 

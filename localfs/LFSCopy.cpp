@@ -56,12 +56,16 @@ bool CLFSData::FailCopy(const std::string& strSource, const std::string& strDest
 bool CLFSData::MoveByRename(const std::string& strSource, const std::string& strDest,
                             bool& bFallBack) {
   bFallBack = false;
-  if (lfs::EntryExists(strDest) && !ForceDeleteFile(strDest)) return false;
+  // The rename replaces an existing destination in one step: it stays
+  // until the rename has worked, and a copy below replaces it only once
+  // the copy is whole.
   int nErr = 0;
   if (!lfs::RenamePath(strSource, strDest, &nErr)) {
     // One drive letter may span several file systems (Z: is "/"): there a
-    // rename cannot work and the file is copied and deleted instead.
+    // rename cannot work and the file is copied and deleted instead, with
+    // the progress of a copy.
     bFallBack = nErr == EXDEV;
+    if (bFallBack) m_bMoveCopies = 1;
     return false;
   }
   TheAppState().PostLocalFileRemoved(strSource);

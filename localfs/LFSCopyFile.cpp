@@ -119,8 +119,12 @@ CLFSData::CopyOutcome CLFSData::CopyContents(const std::string& strSource,
   std::string strSysSource, strSysDest;
   if (!plat::ToSystemPath(strSource, strSysSource) || !plat::ToSystemPath(strDest, strSysDest))
     return CopyOutcome::Failed;
+  // Only a regular file is a source: a named pipe or a device is never
+  // opened (a pipe would hold the worker, deaf to Cancel, until some writer
+  // came), and fails with the copy message.
   plat::CFile source;
-  if (!source.Open(strSysSource, plat::CFile::modeRead)) return CopyOutcome::Failed;
+  if (!source.Open(strSysSource, plat::CFile::modeRead | plat::CFile::modeRegular))
+    return CopyOutcome::Failed;
   struct stat stSource {};
   if (fstat(source.GetDescriptor(), &stSource) != 0 || !S_ISREG(stSource.st_mode))
     return CopyOutcome::Failed;

@@ -81,6 +81,10 @@ class CLFSData : public CFTPConstants {
   int m_bMove = 0;
   int m_bYesToAll = 0;
   std::atomic<int> m_bShowProgress{0};
+  // Set by the worker when a move within one drive copies bytes after all
+  // (a rename that would cross file systems): from then on the dialog
+  // shows the progress bar that such a move starts without.
+  std::atomic<int> m_bMoveCopies{0};
   std::string m_strShownFile, m_strShownSource, m_strShownDest;
   int m_nShownPercent = 0;
   std::string m_strCurFile, m_strCurSource, m_strCurDest;

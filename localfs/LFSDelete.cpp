@@ -78,12 +78,16 @@ bool CLFSData::FindFirstSubfolder(const std::string& strFolder, std::string& str
 
 void CLFSData::DeleteFolderTree(const std::string& strTop) {
   std::string strCurrent = strTop;
+  // A folder's read-only state is cleared before its files go: a folder
+  // without owner write permission keeps every entry.
+  lfs::ClearAttributes(strCurrent);
   DeleteFilesIn(strCurrent);
   int nDepth = 0;
   while (true) {
     if (IsCancelled()) return;
     std::string strSub;
     if (FindFirstSubfolder(strCurrent, strSub)) {
+      lfs::ClearAttributes(strSub);
       DeleteFilesIn(strSub);
       strCurrent = strSub;
       ++nDepth;

@@ -89,6 +89,7 @@ int CLFSDialogCore::DoModal() {
     m_data.UpdateProgressTexts(*this);
     m_bShown = true;
     ShowProgressWindow();
+    ShowProgressBarIfCopying();
     RunUntilEnded();
   }
   WaitForWorker();
@@ -100,6 +101,12 @@ int CLFSDialogCore::DoModal() {
 }
 
 void CLFSDialogCore::OnCancel() { m_data.Cancel(); }
+
+void CLFSDialogCore::ShowProgressBarIfCopying() {
+  if (!m_bProgressHidden || !m_data.m_bMoveCopies) return;
+  m_bProgressHidden = false;
+  ShowProgressBar();
+}
 
 void CLFSDialogCore::EndDialog(int nResult) {
   if (m_bEnded) return;
@@ -118,6 +125,7 @@ void CLFSDialogCore::OnPostedMessage(plat::UINT message, plat::WPARAM wParam,
       EndDialog(m_data.IsCancelled() ? plat::IDCANCEL : plat::IDOK);
       break;
     case CLFSData::WM_LFS_PROGRESS:
+      ShowProgressBarIfCopying();
       if (!m_data.IsCancelled()) m_data.UpdateProgressTexts(*this);
       break;
     case CLFSData::WM_LFS_QUESTION:

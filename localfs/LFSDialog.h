@@ -53,6 +53,9 @@ class CLFSDialogCore : public plat::CWndTarget, public CLFSProgressView, public 
  protected:
   // The window appears (the operation is taking longer than a second).
   virtual void ShowProgressWindow() {}
+  // The hidden progress bar appears: a move within one drive copies after
+  // all (IsProgressBarHidden() has just become false).
+  virtual void ShowProgressBar() {}
   // Runs the window thread's messages until EndDialog was called.
   virtual void RunUntilEnded() = 0;
   // Ends the dialog with its result (called once, on the window thread).
@@ -70,6 +73,7 @@ class CLFSDialogCore : public plat::CWndTarget, public CLFSProgressView, public 
  private:
   bool StartWorker();
   void WaitForWorker();
+  void ShowProgressBarIfCopying();
 
   Kind m_nKind;
   plat::HWND m_hWnd = 0;

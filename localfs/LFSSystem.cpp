@@ -26,6 +26,39 @@ struct DirCloser {
   void operator()(DIR* p) const { closedir(p); }
 };
 
+std::string ParentOf(const std::string& strSys) {
+  const size_t nSlash = strSys.rfind('/');
+  if (nSlash == std::string::npos) return ".";
+  return nSlash == 0 ? std::string("/") : strSys.substr(0, nSlash);
+}
+
+// Owner write permission for one folder of ours that lacks it, for the
+// life of the object; the folder gets its own mode back at the end, at the
+// place Follow names if it was renamed meanwhile.
+class CFolderWriteGrant {
+ public:
+  explicit CFolderWriteGrant(const std::string& strSysFolder) {
+    struct stat st {};
+    if (lstat(strSysFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) ||
+        st.st_uid != geteuid())
+      return;
+    m_nMode = st.st_mode & 07777;
+    if (chmod(strSysFolder.c_str(), m_nMode | S_IWUSR) == 0) m_strFolder = strSysFolder;
+  }
+  ~CFolderWriteGrant() {
+    if (!m_strFolder.empty()) chmod(m_strFolder.c_str(), m_nMode);
+  }
+  CFolderWriteGrant(const CFolderWriteGrant&) = delete;
+  CFolderWriteGrant& operator=(const CFolderWriteGrant&) = delete;
+  void Follow(const std::string& strSysNew) {
+    if (!m_strFolder.empty()) m_strFolder = strSysNew;
+  }
+
+ private:
+  std::string m_strFolder;
+  mode_t m_nMode = 0;
+};
+
 }  // namespace
 
 bool IsUsableName(const std::string& strName) {
@@ -93,12 +126,20 @@ bool ClearAttributes(const std::string& strPath) {
 
 bool DeleteFile(const std::string& strPath) {
   std::string strSys;
-  return Sys(strPath, strSys) && unlink(strSys.c_str()) == 0;
+  if (!Sys(strPath, strSys)) return false;
+  if (unlink(strSys.c_str()) == 0) return true;
+  if (errno != EACCES) return false;
+  const CFolderWriteGrant grant(ParentOf(strSys));
+  return unlink(strSys.c_str()) == 0;
 }
 
 bool RemoveFolder(const std::string& strPath) {
   std::string strSys;
-  return Sys(strPath, strSys) && rmdir(strSys.c_str()) == 0;
+  if (!Sys(strPath, strSys)) return false;
+  if (rmdir(strSys.c_str()) == 0) return true;
+  if (errno != EACCES) return false;
+  const CFolderWriteGrant grant(ParentOf(strSys));
+  return rmdir(strSys.c_str()) == 0;
 }
 
 bool CreateFolder(const std::string& strPath) {
@@ -110,6 +151,14 @@ bool RenamePath(const std::string& strFrom, const std::string& strTo, int* pErrn
   std::string strSysFrom, strSysTo;
   bool bOk = Sys(strFrom, strSysFrom) && Sys(strTo, strSysTo) &&
              std::rename(strSysFrom.c_str(), strSysTo.c_str()) == 0;
+  if (!bOk && errno == EACCES) {
+    // The folder it leaves, and a folder that moves to another parent (its
+    // ".." entry changes), need write permission for the rename only.
+    const CFolderWriteGrant parent(ParentOf(strSysFrom));
+    CFolderWriteGrant moved(strSysFrom);
+    bOk = std::rename(strSysFrom.c_str(), strSysTo.c_str()) == 0;
+    if (bOk) moved.Follow(strSysTo);
+  }
   if (pErrno) *pErrno = bOk ? 0 : errno;
   return bOk;
 }

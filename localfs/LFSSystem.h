@@ -40,10 +40,16 @@ bool IsRealFolder(const std::string& strPath);
 // read-only bit). A link is left alone. False when it cannot be changed.
 bool ClearAttributes(const std::string& strPath);
 
+// A folder's read-only bit guards the folder, not what it holds, as on
+// Windows: deleting an entry, removing an empty subfolder or renaming an
+// entry away from a folder of ours without owner write permission gives it
+// that permission for the change and its own mode back afterwards. (A
+// folder that moves to another parent needs it too: its ".." changes.)
 bool DeleteFile(const std::string& strPath);
 bool RemoveFolder(const std::string& strPath);
 bool CreateFolder(const std::string& strPath);
-// Renames within one file system; the errno of a failure in *pErrno.
+// Renames within one file system, replacing an existing file of the new
+// name in one step; the errno of a failure in *pErrno.
 bool RenamePath(const std::string& strFrom, const std::string& strTo, int* pErrno = nullptr);
 
 // True when the folder strInner is strOuter or lies below it on disk (both

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,14 +35,32 @@ bool CFile::Open(const std::string& strPath, unsigned nFlags, int* pErrno) {
     if (nFlags & modeExclusive) flags |= O_EXCL;
   }
   if (nFlags & modeNoFollow) flags |= O_NOFOLLOW;
+  auto fail = [pErrno](int nErr) {
+    if (pErrno) *pErrno = nErr;
+    return false;
+  };
+  if (nFlags & modeRegular) {
+    struct stat st;
+    const int r = (nFlags & modeNoFollow) ? ::lstat(strPath.c_str(), &st) : ::stat(strPath.c_str(), &st);
+    if (r == 0 && !S_ISREG(st.st_mode)) return fail(EINVAL);
+    if (r != 0 && !(nFlags & modeCreate)) return fail(errno);
+    // Should the name be swapped for a pipe meanwhile, the open does not wait.
+    flags |= O_NONBLOCK;
+  }
   const mode_t mode = (nFlags & modePrivate) ? 0600 : 0666;
   int fd;
   do {
     fd = ::open(strPath.c_str(), flags, mode);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    if (pErrno) *pErrno = errno;
-    return false;
+  if (fd < 0) return fail(errno);
+  if (nFlags & modeRegular) {
+    struct stat st;
+    const int nFlagsNow = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || nFlagsNow < 0 ||
+        ::fcntl(fd, F_SETFL, nFlagsNow & ~O_NONBLOCK) != 0) {
+      ::close(fd);
+      return fail(EINVAL);
+    }
   }
   m_fd = fd;
   m_strPath = strPath;
@@ -315,6 +334,75 @@ bool CreateTempFile(const std::string& strPrefix, const std::string& strSuffix, 
     if (err != EEXIST) return false;
   }
   return false;
+}
+
+// --- part files ---
+
+namespace {
+
+std::atomic<unsigned> g_nPartSerial{0};
+constexpr int kPartNameAttempts = 100;
+
+}  // namespace
+
+bool CPartFile::Create(const std::string& strTarget, CFile& file) {
+  Discard();
+  const size_t nSlash = strTarget.rfind('/');
+  const std::string strFolder = nSlash == std::string::npos ? "." : strTarget.substr(0, nSlash);
+  const std::string strStem = strFolder + "/.brisendal-" + std::to_string(::getpid()) + "-";
+  for (int i = 0; i < kPartNameAttempts; ++i) {
+    const std::string strPath = strStem + std::to_string(g_nPartSerial++) + ".part";
+    int nErr = 0;
+    if (file.Open(strPath,
+                  CFile::modeWrite | CFile::modeCreate | CFile::modeExclusive | CFile::modeNoFollow |
+                      CFile::modePrivate,
+                  &nErr)) {
+      m_strTarget = strTarget;
+      m_strPath = strPath;
+      return true;
+    }
+    if (nErr != EEXIST) return false;
+  }
+  return false;
+}
+
+bool CPartFile::Place(bool bReplace) {
+  if (m_strPath.empty()) return false;
+  struct stat st;
+  const bool bReplacesFile = ::lstat(m_strTarget.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  const mode_t nMode = bReplacesFile ? (st.st_mode & 07777) : static_cast<mode_t>(NewFileMode());
+  // The permissions are not worth a failed transfer.
+  if (::fchmodat(AT_FDCWD, m_strPath.c_str(), nMode, AT_SYMLINK_NOFOLLOW) != 0)
+    (void)::chmod(m_strPath.c_str(), nMode);
+  const int nResult = bReplace ? ::rename(m_strPath.c_str(), m_strTarget.c_str())
+                               : ::renameat2(AT_FDCWD, m_strPath.c_str(), AT_FDCWD,
+                                             m_strTarget.c_str(), RENAME_NOREPLACE);
+  if (nResult != 0) return false;
+  m_strPath.clear();
+  return true;
+}
+
+void CPartFile::Discard() {
+  if (!m_strPath.empty()) ::unlink(m_strPath.c_str());
+  m_strPath.clear();
+}
+
+unsigned NewFileMode() {
+  // The umask can only be read without changing it from /proc; changing
+  // it to read it would race with every other thread that creates files.
+  unsigned nMask = 022;
+  if (FILE* pStatus = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, pStatus)) {
+      unsigned nValue = 0;
+      if (std::sscanf(line, "Umask: %o", &nValue) == 1) {
+        nMask = nValue;
+        break;
+      }
+    }
+    std::fclose(pStatus);
+  }
+  return 0666u & ~nMask;
 }
 
 std::string GetProgramPath() {

@@ -37,6 +37,11 @@ class CFile : public CFileBase {
     modeExclusive = 0x4000,   // with modeCreate: fail if the name exists
     modeNoFollow = 0x8000,    // do not open through a symbolic link
     modePrivate = 0x10000,    // create with mode 0600
+    // Only a regular file: its type is checked before it is opened, and it
+    // is opened without waiting, so that a named pipe or a device (which
+    // could block the open until a writer comes, or have an effect of its
+    // own when opened) is never opened. Anything else fails with EINVAL.
+    modeRegular = 0x20000,
   };
   CFile() = default;
   ~CFile() override;
@@ -137,6 +142,40 @@ std::string GetTempFolder();
 // named prefix + a number + suffix in the temporary folder, and opens it
 // for reading and writing. The name never existed before the call.
 bool CreateTempFile(const std::string& strPrefix, const std::string& strSuffix, CFile& file);
+
+// A new file that takes the place of a target only once it is whole. It is
+// made beside the target, in the same folder, as ".brisendal-<pid>-<n>.part",
+// exclusively, with mode 0600 and never through a link, so that the target
+// stays as it was until Place() renames the new file over it in one step.
+// The destructor removes the file unless it was placed.
+class CPartFile {
+ public:
+  CPartFile() = default;
+  ~CPartFile() { Discard(); }
+  CPartFile(const CPartFile&) = delete;
+  CPartFile& operator=(const CPartFile&) = delete;
+
+  // Makes the file for strTarget (a system path) and opens file on it for
+  // writing; false when no such file could be made.
+  bool Create(const std::string& strTarget, CFile& file);
+  // Puts the file in the target's place, with the permission bits of the
+  // regular file it replaces or those of a new file (NewFileMode). A link
+  // at the target is replaced, never followed. With bReplace false the
+  // file goes only where nothing is. False when it could not be placed; it
+  // then stays for Discard.
+  bool Place(bool bReplace);
+  void Discard();
+  const std::string& GetPath() const { return m_strPath; }
+  const std::string& GetTarget() const { return m_strTarget; }
+
+ private:
+  std::string m_strTarget;
+  std::string m_strPath;  // "" once placed or discarded
+};
+
+// The permission bits that a file created now gets when nobody chooses
+// them: 0666 less the process's umask.
+unsigned NewFileMode();
 
 // Folder of the running executable (from /proc/self/exe), without "/".
 std::string GetProgramFolder();

@@ -12,8 +12,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/Thread.h"
 
@@ -40,6 +45,13 @@ AddrInfoPtr ResolveIPv4(const std::string& strHost, uint16_t nPort, bool bPassiv
   return AddrInfoPtr(pResult);
 }
 
+std::atomic<NameLookup> g_fnLookup{nullptr};
+
+bool IsDottedAddress(const std::string& strHost) {
+  in_addr addr{};
+  return inet_pton(AF_INET, strHost.c_str(), &addr) == 1;
+}
+
 bool NameOf(const sockaddr_in& addr, std::string& strAddress, uint16_t& nPort) {
   char buf[INET_ADDRSTRLEN] = {};
   if (!inet_ntop(AF_INET, &addr.sin_addr, buf, sizeof buf)) return false;
@@ -49,6 +61,18 @@ bool NameOf(const sockaddr_in& addr, std::string& strAddress, uint16_t& nPort) {
 }
 
 }  // namespace
+
+void SetNameLookup(NameLookup fnLookup) { g_fnLookup = fnLookup; }
+
+// One lookup, shared by the connect that waits for it and the helper thread
+// that makes it: whichever ends last frees it, so a connect that gave up
+// leaves nothing behind for the helper to write into.
+struct CSocket::CLookup {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool bDone = false;
+  AddrInfoPtr pResult;
+};
 
 CAsyncSocket::CAsyncSocket() = default;
 
@@ -235,11 +259,15 @@ bool CSocket::WaitFor(short events, std::chrono::steady_clock::time_point deadli
     CWinThread* pOwner = m_pOwner;
     if (pOwner && pOwner->IsOnThread()) {
       // Serve the thread's other sockets while this one waits; this one is
-      // polled too (so the wait ends early) but gets no callbacks.
-      const short nOld = m_nBlockingEvents;
+      // polled too (so the wait ends early) but gets no callbacks. A
+      // callback that throws (out of memory) leaves the mark as it was.
+      struct CMark {
+        short& nEvents;
+        short nOld;
+        ~CMark() { nEvents = nOld; }
+      } mark{m_nBlockingEvents, m_nBlockingEvents};
       m_nBlockingEvents = events;
       pOwner->PumpSockets(std::chrono::milliseconds(roundMs));
-      m_nBlockingEvents = nOld;
     } else {
       ::poll(&own, 1, static_cast<int>(roundMs));
     }
@@ -263,6 +291,33 @@ bool CSocket::ConnectTo(const void* pAddr, unsigned nAddrLen, std::chrono::stead
   return true;
 }
 
+bool CSocket::WaitForLookup(CLookup& lookup, std::chrono::steady_clock::time_point deadline) {
+  for (;;) {
+    if (ShouldStop()) {
+      m_nLastError = SOCK_ESTOPPED;
+      return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      m_nLastError = ETIMEDOUT;
+      return false;
+    }
+    CWinThread* pOwner = m_pOwner;
+    if (pOwner && pOwner->IsOnThread()) {
+      // The thread's other sockets are served meanwhile, in short rounds,
+      // since nothing wakes the poll when the lookup answers.
+      {
+        std::lock_guard<std::mutex> lock(lookup.mutex);
+        if (lookup.bDone) return true;
+      }
+      pOwner->PumpSockets(std::chrono::milliseconds(5));
+    } else {
+      std::unique_lock<std::mutex> lock(lookup.mutex);
+      if (lookup.cv.wait_for(lock, kPollPeriod, [&] { return lookup.bDone; })) return true;
+    }
+  }
+}
+
 bool CSocket::Connect(const std::string& strHost, uint16_t nPort) {
   const auto deadline = std::chrono::steady_clock::now() + kConnectLimit;
   if (ShouldStop()) {
@@ -270,7 +325,36 @@ bool CSocket::Connect(const std::string& strHost, uint16_t nPort) {
     return false;
   }
   if (!IsOpen() && !Create(m_nBindPort, m_strBindAddress)) return false;
-  AddrInfoPtr addrs = ResolveIPv4(strHost, nPort, false);
+  AddrInfoPtr addrs;
+  NameLookup fnLookup = g_fnLookup;
+  if (IsDottedAddress(strHost) || strHost.empty()) {
+    addrs = ResolveIPv4(strHost, nPort, false);
+  } else {
+    // getaddrinfo cannot be interrupted, and a name server that does not
+    // answer keeps it for many seconds: it runs on a helper thread.
+    auto pLookup = std::make_shared<CLookup>();
+    auto lookUp = [pLookup, strHost, nPort, fnLookup] {
+      addrinfo hints{};
+      hints.ai_family = AF_INET;
+      hints.ai_socktype = SOCK_STREAM;
+      addrinfo* pResult = nullptr;
+      const std::string strPort = std::to_string(nPort);
+      const NameLookup fn = fnLookup ? fnLookup : ::getaddrinfo;
+      const int nErr = fn(strHost.c_str(), strPort.c_str(), &hints, &pResult);
+      std::lock_guard<std::mutex> lock(pLookup->mutex);
+      if (nErr == 0) pLookup->pResult.reset(pResult);
+      pLookup->bDone = true;
+      pLookup->cv.notify_all();
+    };
+    try {
+      std::thread(lookUp).detach();
+    } catch (const std::system_error&) {
+      lookUp();  // no thread to be had: looked up here, as before
+    }
+    if (!WaitForLookup(*pLookup, deadline)) return false;
+    std::lock_guard<std::mutex> lock(pLookup->mutex);
+    addrs = std::move(pLookup->pResult);
+  }
   if (!addrs) {
     m_nLastError = EHOSTUNREACH;
     return false;
@@ -299,14 +383,11 @@ long long CSocket::Send(const void* pBuf, size_t nLen) {
   const char* p = static_cast<const char*>(pBuf);
   size_t nDone = 0;
   while (nDone < nLen) {
-    if (ShouldStop()) {
-      m_nLastError = SOCK_ESTOPPED;
-      return -1;
-    }
     long long n = SendNow(p + nDone, nLen - nDone);
     if (n > 0) {
       nDone += static_cast<size_t>(n);
     } else if (n < 0 && (m_nLastError == EAGAIN || m_nLastError == EWOULDBLOCK)) {
+      // The peer does not take more: the wait sees the stop.
       if (!WaitFor(POLLOUT)) return -1;
     } else {
       if (n == 0) m_nLastError = EPIPE;

@@ -5,12 +5,16 @@
 // The blocking calls of CSocket (Connect, Send, Receive, Accept) wait in
 // short poll rounds and give up with an error as soon as the socket's stop
 // predicate says so, so a stop request is never left waiting on the network.
+// That includes the name lookup of a connect, which runs on a helper
+// thread while the connect waits for it.
 #pragma once
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+
+struct addrinfo;
 
 namespace plat {
 
@@ -87,9 +91,14 @@ class CAsyncSocket {
 class CSocket : public CAsyncSocket {
  public:
   // Blocking connect to host (name or dotted address) and port. Waits in
-  // short rounds; fails when the stop predicate turns true.
+  // short rounds; fails when the stop predicate turns true, also while the
+  // name is still being looked up (the lookup is then left to finish on its
+  // own thread, and its answer is dropped).
   bool Connect(const std::string& strHost, uint16_t nPort);
-  // Sends all bytes (blocking); returns the count sent, or -1 on error or stop.
+  // Sends all bytes (blocking); returns the count sent, or -1 on error or
+  // stop. What the connection takes at once goes out also while stopping
+  // (an ABOR after a Stop); only a wait for a peer that does not read gives
+  // up on the stop.
   long long Send(const void* pBuf, size_t nLen);
   // Waits until some data arrived, the peer closed (0) or an error/stop (-1).
   long long Receive(void* pBuf, size_t nLen);
@@ -108,8 +117,18 @@ class CSocket : public CAsyncSocket {
   bool WaitFor(short events, std::chrono::steady_clock::time_point deadline);
   bool ConnectTo(const void* pAddr, unsigned nAddrLen,
                  std::chrono::steady_clock::time_point deadline);
+  // Waits (as the other blocking calls do) until the lookup has answered.
+  struct CLookup;
+  bool WaitForLookup(CLookup& lookup, std::chrono::steady_clock::time_point deadline);
   std::function<bool()> m_fnStop;
 };
+
+// The name lookup of Connect: getaddrinfo, unless a test puts another in
+// its place (null puts getaddrinfo back). Dotted addresses are never looked
+// up this way.
+using NameLookup = int (*)(const char* pHost, const char* pService, const addrinfo* pHints,
+                           addrinfo** ppResult);
+void SetNameLookup(NameLookup fnLookup);
 
 // The first IPv4 address that the local host name resolves to, dotted.
 bool ResolveLocalHostAddress(std::string& strAddress);

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "platform/Socket.h"
@@ -234,11 +235,21 @@ bool CWinThread::TakeMessage(ThreadMsg& msg) {
 
 void CWinThread::Loop() {
   while (!m_bQuit) {
-    ReleaseDueTimers();
-    ThreadMsg msg;
-    for (int i = 0; i < kMessagesPerRound && !m_bQuit && TakeMessage(msg); ++i) PreTranslateMessage(msg);
-    if (m_bQuit) break;
-    DispatchSockets(ReleaseDueTimers(), true);
+    try {
+      ReleaseDueTimers();
+      ThreadMsg msg;
+      for (int i = 0; i < kMessagesPerRound && !m_bQuit && TakeMessage(msg); ++i) PreTranslateMessage(msg);
+      if (m_bQuit) break;
+      DispatchSockets(ReleaseDueTimers(), true);
+    } catch (const std::bad_alloc&) {
+      // A blocking wait inside the step lets the failure through to here,
+      // so that the whole step is left before the thread deals with it.
+      try {
+        OnAllocationFailure();
+      } catch (const std::bad_alloc&) {
+        // Nothing more to be done for this step; the loop goes on.
+      }
+    }
   }
 }
 
@@ -331,10 +342,16 @@ void CAsyncSocket::HandlePollResult(short revents) {
     return std::find(pOwner->m_sockets.begin(), pOwner->m_sockets.end(), self) != pOwner->m_sockets.end() &&
            self->m_fd == fd;
   };
-  // Runs one callback with the re-entry guard; false when the socket went away.
+  // Runs one callback with the re-entry guard; false when the socket went
+  // away. A callback that throws (out of memory) leaves the guard as it was.
   auto call = [&](auto&& fn) {
     ++m_nCallbackDepth;
-    fn();
+    try {
+      fn();
+    } catch (...) {
+      if (alive()) --m_nCallbackDepth;
+      throw;
+    }
     if (!alive()) return false;
     --m_nCallbackDepth;
     return true;

@@ -64,6 +64,10 @@ class CWinThread {
   // Returns true when the message was handled. Unhandled messages are
   // dropped, except that WM_QUIT-like ends are requested via ExitThread.
   virtual bool PreTranslateMessage(const ThreadMsg& msg) { (void)msg; return false; }
+  // Called on the thread when a message handler or a socket notification
+  // ran out of memory (std::bad_alloc): the step is dropped and the loop
+  // goes on, so that no allocation failure on a worker ends the program.
+  virtual void OnAllocationFailure() {}
 
   // Ends the loop after the message being handled (call on the thread).
   void ExitThread(int nExitCode = 0);

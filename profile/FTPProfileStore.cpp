@@ -28,14 +28,21 @@ std::string FolderOf(const std::string& strPath) {
   return strPath.substr(0, n);
 }
 
-// A profile reached through a symbolic link is replaced where it really
-// lies, so that the link stays.
+// A profile reached through symbolic links is replaced where it really
+// lies, so that the links stay; a dangling link names the file to create.
 std::string ResolveTarget(const std::string& strPath) {
-  struct stat st;
-  if (::lstat(strPath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return strPath;
-  char buf[PATH_MAX];
-  if (!::realpath(strPath.c_str(), buf)) return strPath;
-  return buf;
+  constexpr int kMaxLinks = 40;  // as the system's own limit on a chain
+  std::string strTarget = strPath;
+  for (int i = 0; i < kMaxLinks; ++i) {
+    struct stat st;
+    if (::lstat(strTarget.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return strTarget;
+    char buf[PATH_MAX];
+    const ssize_t n = ::readlink(strTarget.c_str(), buf, sizeof buf);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof buf) return strTarget;
+    const std::string strLink(buf, static_cast<size_t>(n));
+    strTarget = strLink[0] == '/' ? strLink : FolderOf(strTarget) + "/" + strLink;
+  }
+  return strTarget;  // a loop: the write fails on it
 }
 
 void SyncFolder(const std::string& strFolder) {
@@ -46,7 +53,7 @@ void SyncFolder(const std::string& strFolder) {
 }
 
 bool CreateTempBeside(const std::string& strTarget, plat::CFile& file, std::string& strTemp,
-                      std::string& strError) {
+                      std::string& strError, int& nErr) {
   static const char kHex[] = "0123456789abcdef";
   std::random_device rd;
   std::mt19937 gen(rd());
@@ -54,7 +61,7 @@ bool CreateTempBeside(const std::string& strTarget, plat::CFile& file, std::stri
     std::string strSuffix = ".tmp-";
     for (int i = 0; i < 4; ++i) strSuffix += kHex[gen() & 0xF];
     strTemp = strTarget + strSuffix;
-    int nErr = 0;
+    nErr = 0;
     if (file.Open(strTemp,
                   plat::CFile::modeWrite | plat::CFile::modeCreate | plat::CFile::modeExclusive |
                       plat::CFile::modeNoFollow | plat::CFile::modePrivate,
@@ -115,7 +122,8 @@ CDefaultLocation DefaultPath() {
 bool ReadWholeFile(const std::string& strPath, std::vector<char>& data, std::string& strError) {
   plat::CFile file;
   int nErr = 0;
-  if (!file.Open(strPath, plat::CFile::modeRead, &nErr)) {
+  // A pipe or a device named as the profile would hold the start.
+  if (!file.Open(strPath, plat::CFile::modeRead | plat::CFile::modeRegular, &nErr)) {
     strError = ErrnoText("cannot open " + strPath, nErr);
     return false;
   }
@@ -133,12 +141,58 @@ bool ReadWholeFile(const std::string& strPath, std::vector<char>& data, std::str
   return true;
 }
 
+namespace {
+
+// The folder holds no room for a new name (somebody else's folder, or one
+// kept read-only): the existing file is overwritten instead. The space is
+// taken first, so that a full disk fails before a byte changes; then the
+// bytes, the length, and the flush to the disk.
+bool WriteInPlace(const std::string& strTarget, const std::vector<char>& data,
+                  std::string& strError) {
+  plat::CFile file;
+  int nErr = 0;
+  if (!file.Open(strTarget, plat::CFile::modeWrite | plat::CFile::modeNoFollow | plat::CFile::modeRegular,
+                 &nErr)) {
+    strError = ErrnoText("cannot create a file beside " + strTarget + " nor open it", nErr);
+    return false;
+  }
+  const int fd = file.GetDescriptor();
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    strError = ErrnoText("cannot read the status of " + strTarget, errno);
+    return false;
+  }
+  const off_t nSize = static_cast<off_t>(data.size());
+  if (nSize > st.st_size && ::fallocate(fd, 0, 0, nSize) != 0 && errno != EOPNOTSUPP &&
+      errno != ENOSYS) {
+    strError = ErrnoText("no room for the profile in " + strTarget, errno);
+    return false;
+  }
+  // Mode 0600 (it holds passwords); a file of somebody else that we may
+  // write keeps the mode its owner gave it.
+  (void)::fchmod(fd, 0600);
+  if (!file.Write(data.data(), data.size()) || !file.SetLength(nSize) || !file.Flush()) {
+    strError = ErrnoText("cannot write " + strTarget, errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool WriteFileReplacing(const std::string& strPath, const std::vector<char>& data,
                         std::string& strError) {
   const std::string strTarget = ResolveTarget(strPath);
   plat::CFile file;
   std::string strTemp;
-  if (!CreateTempBeside(strTarget, file, strTemp, strError)) return false;
+  int nTempErr = 0;
+  if (!CreateTempBeside(strTarget, file, strTemp, strError, nTempErr)) {
+    struct stat st;
+    if ((nTempErr == EACCES || nTempErr == EPERM) && ::lstat(strTarget.c_str(), &st) == 0 &&
+        S_ISREG(st.st_mode))
+      return WriteInPlace(strTarget, data, strError);
+    return false;
+  }
 
   auto fail = [&](const std::string& strWhat) {
     strError = ErrnoText(strWhat, errno);

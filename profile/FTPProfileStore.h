@@ -11,7 +11,16 @@
 // to the disk and then renamed over the old one; the folder is flushed
 // last. On any failure the temporary file is removed and the old file is
 // left as it was. The new file has mode 0600 (it holds passwords), which
-// also tightens a profile that was readable by others.
+// also tightens a profile that was readable by others. A profile reached
+// through symbolic links is replaced where the links lead (a dangling link
+// names the file to create), so that the links stay.
+//
+// A folder where no new file may be made (a profile named on the command
+// line in a folder that is not the user's, or one kept without write
+// permission) leaves one way: the existing file is written in place. Its
+// room is taken before any byte changes, so that a full disk keeps the old
+// file; then it is written, cut to its length and flushed to the disk. Only
+// a failure in the middle of that write can leave it damaged.
 #pragma once
 #include <string>
 #include <vector>

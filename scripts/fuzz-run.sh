@@ -2,8 +2,9 @@
 # A short libFuzzer run of one target: fuzz-run.sh TARGET CORPUS_DIR
 set -euo pipefail
 target=$1; corpus=$2
+# Exit status 77 (ctest's skip) when the target was not built.
 if [ ! -x "$target" ]; then
-  echo "fuzz target $target was not built (run scripts/build.sh --fuzz)"; exit 1
+  echo "fuzz target $target was not built (run scripts/build.sh --fuzz): skipped"; exit 77
 fi
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true

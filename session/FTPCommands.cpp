@@ -100,33 +100,40 @@ std::string CFTPRemoteManager::BuildPathArgument(int nCommand, const std::string
 bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument, bool bIsFile) {
   const char* pWord = CommandWord(nCommand);
   if (!pWord) {
-    ReportFailure(RESULT_FAILED, {}, false);
+    ReportFailure(RESULT_FAILED, {}, EReport::IfWanted);
     return false;
   }
   std::string strArg;
   if (nCommand != CMD_LIST) {
     const bool bKeep = nCommand == CMD_RETR &&
                        TheAppState().m_nCurrentOperation == OP_VIEW_TEXT_FULLPATH;
-    const std::string strLogin = m_pLoginFolder ? m_pLoginFolder->GetPath(false) : std::string();
+    const std::string strLogin = m_pLoginFolder ? m_pLoginFolder->GetPath() : std::string();
     strArg = BuildPathArgument(nCommand, strArgument, bIsFile, strLogin, m_nServerType, bKeep);
   }
   if (!IsSafeArgument(strArg)) {
     // A line break inside an argument would send a second command of the
     // server's choosing. The action fails (a connect does not retry: the
     // input, not the server, is at fault).
-    ReportFailure(RESULT_FAILED, {}, false);
+    ReportFailure(RESULT_FAILED, {}, EReport::IfWanted);
     return false;
   }
   std::string strLine = pWord;
   if (!strArg.empty()) strLine += " " + strArg;
 
-  DiscardStaleReplies();
+  // A reply that is already queued was sent before the server saw this
+  // command, so it cannot be this command's reply. Before ABOR such replies
+  // still belong to the transfer being aborted (its final 226 may be among
+  // them): the machine takes them in the abort sequence, which the reply
+  // to ABOR then ends.
+  if (nCommand != CMD_ABOR) DiscardStaleReplies();
   if (m_bConnectionLost || !m_pCtrlSocket || !m_pCtrlSocket->IsOpen()) {
     OnControlConnectionLost();
     return false;
   }
   const std::string strWire = strLine + "\r\n";
   if (m_pCtrlSocket->Send(strWire.data(), strWire.size()) < 0) {
+    // Broken, or given up on a stop while the server read nothing more:
+    // part of the line may be out, so the connection cannot go on.
     OnControlConnectionLost();
     return false;
   }

@@ -13,11 +13,10 @@
 
 namespace {
 
-bool IsPositive(uint16_t nCode) { return nCode >= 200 && nCode <= 399; }
+// The state names, for the helpers here as for the session's own members.
+using enum res::EState;
 
-void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
-  pAction->SetState(static_cast<int>(session.m_nPane), nState);
-}
+bool IsPositive(uint16_t nCode) { return nCode >= 200 && nCode <= 399; }
 
 }  // namespace
 
@@ -27,10 +26,10 @@ bool CFTPRemoteManager::UsesProxy() const {
 
 void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
   switch (pAction->m_nState) {
-    case 1: {
+    case STATE_TRY_CONNECT: {
       if (m_pCtrlSocket->IsOpen()) m_pCtrlSocket->Close();
       const bool bProxy = UsesProxy();
-      Enter(*this, pAction, bProxy ? 2 : 6);
+      Enter(*this, pAction, bProxy ? STATE_CONTACT_PROXY : STATE_CONTACT_HOST);
       const bool bConnected =
           bProxy ? m_pCtrlSocket->ConnectTo(m_strProxyAddress, m_nProxyPort)
                  : m_pCtrlSocket->ConnectTo(pAction->m_strHostAddress, pAction->m_nPort);
@@ -42,10 +41,10 @@ void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
         FinishAction();
         return;
       }
-      Enter(*this, pAction, bProxy ? 3 : 7);
+      Enter(*this, pAction, bProxy ? STATE_PROXY_WELCOME : STATE_WELCOME);
       return;
     }
-    case 15:
+    case STATE_LOGIN_CONTENT:
       // The login folder's explore has run; the window needs its content.
       if (!pAction->GetFolderContent()) pAction->m_nResult = RESULT_NO_LOGIN_CONTENT;
       FinishAction();
@@ -62,11 +61,11 @@ namespace {
 void AfterLogin(CFTPRemoteManager& session, CFTPActionConnect* pAction) {
   if (!pAction->m_strLoginFolder.empty()) {
     if (!session.SendCommand(CFTPRemoteManager::CMD_CWD_INITIAL, pAction->m_strLoginFolder)) return;
-    Enter(session, pAction, 10);
+    Enter(session, pAction, STATE_LOGIN_FOLDER);
     return;
   }
   if (!session.SendCommandValue(CFTPRemoteManager::CMD_REST, 100)) return;
-  Enter(session, pAction, 11);
+  Enter(session, pAction, STATE_REST_PROBE);
 }
 
 // The proxy login is recorded in the settings on the window thread, which
@@ -87,7 +86,7 @@ void StartLoginFolder(CFTPRemoteManager& session, CFTPActionConnect* pAction,
   session.StartChild(pAction,
              new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData, session.m_pWorkFolder.get(), true,
                                false),
-             15);
+             STATE_LOGIN_CONTENT);
   // The child runs from the next WM_SESSION_RUN (this runs from a reply).
   session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
 }
@@ -96,46 +95,46 @@ void StartLoginFolder(CFTPRemoteManager& session, CFTPActionConnect* pAction,
 void ReplyLogin(CFTPRemoteManager& session, CFTPActionConnect* pAction,
                 const std::vector<std::string>& lines, uint16_t nCode) {
   switch (pAction->m_nState) {
-    case 8:
+    case STATE_USER:
       if (nCode == 230) {
         AfterLogin(session, pAction);
         return;
       }
       if (nCode == 331) {
-        if (session.SendCommand(CFTPRemoteManager::CMD_PASS, pAction->m_strPassword)) Enter(session, pAction, 9);
+        if (session.SendCommand(CFTPRemoteManager::CMD_PASS, pAction->m_strPassword)) Enter(session, pAction, STATE_PASS);
         return;
       }
       break;
-    case 9:
+    case STATE_PASS:
       if (nCode != 230) break;
       AfterLogin(session, pAction);
       return;
-    case 10:
+    case STATE_LOGIN_FOLDER:
       if (nCode != 250) {
         plat::MessageBox("Failed to change initial remote folder!\n" +
                              (lines.empty() ? std::string() : lines.front()),
                          plat::MB_OK | plat::MB_ICONWARNING);
       }
-      if (session.SendCommandValue(CFTPRemoteManager::CMD_REST, 100)) Enter(session, pAction, 11);
+      if (session.SendCommandValue(CFTPRemoteManager::CMD_REST, 100)) Enter(session, pAction, STATE_REST_PROBE);
       return;
-    case 11:
+    case STATE_REST_PROBE:
       session.m_bResumeSupported = nCode == 350;
       if (session.m_bResumeSupported) {
-        if (session.SendCommandValue(CFTPRemoteManager::CMD_REST, 0)) Enter(session, pAction, 12);
+        if (session.SendCommandValue(CFTPRemoteManager::CMD_REST, 0)) Enter(session, pAction, STATE_REST_RESET);
       } else if (session.SendCommand(CFTPRemoteManager::CMD_SYST, std::string())) {
-        Enter(session, pAction, 13);
+        Enter(session, pAction, STATE_SYST);
       }
       return;
-    case 12:
-      if (session.SendCommand(CFTPRemoteManager::CMD_SYST, std::string())) Enter(session, pAction, 13);
+    case STATE_REST_RESET:
+      if (session.SendCommand(CFTPRemoteManager::CMD_SYST, std::string())) Enter(session, pAction, STATE_SYST);
       return;
-    case 13:
+    case STATE_SYST:
       // A multi-line answer, or a refusal, leaves the type as it is.
       if (nCode >= 200 && nCode <= 299 && lines.size() == 1)
         session.m_nServerType = session.ServerTypeFromSyst(lines.front().size() > 4 ? lines.front().substr(4) : "");
-      if (session.SendCommand(CFTPRemoteManager::CMD_PWD, std::string())) Enter(session, pAction, 14);
+      if (session.SendCommand(CFTPRemoteManager::CMD_PWD, std::string())) Enter(session, pAction, STATE_PWD);
       return;
-    case 14:
+    case STATE_PWD:
       if (nCode != 257) break;
       StartLoginFolder(session, pAction, lines.empty() ? std::string() : lines.front());
       return;
@@ -156,38 +155,38 @@ void CFTPRemoteManager::ReplyConnect(CFTPActionConnect* pAction,
   // The proxy's own steps, and the states whose accepted codes differ.
   if (bProxy) {
     switch (nState) {
-      case 3:
+      case STATE_PROXY_WELCOME:
         if (!IsPositive(nCode)) break;
         if (m_nFirewallType == FIREWALL_SITE || m_nFirewallType == FIREWALL_USER_AT_HOST_PROXY) {
-          if (SendCommand(CMD_USER, m_strProxyUserID)) Enter(*this, pAction, 4);
+          if (SendCommand(CMD_USER, m_strProxyUserID)) Enter(*this, pAction, STATE_PROXY_USER);
         } else if (m_nFirewallType == FIREWALL_USER_AT_HOST) {
           m_pCtrlSocket->m_strHost = pAction->m_strHostAddress;
-          if (SendCommand(CMD_USER, strUserAtHost)) Enter(*this, pAction, 8);
+          if (SendCommand(CMD_USER, strUserAtHost)) Enter(*this, pAction, STATE_USER);
         } else {
           m_pCtrlSocket->m_strHost = pAction->m_strHostAddress;
-          if (SendCommand(CMD_OPEN, pAction->m_strHostAddress)) Enter(*this, pAction, 7);
+          if (SendCommand(CMD_OPEN, pAction->m_strHostAddress)) Enter(*this, pAction, STATE_WELCOME);
         }
         return;
-      case 4:
+      case STATE_PROXY_USER:
         if (!IsPositive(nCode)) break;
-        if (SendCommand(CMD_PASS, m_strProxyPassword)) Enter(*this, pAction, 5);
+        if (SendCommand(CMD_PASS, m_strProxyPassword)) Enter(*this, pAction, STATE_PROXY_PASS);
         return;
-      case 5:
+      case STATE_PROXY_PASS:
         if (!IsPositive(nCode)) break;
         if (m_nFirewallType != FIREWALL_SITE && m_nFirewallType != FIREWALL_USER_AT_HOST_PROXY)
           break;
         RecordProxyLogin(*this);
         m_pCtrlSocket->m_strHost = pAction->m_strHostAddress;
         if (m_nFirewallType == FIREWALL_SITE) {
-          if (SendCommand(CMD_SITE, pAction->m_strHostAddress)) Enter(*this, pAction, 7);
+          if (SendCommand(CMD_SITE, pAction->m_strHostAddress)) Enter(*this, pAction, STATE_WELCOME);
         } else {
-          if (SendCommand(CMD_USER, strUserAtHost)) Enter(*this, pAction, 8);
+          if (SendCommand(CMD_USER, strUserAtHost)) Enter(*this, pAction, STATE_USER);
         }
         return;
-      case 7:
+      case STATE_WELCOME:
         // The reply to OPEN or SITE.
         if (!IsPositive(nCode)) break;
-        if (SendCommand(CMD_USER, pAction->m_strUserID)) Enter(*this, pAction, 8);
+        if (SendCommand(CMD_USER, pAction->m_strUserID)) Enter(*this, pAction, STATE_USER);
         return;
       default:
         ReplyLogin(*this, pAction, lines, nCode);
@@ -196,12 +195,12 @@ void CFTPRemoteManager::ReplyConnect(CFTPActionConnect* pAction,
     FailAction(RESULT_FAILED, nCode, lines);
     return;
   }
-  if (nState == 7) {
+  if (nState == STATE_WELCOME) {
     if (nCode != 220) {
       FailAction(RESULT_FAILED, nCode, lines);
       return;
     }
-    if (SendCommand(CMD_USER, pAction->m_strUserID)) Enter(*this, pAction, 8);
+    if (SendCommand(CMD_USER, pAction->m_strUserID)) Enter(*this, pAction, STATE_USER);
     return;
   }
   ReplyLogin(*this, pAction, lines, nCode);

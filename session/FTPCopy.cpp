@@ -8,9 +8,19 @@
 // Every transfer sends TYPE with the letter the settings give the remote
 // file's name. Text transfers convert line ends on the local side (see
 // FTPTransferFile.h), so a text download is never resumed: offsets on the
-// wire and on disk differ. A local read or write that fails (a full disk)
-// fails the file and never counts as copied; a download that could not be
-// written leaves no partial file behind.
+// wire and on disk differ.
+//
+// A file counts as copied only when its data arrived or went out whole: a
+// data connection that was reset, a download shorter than the size its
+// reply to RETR announced, an active download whose server never
+// connected, a send that failed and a local read or write that failed (a
+// full disk) fail the file, whatever the server's final reply says, and a
+// move then keeps its source. A download goes into a new file beside its
+// destination that takes the destination's place only when it is whole, so
+// a failed one leaves the destination as it was; a resumed download appends
+// to the destination itself and a failure cuts it back. Nothing in the
+// local destination is followed through a link: a link where a file goes
+// is replaced by the file, a link where a folder goes is refused.
 #include <filesystem>
 #include <memory>
 
@@ -29,16 +39,14 @@
 
 namespace {
 
+using enum res::EState;  // the copy machines name their states
+
 // Replace choices of a copy (m_nReplaceChoice) and of a request
 // (m_nReplaceAllChoice).
 constexpr uint8_t kChoiceAsk = 0;
 constexpr uint8_t kChoiceOverwrite = 1;
 constexpr uint8_t kChoiceResume = 2;
 constexpr uint8_t kChoiceSkip = 3;
-
-void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
-  pAction->SetState(static_cast<int>(session.m_nPane), nState);
-}
 
 bool ChildSucceeded(const CFTPAction* pAction) {
   return pAction->m_pChild && pAction->m_pChild->Succeeded();
@@ -56,7 +64,7 @@ bool IsTextType(const std::string& strType) { return strType == "A"; }
 
 std::string SystemPath(const CFTPFile& local) {
   std::string strSystem;
-  if (!plat::ToSystemPath(local.GetPath(false), strSystem)) return std::string();
+  if (!plat::ToSystemPath(local.GetPath(), strSystem)) return std::string();
   return strSystem;
 }
 
@@ -81,21 +89,29 @@ void RemoveTempFile(CFTPActionCopy* pAction) {
   if (!strPath.empty()) std::filesystem::remove(strPath, ec);
 }
 
-// A download that could not be written: a new file is removed, a resumed
-// one goes back to the length it had before the resume.
-void DiscardPartialDownload(CFTPActionCopy* pAction) {
+// What a receive that failed leaves: a download's new file is removed (the
+// destination stays as it was), a resumed destination goes back to the
+// length it had before the resume; a remote-to-remote copy's temporary
+// file goes.
+void DiscardReceived(CFTPActionCopy* pAction) {
   if (pAction->m_pFile2) {
     pAction->m_pFile2->Close();
     pAction->m_pFile2.reset();
   }
-  if (!pAction->m_pDestination) return;
-  if (pAction->m_nResumeOffset > 0) {
-    std::error_code ec;
-    const std::string strSystem = SystemPath(*pAction->m_pDestination);
-    if (!strSystem.empty()) std::filesystem::resize_file(strSystem, pAction->m_nResumeOffset, ec);
+  RemoveTempFile(pAction);
+  if (pAction->m_pPartFile) {
+    pAction->m_pPartFile.reset();
     return;
   }
-  ForceDeleteFile(pAction->m_pDestination->GetPath(false));
+  const bool bDownload = (pAction->m_nDirection & ~CFTPConstants::DIR_MOVE) ==
+                         CFTPConstants::DIR_REMOTE_TO_LOCAL;
+  // Without a new file the download was resumed into the destination.
+  if (!bDownload || !pAction->m_pDestination) return;
+  const std::string strSystem = SystemPath(*pAction->m_pDestination);
+  plat::CFile file;
+  if (!strSystem.empty() &&
+      file.Open(strSystem, plat::CFile::modeReadWrite | plat::CFile::modeNoFollow))
+    file.SetLength(static_cast<int64_t>(pAction->m_nResumeOffset));
 }
 
 // The name a copy gives its destination: for an entry of a listing the
@@ -126,7 +142,7 @@ void CFTPRemoteManager::StartCopy(CFTPActionCopy* pAction) {
     FailAction(RESULT_FAILED);
     return;
   }
-  if (pAction->m_nState == 48 && !HasSafeNames(pAction)) {
+  if (pAction->m_nState == STATE_COPY && !HasSafeNames(pAction)) {
     FailAction(RESULT_FAILED);
     return;
   }
@@ -180,8 +196,8 @@ uint8_t ChooseReplace(CFTPRemoteManager& session, const CFTPActionCopy* pAction)
   CFTPManager& manager = *session.m_pManager;
   uint8_t nChoice = manager.m_nReplaceAllChoice;
   if (nChoice != kChoiceAsk) return nChoice;
-  const std::string strExisting = pAction->m_pDestination->GetPath(false);
-  const std::string strNew = session.GetHostLabel() + " : " + pAction->m_pSource->GetPath(false);
+  const std::string strExisting = pAction->m_pDestination->GetPath();
+  const std::string strNew = session.GetHostLabel() + " : " + pAction->m_pSource->GetPath();
   switch (AskOverwriteConfirmation(strExisting, strNew, session.m_bResumeSupported)) {
     case TL_OVERWRITE:
       return kChoiceOverwrite;
@@ -208,34 +224,59 @@ uint8_t ChooseReplace(CFTPRemoteManager& session, const CFTPActionCopy* pAction)
 void OnReceiveStarts(CFTPRemoteManager& session, const std::vector<std::string>& lines) {
   session.m_pListenSocket->AcceptPending();
   CFTPDataSocket& data = *session.m_pDataSocket;
+  // An announced size that is the data socket's own "no transfer" mark
+  // stands for no known size, or what follows would be dropped. It is kept
+  // also when the data has ended already: the final reply checks it.
+  uint64_t nSize = CFTPRemoteManager::ParseExpectedSize(lines);
+  if (nSize == CFTPDataSocket::kNoTransfer) nSize = 0;
+  data.m_nAnnounced = nSize;
   if (!data.IsPrepared()) return;
   // The size counts also when an active server connects only after this
-  // reply: the accept starts the receive then. An announced size that is
-  // the data socket's own "no transfer" mark stands for no known size,
-  // or what follows would be dropped.
-  const uint64_t nSize = CFTPRemoteManager::ParseExpectedSize(lines);
-  data.m_nTotal = nSize == CFTPDataSocket::kNoTransfer ? 0 : nSize;
+  // reply: the accept starts the receive then.
+  data.m_nTotal = nSize;
   if (data.IsOpen()) data.ReceiveData();
 }
 
+// Why the data of a receive that the server calls complete is not whole,
+// or "" when it is. The bytes that came are compared with what the reply
+// to RETR announced (a resumed download announces either the whole file
+// or what is left of it: both pass when everything came).
+std::string ReceiveFault(const CFTPDataSocket& data, const CFTPActionCopy* pAction,
+                         bool bNeverConnected) {
+  if (bNeverConnected) return "No data connection was made";
+  const uint64_t nHave = pAction->m_nResumeOffset + data.m_nMoved;
+  const bool bAnnouncedCame = data.m_nAnnounced != 0 && nHave >= data.m_nAnnounced;
+  if (data.m_bBroken && !bAnnouncedCame)
+    return "Data connection broken after " + std::to_string(data.m_nMoved) + " bytes";
+  if (data.m_nAnnounced != 0 && !bAnnouncedCame)
+    return "Only " + std::to_string(nHave) + " of " + std::to_string(data.m_nAnnounced) +
+           " bytes received";
+  return std::string();
+}
+
 // 226 or 250 to RETR: takes what is left and closes the data connection,
-// which completes the file. True when everything received was written.
-bool OnReceiveEnds(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
+// which completes the file. Returns why the data is not whole ("" when it
+// is); a local fault is in the action's flag.
+std::string OnReceiveEnds(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   // In active mode the final reply can be read before the accept
   // notification of a connection the server already made and closed.
   session.m_pListenSocket->AcceptPending();
+  // Still listening: the server never connected, so nothing came at all.
+  const bool bNeverConnected = session.m_pListenSocket->m_bListening;
   CFTPDataSocket& data = *session.m_pDataSocket;
   if (data.IsOpen()) data.ReceiveData();
   if (data.IsOpen() || data.IsPrepared()) data.Close();
+  if (data.m_bWriteFailed) pAction->m_bLocalFault = true;
   // Closing the data connection closed a download's file; a temporary file
   // stays open for the upload, and what it still holds back goes to the
   // disk now, so that a full disk shows before anything is sent.
   if (pAction->m_pTempFile && !pAction->m_pTempFile->Seek(0)) pAction->m_bLocalFault = true;
-  return !pAction->m_bLocalFault && !data.m_bWriteFailed;
+  return ReceiveFault(data, pAction, bNeverConnected);
 }
 
 // 125 or 150 to STOR: the remote file is being stored; the data goes out
-// now when the connection exists, else when the server connects.
+// now when the connection exists, else when the server connects. A send
+// that fails is kept in the data socket for the final reply.
 void OnSendStarts(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   TheAppState().PostRemoteFileAdded(*pAction->m_pDestination);
   CFTPDataSocket& data = *session.m_pDataSocket;
@@ -246,8 +287,80 @@ void OnSendStarts(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   if (data.m_bConnected) {
     data.SendData();
     data.Close();
-    Enter(session, pAction, 67);
+    Enter(session, pAction, STATE_PUT_SENT);
   }
+}
+
+// What a step of a transfer came to.
+enum class CTransferStep {
+  Running,  // the reply was taken: the transfer, or its abort, goes on
+  Whole,    // the file arrived or went out whole: the machine goes on
+  Failed,   // the action has failed (and may be gone)
+};
+
+// Fails a transfer. What was received goes; the report gives the reason
+// the data is not whole (if that is why), then the server's reply.
+CTransferStep FailTransfer(CFTPRemoteManager& session, CFTPActionCopy* pAction,
+                           const std::string& strFault, uint16_t nCode,
+                           const std::vector<std::string>& lines) {
+  if (pAction->m_nState == STATE_GET_RETR) DiscardReceived(pAction);
+  std::vector<std::string> report;
+  if (!strFault.empty()) report.push_back(strFault);
+  report.insert(report.end(), lines.begin(), lines.end());
+  session.FailAction(CFTPConstants::RESULT_FAILED, nCode, report);
+  return CTransferStep::Failed;
+}
+
+// The replies of a running transfer, alike in every machine: a receive
+// waits in state 60, a send in 66 (for 125 or 150) and 67 (for the final
+// reply). 125 or 150 starts the data; 226 or 250 ends it, and the file
+// counts only when the data arrived or went out whole and nothing failed
+// on the local side. After ABOR every reply that is not the start of the
+// data leads to nAbortState, whose next reply finishes the action.
+CTransferStep OnTransferReply(CFTPRemoteManager& session, CFTPActionCopy* pAction,
+                              const std::vector<std::string>& lines, uint16_t nCode,
+                              uint16_t nAbortState) {
+  const bool bStarts = nCode == 125 || nCode == 150;
+  const bool bEnds = nCode == 226 || nCode == 250;
+  const uint16_t nState = pAction->m_nState;
+  if (nState == STATE_GET_RETR && bStarts) {
+    OnReceiveStarts(session, lines);
+    return CTransferStep::Running;
+  }
+  if (nState == STATE_PUT_STOR && bStarts) {
+    OnSendStarts(session, pAction);
+    return CTransferStep::Running;
+  }
+  std::string strFault;
+  if (nState == STATE_GET_RETR && bEnds) strFault = OnReceiveEnds(session, pAction);
+  if (pAction->m_bAbortSent) {
+    Enter(session, pAction, nAbortState);
+    return CTransferStep::Running;
+  }
+  const bool bSendEnds = nState == STATE_PUT_SENT && bEnds;
+  // Any other reply is a refusal.
+  if (!bSendEnds && !(nState == STATE_GET_RETR && bEnds)) return FailTransfer(session, pAction, "", nCode, lines);
+  const CFTPDataSocket& data = *session.m_pDataSocket;
+  if (bSendEnds && data.m_bBroken)
+    strFault = "Data connection broken after " + std::to_string(data.m_nMoved) + " bytes";
+  if (!strFault.empty() || pAction->m_bLocalFault)
+    return FailTransfer(session, pAction, strFault, nCode, lines);
+  return CTransferStep::Whole;
+}
+
+// A download that arrived whole takes the place of its destination (a
+// resumed one is already there). False when it cannot be put there.
+bool PlaceDownload(CFTPActionCopy* pAction) {
+  if (pAction->m_pFile2) {
+    pAction->m_pFile2->Close();
+    pAction->m_pFile2.reset();
+  }
+  if (pAction->m_bLocalFault) return false;
+  if (!pAction->m_pPartFile) return true;
+  if (!pAction->m_pPartFile->Place(true)) return false;
+  pAction->m_pPartFile.reset();
+  TheAppState().PostLocalFileAdded(pAction->m_pDestination->GetPath());
+  return true;
 }
 
 // The remote source of a move is deleted by a child delete action.
@@ -256,7 +369,7 @@ void StartSourceDelete(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   session.StartChild(pAction,
                      new CFTPActionDel(pAction->m_nID, pAction->m_pCallerData,
                                        pAction->m_pSource.get(), true, false, false),
-                     71);
+                     STATE_DEL_MOVED);
   // Called from reply handlers too: the child runs on the next message.
   session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
 }
@@ -285,7 +398,7 @@ void HandOver(CFTPRemoteManager& session, CFTPRemoteManager* pTo) {
 
 void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
   switch (pAction->m_nState) {
-    case 48: {
+    case STATE_COPY: {
       const std::string strType = TransferType(*pAction->m_pSource);
       const std::string strSystem = SystemPath(*pAction->m_pDestination);
       if (strSystem.empty()) {
@@ -295,7 +408,7 @@ void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
       plat::CFileStatus status;
       pAction->m_nReplaceChoice = kChoiceAsk;
       pAction->m_nResumeOffset = 0;
-      if (lfs::EntryExists(pAction->m_pDestination->GetPath(false))) {
+      if (lfs::EntryExists(pAction->m_pDestination->GetPath())) {
         pAction->m_nReplaceChoice = ChooseReplace(*this, pAction);
         if (pAction->m_nReplaceChoice == kChoiceSkip) {
           FinishAction();
@@ -303,18 +416,20 @@ void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
         }
         if (pAction->m_nReplaceChoice == kChoiceResume) {
           // The wire's offsets of a text transfer are not the file's: it
-          // starts from the beginning instead.
-          if (IsTextType(strType) || !plat::GetFileStatus(strSystem, status) || status.m_bIsFolder) {
+          // starts from the beginning instead. So does a download onto a
+          // link, which replaces the link and leaves the file it names alone.
+          if (IsTextType(strType) || !plat::GetFileStatus(strSystem, status) || status.m_bIsFolder ||
+              status.m_bIsLink) {
             pAction->m_nReplaceChoice = kChoiceOverwrite;
           } else {
             pAction->m_nResumeOffset = static_cast<uint64_t>(status.m_size);
           }
         }
       }
-      if (SendCommand(CMD_TYPE, strType)) Enter(*this, pAction, 57);
+      if (SendCommand(CMD_TYPE, strType)) Enter(*this, pAction, STATE_GET_TYPE);
       return;
     }
-    case 71:
+    case STATE_DEL_MOVED:
       FinishSourceDelete(*this, pAction);
       return;
     default:
@@ -333,22 +448,38 @@ bool OnTypeReply(CFTPRemoteManager& session, CFTPActionCopy* pAction, uint16_t n
   return true;
 }
 
-// Opens the download's local file (new, or the existing one to resume),
-// tells the application, prepares the receive and sends RETR.
+// Opens the download's local file: a new file beside the destination, or
+// the destination itself to resume it (never through a link).
+bool OpenDownloadFile(CFTPActionCopy* pAction, bool bText, bool bResume) {
+  const std::string strSystem = SystemPath(*pAction->m_pDestination);
+  if (strSystem.empty()) return false;
+  auto pFile = std::make_unique<CFTPTransferFile>(bText, &pAction->m_bLocalFault);
+  if (bResume) {
+    if (!pFile->Open(strSystem, plat::CFile::modeReadWrite | plat::CFile::modeNoFollow)) return false;
+  } else {
+    auto pPart = std::make_unique<plat::CPartFile>();
+    if (!pPart->Create(strSystem, *pFile)) return false;
+    pAction->m_pPartFile = std::move(pPart);
+  }
+  pAction->m_pFile2 = std::move(pFile);
+  return true;
+}
+
+// Opens the download's local file, prepares the receive and sends RETR. A
+// resumed file is there already and is announced now; a new one when it
+// takes its place.
 void BeginRetrieve(CFTPRemoteManager& session, CFTPActionCopy* pAction, bool bResume) {
   const bool bText = IsTextType(TransferType(*pAction->m_pSource));
-  const unsigned nFlags = bResume ? plat::CFile::modeReadWrite
-                                  : plat::CFile::modeWrite | plat::CFile::modeCreate;
   if (!bResume) pAction->m_nResumeOffset = 0;
-  if (!OpenLocal(pAction->m_pFile2, pAction, *pAction->m_pDestination, bText, nFlags)) {
+  if (!OpenDownloadFile(pAction, bText, bResume)) {
     session.FailAction(CFTPConstants::RESULT_FAILED);
     return;
   }
-  TheAppState().PostLocalFileAdded(pAction->m_pDestination->GetPath(false));
+  if (bResume) TheAppState().PostLocalFileAdded(pAction->m_pDestination->GetPath());
   session.m_pDataSocket->PrepareTransfer(pAction->m_pFile2.get(), false,
                                          bResume ? pAction->m_nResumeOffset : 0);
   if (session.SendCommand(CFTPRemoteManager::CMD_RETR, pAction->m_pSource->GetPath()))
-    Enter(session, pAction, 60);
+    Enter(session, pAction, STATE_GET_RETR);
 }
 
 }  // namespace
@@ -356,51 +487,37 @@ void BeginRetrieve(CFTPRemoteManager& session, CFTPActionCopy* pAction, bool bRe
 void CFTPRemoteManager::ReplyDownload(CFTPActionCopy* pAction, const std::vector<std::string>& lines,
                                       uint16_t nCode) {
   switch (pAction->m_nState) {
-    case 57:
-      if (OnTypeReply(*this, pAction, nCode, 58)) return;
+    case STATE_GET_TYPE:
+      if (OnTypeReply(*this, pAction, nCode, STATE_GET_DATA)) return;
       break;
-    case 58:
+    case STATE_GET_DATA:
       if (pAction->m_nReplaceChoice == kChoiceResume) {
         // The passive address is kept for the connect after REST.
         if (!AcceptDataConnectionReply(lines, nCode, false)) return;
-        if (SendCommandValue(CMD_REST, pAction->m_nResumeOffset)) Enter(*this, pAction, 59);
+        if (SendCommandValue(CMD_REST, pAction->m_nResumeOffset)) Enter(*this, pAction, STATE_GET_REST);
         return;
       }
       if (!AcceptDataConnectionReply(lines, nCode, true)) return;
       BeginRetrieve(*this, pAction, false);
       return;
-    case 59: {
+    case STATE_GET_REST: {
       // A server that refuses REST gets the whole file again, rewritten.
       const bool bResume = nCode == 350;
       if (IsPassive() && !OpenPassiveTo(m_strPassiveHost, m_nPassivePort)) break;
       BeginRetrieve(*this, pAction, bResume);
       return;
     }
-    case 60:
-      if (nCode == 125 || nCode == 150) {
-        OnReceiveStarts(*this, lines);
-        return;
+    case STATE_GET_RETR:
+      if (OnTransferReply(*this, pAction, lines, nCode, STATE_GET_ABORT) != CTransferStep::Whole) return;
+      if (!PlaceDownload(pAction)) {
+        DiscardReceived(pAction);
+        FailAction(RESULT_FAILED);
+      } else if (IsMove(pAction)) {
+        StartSourceDelete(*this, pAction);
+      } else {
+        FinishAction();
       }
-      if (nCode == 226 || nCode == 250) {
-        if (!OnReceiveEnds(*this, pAction)) {
-          DiscardPartialDownload(pAction);
-          FailAction(RESULT_FAILED);
-          return;
-        }
-        if (pAction->m_bAbortSent) {
-          Enter(*this, pAction, 62);
-        } else if (IsMove(pAction)) {
-          StartSourceDelete(*this, pAction);
-        } else {
-          FinishAction();
-        }
-        return;
-      }
-      if (pAction->m_bAbortSent) {
-        Enter(*this, pAction, 62);
-        return;
-      }
-      break;
+      return;
     default:
       break;
   }
@@ -410,11 +527,11 @@ void CFTPRemoteManager::ReplyDownload(CFTPActionCopy* pAction, const std::vector
 // --- upload (direction 1) ---
 
 void CFTPRemoteManager::StartUpload(CFTPActionCopy* pAction) {
-  if (pAction->m_nState != 48) {
+  if (pAction->m_nState != STATE_COPY) {
     FailAction(RESULT_FAILED);
     return;
   }
-  if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, 64);
+  if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, STATE_PUT_TYPE);
 }
 
 namespace {
@@ -431,7 +548,7 @@ void BeginStore(CFTPRemoteManager& session, CFTPActionCopy* pAction, plat::CFile
   }
   session.m_pDataSocket->PrepareTransfer(pFile, true, 0);
   if (session.SendCommand(CFTPRemoteManager::CMD_STOR, pAction->m_pDestination->GetPath()))
-    Enter(session, pAction, 66);
+    Enter(session, pAction, STATE_PUT_STOR);
 }
 
 }  // namespace
@@ -439,45 +556,33 @@ void BeginStore(CFTPRemoteManager& session, CFTPActionCopy* pAction, plat::CFile
 void CFTPRemoteManager::ReplyUpload(CFTPActionCopy* pAction, const std::vector<std::string>& lines,
                                     uint16_t nCode) {
   switch (pAction->m_nState) {
-    case 64:
-      if (OnTypeReply(*this, pAction, nCode, 65)) return;
+    case STATE_PUT_TYPE:
+      if (OnTypeReply(*this, pAction, nCode, STATE_PUT_DATA)) return;
       break;
-    case 65: {
+    case STATE_PUT_DATA: {
       const bool bText = IsTextType(TransferType(*pAction->m_pDestination));
       if (!pAction->m_pFile1 &&
-          !OpenLocal(pAction->m_pFile1, pAction, *pAction->m_pSource, bText, plat::CFile::modeRead)) {
+          !OpenLocal(pAction->m_pFile1, pAction, *pAction->m_pSource, bText,
+                     plat::CFile::modeRead | plat::CFile::modeRegular)) {
         // Checked before the data connection is set up, so that nothing is
-        // stored for a source that cannot be read.
+        // stored for a source that cannot be read; a pipe or a device is
+        // not even opened (a pipe would hold the session).
         FailAction(RESULT_FAILED);
         return;
       }
       BeginStore(*this, pAction, pAction->m_pFile1.get(), lines, nCode);
       return;
     }
-    case 66:
-      if (nCode == 125 || nCode == 150) {
-        OnSendStarts(*this, pAction);
-        return;
-      }
-      break;
-    case 67:
-      if (pAction->m_bAbortSent) {
-        Enter(*this, pAction, 68);
-        return;
-      }
-      if (nCode != 226 && nCode != 250) break;
-      // The server has what was sent; a source that could not be read to
-      // its end is not a copy.
-      if (pAction->m_bLocalFault) {
-        FailAction(RESULT_FAILED, nCode, lines);
-        return;
-      }
+    case STATE_PUT_STOR:
+    case STATE_PUT_SENT:
+      // The source is deleted only after it went out whole.
+      if (OnTransferReply(*this, pAction, lines, nCode, STATE_PUT_ABORT) != CTransferStep::Whole) return;
       if (!IsMove(pAction)) {
         FinishAction();
         return;
       }
-      Enter(*this, pAction, 71);
-      if (ForceDeleteFile(pAction->m_pSource->GetPath(false))) {
+      Enter(*this, pAction, STATE_DEL_MOVED);
+      if (ForceDeleteFile(pAction->m_pSource->GetPath())) {
         FinishAction();
       } else {
         FailAction(RESULT_FAILED);
@@ -500,22 +605,22 @@ void CFTPRemoteManager::StartRemoteCopy(CFTPActionCopy* pAction) {
   const bool bBetweenSites = (pAction->m_nDirection & ~DIR_MOVE) == DIR_BETWEEN_SITES;
   if (bBetweenSites && pAction->m_pDestination->m_pSession == this) {
     // The destination's side: the upload of the temporary file.
-    if (pAction->m_nState != 63) {
+    if (pAction->m_nState != STATE_PUT_WAIT) {
       FailAction(RESULT_FAILED);
       return;
     }
-    if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, 64);
+    if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, STATE_PUT_TYPE);
     return;
   }
   switch (pAction->m_nState) {
-    case 48:
-      if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pSource))) Enter(*this, pAction, 57);
+    case STATE_COPY:
+      if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pSource))) Enter(*this, pAction, STATE_GET_TYPE);
       return;
-    case 70:
+    case STATE_PUT_DONE:
       if (!bBetweenSites) break;
       StartSourceDelete(*this, pAction);
       return;
-    case 71:
+    case STATE_DEL_MOVED:
       FinishSourceDelete(*this, pAction);
       return;
     default:
@@ -528,12 +633,12 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
                                         const std::vector<std::string>& lines, uint16_t nCode) {
   const bool bBetweenSites = (pAction->m_nDirection & ~DIR_MOVE) == DIR_BETWEEN_SITES;
   switch (pAction->m_nState) {
-    case 57:
-      if (OnTypeReply(*this, pAction, nCode, 58)) return;
+    case STATE_GET_TYPE:
+      if (OnTypeReply(*this, pAction, nCode, STATE_GET_DATA)) return;
       break;
-    case 58: {
+    case STATE_GET_DATA: {
       if (!AcceptDataConnectionReply(lines, nCode, true)) return;
-      Enter(*this, pAction, 60);
+      Enter(*this, pAction, STATE_GET_RETR);
       RemoveTempFile(pAction);
       auto pTemp = std::make_unique<CFTPTransferFile>(false, &pAction->m_bLocalFault);
       if (!plat::CreateTempFile("ftp", "", *pTemp)) {
@@ -545,58 +650,30 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
       SendCommand(CMD_RETR, pAction->m_pSource->GetPath());
       return;
     }
-    case 60:
-      if (nCode == 125 || nCode == 150) {
-        OnReceiveStarts(*this, lines);
+    case STATE_GET_RETR: {
+      // Between two sites the source's side waits for the abort in 68.
+      const uint16_t nAbortState = bBetweenSites ? STATE_PUT_ABORT : STATE_GET_ABORT;
+      if (OnTransferReply(*this, pAction, lines, nCode, nAbortState) != CTransferStep::Whole) return;
+      if (!bBetweenSites) {
+        if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, STATE_PUT_TYPE);
         return;
       }
-      if (nCode == 226 || nCode == 250) {
-        if (!OnReceiveEnds(*this, pAction)) {
-          FailAction(RESULT_FAILED);
-          return;
-        }
-        if (pAction->m_bAbortSent) {
-          Enter(*this, pAction, bBetweenSites ? 68 : 62);
-          return;
-        }
-        if (!bBetweenSites) {
-          if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, 64);
-          return;
-        }
-        CFTPRemoteManager* pTo = pAction->m_pDestination->m_pSession;
-        if (!pTo) break;
-        Enter(*this, pAction, 63);
-        HandOver(*this, pTo);
-        return;
-      }
-      if (pAction->m_bAbortSent) {
-        Enter(*this, pAction, 62);
-        return;
-      }
+      CFTPRemoteManager* pTo = pAction->m_pDestination->m_pSession;
+      if (!pTo) break;
+      Enter(*this, pAction, STATE_PUT_WAIT);
+      HandOver(*this, pTo);
+      return;
+    }
+    case STATE_PUT_TYPE:
+      if (OnTypeReply(*this, pAction, nCode, STATE_PUT_DATA)) return;
       break;
-    case 64:
-      if (OnTypeReply(*this, pAction, nCode, 65)) return;
-      break;
-    case 65:
+    case STATE_PUT_DATA:
       BeginStore(*this, pAction, pAction->m_pTempFile.get(), lines, nCode);
       return;
-    case 66:
-      if (nCode == 125 || nCode == 150) {
-        OnSendStarts(*this, pAction);
-        return;
-      }
-      break;
-    case 67: {
-      if (pAction->m_bAbortSent) {
-        Enter(*this, pAction, 68);
-        return;
-      }
-      if (nCode != 226 && nCode != 250) break;
+    case STATE_PUT_STOR:
+    case STATE_PUT_SENT: {
+      if (OnTransferReply(*this, pAction, lines, nCode, STATE_PUT_ABORT) != CTransferStep::Whole) return;
       RemoveTempFile(pAction);
-      if (pAction->m_bLocalFault) {
-        FailAction(RESULT_FAILED, nCode, lines);
-        return;
-      }
       pAction->DeleteChild();
       if (!IsMove(pAction)) {
         FinishAction();
@@ -608,7 +685,7 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
       }
       CFTPRemoteManager* pBack = pAction->m_pSource->m_pSession;
       if (!pBack) break;
-      Enter(*this, pAction, 70);
+      Enter(*this, pAction, STATE_PUT_DONE);
       HandOver(*this, pBack);
       return;
     }

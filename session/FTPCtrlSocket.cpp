@@ -71,12 +71,12 @@ bool CFTPCtrlSocket::ConnectTo(const std::string& strHost, uint32_t nPort) {
   m_pSession->m_bConnectionLost = false;
   if (nPort == 0 || nPort > 65535) return false;
 
+  // The connect (name lookup included) gives up on a stop, and so does a
+  // later send that waits for a server that no longer reads; what the
+  // connection takes at once still goes out (ABOR of a cancelled transfer).
   CFTPRemoteManager* pSession = m_pSession;
   SetStopPredicate([pSession] { return pSession->IsStopping(); });
   const bool bOk = Connect(strHost, static_cast<uint16_t>(nPort));
-  // Later sends (ABOR of a cancelled transfer among them) must not be
-  // refused because the action is stopping.
-  SetStopPredicate(nullptr);
   if (!bOk) {
     Close();
     return false;

@@ -58,13 +58,15 @@ class CFTPCtrlSocket : public plat::CSocket, public CFTPConstants {
   };
 
   CFTPRemoteManager* m_pSession;
-  // Written on the session thread, read by the windows (item paths with
-  // the host, status labels): guarded so a reader never sees it mid-change.
+  // Written on the session thread, read by other threads (failure texts,
+  // status labels): guarded so a reader never sees it mid-change. The last
+  // text that was not empty stays readable after the connection closed.
   class CGuardedText {
    public:
     CGuardedText& operator=(const std::string& str) {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_str = str;
+      if (!str.empty()) m_strLast = str;
       return *this;
     }
     void clear() { *this = std::string(); }
@@ -72,10 +74,15 @@ class CFTPCtrlSocket : public plat::CSocket, public CFTPConstants {
       std::lock_guard<std::mutex> lock(m_mutex);
       return m_str;
     }
+    std::string GetLast() const {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      return m_strLast;
+    }
 
    private:
     mutable std::mutex m_mutex;
     std::string m_str;
+    std::string m_strLast;
   };
   CGuardedText m_strHost;
   std::string m_strLocalAddress;

@@ -16,6 +16,7 @@
 #include "actions/FTPAction.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
+#include "app/FTPAppState.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPRemoteManager.h"
 
@@ -130,7 +131,7 @@ bool CFTPListenSocket::AcceptPending() {
     data.SendData();
     data.Close();
     if (CFTPAction* pAction = m_pSession->m_pCurAction)
-      pAction->SetState(static_cast<int>(m_pSession->m_nPane), 67);
+      pAction->SetState(static_cast<int>(m_pSession->m_nPane), STATE_PUT_SENT);
   }
   return true;
 }
@@ -156,6 +157,9 @@ void CFTPDataSocket::PrepareTransfer(plat::CFileBase* pFile, bool bIsSend, uint6
   m_pFile = pFile;
   m_bSending = bIsSend;
   m_bWriteFailed = false;
+  m_bBroken = false;
+  m_nMoved = 0;
+  m_nAnnounced = 0;
   m_nDone = 0;
   if (pFile) pFile->Seek(0);
   if (bIsSend) {
@@ -195,8 +199,20 @@ bool CFTPDataSocket::ReceiveData() {
       Close();
       return false;
     }
+    // A failed receive (the connection was reset) ends the data as a close
+    // does, but what arrived is not the whole of it.
+    if (nCount < 0) m_bBroken = true;
     if (nCount < 1) break;
-    if (!m_pWriter->Write(buffer.data(), static_cast<size_t>(nCount))) m_bWriteFailed = true;
+    if (!m_pWriter->Write(buffer.data(), static_cast<size_t>(nCount))) {
+      m_bWriteFailed = true;
+      // The rest of a listing past its limit is not read: an endless one
+      // would never end.
+      if (m_pSession->ListingOverflowed()) {
+        m_pSession->AbortTransfer();
+        Close();
+        return false;
+      }
+    }
     m_nDone += static_cast<uint64_t>(nCount);
     m_pSession->ReportBytes(m_nDone);
     if (m_nTotal != 0) m_pSession->ReportPercent(PercentOf(m_nDone, m_nTotal));
@@ -219,13 +235,19 @@ bool CFTPDataSocket::SendData() {
     const size_t nWant = static_cast<size_t>(std::min<uint64_t>(kSendChunk, m_nTotal - m_nDone));
     const long long nRead = m_pReader->Read(chunk, nWant);
     // A file that ends early (or cannot be read) must not spin here.
-    if (nRead <= 0) return false;
+    if (nRead <= 0) {
+      m_bBroken = true;
+      return false;
+    }
     size_t nSent = 0;
     while (nSent < static_cast<size_t>(nRead)) {
       if (stopped()) return false;
       const long long n = Send(chunk + nSent, static_cast<size_t>(nRead) - nSent);
       if (stopped()) return false;
-      if (n < 0) return false;
+      if (n < 0) {
+        m_bBroken = true;
+        return false;
+      }
       nSent += static_cast<size_t>(n);
       m_nDone += static_cast<uint64_t>(n);
       m_pSession->ReportBytes(m_nDone);
@@ -246,6 +268,7 @@ void CFTPDataSocket::Close() {
   m_pReader.reset();
   m_pSink->Close();
   const bool bWasPrepared = IsPrepared();
+  if (bWasPrepared) m_nMoved = m_nDone;
   m_pFile = nullptr;
   m_nDone = 0;
   m_nTotal = kNoTransfer;
@@ -263,6 +286,8 @@ void CFTPDataSocket::OnReceive(int nErrorCode) {
 
 void CFTPDataSocket::OnClose(int nErrorCode) {
   if (nErrorCode == plat::SOCK_ENETDOWN) return;
+  // Closed with an error (a reset that no receive has seen yet).
+  if (nErrorCode != 0 && IsPrepared() && !m_bSending) m_bBroken = true;
   Close();
 }
 
@@ -425,6 +450,15 @@ void CFTPRemoteManager::OnDataComplete() {
       if (pFile && *pFile) {
         (*pFile)->Close();
         pFile->reset();
+      }
+      // A stopped download keeps what arrived where nothing was before, so
+      // that a resume can continue it; a file that was there stays as it
+      // was (the new file goes with the action).
+      if (nDirection == DIR_REMOTE_TO_LOCAL && IsStopping() && pCopy->m_pPartFile &&
+          m_pDataSocket->m_nMoved > 0 && !pCopy->m_bLocalFault && pCopy->m_pPartFile->Place(false)) {
+        pCopy->m_pPartFile.reset();
+        if (pCopy->m_pDestination)
+          TheAppState().PostLocalFileAdded(pCopy->m_pDestination->GetPath());
       }
       break;
     }

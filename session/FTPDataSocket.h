@@ -54,6 +54,13 @@ class CFTPDataSocket : public plat::CSocket, public CFTPConstants {
   uint64_t m_nTotal = kNoTransfer;
   bool m_bWriteFailed = false;  // a write to the local side failed (disk full)
   bool m_bSending = false;      // the prepared transfer is an upload
+  // What became of the last transfer, kept from its Close until the next
+  // PrepareTransfer: the data connection may close before the server's
+  // final reply is handled, and that reply alone does not tell whether
+  // the data arrived.
+  bool m_bBroken = false;    // a receive or send failed (a reset), or a send ended early
+  uint64_t m_nMoved = 0;     // bytes received or sent
+  uint64_t m_nAnnounced = 0; // size announced in the reply to RETR (0: none)
 
  private:
   // What the storing archive writes into: forwards to m_pFile, and drops

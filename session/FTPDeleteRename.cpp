@@ -16,10 +16,6 @@
 
 namespace {
 
-void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
-  pAction->SetState(static_cast<int>(session.m_nPane), nState);
-}
-
 // Entries that must not become delete actions: the folder itself, its
 // parent, and names that would address something outside the folder.
 bool IsDeletableEntryName(const std::string& strName) {
@@ -54,19 +50,19 @@ void CFTPRemoteManager::StartDel(CFTPActionDel* pAction) {
     return;
   }
   switch (pAction->m_nState) {
-    case 30:
+    case STATE_DEL:
       if (IsRemovedWithDele(*pItem)) {
-        if (SendCommand(CMD_DELE, pItem->GetPath())) Enter(*this, pAction, 35);
+        if (SendCommand(CMD_DELE, pItem->GetPath())) Enter(*this, pAction, STATE_DEL_SENT);
         return;
       }
       if (!pAction->m_bContentDone) {
         StartChild(pAction, new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData, pItem, true,
                                               false),
-                   31);
+                   STATE_DEL_LIST);
         return;
       }
       break;  // the content is gone already: remove the folder itself
-    case 31: {
+    case STATE_DEL_LIST: {
       // A listing whose explore failed (a final reply such as 451 after the
       // data came) may be cut short or wrong: nothing of the folder is
       // removed on its word, and the report carries the explore's reason.
@@ -77,21 +73,21 @@ void CFTPRemoteManager::StartDel(CFTPActionDel* pAction) {
       }
       QueueEntryDeletes(*this, pAction, *pContent);
       pAction->DeleteChild();
-      Enter(*this, pAction, 32);
+      Enter(*this, pAction, STATE_DEL_CONTENT);
       m_pCurAction = nullptr;
       return;
     }
-    case 32:
+    case STATE_DEL_CONTENT:
       break;
     default:
       FailAction(RESULT_FAILED);
       return;
   }
-  // States 30 (content done) and 32: the folder itself.
+  // The content done (the initial state) or deleted: the folder itself.
   if (m_pWorkFolder && m_pWorkFolder->IsSame(*pItem)) {
-    if (SendCommand(CMD_CDUP, std::string())) Enter(*this, pAction, 34);
+    if (SendCommand(CMD_CDUP, std::string())) Enter(*this, pAction, STATE_DEL_CDUP);
   } else if (SendCommand(CMD_RMD, pItem->GetPath())) {
-    Enter(*this, pAction, 35);
+    Enter(*this, pAction, STATE_DEL_SENT);
   }
 }
 
@@ -99,12 +95,12 @@ void CFTPRemoteManager::ReplyDel(CFTPActionDel* pAction, const std::vector<std::
                                  uint16_t nCode) {
   const CFTPFile* pItem = pAction->m_pSource.get();
   switch (pAction->m_nState) {
-    case 34:
+    case STATE_DEL_CDUP:
       if (nCode != 250 || !pItem) break;
       if (m_pWorkFolder) m_pWorkFolder->GoToParent();
-      if (SendCommand(CMD_RMD, pItem->GetPath())) Enter(*this, pAction, 35);
+      if (SendCommand(CMD_RMD, pItem->GetPath())) Enter(*this, pAction, STATE_DEL_SENT);
       return;
-    case 35:
+    case STATE_DEL_SENT:
       if ((nCode != 200 && nCode != 250) || !pItem) break;
       if (pItem->m_bIsFile) {
         TheAppState().PostRemoteFileRemoved(*pItem);
@@ -120,12 +116,12 @@ void CFTPRemoteManager::ReplyDel(CFTPActionDel* pAction, const std::vector<std::
 }
 
 void CFTPRemoteManager::StartRen(CFTPActionRen* pAction) {
-  if (pAction->m_nState != 36 || !pAction->m_pSource || !pAction->m_pDestination) {
+  if (pAction->m_nState != STATE_REN || !pAction->m_pSource || !pAction->m_pDestination) {
     FailAction(RESULT_FAILED);
     return;
   }
   if (SendCommand(CMD_RNFR, pAction->m_pSource->GetPath(), pAction->m_pSource->m_bIsFile))
-    Enter(*this, pAction, 37);
+    Enter(*this, pAction, STATE_RNFR);
 }
 
 // The server has renamed a folder. When the session stands in it (or below
@@ -144,12 +140,12 @@ void CFTPRemoteManager::ForgetRenamedWorkFolder(const CFTPActionRen& action) {
 void CFTPRemoteManager::ReplyRen(CFTPActionRen* pAction, const std::vector<std::string>& lines,
                                  uint16_t nCode) {
   switch (pAction->m_nState) {
-    case 37:
+    case STATE_RNFR:
       if (nCode != 350 || !pAction->m_pDestination) break;
       // The new name always takes the file form on VMS.
-      if (SendCommand(CMD_RNTO, pAction->m_pDestination->GetPath(), true)) Enter(*this, pAction, 38);
+      if (SendCommand(CMD_RNTO, pAction->m_pDestination->GetPath(), true)) Enter(*this, pAction, STATE_RNTO);
       return;
-    case 38:
+    case STATE_RNTO:
       if (nCode != 250) break;
       ForgetRenamedWorkFolder(*pAction);
       if (const auto* pData = dynamic_cast<const CFTPActionCallerDataRen*>(pAction->GetCallerDataObject()))

@@ -8,13 +8,13 @@
 #include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
 #include "session/FTPDataSocket.h"
+#include "session/FTPListingBuffer.h"
 #include "session/FTPRemoteManager.h"
 
 namespace {
 
-void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
-  pAction->SetState(static_cast<int>(session.m_nPane), nState);
-}
+// The state names, for the helpers here as for the session's own members.
+using enum res::EState;
 
 bool ChildSucceeded(const CFTPAction* pAction) {
   return pAction->m_pChild && pAction->m_pChild->Succeeded();
@@ -36,19 +36,19 @@ CFTPAction* MakeChild(const CFTPAction* pParent, const CFTPFile* pFolder) {
 
 void CFTPRemoteManager::StartDir(CFTPActionDir* pAction) {
   switch (pAction->m_nState) {
-    case 39: {
+    case STATE_DIR: {
       const CFTPFile* pFolder = pAction->m_pSource ? pAction->m_pSource.get() : m_pWorkFolder.get();
-      StartChild(pAction, MakeChild<CFTPActionCd>(pAction, pFolder), 40);
+      StartChild(pAction, MakeChild<CFTPActionCd>(pAction, pFolder), STATE_DIR_CD);
       return;
     }
-    case 40:
+    case STATE_DIR_CD:
       if (!ChildSucceeded(pAction)) {
         FailAction(RESULT_FAILED);
         return;
       }
       // A child that succeeded must not lend its result to a later failure.
       pAction->DeleteChild();
-      if (SendCommand(CMD_TYPE, "A")) Enter(*this, pAction, 41);
+      if (SendCommand(CMD_TYPE, "A")) Enter(*this, pAction, STATE_DIR_TYPE);
       return;
     default:
       FailAction(RESULT_FAILED);
@@ -59,19 +59,19 @@ void CFTPRemoteManager::StartDir(CFTPActionDir* pAction) {
 void CFTPRemoteManager::ReplyDir(CFTPActionDir* pAction, const std::vector<std::string>& lines,
                                  uint16_t nCode) {
   switch (pAction->m_nState) {
-    case 41:
+    case STATE_DIR_TYPE:
       if (nCode != 200) break;
-      if (SendDataConnectionCommand()) Enter(*this, pAction, 42);
+      if (SendDataConnectionCommand()) Enter(*this, pAction, STATE_DIR_DATA);
       return;
-    case 42:
+    case STATE_DIR_DATA:
       if (!AcceptDataConnectionReply(lines, nCode, true)) return;
-      pAction->m_pFile = std::make_unique<plat::CMemFile>(1024);
+      pAction->m_pFile = std::make_unique<CFTPListingBuffer>(m_nMaxListingBytes);
       m_pDataSocket->PrepareTransfer(pAction->m_pFile.get(), false, 0);
       if (!SendCommand(CMD_LIST, std::string())) return;
       ReportBytes(0);
-      Enter(*this, pAction, 43);
+      Enter(*this, pAction, STATE_DIR_LIST);
       return;
-    case 43:
+    case STATE_DIR_LIST:
       if (nCode == 125 || nCode == 150) {
         m_pListenSocket->AcceptPending();
         if (m_pDataSocket->IsOpen() && m_pDataSocket->IsPrepared()) {
@@ -89,7 +89,7 @@ void CFTPRemoteManager::ReplyDir(CFTPActionDir* pAction, const std::vector<std::
           m_pDataSocket->Close();
         }
         if (pAction->m_bAbortSent) {
-          Enter(*this, pAction, 45);
+          Enter(*this, pAction, STATE_DIR_ABORT);
         } else {
           FinishAction();
         }
@@ -99,7 +99,7 @@ void CFTPRemoteManager::ReplyDir(CFTPActionDir* pAction, const std::vector<std::
       if (nCode == 550) {
         FinishAction();
       } else {
-        Enter(*this, pAction, 45);
+        Enter(*this, pAction, STATE_DIR_ABORT);
       }
       return;
     default:
@@ -111,7 +111,7 @@ void CFTPRemoteManager::ReplyDir(CFTPActionDir* pAction, const std::vector<std::
 // --- change working folder ---
 
 void CFTPRemoteManager::StartCd(CFTPActionFolder* pAction) {
-  if (pAction->m_nState != 16 || !pAction->m_pSource) {
+  if (pAction->m_nState != STATE_CD || !pAction->m_pSource) {
     FailAction(RESULT_FAILED);
     return;
   }
@@ -119,12 +119,12 @@ void CFTPRemoteManager::StartCd(CFTPActionFolder* pAction) {
     FinishAction();
     return;
   }
-  if (SendCommand(CMD_CWD, pAction->m_pSource->GetPath())) Enter(*this, pAction, 17);
+  if (SendCommand(CMD_CWD, pAction->m_pSource->GetPath())) Enter(*this, pAction, STATE_CD_SENT);
 }
 
 void CFTPRemoteManager::ReplyCd(CFTPActionFolder* pAction, const std::vector<std::string>& lines,
                                 uint16_t nCode) {
-  if (pAction->m_nState == 17 && nCode == 250 && pAction->m_pSource) {
+  if (pAction->m_nState == STATE_CD_SENT && nCode == 250 && pAction->m_pSource) {
     m_pWorkFolder = std::make_unique<CFTPFile>(*pAction->m_pSource);
     FinishAction();
     return;
@@ -135,16 +135,16 @@ void CFTPRemoteManager::ReplyCd(CFTPActionFolder* pAction, const std::vector<std
 // --- create folder ---
 
 void CFTPRemoteManager::StartMd(CFTPActionFolder* pAction) {
-  if (pAction->m_nState != 46 || !pAction->m_pSource) {
+  if (pAction->m_nState != STATE_MD || !pAction->m_pSource) {
     FailAction(RESULT_FAILED);
     return;
   }
-  if (SendCommand(CMD_MKD, pAction->m_pSource->GetPath())) Enter(*this, pAction, 47);
+  if (SendCommand(CMD_MKD, pAction->m_pSource->GetPath())) Enter(*this, pAction, STATE_MD_SENT);
 }
 
 void CFTPRemoteManager::ReplyMd(CFTPActionFolder* pAction, const std::vector<std::string>& lines,
                                 uint16_t nCode) {
-  if (pAction->m_nState == 47 && nCode == 257 && pAction->m_pSource) {
+  if (pAction->m_nState == STATE_MD_SENT && nCode == 257 && pAction->m_pSource) {
     TheAppState().PostRemoteFolderAdded(*pAction->m_pSource);
     FinishAction();
     return;
@@ -170,8 +170,12 @@ struct EnsureStates {
   bool bCreateFirst;
 };
 
-constexpr EnsureStates kChangeFirst{18, 19, 20, 21, 22, 23, 23, false};
-constexpr EnsureStates kCreateFirst{24, 25, 26, 27, 28, 29, 28, true};
+constexpr EnsureStates kChangeFirst{STATE_CDMD,         STATE_CDMD_CD,      STATE_CDMD_MD,
+                                    STATE_CDMD_STEPS,   STATE_CDMD_STEP_CD, STATE_CDMD_STEP_MD,
+                                    STATE_CDMD_STEP_MD, false};
+constexpr EnsureStates kCreateFirst{STATE_MDCD,         STATE_MDCD_MD,      STATE_MDCD_CD,
+                                    STATE_MDCD_STEPS,   STATE_MDCD_STEP_MD, STATE_MDCD_STEP_CD,
+                                    STATE_MDCD_STEP_MD, true};
 
 CFTPAction* MakeAttempt(const CFTPAction* pParent, const CFTPFile* pFolder, bool bCreate) {
   if (bCreate) return MakeChild<CFTPActionMd>(pParent, pFolder);

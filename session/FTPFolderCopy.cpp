@@ -33,6 +33,9 @@
 
 namespace {
 
+// The state names, for the helpers here as for the session's own members.
+using enum res::EState;
+
 // A moving folder action that finds itself alone in its queue while its
 // entries run on the other session waits this long before it looks again,
 // instead of spinning.
@@ -40,10 +43,6 @@ constexpr std::chrono::milliseconds kMoveWaitPause{10};
 
 // Folder levels a copy descends below the folder of the request.
 constexpr uint32_t kMaxFolderLevels = 64;
-
-void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
-  pAction->SetState(static_cast<int>(session.m_nPane), nState);
-}
 
 bool ChildSucceeded(const CFTPAction* pAction) {
   return pAction->m_pChild && pAction->m_pChild->Succeeded();
@@ -64,7 +63,7 @@ void StartEnsureDestination(CFTPRemoteManager& session, CFTPActionCopy* pAction)
   session.StartChild(pAction,
                      new CFTPActionMdCd(pAction->m_nID, pAction->m_pCallerData,
                                         pAction->m_pDestination.get(), true, false),
-                     50);
+                     STATE_COPY_MAKE_DEST);
 }
 
 void StartExploreSource(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
@@ -72,7 +71,7 @@ void StartExploreSource(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   session.StartChild(pAction,
                      new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData,
                                        pAction->m_pSource.get(), true, false),
-                     52);
+                     STATE_COPY_LIST);
 }
 
 // Hands the running action to another session (the destination's side of
@@ -107,7 +106,7 @@ std::vector<std::string> PathSegments(const std::string& strPath) {
 bool IsLinkToAncestor(const CFTPFile& item, const std::string& strLoginPath) {
   const std::string& strTarget = item.m_strLinkTarget;
   if (strTarget.empty()) return false;
-  std::string strListed = item.GetPath(false);
+  std::string strListed = item.GetPath();
   const size_t nSlash = strListed.rfind('/');
   strListed.erase(nSlash == std::string::npos ? 0 : nSlash);
   strListed = strLoginPath + "/" + strListed;
@@ -122,7 +121,7 @@ bool IsLinkToAncestor(const CFTPFile& item, const std::string& strLoginPath) {
 // copy message instead of vanishing without a word.
 bool ReadLocalContent(const CFTPFile& folder, std::unique_ptr<CFTPFolderContent>& pContent) {
   std::vector<lfs::CLocalEntry> entries;
-  if (!lfs::ListFolder(folder.GetPath(false), entries)) return false;
+  if (!lfs::ListFolder(folder.GetPath(), entries)) return false;
   pContent = std::make_unique<CFTPFolderContent>(folder);
   for (const lfs::CLocalEntry& entry : entries)
     pContent->Add(entry.strName, !entry.bIsFolder, entry.nTime, entry.nSize, std::string());
@@ -134,7 +133,7 @@ bool ReadLocalContent(const CFTPFile& folder, std::unique_ptr<CFTPFolderContent>
 void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
   const uint32_t nDirection = BaseDirection(pAction);
   switch (pAction->m_nState) {
-    case 48:
+    case STATE_COPY:
       // A folder that would go on below the level limit, or a link back up
       // the tree, is not copied (see the file comment).
       if (pAction->m_nFolderLevel > kMaxFolderLevels) break;
@@ -147,34 +146,39 @@ void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
         case DIR_SAME_SITE:
           StartEnsureDestination(*this, pAction);
           return;
-        case DIR_REMOTE_TO_LOCAL:
-          if (!EnsureLocalFolder(pAction->m_pDestination->GetPath(false))) {
+        case DIR_REMOTE_TO_LOCAL: {
+          // Whatever is already there in the folder's place must be a real
+          // folder: a link would take the content somewhere else.
+          const std::string strFolder = pAction->m_pDestination->GetPath();
+          if (lfs::EntryExists(strFolder) && !lfs::IsRealFolder(strFolder)) break;
+          if (!EnsureLocalFolder(strFolder)) {
             FailAction(RESULT_FAILED);
             return;
           }
           // Runs again at once: it stays at the head of the queue.
-          Enter(*this, pAction, 51);
+          Enter(*this, pAction, STATE_COPY_AT_SOURCE);
           m_pCurAction = nullptr;
           return;
+        }
         case DIR_BETWEEN_SITES:
           if (!pAction->m_pDestination->m_pSession) break;
-          Enter(*this, pAction, 49);
+          Enter(*this, pAction, STATE_COPY_AT_DEST);
           HandOver(*this, pAction->m_pDestination->m_pSession);
           return;
         default:
           break;
       }
       break;
-    case 49:
+    case STATE_COPY_AT_DEST:
       if (nDirection != DIR_BETWEEN_SITES || pAction->m_pDestination->m_pSession != this) break;
       StartEnsureDestination(*this, pAction);
       return;
-    case 50:
+    case STATE_COPY_MAKE_DEST:
       if (!ChildSucceeded(pAction)) break;
       pAction->DeleteChild();
       switch (nDirection) {
         case DIR_LOCAL_TO_REMOTE: {
-          Enter(*this, pAction, 52);
+          Enter(*this, pAction, STATE_COPY_LIST);
           std::unique_ptr<CFTPFolderContent> pContent;
           if (!ReadLocalContent(*pAction->m_pSource, pContent)) break;
           QueueFolderEntries(pAction, *pContent);
@@ -185,27 +189,27 @@ void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
           return;
         case DIR_BETWEEN_SITES:
           if (!pAction->m_pSource->m_pSession) break;
-          Enter(*this, pAction, 51);
+          Enter(*this, pAction, STATE_COPY_AT_SOURCE);
           HandOver(*this, pAction->m_pSource->m_pSession);
           return;
         default:
           break;
       }
       break;
-    case 51:
+    case STATE_COPY_AT_SOURCE:
       if (nDirection != DIR_REMOTE_TO_LOCAL && nDirection != DIR_BETWEEN_SITES) break;
       StartExploreSource(*this, pAction);
       return;
-    case 52: {
+    case STATE_COPY_LIST: {
       const CFTPFolderContent* pContent = pAction->GetFolderContent();
       if (!ChildSucceeded(pAction) || !pContent) break;
       QueueFolderEntries(pAction, *pContent);
       return;
     }
-    case 54:
+    case STATE_COPY_WAIT_MOVED:
       WaitForMovedEntries(pAction);
       return;
-    case 55:
+    case STATE_COPY_DEL_FOLDER:
       if (!ChildSucceeded(pAction)) break;
       pAction->DeleteChild();
       FinishAction();
@@ -218,9 +222,9 @@ void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
 
 void CFTPRemoteManager::QueueFolderEntries(CFTPActionCopy* pAction,
                                            const CFTPFolderContent& content) {
-  Enter(*this, pAction, 53);
+  Enter(*this, pAction, STATE_COPY_QUEUE);
   const bool bMove = IsMove(pAction);
-  const std::string strFolder = pAction->m_pDestination->GetPath(false);
+  const std::string strFolder = pAction->m_pDestination->GetPath();
   CFTPRemoteManager* pDestSession = pAction->m_pDestination->m_pSession;
   for (const CFTPFileArray* pList : {&content.GetFiles(), &content.GetFolders()}) {
     for (const auto& pEntry : *pList) {
@@ -249,7 +253,7 @@ void CFTPRemoteManager::QueueFolderEntries(CFTPActionCopy* pAction,
     FinishAction();
     return;
   }
-  Enter(*this, pAction, 54);
+  Enter(*this, pAction, STATE_COPY_WAIT_MOVED);
   m_pCurAction = nullptr;
 }
 
@@ -259,8 +263,8 @@ void CFTPRemoteManager::WaitForMovedEntries(CFTPActionCopy* pAction) {
   {
     // Entries that run on the other session end there, in its thread.
     plat::CSingleLock lock(m_pManager->m_lock);
-    nPending = pAction->m_nChildrenPending;
-    bChildrenOk = pAction->m_bChildrenOk;
+    nPending = pAction->ChildrenPending();
+    bChildrenOk = pAction->ChildrenOk();
     if (nPending != 0) {
       // Behind everything else, in one hold of the lock, so that the queue
       // is never seen empty meanwhile.
@@ -278,9 +282,9 @@ void CFTPRemoteManager::WaitForMovedEntries(CFTPActionCopy* pAction) {
     FinishAction();
     return;
   }
-  Enter(*this, pAction, 55);
+  Enter(*this, pAction, STATE_COPY_DEL_FOLDER);
   if (BaseDirection(pAction) == DIR_LOCAL_TO_REMOTE) {
-    if (ForceRemoveFolder(pAction->m_pSource->GetPath(false))) {
+    if (ForceRemoveFolder(pAction->m_pSource->GetPath())) {
       FinishAction();
     } else {
       FailAction(RESULT_FAILED);
@@ -291,5 +295,5 @@ void CFTPRemoteManager::WaitForMovedEntries(CFTPActionCopy* pAction) {
   StartChild(pAction,
              new CFTPActionDel(pAction->m_nID, pAction->m_pCallerData, pAction->m_pSource.get(),
                                true, false, true),
-             55);
+             STATE_COPY_DEL_FOLDER);
 }

@@ -9,6 +9,7 @@
 #include "app/FTPAppState.h"
 #include "app/FTPStatusBar.h"
 #include "platform/Window.h"
+#include "session/FTPListingBuffer.h"
 #include "session/FTPListingParser.h"
 #include "session/FTPRemoteManager.h"
 
@@ -22,9 +23,29 @@ void ClearPercent(uint32_t nPane) {
   if (pBar) pBar->SetSlotPercent(static_cast<int>(nPane), -1, true);
 }
 
+const CFTPListingBuffer* ListingOf(const CFTPAction* pAction) {
+  const auto* pDir = dynamic_cast<const CFTPActionDir*>(pAction);
+  return pDir ? dynamic_cast<const CFTPListingBuffer*>(pDir->m_pFile.get()) : nullptr;
+}
+
 }  // namespace
 
+bool CFTPRemoteManager::ListingOverflowed() const {
+  const CFTPListingBuffer* pListing = ListingOf(m_pCurAction);
+  return pListing && pListing->IsTooLarge();
+}
+
 bool CFTPRemoteManager::ParseListing() {
+  if (const CFTPListingBuffer* pListing = ListingOf(m_pCurAction); pListing && pListing->IsTooLarge()) {
+    // The explore fails; it finishes once the server has acknowledged the
+    // ABOR that broke the transfer off.
+    CFTPAction* pAction = m_pCurAction;
+    pAction->SetResult(RESULT_FAILED, {"The folder listing is larger than " +
+                                       std::to_string(pListing->Limit() >> 20) + " MB"});
+    if (pAction->WantsFailureReport() && !IsStopping())
+      plat::MessageBox(pAction->GetReport(), plat::MB_OK | plat::MB_ICONERROR);
+    return false;
+  }
   if (!CFTPListingParser::IsSupported(m_nServerType)) {
     plat::MessageBox(CFTPListingParser::UnsupportedMessage(m_nServerType),
                      plat::MB_OK | plat::MB_ICONERROR);

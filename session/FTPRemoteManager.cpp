@@ -18,16 +18,21 @@
 
 namespace {
 
-constexpr const char* kConnectionClosed = "Connection closed by server";
+// The state names, for the helpers here as for the session's own members.
+using enum res::EState;
 
-bool IsAbortWaitState(uint16_t nState) { return nState == 45 || nState == 62 || nState == 68; }
+constexpr const char* kConnectionClosed = "Connection closed by server";
+constexpr const char* kOutOfMemory = "Not enough memory";
+
+bool IsAbortWaitState(uint16_t nState) { return nState == STATE_DIR_ABORT || nState == STATE_GET_ABORT || nState == STATE_PUT_ABORT; }
 
 }  // namespace
 
 // Every field is set before the thread is created: the thread runs
 // InitInstance (this class's, the most derived one) possibly before the
-// constructor has returned, and it never ends before a message asks it to,
-// so the object cannot be deleted under the constructor's feet.
+// constructor has returned. The object is never deleted by its thread: the
+// manager owns it and deletes it once its thread has ended and nothing can
+// reach it any more.
 namespace {
 std::atomic<uint64_t> g_nNextSessionSerial{1};
 }  // namespace
@@ -40,6 +45,7 @@ CFTPRemoteManager::CFTPRemoteManager(CFTPManager* pManager)
   m_pCtrlSocket = std::make_unique<CFTPCtrlSocket>(this);
   m_pListenSocket = std::make_unique<CFTPListenSocket>(this);
   m_pDataSocket = std::make_unique<CFTPDataSocket>(this);
+  m_bAutoDelete = false;
   m_bThreadCreated = CreateThread();
 }
 
@@ -99,6 +105,10 @@ std::string CFTPRemoteManager::GetHostLabel() const {
   return m_pCtrlSocket ? m_pCtrlSocket->m_strHost.Get() : std::string();
 }
 
+std::string CFTPRemoteManager::GetSiteLabel() const {
+  return m_pCtrlSocket ? m_pCtrlSocket->m_strHost.GetLast() : std::string();
+}
+
 void CFTPRemoteManager::ReportPercent(int nPercent) {
   if (IsStopping()) return;
   if (CFTPStatusBar* pBar = TheAppState().m_pStatusBar)
@@ -109,6 +119,10 @@ void CFTPRemoteManager::ReportBytes(uint64_t nBytes) {
   if (IsStopping()) return;
   if (CFTPStatusBar* pBar = TheAppState().m_pStatusBar)
     pBar->SetSlotBytes(static_cast<int>(m_nPane), nBytes, true);
+}
+
+void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
+  pAction->SetState(static_cast<int>(session.m_nPane), nState);
 }
 
 // --- running actions ---
@@ -131,8 +145,8 @@ void CFTPRemoteManager::OnRunNext() {
     return;
   }
   if (m_bStopRequested) {
-    // Finished in turn without being started; none reports to a parent
-    // that may already be gone.
+    // Finished in turn without being started, each closing its parent's
+    // accounting as one that did not succeed.
     plat::CSingleLock lock(m_pManager->m_lock);
     m_queue.CancelAll();
   }
@@ -146,7 +160,7 @@ void CFTPRemoteManager::OnRunNext() {
     FinishAction();
     return;
   }
-  if (m_pCurAction->m_nKind == ACTION_CONNECT && m_pCurAction->m_nState == 1) {
+  if (m_pCurAction->m_nKind == ACTION_CONNECT && m_pCurAction->m_nState == STATE_TRY_CONNECT) {
     const auto now = std::chrono::steady_clock::now();
     if (now < m_retryAt) {
       // A refused login waits out its pause before the next attempt.
@@ -186,6 +200,7 @@ void CFTPRemoteManager::StartRunning() {
       break;
     case ACTION_COPY: {
       auto* pCopy = static_cast<CFTPActionCopy*>(pAction);
+      if (FailIfOtherSideLost(pCopy)) break;
       switch (pCopy->m_nDirection & ~DIR_MOVE) {
         case DIR_LOCAL_TO_REMOTE:
         case DIR_REMOTE_TO_LOCAL:
@@ -312,16 +327,16 @@ void CFTPRemoteManager::ApplyCancelledReply(uint16_t nCode) {
   if (!pAction) return;
   CFTPAppState& app = TheAppState();
   switch (pAction->m_nState) {
-    case 17:  // CWD sent
+    case STATE_CD_SENT:  // CWD sent
       if (nCode == 250) {
         if (auto* pFolder = dynamic_cast<CFTPActionFolder*>(pAction); pFolder && pFolder->m_pSource)
           m_pWorkFolder = std::make_unique<CFTPFile>(*pFolder->m_pSource);
       }
       break;
-    case 34:  // CDUP sent
+    case STATE_DEL_CDUP:  // CDUP sent
       if (nCode == 250 && m_pWorkFolder) m_pWorkFolder->GoToParent();
       break;
-    case 35:  // DELE or RMD sent
+    case STATE_DEL_SENT:  // DELE or RMD sent
       if (nCode == 250) {
         if (auto* pDel = dynamic_cast<CFTPActionDel*>(pAction); pDel && pDel->m_pSource) {
           if (pDel->m_pSource->m_bIsFile) {
@@ -332,14 +347,14 @@ void CFTPRemoteManager::ApplyCancelledReply(uint16_t nCode) {
         }
       }
       break;
-    case 38:  // RNTO sent
+    case STATE_RNTO:  // RNTO sent
       if (nCode == 250) {
         if (auto* pRen = dynamic_cast<CFTPActionRen*>(pAction)) ForgetRenamedWorkFolder(*pRen);
         if (auto* pData = dynamic_cast<CFTPActionCallerDataRen*>(pAction->GetCallerDataObject()))
           app.PostRemoteRenamed(*pData);
       }
       break;
-    case 47:  // MKD sent
+    case STATE_MD_SENT:  // MKD sent
       if (nCode == 257) {
         if (auto* pFolder = dynamic_cast<CFTPActionFolder*>(pAction); pFolder && pFolder->m_pSource)
           app.PostRemoteFolderAdded(*pFolder->m_pSource);
@@ -384,19 +399,56 @@ void CFTPRemoteManager::FailAction(uint16_t nResult, uint16_t nReplyCode,
     }
     return;
   }
-  ReportFailure(nResult, lines, false);
+  ReportFailure(nResult, lines, EReport::IfWanted);
 }
 
 void CFTPRemoteManager::ReportFailure(uint16_t nResult, const std::vector<std::string>& lines,
-                                      bool bShowAlways) {
+                                      EReport eReport) {
   CFTPAction* pAction = m_pCurAction;
   if (!pAction) return;
   pAction->SetResult(nResult, lines);
   // A stopped session finishes without a message, also when the stop broke
   // off a blocking step (a connect that gave up on the stop).
-  const bool bShow = (bShowAlways || pAction->WantsFailureReport()) && !IsStopping();
+  const bool bShow = (eReport == EReport::Always ||
+                      (eReport == EReport::IfWanted && pAction->WantsFailureReport())) &&
+                     !IsStopping();
   if (bShow) plat::MessageBox(pAction->GetReport(), plat::MB_OK | plat::MB_ICONERROR);
   FinishAction();
+}
+
+void CFTPRemoteManager::ReportConnectionLost(bool bShowAlways) {
+  CFTPAction* pAction = m_pCurAction;
+  if (!pAction) return;
+  const bool bWanted = (bShowAlways || pAction->WantsFailureReport()) && !IsStopping();
+  const bool bShow = bWanted && m_pManager->ClaimLossReport(pAction->m_nID);
+  ReportFailure(RESULT_FAILED, {kConnectionClosed}, bShow ? EReport::Always : EReport::Never);
+}
+
+namespace {
+
+// The states of a copy between two sites that run on the destination's
+// session: the destination folder of a folder copy, and the upload of a
+// file from the temporary file. All others run on the source's.
+bool IsDestinationTurn(uint16_t nState) {
+  return nState == STATE_COPY_AT_DEST || nState == STATE_COPY_MAKE_DEST ||
+         (nState >= STATE_PUT_WAIT && nState <= STATE_PUT_ABORT);
+}
+
+}  // namespace
+
+bool CFTPRemoteManager::FailIfOtherSideLost(CFTPActionCopy* pAction) {
+  if ((pAction->m_nDirection & ~DIR_MOVE) != DIR_BETWEEN_SITES) return false;
+  if (!pAction->m_pSource || !pAction->m_pDestination) return false;
+  CFTPRemoteManager* pSource = pAction->m_pSource->m_pSession;
+  CFTPRemoteManager* pDestination = pAction->m_pDestination->m_pSession;
+  CFTPRemoteManager* pTurn = IsDestinationTurn(pAction->m_nState) ? pDestination : pSource;
+  // A copy that is about to start would only receive a file, or look at a
+  // folder, that nothing can take any more.
+  const bool bLost = pTurn != this ||
+                     (pAction->m_nState == STATE_COPY && !m_pManager->HasSession(pDestination));
+  if (!bLost) return false;
+  ReportConnectionLost(false);
+  return true;
 }
 
 void CFTPRemoteManager::OnControlConnectionLost() {
@@ -409,12 +461,15 @@ void CFTPRemoteManager::OnControlConnectionLost() {
       if (m_pCtrlSocket) m_pCtrlSocket->Close();
       return;
     }
-  } else {
+    // An action that waits for its turn here (one handed over from the
+    // other session of a copy between two sites, say) fails with the loss.
+    m_pCurAction = pHead;
+  }
+  if (m_pCurAction) {
     // A child's parent will never run again, so the child's report is the
-    // one the user gets. The socket stays open until the report is made, so
-    // that its paths still carry the host.
+    // one the user gets.
     const bool bConnect = m_pCurAction->m_nKind == ACTION_CONNECT;
-    ReportFailure(RESULT_FAILED, {kConnectionClosed}, m_pCurAction->m_bOwnedByParent);
+    ReportConnectionLost(m_pCurAction->m_bOwnedByParent);
     if (bConnect) {
       // A connect that failed ends its session as every failed connect
       // does (the manager's end-session message), told to the folder pane
@@ -425,6 +480,34 @@ void CFTPRemoteManager::OnControlConnectionLost() {
   }
   if (m_pCtrlSocket) m_pCtrlSocket->Close();
   m_pManager->SessionLost(this);
+}
+
+void CFTPRemoteManager::OnAllocationFailure() {
+  // What a listing held is let go first: the report needs a little memory,
+  // and the data connection, when it closes, flushes into the listing.
+  if (auto* pDir = dynamic_cast<CFTPActionDir*>(m_pCurAction)) {
+    if (pDir->m_pFile) pDir->m_pFile->Close();
+    pDir->m_pDestination.reset();
+  }
+  if (m_pCurAction && !m_bStopRequested) {
+    m_pCurAction->m_nResult = RESULT_FAILED;  // nothing of it is parsed or shown as done
+    ReportFailure(RESULT_FAILED, {kOutOfMemory},
+                  m_pCurAction->m_bOwnedByParent ? EReport::Always : EReport::IfWanted);
+  }
+  // The step broke off somewhere in its exchange with the server, whose
+  // replies can no longer be matched to commands: the session ends, as
+  // after a lost connection (a stop in progress ends it anyway).
+  if (m_pCtrlSocket) m_pCtrlSocket->Close();
+  if (m_pDataSocket) m_pDataSocket->Close();
+  if (m_pListenSocket) m_pListenSocket->Close();
+  if (!m_bStopRequested) {
+    m_bConnectionLost = false;
+    m_replyLines.clear();
+    m_replyCodes.clear();
+    m_pManager->SessionLost(this);
+  } else {
+    PostThreadMessage(WM_SESSION_RUN);
+  }
 }
 
 void CFTPRemoteManager::StartChild(CFTPAction* pParent, CFTPAction* pChild, uint16_t nNextState) {

@@ -14,6 +14,7 @@
 //   FTPCopy.cpp            file copies in the four directions
 //   FTPFolderCopy.cpp      folder copies and moves
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -57,6 +58,9 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   void EndSession();
   bool IsStopping() const;
   std::string GetHostLabel() const;
+  // The host label as last shown, also after the control connection has
+  // closed: the failure texts of the items of this session use it.
+  std::string GetSiteLabel() const;
   void ReportPercent(int nPercent);
   void ReportBytes(uint64_t nBytes);
   CFTPManager* GetManager() const { return m_pManager; }
@@ -137,6 +141,17 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
 
   // --- listings (FTPListing.cpp) ---
   bool ParseListing();
+  // The running explore's listing went past its limit: the data
+  // connection breaks the transfer off, and the explore fails.
+  bool ListingOverflowed() const;
+  // The most a listing may hold (1 GiB, some ten million entries): an
+  // endless one fails its explore instead of filling the memory.
+  static constexpr uint64_t kMaxListingBytes = uint64_t{1} << 30;
+  std::atomic<uint64_t> m_nMaxListingBytes{kMaxListingBytes};
+
+  // A step of this thread ran out of memory: the running action fails and
+  // the session ends, since the step broke off at a point nobody knows.
+  void OnAllocationFailure() override;
 
   // --- copies (FTPCopy.cpp: the file machines; FTPFolderCopy.cpp: folders) ---
   void StartCopy(CFTPActionCopy* pAction);
@@ -158,7 +173,7 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   void WaitForMovedEntries(CFTPActionCopy* pAction);
 
   // --- fields ---
-  volatile bool m_bStopRequested = false;
+  std::atomic<bool> m_bStopRequested{false};
   CFTPManager* m_pManager;
   std::unique_ptr<CFTPCtrlSocket> m_pCtrlSocket;
   std::unique_ptr<CFTPListenSocket> m_pListenSocket;
@@ -169,7 +184,7 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // The server's working folder as the session last set it; null when it
   // is not known (after the folder it lay in was renamed).
   std::unique_ptr<CFTPFile> m_pWorkFolder;
-  volatile uint32_t m_nPane = 1;
+  std::atomic<uint32_t> m_nPane{1};
   bool m_bUseFirewall = false;
   uint32_t m_nFirewallType = 0;
   std::string m_strProxyAddress;
@@ -200,13 +215,27 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // A delayed WM_SESSION_RUN for a connect retry is on its way.
   bool m_bRetryPending = false;
 
+  // Whether a failure shows its report in a message box.
+  enum class EReport { IfWanted, Always, Never };
   // Fails the running action without the connect retry: stores the result
-  // and report, shows the report when the action asks for one (or when
-  // bShowAlways), then finishes it.
-  void ReportFailure(uint16_t nResult, const std::vector<std::string>& lines, bool bShowAlways);
+  // and report, shows the report as eReport says (never while stopping),
+  // then finishes it.
+  void ReportFailure(uint16_t nResult, const std::vector<std::string>& lines, EReport eReport);
+  // Fails the running action with the lost connection (its own, or the
+  // other session's of a copy between two sites). The report is shown
+  // once per request.
+  void ReportConnectionLost(bool bShowAlways);
+  // A copy between two sites found on the session whose turn it is not
+  // (its hand-over found the other session ended), or about to start for
+  // a destination that has ended: true when it was failed here.
+  bool FailIfOtherSideLost(CFTPActionCopy* pAction);
   // Replies still queued when a command goes out were sent before the
   // server saw that command; they are logged and dropped.
   void DiscardStaleReplies();
   // An argument that may go on the wire (no CR, LF or NUL).
   static bool IsSafeArgument(const std::string& strArgument);
 };
+
+// Moves an action to its next state and shows that state's text in the
+// session's status bar slot: the one way the machines enter a state.
+void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState);

@@ -1,10 +1,5 @@
 #include "copier/ui/QCForm.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "copier/QCFileOps.h"
 #include "copier/QCText.h"
 #include "copier/ui/QCGlyphs.h"
@@ -154,20 +149,13 @@ void TForm1::ProcessMessages(bool bForce) {
   if (m_bCloseRequested) throw CCloseAbort();
 }
 
-void TForm1::MakeCurrent(const std::string& strFolder) const {
-  std::string strPath = strFolder;
-  if (strPath.size() > 3 && strPath.back() == '\\') strPath.pop_back();
-  const std::string strSystem = m_drives.ToSystem(strPath);
-  if (::chdir(strSystem.c_str()) != 0)
-    throw CFileError("Unable to make " + Shown(strPath) + " the current folder: " + std::strerror(errno));
-}
-
 // S, D and the program's name from the program file's path.
 void TForm1::LocateSource() {
   const std::optional<std::string> strProgram = m_drives.FromSystem(m_strProgramPath);
   const size_t nSlash = strProgram ? strProgram->rfind('\\') : std::string::npos;
   if (nSlash == std::string::npos)
-    throw CFileError("I/O error: the program's folder has no drive path (" + Shown(m_strProgramPath) + ")");
+    throw CFileError("Errore di I/O: la cartella del programma non ha un percorso di unit\xC3\xA0 (" +
+                     Shown(m_strProgramPath) + ")");
   m_strSource = strProgram->substr(0, nSlash + 1);
   m_strProgramName = NameOf(*strProgram);
   m_strDest = DestinationFor(m_strSource, m_strProgramName);
@@ -218,7 +206,13 @@ void TForm1::RunFormShow() {
   LoadAccompanyingText();
   lblDest->SetLabel(wxString::FromUTF8(Shown(m_strDest)));
   Log("Copia da: " + Shown(m_strSource));
-  MakeCurrent(m_strSource);
+  // Refused before the walk: at a drive's root the walk would count the
+  // whole drive, and the copy would overwrite the files it reads.
+  if (FoldersOverlap(m_drives, m_strSource, m_strDest)) {
+    Log(kOverlap);
+    return;
+  }
+  MakeCurrentFolder(m_drives, m_strSource);
   ProcessMessages(true);
 
   m_pWalker->BuildEntryList(m_strSource);
@@ -234,9 +228,7 @@ void TForm1::RunFormShow() {
   const int64_t nFree = m_fnFreeOnC();
   Log("Spazio libero su C: " + FormatThousands(nFree) + " byte");
 
-  if (FoldersOverlap(m_drives, m_strSource, m_strDest)) {
-    Log(kOverlap);  // the copy would overwrite the files it reads
-  } else if (HasRoomFor(nTotal, nFree)) {
+  if (HasRoomFor(nTotal, nFree)) {
     btnCopia->Enable();
     btnTermina->Enable();
     btnCopia->SetFocus();
@@ -257,7 +249,7 @@ void TForm1::RunCopy() {
   btnCopia->Disable();
   btnTermina->Disable();
   ProcessMessages(true);
-  MakeCurrent(m_strSource);
+  MakeCurrentFolder(m_drives, m_strSource);
   if (FolderExists(m_drives, m_strDest)) {
     Log("Directory " + Shown(m_strDest) + " già esistente");
   } else {
@@ -282,8 +274,7 @@ void TForm1::CopyEntry(const std::string& strEntry) {
     return;
   }
   if (strEntry == m_strSource + m_strProgramName) return;  // the running program is not copied
-  CopyFileTo(m_drives, strEntry, strTarget);
-  const int64_t nSize = FileSizeOf(m_drives, strEntry);
+  const int64_t nSize = CopyFileTo(m_drives, strEntry, strTarget);
   Log("Copiato " + Shown(NameOf(strEntry)) + " [" + FormatThousands(nSize) + " byte]");
   Gauge->AddProgress(1);
 }

@@ -69,7 +69,6 @@ class TForm1 : public wxFrame {
   void CopyEntry(const std::string& strEntry);
   void LocateSource();
   void LoadAccompanyingText();
-  void MakeCurrent(const std::string& strFolder) const;
   void ProcessMessages(bool bForce = false);
   void CloseIfAsked();
   void ReportError(const std::string& strText);

@@ -1,26 +1,65 @@
-// The program's pictures: the 28 images of the tree and list items, the 4
-// drag images and the toolbar buttons.
+// The program's pictures: the 28 images of the tree and list items (icons
+// 300 to 327), the 4 drag images (400 to 403), the toolbar buttons, the
+// splash picture and the program's icon.
 //
-// Stand-in until the real images land in this file (see
-// app/ui/FTPSplashWnd.h): plain pictures of the desktop's icon theme.
+// Each image comes from the desktop's icon theme (wxArtProvider, freedesktop
+// names) where a themed icon means the same thing, and otherwise from our
+// own SVG drawings in resources/images/, compiled into the program. A theme
+// that lacks a name falls back to the drawing, so every image always exists.
+// Overlays (connecting, exploring) are composed over a copy of each base
+// image and kept beside the 28; the base images are never changed.
 #pragma once
 #include <wx/bmpbndl.h>
 #include <wx/imaglist.h>
 
 #include <memory>
+#include <string>
 
 namespace res::ui {
 
 inline constexpr int kItemImageCount = 28;  // icons 300 .. 327
+inline constexpr int kItemImageOverlay1 = 26;  // red lightning: connecting
+inline constexpr int kItemImageOverlay2 = 27;  // red question mark: exploring
 inline constexpr int kDragImageCount = 4;   // icons 400 .. 403
+inline constexpr int kSplashWidth = 520;
+inline constexpr int kSplashHeight = 317;
 inline constexpr int kToolbarImageSize = 16;  // in a button of 24 by 24
 
-// The image list of the tree and list items, nSize by nSize (16 or 32).
-// Null when an image cannot be made (start-up then fails).
+// Theme icons on (default) or off (only our drawings; tests compare both).
+void SetUseThemeIcons(bool bUse);
+bool GetUseThemeIcons();
+
+// Where image nImage (0 .. 27) comes from: "theme:<name>" or "drawing:<file>".
+std::string ItemImageSource(int nImage);
+
+// Item image nImage (0 .. 27) as a square RGBA image of nSize pixels,
+// with overlay nOverlay (0 none, 1 connecting, 2 exploring) composed over
+// it. An invalid image for numbers out of range.
+wxImage ItemImage(int nImage, int nSize, int nOverlay = 0);
+
+// The index in an image list of CreateItemImageList of image nImage shown
+// with overlay nOverlay: the 28 base images come first (index = image),
+// then the 28 with overlay 1, then the 28 with overlay 2.
+int ItemImageIndex(int nImage, int nOverlay);
+
+// The image list of the tree and list items, nSize by nSize (16 or 32):
+// 3 x 28 images as ItemImageIndex orders them. Null when an image cannot
+// be made (start-up then fails, as with a missing icon resource).
 std::unique_ptr<wxImageList> CreateItemImageList(int nSize);
+
+// The drag images, nSize by nSize: 0 several items, 1 move, 2 copy, 3 no drop.
+wxImage DragImage(int nImage, int nSize);
 std::unique_ptr<wxImageList> CreateDragImageList(int nSize);
 
-// The toolbar picture of a command (the 18 toolbar buttons).
+// The toolbar picture of the command nCommandId (the 18 toolbar buttons);
+// an invalid bundle for any other id. Default size kToolbarImageSize.
 wxBitmapBundle ToolbarBitmap(int nCommandId);
+
+// The splash picture, kSplashWidth by kSplashHeight, with the program's
+// name, version and copyright drawn on it.
+wxBitmap SplashBitmap();
+
+// The program's icon (windows' title bars and the desktop entry).
+wxBitmapBundle ProgramIcon();
 
 }  // namespace res::ui

@@ -133,14 +133,15 @@ class Run:
         return [line[len(prefix):] for line in self.lines if line.startswith(prefix)]
 
 
-def run_probe(*args, timeout=RUN_TIMEOUT, env=None):
+def run_probe(*args, timeout=RUN_TIMEOUT, env=None, preexec_fn=None):
+    """preexec_fn runs in the child before ftpprobe starts (to set limits)."""
     argv = [str(a) for a in args]
     full_env = dict(os.environ)
     if env:
         full_env.update(env)
     proc = subprocess.run([str(probe_path())] + argv, stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, errors="replace",
-                          timeout=timeout, env=full_env)
+                          timeout=timeout, env=full_env, preexec_fn=preexec_fn)
     return Run(argv, proc)
 
 

@@ -12,8 +12,11 @@ ends are read directly.
 import hashlib
 import os
 import re
+import resource
 import shutil
+import signal
 import tempfile
+import threading
 import unittest
 from pathlib import Path
 from unittest import mock
@@ -416,6 +419,53 @@ class RealServerTransferTest(TransferCase):
             self.assertFalse(self.local(src + "/sub").exists())
         self.for_each(scenario)
 
+    def test_upload_never_opens_pipes_or_devices(self):
+        # A named pipe would hold the session until a writer came, and a
+        # device is no file: each fails with the copy message before
+        # anything is stored for it, and the rest of the tree goes up.
+
+        def scenario(t, mode):
+            src = "special-" + mode
+            make_tree(self.local(src), {"a.txt": b"a", "sub/b.txt": b"b"})
+            pipes = [self.local(src) / "pipe", self.local(src) / "sub" / "pipe"]
+            for pipe in pipes:
+                os.mkfifo(pipe)
+            os.symlink("/dev/null", self.local(src) / "null")
+            t.make_dir("into-" + mode)
+            # A writer that does not wait gets in only while a reader has a
+            # pipe open, and lets a waiting reader go on.
+            done, opened = threading.Event(), []
+
+            def writer():
+                while not done.is_set():
+                    for pipe in pipes:
+                        try:
+                            os.close(os.open(pipe, os.O_WRONLY | os.O_NONBLOCK))
+                            opened.append(pipe)
+                        except OSError:
+                            pass
+                    done.wait(0.001)
+            thread = threading.Thread(target=writer)
+            thread.start()
+            try:
+                run = self.run_on(t, mode, "put", self.cpath(src), self.cpath(src + "/null"),
+                                  "into-" + mode)
+            finally:
+                done.set()
+                thread.join()
+            self.assertEqual(opened, [], run.describe())
+            self.assertNotEqual(run.status, 0, run.describe())
+            self.assertEqual(sorted(m.splitlines()[:2] for m in run.messages), [
+                ["Failed to copy", "from " + self.cpath(src + "/null")],
+                ["Failed to copy", "from " + self.cpath(src + "/null")],
+                ["Failed to copy", "from " + self.cpath(src + "/pipe")],
+                ["Failed to copy", "from " + self.cpath(src + "/sub/pipe")]], run.describe())
+            self.assertTreeEqual(t.disk("into-%s/%s" % (mode, src)),
+                                 {"a.txt": b"a", "sub/b.txt": b"b"}, run)
+            self.assertFalse(t.disk("into-%s/null" % mode).exists(), run.describe())
+            self.assertNotIn("STOR", " ".join(c for c in run.commands if "pipe" in c or "null" in c))
+        self.for_each(scenario, rows=[r for r in ROWS if r[0] == "pyftpdlib"])
+
     # Symbolic links in a remote tree.
 
     def test_links_back_up_the_tree_are_not_followed(self):
@@ -482,24 +532,30 @@ class RealServerTransferTest(TransferCase):
         self.for_each(scenario, rows=[r for r in ROWS if r[2] == "passive"])
 
     def test_local_write_error_fails_and_removes_the_partial_file(self):
-        if not os.path.exists("/dev/full"):
-            self.skipTest("no /dev/full")
+        # ftpprobe runs with a limit on the size of the files it writes, so
+        # that writing past it fails as a full disk does ("file too large";
+        # the signal for it is ignored, so the write reports the error).
+        limit = 20000
+
+        def limit_file_size():
+            signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+            resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
         def scenario(t, mode):
             t.make_file("full.bin", os.urandom(50000))
             t.make_file("fine.bin", b"fine")
             dest = "full-" + mode
             self.local(dest).mkdir()
-            # The destination name leads to a device whose writes fail with
-            # "no space left on device".
-            os.symlink("/dev/full", self.local(dest) / "full.bin")
-            run = self.run_on(t, mode, "get", "full.bin", "fine.bin", self.cpath(dest),
-                              options=["--answer", "overwrite"])
+            argv = pd.mode_options(mode) + ["--log", t.url(), "get", "full.bin", "fine.bin",
+                                            self.cpath(dest)]
+            run = pd.run_probe(*argv, env={"BRISENDAL_DRIVES": "C=%s" % self.drive,
+                                           "XDG_RUNTIME_DIR": str(self.temp)},
+                               preexec_fn=limit_file_size)
             self.assertNotEqual(run.status, 0, run.describe())
             self.assertEqual([m.splitlines()[:3] for m in run.messages],
                              [["Failed to copy", "from %s : full.bin" % t.server.host,
                                "to " + self.cpath(dest + "/full.bin")]], run.describe())
-            self.assertFalse(os.path.lexists(self.local(dest) / "full.bin"), run.describe())
+            self.assertEqual(sorted(os.listdir(self.local(dest))), ["fine.bin"], run.describe())
             self.assertEqual((self.local(dest) / "fine.bin").read_bytes(), b"fine")
         self.for_each(scenario, rows=[r for r in ROWS if r[2] == "passive"])
 

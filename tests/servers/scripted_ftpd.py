@@ -20,7 +20,11 @@ then does, in order:
                    connect to the PORT address from the loopback address
                    src (another host as far as the client can tell), send
                    b and close; the client must not take it for the data
+  Take(n)          read up to n bytes from the data connection (bounded by
+                   the timeout; less when the client closes it first)
   CLOSE_DATA       close the data connection
+  RESET_DATA       reset the data connection (RST instead of FIN): the
+                   client's next receive or send on it fails
   CLOSE            close the control connection; the session ends
   AWAIT_CLOSE      wait (bounded) until the client closes the control
                    connection; the session ends
@@ -37,12 +41,14 @@ are used up, and stop() ends it at once.
 import re
 import select
 import socket
+import struct
 import threading
 import time
 
 HOST = "127.0.0.1"
 CLOSE = "CLOSE"
 CLOSE_DATA = "CLOSE_DATA"
+RESET_DATA = "RESET_DATA"
 OPEN_DATA = "OPEN_DATA"
 AWAIT_CLOSE = "AWAIT_CLOSE"
 
@@ -62,6 +68,15 @@ class Dribble:
         self.chunk = chunk
         self.count = count
         self.pause = pause
+
+
+class Take:
+    """Reads up to count bytes that the client sends on the data connection
+    (the bytes are kept in data)."""
+
+    def __init__(self, count):
+        self.count = count
+        self.data = b""
 
 
 class Intrude:
@@ -244,11 +259,15 @@ class _Session:
             self._dribble(action, number)
         elif isinstance(action, Intrude):
             self._intrude(action, number)
+        elif isinstance(action, Take):
+            self._take(action, number)
         elif action == OPEN_DATA:
             if self._open_data(number) is None:
                 raise _Closed()
         elif action == CLOSE_DATA:
             self._close_data()
+        elif action == RESET_DATA:
+            self._close_data(reset=True)
         elif action == CLOSE:
             return True
         elif action == AWAIT_CLOSE:
@@ -400,9 +419,27 @@ class _Session:
                     return                  # the client closed the control connection
                 self.buffer += chunk
 
-    def _close_data(self):
+    def _take(self, take, number):
+        data = self._open_data(number)
+        if data is None:
+            raise _Closed()
+        data.settimeout(self.srv.timeout)
+        while len(take.data) < take.count:
+            try:
+                chunk = data.recv(min(65536, take.count - len(take.data)))
+            except OSError:
+                return
+            if not chunk:
+                return
+            take.data += chunk
+
+    def _close_data(self, reset=False):
         if self.data is not None:
             try:
+                if reset:
+                    # Linger on with a time of 0: the close sends RST.
+                    self.data.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                         struct.pack("ii", 1, 0))
                 self.data.close()
             except OSError:
                 pass

@@ -3,11 +3,14 @@
 // with C: mapped to a temporary folder. It checks the controls, the progress
 // log after the start and after Copia, the copied tree byte for byte, a second
 // copy over the first, the free-space rule, a file that vanishes before it is
-// copied, a close during the work, the hints, a screenshot, and that a second
+// copied, a source folder that vanishes, overlapping folders, a read-only
+// medium, a close during the work, the hints, a screenshot, and that a second
 // start of the real program ends at once.
 // Exit status 0 on success; non-zero on a failed check or after the watchdog.
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,8 +22,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -607,44 +612,68 @@ void TestCloseWhileBusy(const fs::path& tmp) {
 }
 
 // The folder overlaps: a program at the root of C: would copy C: into itself;
-// a program already in its destination would copy onto its own files.
+// a program already in its destination would copy onto its own files. Both
+// are refused before the source is walked: nothing is counted or asked.
 void TestOverlap(const fs::path& tmp) {
   const fs::path rootC = tmp / "c-overlap";
-  const struct {
-    const char* pszCase;
-    fs::path mediaRoot;
-    std::string strDest;
-  } cases[] = {{"program in its destination", rootC, "C:\\INSTALL\\"}};
-  for (const auto& c : cases) {
-    const CMedia media = MakeMedia(c.mediaRoot);
-    CBoxes boxes;
-    wxWeakRef<TForm1> pForm = StartForm(media, rootC, 1LL << 40, boxes);
-    if (!WaitShown(pForm)) continue;
-    const std::vector<std::string> vLines = pForm->Memo1->Lines();
-    CheckEq(pForm->lblDest->GetLabel().utf8_string(), c.strDest, std::string(c.pszCase) + ": D");
-    Check(!vLines.empty() && vLines.back() == "Destinazione sovrapposta all'origine: copia non possibile",
-          std::string(c.pszCase) + ": the overlap is reported");
-    Check(!pForm->btnCopia->IsEnabled() && !pForm->btnTermina->IsEnabled(), std::string(c.pszCase) + ": buttons disabled");
-    CloseAndWait(pForm);
-  }
-  // At the root of C: the destination is C:\quorracopy\, inside the source.
   const fs::path rootC2 = tmp / "c-root";
   fs::create_directories(rootC2);
   fs::copy_file(QC_PROGRAM, rootC2 / "quorracopy");
+  WriteAll(rootC2 / "documenti" / "lettera.txt", "the rest of the drive\n");
+  const struct {
+    const char* pszCase;
+    fs::path rootC;
+    fs::path program;
+    std::string strSource;
+    std::string strDest;
+  } cases[] = {
+      {"program in its destination", rootC, rootC / "INSTALL" / "quorracopy", "C:\\INSTALL\\", "C:\\INSTALL\\"},
+      // at a drive's root the destination is C:\quorracopy\, inside the source
+      {"program at C:'s root", rootC2, rootC2 / "quorracopy", "C:\\", "C:\\quorracopy\\"},
+  };
+  MakeMedia(rootC);
+  for (const auto& c : cases) {
+    CBoxes boxes;
+    int nFreeCalls = 0;
+    qc::ui::CFormOptions options;
+    options.strProgramPath = c.program.string();
+    options.drives = qc::CDriveMap(c.rootC.string());
+    options.fnFreeOnC = [&] { return ++nFreeCalls, int64_t{1} << 40; };
+    options.fnMessageBox = boxes.Fn();
+    wxWeakRef<TForm1> pForm = new TForm1(std::move(options));
+    pForm->Show();
+    if (!WaitShown(pForm)) continue;
+    CheckEq(pForm->Source(), c.strSource, std::string(c.pszCase) + ": S");
+    CheckEq(pForm->lblDest->GetLabel().utf8_string(), c.strDest, std::string(c.pszCase) + ": D");
+    CheckLines(pForm->Memo1->Lines(),
+               {"Inizializzazione in corso", "Copia da: " + c.strSource,
+                "Destinazione sovrapposta all'origine: copia non possibile"},
+               std::string(c.pszCase) + ": refused before anything is counted");
+    CheckEq(nFreeCalls, 0, std::string(c.pszCase) + ": the free space is not asked");
+    Check(!pForm->btnCopia->IsEnabled() && !pForm->btnTermina->IsEnabled(), std::string(c.pszCase) + ": buttons disabled");
+    Check(boxes.vTexts.empty(), std::string(c.pszCase) + ": no message box");
+    CloseAndWait(pForm);
+  }
+}
+
+// The source folder gone between the start and Copia: it cannot be made the
+// current folder, and the window says so in Italian.
+void TestSourceGone(const fs::path& tmp) {
+  const CMedia media = MakeMedia(tmp / "media-gone");
+  const fs::path rootC = tmp / "c-gone";
+  fs::create_directories(rootC);
   CBoxes boxes;
-  qc::ui::CFormOptions options;
-  options.strProgramPath = (rootC2 / "quorracopy").string();
-  options.drives = qc::CDriveMap(rootC2.string());
-  options.fnFreeOnC = [] { return int64_t{1} << 40; };
-  options.fnMessageBox = boxes.Fn();
-  wxWeakRef<TForm1> pForm = new TForm1(std::move(options));
-  pForm->Show();
+  wxWeakRef<TForm1> pForm = StartForm(media, rootC, 1LL << 40, boxes);
   if (!WaitShown(pForm)) return;
-  CheckEq(pForm->Source(), std::string("C:\\"), "program at a drive's root: S");
-  CheckEq(pForm->lblDest->GetLabel().utf8_string(), std::string("C:\\quorracopy\\"), "program at a drive's root: D");
+  fs::rename(media.folder, tmp / "media-gone" / "ALTROVE");
+  ClickCopia(pForm);
+  const std::string strExpected =
+      "Errore di I/O: impossibile aprire la cartella " + media.strSource + " (file o cartella inesistente)";
+  CheckLines(boxes.vTexts, {strExpected}, "source gone: the message box");
   const std::vector<std::string> vLines = pForm->Memo1->Lines();
-  Check(!vLines.empty() && vLines.back() == "Destinazione sovrapposta all'origine: copia non possibile",
-        "program at C:'s root: the overlap is reported");
+  Check(!vLines.empty() && vLines.back() == strExpected, "source gone: the error is the log's last line");
+  Check(!fs::exists(rootC / "INSTALL"), "source gone: nothing is made on C:");
+  Check(!pForm->btnCopia->IsEnabled() && !pForm->btnTermina->IsEnabled(), "source gone: both buttons disabled");
   CloseAndWait(pForm);
 }
 
@@ -707,12 +736,57 @@ void TestBareStarts(const fs::path& tmp) {
     pForm->Show();
     if (!WaitShown(pForm)) return;
     const std::vector<std::string> vLines = pForm->Memo1->Lines();
-    Check(boxes.vTexts.size() == 1 && vLines.size() == 2 && vLines[0] == "Inizializzazione in corso" &&
-              vLines[1] == boxes.vTexts[0],
-          "a program folder without a drive path: the error in the log and a message box");
+    const std::string strExpected = "Errore di I/O: la cartella del programma non ha un percorso di unit\xC3\xA0 (" +
+                                    (folder / "quorracopy").string() + ")";
+    CheckLines(boxes.vTexts, {strExpected}, "a program folder without a drive path: the message box");
+    CheckLines(vLines, {"Inizializzazione in corso", strExpected}, "a program folder without a drive path: the log");
     Check(!pForm->btnCopia->IsEnabled() && !pForm->btnTermina->IsEnabled(), "no drive path: both buttons disabled");
     CloseAndWait(pForm);
   }
+}
+
+// Why this process cannot mount a folder read-only; empty when it can. Set
+// in main, before any thread starts: the mount namespace is per process.
+std::string g_strNoMounts = "not tried";
+
+// A pressed disc: every folder lacks write permission, and the medium is
+// mounted read-only. There no folder counts as read-only: the whole tree is
+// copied, the folder without write permission too (hidden folders are not).
+void TestReadOnlyMedium(const fs::path& tmp) {
+  const fs::path root = tmp / "media-disc";
+  const CMedia media = MakeMedia(root);
+  std::vector<fs::path> vFolders{media.folder};
+  for (const auto& entry : fs::recursive_directory_iterator(media.folder))
+    if (entry.is_directory()) vFolders.push_back(entry.path());
+  for (const auto& folder : vFolders) ::chmod(folder.c_str(), 0555);
+  if (g_strNoMounts.empty() &&
+      (::mount(root.c_str(), root.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+       ::mount(nullptr, root.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0))
+    g_strNoMounts = std::string("read-only bind mount: ") + std::strerror(errno);
+  if (!g_strNoMounts.empty()) {
+    std::printf("read-only medium: skipped, %s\n", g_strNoMounts.c_str());
+    return;
+  }
+  const fs::path rootC = tmp / "c-disc";
+  fs::create_directories(rootC);
+  CBoxes boxes;
+  wxWeakRef<TForm1> pForm = StartForm(media, rootC, 1LL << 40, boxes);
+  if (WaitShown(pForm)) {
+    Check(pForm->Memo1->Lines().back() == "Pronto per la copia", "read-only medium: ready");
+    ClickCopia(pForm);
+    const std::vector<std::string> vLines = pForm->Memo1->Lines();
+    Check(!vLines.empty() && vLines.back() == "=== Copia completata ===", "read-only medium: the copy completes");
+    Check(boxes.vTexts.empty(), "read-only medium: no message box");
+    std::vector<CMediaFile> vExpected = CopiedFiles();
+    vExpected.push_back({"sola/x.txt", "inside a read-only folder\n"});
+    for (const auto& file : vExpected)
+      Check(ReadAll(rootC / "INSTALL" / file.strRel) == file.strBytes, "read-only medium: " + file.strRel + " copied");
+    for (const auto& strFolder : kCopiedFolders)
+      Check(fs::is_directory(rootC / "INSTALL" / strFolder), "read-only medium: folder " + strFolder);
+    Check(!fs::exists(rootC / "INSTALL" / ".nascosta"), "read-only medium: the hidden folder is skipped");
+    CloseAndWait(pForm);
+  }
+  ::umount2(root.c_str(), MNT_DETACH);
 }
 
 // ---------------------------------------------------------------- single instance
@@ -833,6 +907,8 @@ class CTestApp : public wxApp {
       TestFailedCopy(tmp);
       TestCloseWhileBusy(tmp);
       TestOverlap(tmp);
+      TestSourceGone(tmp);
+      TestReadOnlyMedium(tmp);
       TestBareStarts(tmp);
       TestSingleInstance(tmp);
     } catch (const std::exception& e) {
@@ -861,6 +937,14 @@ class CTestApp : public wxApp {
 wxIMPLEMENT_APP_NO_MAIN(CTestApp);
 
 int main(int argc, char** argv) {
+  // A mount namespace of this process's own, for the read-only medium; it
+  // has to be made while the process has one thread.
+  if (::unshare(CLONE_NEWNS) != 0)
+    g_strNoMounts = std::string("no mount namespace: ") + std::strerror(errno);
+  else if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    g_strNoMounts = std::string("mounts not private: ") + std::strerror(errno);
+  else
+    g_strNoMounts.clear();
   std::thread([] {
     std::this_thread::sleep_for(std::chrono::seconds(90));
     std::fprintf(stderr, "FAILED: watchdog, the window test did not end within 90 s\n");

@@ -23,7 +23,7 @@
 #include "log/ui/FTPLogView.h"
 #include "profile/FTPProfile.h"
 #include "tests/ui/support/AppRun.h"
-#include "tests/ui/support/WxTest.h"
+#include "tests/ui/support/ShellTest.h"
 
 namespace fs = std::filesystem;
 using cmd::ToWxId;
@@ -35,19 +35,21 @@ constexpr int kCtrlShift = wxMOD_CONTROL | wxMOD_SHIFT;
 class MainFrameTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_strDir = uitest::TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_strDir = shelltest::TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     m_strProfile = m_strDir + "/Brisendal.dat";
-    uitest::WriteProfile(m_strProfile);
+    shelltest::WriteProfile(m_strProfile);
     ASSERT_TRUE(m_run.Start(m_strProfile));
     m_pFrame = m_run.Frame();
     ASSERT_NE(m_pFrame, nullptr);
-    ASSERT_TRUE(uitest::FocusWindow(m_pFrame->GetFolderView()->GetTree()));
+    ASSERT_TRUE(shelltest::FocusWindow(m_pFrame->GetFolderView()->GetTree()));
   }
   void TearDown() override {
     CFTPAppState& state = TheAppState();
     state.m_nCurrentOperation = CFTPConstants::OP_IDLE;
     state.m_bStopPressed = false;
-    if (m_run.HasFrame()) EXPECT_TRUE(m_run.CloseAndExit());
+    if (m_run.HasFrame()) {
+      EXPECT_TRUE(m_run.CloseAndExit());
+    }
   }
 
   CFTPProfile& Profile() { return *m_run.App().m_pProfile; }
@@ -55,7 +57,7 @@ class MainFrameTest : public ::testing::Test {
   wxMenuItem* MenuItem(int nID) { return m_pFrame->GetMenuBar()->FindItem(ToWxId(nID)); }
 
   std::string m_strDir, m_strProfile;
-  uitest::CAppRun m_run;
+  shelltest::CAppRun m_run;
   CMainFrame* m_pFrame = nullptr;
 };
 
@@ -113,7 +115,7 @@ TEST_F(MainFrameTest, TheToolbarHoldsItsButtonsInOrderWithTipsAndPrompts) {
   }
   EXPECT_EQ(nButtons, 18);
   EXPECT_EQ(pBar->GetToolBitmapSize(), wxSize(16, 16));
-  uitest::Screenshot(pBar, "main-toolbar");
+  shelltest::Screenshot(pBar, "main-toolbar");
 }
 
 TEST_F(MainFrameTest, KeysOnTheKeyboardReachTheirCommands) {
@@ -144,12 +146,12 @@ TEST_F(MainFrameTest, KeysOnTheKeyboardReachTheirCommands) {
        [&] { return m_pFrame->GetActivePane() == CMainFrame::PANE_FOLDER; }},
   };
   for (const CKeyCase& c : cases) {
-    uitest::PressKey(c.nKey, c.nModifiers);
-    EXPECT_TRUE(uitest::RunUntil(c.fnDone, 2000)) << c.pszWhat;
+    shelltest::PressKey(c.nKey, c.nModifiers);
+    EXPECT_TRUE(shelltest::RunUntil(c.fnDone, 2000)) << c.pszWhat;
   }
   // The pane that is active has the keyboard focus.
   EXPECT_TRUE(m_pFrame->GetFolderView()->GetTree()->HasFocus());
-  uitest::PressKey('3', wxMOD_ALT);
+  shelltest::PressKey('3', wxMOD_ALT);
   EXPECT_TRUE(m_pFrame->GetLogView()->GetListBox()->HasFocus());
 }
 
@@ -157,20 +159,20 @@ TEST_F(MainFrameTest, MenusOpenedFromTheKeyboardCarryOutTheirItems) {
   CFTPProfile& profile = Profile();
   profile.m_nContentStyle = 0;
   // View > Details by its mnemonics.
-  uitest::PressKey('V', wxMOD_ALT);
-  uitest::Settle(200);
-  uitest::PressKey('D');
-  EXPECT_TRUE(uitest::RunUntil([&] { return profile.m_nContentStyle == 1; }, 3000));
+  shelltest::PressKey('V', wxMOD_ALT);
+  shelltest::Settle(200);
+  shelltest::PressKey('D');
+  EXPECT_TRUE(shelltest::RunUntil([&] { return profile.m_nContentStyle == 1; }, 3000));
   // Tools > Transfer As Text File.
-  uitest::PressKey('T', wxMOD_ALT);
-  uitest::Settle(200);
-  uitest::PressKey('T');
-  EXPECT_TRUE(uitest::RunUntil([&] { return profile.m_nTransferMode == 0; }, 3000));
+  shelltest::PressKey('T', wxMOD_ALT);
+  shelltest::Settle(200);
+  shelltest::PressKey('T');
+  EXPECT_TRUE(shelltest::RunUntil([&] { return profile.m_nTransferMode == 0; }, 3000));
   // View > Toolbar hides it, and its mark follows.
-  uitest::PressKey('V', wxMOD_ALT);
-  uitest::Settle(200);
-  uitest::PressKey('B');
-  EXPECT_TRUE(uitest::RunUntil([&] { return !m_pFrame->IsToolbarShown(); }, 3000));
+  shelltest::PressKey('V', wxMOD_ALT);
+  shelltest::Settle(200);
+  shelltest::PressKey('B');
+  EXPECT_TRUE(shelltest::RunUntil([&] { return !m_pFrame->IsToolbarShown(); }, 3000));
   m_pFrame->DoMenuUpdates();
   EXPECT_FALSE(MenuItem(cmd::ID_VIEW_TOOLBAR)->IsChecked());
   EXPECT_TRUE(MenuItem(cmd::ID_VIEW_STATUS_BAR)->IsChecked());
@@ -211,15 +213,16 @@ TEST_F(MainFrameTest, EnabledRulesFollowTheOperationCode) {
       TheAppState().PostUpdateToolbar();
     });
     manager.join();
-    uitest::Settle(50);
+    shelltest::Settle(50);
     m_pFrame->DoMenuUpdates();
     wxToolBar* pBar = m_pFrame->GetToolBar();
     for (const CRule& rule : rules) {
       const bool bExpected = nCase == 0 ? rule.bIdle : nCase == 1 ? rule.bConnect : rule.bRenaming;
       EXPECT_EQ(m_pFrame->IsCommandEnabled(rule.nID), bExpected) << rule.nID << " with operation " << nOp;
       EXPECT_EQ(MenuItem(rule.nID)->IsEnabled(), bExpected) << "menu item " << rule.nID << " with operation " << nOp;
-      if (pBar->FindById(ToWxId(rule.nID)))
+      if (pBar->FindById(ToWxId(rule.nID))) {
         EXPECT_EQ(pBar->GetToolEnabled(ToWxId(rule.nID)), bExpected) << "button " << rule.nID << " with operation " << nOp;
+      }
     }
   }
   SetOperation(CFTPConstants::OP_IDLE);
@@ -231,33 +234,33 @@ TEST_F(MainFrameTest, EnabledRulesFollowTheOperationCode) {
 TEST_F(MainFrameTest, DisabledCommandsAreNotCarriedOutByTheirKeys) {
   CFTPProfile& profile = Profile();
   SetOperation(CFTPConstants::OP_EXPLORE);
-  uitest::PressKey('T', kCtrlShift);
+  shelltest::PressKey('T', kCtrlShift);
   EXPECT_EQ(profile.m_nTransferMode, 1) << "transfer mode changes only while idle";
-  uitest::PressKey('N', wxMOD_CONTROL);
+  shelltest::PressKey('N', wxMOD_CONTROL);
   EXPECT_EQ(profile.m_nSortOrder, 0x8000) << "sorting is allowed while busy";
   // While a name is edited in place, keys without Alt go to the editor.
   SetOperation(CFTPConstants::OP_EDIT_LABEL);
-  uitest::PressKey('N', wxMOD_CONTROL);
+  shelltest::PressKey('N', wxMOD_CONTROL);
   EXPECT_EQ(profile.m_nSortOrder, 0x8000) << "Ctrl+N goes to the editor";
-  uitest::PressKey(WXK_TAB);
+  shelltest::PressKey(WXK_TAB);
   EXPECT_EQ(m_pFrame->GetActivePane(), CMainFrame::PANE_FOLDER) << "Tab goes to the editor";
-  uitest::PressKey('2', wxMOD_ALT);
+  shelltest::PressKey('2', wxMOD_ALT);
   EXPECT_EQ(m_pFrame->GetActivePane(), CMainFrame::PANE_CONTENT) << "keys with Alt are still translated";
 }
 
 TEST_F(MainFrameTest, EscStopsOnlyWhileBusyAndASecondEscOffersToBreakTheConnections) {
   CFTPAppState& state = TheAppState();
   // Idle: Esc is not Stop.
-  uitest::PressKey(WXK_ESCAPE);
+  shelltest::PressKey(WXK_ESCAPE);
   EXPECT_FALSE(state.m_bStopPressed);
   // Renaming: Esc goes to the editor.
   SetOperation(CFTPConstants::OP_EDIT_LABEL);
-  uitest::PressKey(WXK_ESCAPE);
+  shelltest::PressKey(WXK_ESCAPE);
   EXPECT_FALSE(state.m_bStopPressed);
 
   SetOperation(CFTPConstants::OP_EXPLORE);
   m_pFrame->GetStatusBarWnd()->BeginSlots("Archive", "");
-  uitest::PressKey(WXK_ESCAPE);
+  shelltest::PressKey(WXK_ESCAPE);
   EXPECT_TRUE(state.m_bStopPressed);
   EXPECT_EQ(m_pFrame->GetStatusBarWnd()->GetStatusText(0).utf8_string(), "Archive : Cancelling...");
 
@@ -265,15 +268,15 @@ TEST_F(MainFrameTest, EscStopsOnlyWhileBusyAndASecondEscOffersToBreakTheConnecti
   // (Esc in the question) leaves it.
   std::string strTitle, strText;
   {
-    uitest::CModalScript script({[&](wxDialog* pDialog) {
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
       strTitle = pDialog->GetTitle().utf8_string();
-      strText = uitest::MessageOf(pDialog);
-      uitest::FocusWindow(pDialog);
-      uitest::Screenshot(pDialog, "stop-by-disconnect-question");
-      uitest::SendKey(WXK_ESCAPE);
+      strText = shelltest::MessageOf(pDialog);
+      shelltest::FocusWindow(pDialog);
+      shelltest::Screenshot(pDialog, "stop-by-disconnect-question");
+      shelltest::SendKey(WXK_ESCAPE);
     }});
-    uitest::PressKey(WXK_ESCAPE);
-    EXPECT_TRUE(uitest::RunUntil([&] { return script.Answered() == 1 && !uitest::FindModalDialog(); }));
+    shelltest::PressKey(WXK_ESCAPE);
+    EXPECT_TRUE(shelltest::RunUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
   }
   EXPECT_EQ(strTitle, "Brisendal");
   EXPECT_EQ(strText, "Stop current action by disconnect from server?");
@@ -282,15 +285,15 @@ TEST_F(MainFrameTest, EscStopsOnlyWhileBusyAndASecondEscOffersToBreakTheConnecti
   // Ctrl+Break asks the same, whether or not a stop runs.
   state.m_bStopPressed = false;
   {
-    uitest::CModalScript script({[&](wxDialog* pDialog) {
-      strText = uitest::MessageOf(pDialog);
-      uitest::FocusWindow(pDialog);
-      uitest::SendKey(WXK_ESCAPE);
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
+      strText = shelltest::MessageOf(pDialog);
+      shelltest::FocusWindow(pDialog);
+      shelltest::SendKey(WXK_ESCAPE);
     }});
     strText.clear();
-    uitest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
-    uitest::PressKey(WXK_PAUSE, wxMOD_CONTROL);
-    EXPECT_TRUE(uitest::RunUntil([&] { return script.Answered() == 1 && !uitest::FindModalDialog(); }));
+    shelltest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
+    shelltest::PressKey(WXK_PAUSE, wxMOD_CONTROL);
+    EXPECT_TRUE(shelltest::RunUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
   }
   EXPECT_EQ(strText, "Stop current action by disconnect from server?");
   EXPECT_FALSE(state.m_bStopPressed) << "Stop By Breaking Connections leaves the flag";
@@ -302,29 +305,29 @@ TEST_F(MainFrameTest, StopAsksFirstWhenTheSettingSaysSo) {
   SetOperation(CFTPConstants::OP_COPY);
   std::string strText;
   {
-    uitest::CModalScript script({[&](wxDialog* pDialog) {
-      strText = uitest::MessageOf(pDialog);
-      uitest::FocusWindow(pDialog);
-      uitest::SendKey('N', wxMOD_ALT);  // No
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
+      strText = shelltest::MessageOf(pDialog);
+      shelltest::FocusWindow(pDialog);
+      shelltest::SendKey('N', wxMOD_ALT);  // No
     }});
-    uitest::PressKey(WXK_ESCAPE);
-    EXPECT_TRUE(uitest::RunUntil([&] { return script.Answered() == 1 && !uitest::FindModalDialog(); }));
+    shelltest::PressKey(WXK_ESCAPE);
+    EXPECT_TRUE(shelltest::RunUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
   }
   EXPECT_EQ(strText, "Are you sure you want to stop current action?");
   EXPECT_FALSE(state.m_bStopPressed);
   {
-    uitest::CModalScript script({[&](wxDialog* pDialog) {
-      uitest::FocusWindow(pDialog);
-      uitest::SendKey('Y', wxMOD_ALT);  // Yes
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
+      shelltest::FocusWindow(pDialog);
+      shelltest::SendKey('Y', wxMOD_ALT);  // Yes
     }});
-    uitest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
-    uitest::PressKey(WXK_ESCAPE);
-    EXPECT_TRUE(uitest::RunUntil([&] { return state.m_bStopPressed; }));
+    shelltest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
+    shelltest::PressKey(WXK_ESCAPE);
+    EXPECT_TRUE(shelltest::RunUntil([&] { return state.m_bStopPressed.load(); }));
   }
 }
 
 TEST_F(MainFrameTest, SortingReversesTheSameKeyAndStartsAscendingWithAnother) {
-  const fs::path dir = fs::path(uitest::DriveC()) / "sorttest";
+  const fs::path dir = fs::path(shelltest::DriveC()) / "sorttest";
   fs::remove_all(dir);
   fs::create_directories(dir);
   struct CFile {
@@ -335,7 +338,7 @@ TEST_F(MainFrameTest, SortingReversesTheSameKeyAndStartsAscendingWithAnother) {
   const CFile files[] = {{"a.txt", 30, 20}, {"B.txt", 10, 10}, {"c.txt", 20, 30}};
   for (const CFile& f : files) {
     const std::string strPath = (dir / f.pszName).string();
-    uitest::WriteFile(strPath, std::string(f.nSize, 'x'));
+    shelltest::WriteFile(strPath, std::string(f.nSize, 'x'));
     const utimbuf times{1700000000 - f.nAge, 1700000000 - f.nAge};
     ASSERT_EQ(::utime(strPath.c_str(), &times), 0);
   }
@@ -356,7 +359,7 @@ TEST_F(MainFrameTest, SortingReversesTheSameKeyAndStartsAscendingWithAnother) {
       {'T', 0x0001, {"c.txt", "a.txt", "B.txt"}},  // another key starts ascending
   };
   for (const CStep& step : steps) {
-    uitest::PressKey(step.nKey, wxMOD_CONTROL);
+    shelltest::PressKey(step.nKey, wxMOD_CONTROL);
     EXPECT_EQ(Profile().m_nSortOrder, step.nWord) << "after Ctrl+" << static_cast<char>(step.nKey);
     EXPECT_EQ(pContent->GetRowNames(), step.order) << "after Ctrl+" << static_cast<char>(step.nKey);
   }
@@ -365,40 +368,40 @@ TEST_F(MainFrameTest, SortingReversesTheSameKeyAndStartsAscendingWithAnother) {
   EXPECT_FALSE(MenuItem(cmd::ID_SORT_BY_NAME)->IsChecked());
 
   // Select All and Invert Selection act on the rows and activate the list.
-  uitest::PressKey('A', wxMOD_CONTROL);
+  shelltest::PressKey('A', wxMOD_CONTROL);
   EXPECT_EQ(pContent->GetSelection(), (std::vector<bool>{true, true, true}));
   EXPECT_EQ(m_pFrame->GetActivePane(), CMainFrame::PANE_CONTENT);
   pContent->GetList()->SetItemState(0, 0, wxLIST_STATE_SELECTED);
-  uitest::PressKey('I', wxMOD_CONTROL);
+  shelltest::PressKey('I', wxMOD_CONTROL);
   EXPECT_EQ(pContent->GetSelection(), (std::vector<bool>{true, false, false}));
-  uitest::Screenshot(m_pFrame, "main-window-sorted");
+  shelltest::Screenshot(m_pFrame, "main-window-sorted");
 }
 
 TEST_F(MainFrameTest, GoToReachesLocalPathsKeepsItsHistoryAndReportsFailures) {
-  fs::create_directories(fs::path(uitest::DriveC()) / "sub" / "deeper");
+  fs::create_directories(fs::path(shelltest::DriveC()) / "sub" / "deeper");
   CFTPProfile& profile = Profile();
   profile.m_arrGotoHistory = {"C:/older", "C:/newer"};
   std::vector<std::string> arrListed;
   bool bOkWhenBlank = true;
   {
-    uitest::CModalScript script({[&](wxDialog* pDialog) {
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
       auto* pGoto = dynamic_cast<CFTPGotoDlg*>(pDialog);
       ASSERT_NE(pGoto, nullptr);
       EXPECT_EQ(pGoto->GetTitle(), "Go To");
       for (unsigned i = 0; i < pGoto->GetCombo()->GetCount(); ++i)
         arrListed.push_back(pGoto->GetCombo()->GetString(i).utf8_string());
       EXPECT_EQ(pGoto->GetCombo()->GetValue(), "C:/newer") << "the newest path stands in the box";
-      uitest::FocusWindow(pGoto->GetCombo());
-      uitest::PressKey('A', wxMOD_CONTROL);
-      uitest::TypeText("   ");
+      shelltest::FocusWindow(pGoto->GetCombo());
+      shelltest::PressKey('A', wxMOD_CONTROL);
+      shelltest::TypeText("   ");
       bOkWhenBlank = pGoto->GetOK()->IsEnabled();
-      uitest::PressKey('A', wxMOD_CONTROL);
-      uitest::TypeText(" c:\\sub\\deeper ");
-      uitest::Screenshot(pGoto, "goto-dialog");
-      uitest::SendKey(WXK_RETURN);
+      shelltest::PressKey('A', wxMOD_CONTROL);
+      shelltest::TypeText(" c:\\sub\\deeper ");
+      shelltest::Screenshot(pGoto, "goto-dialog");
+      shelltest::SendKey(WXK_RETURN);
     }});
-    uitest::PressKey('G', wxMOD_CONTROL);
-    EXPECT_TRUE(uitest::RunUntil([&] { return script.Answered() == 1 && !uitest::FindModalDialog(); }));
+    shelltest::PressKey('G', wxMOD_CONTROL);
+    EXPECT_TRUE(shelltest::RunUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
   }
   EXPECT_EQ(arrListed, (std::vector<std::string>{"C:/newer", "C:/older"}));
   EXPECT_FALSE(bOkWhenBlank) << "only blanks: OK is disabled";
@@ -409,19 +412,19 @@ TEST_F(MainFrameTest, GoToReachesLocalPathsKeepsItsHistoryAndReportsFailures) {
   // A path the tree cannot reach: the message, and the history stays.
   std::string strFailure;
   {
-    uitest::CModalScript script({[&](wxDialog* pDialog) {
-                                   uitest::FocusWindow(dynamic_cast<CFTPGotoDlg*>(pDialog)->GetCombo());
-                                   uitest::PressKey('A', wxMOD_CONTROL);
-                                   uitest::TypeText("Nowhere/pub");
-                                   uitest::SendKey(WXK_RETURN);
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
+                                   shelltest::FocusWindow(dynamic_cast<CFTPGotoDlg*>(pDialog)->GetCombo());
+                                   shelltest::PressKey('A', wxMOD_CONTROL);
+                                   shelltest::TypeText("Nowhere/pub");
+                                   shelltest::SendKey(WXK_RETURN);
                                  },
                                  [&](wxDialog* pDialog) {
-                                   strFailure = uitest::MessageOf(pDialog);
+                                   strFailure = shelltest::MessageOf(pDialog);
                                    pDialog->EndModal(wxID_OK);
                                  }});
-    uitest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
-    uitest::PressKey('G', wxMOD_CONTROL);
-    EXPECT_TRUE(uitest::RunUntil([&] { return script.Answered() == 2 && !uitest::FindModalDialog(); }));
+    shelltest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
+    shelltest::PressKey('G', wxMOD_CONTROL);
+    EXPECT_TRUE(shelltest::RunUntil([&] { return script.Answered() == 2 && !shelltest::FindModalDialog(); }));
   }
   EXPECT_EQ(strFailure, "Failed to goto\nNowhere/pub");
   EXPECT_EQ(profile.m_arrGotoHistory.size(), 3u);
@@ -432,25 +435,25 @@ TEST_F(MainFrameTest, CommandsOfTheSelectionGoToTheActivePane) {
   CFTPFolderView* pTree = m_pFrame->GetFolderView();
   CFTPFolderContentView* pContent = m_pFrame->GetContentView();
   ASSERT_TRUE(pTree->SelectPath("C:"));
-  uitest::PressKey(WXK_DELETE);
-  uitest::PressKey(WXK_F2);
-  uitest::PressKey('D', wxMOD_CONTROL);
+  shelltest::PressKey(WXK_DELETE);
+  shelltest::PressKey(WXK_F2);
+  shelltest::PressKey('D', wxMOD_CONTROL);
   EXPECT_EQ(pTree->GetReceivedCommands(), (std::vector<int>{cmd::ID_DELETE, cmd::ID_RENAME, cmd::ID_DISCONNECT}));
   // In the content pane, with a row selected.
-  uitest::PressKey('2', wxMOD_ALT);
+  shelltest::PressKey('2', wxMOD_ALT);
   ASSERT_GT(pContent->GetList()->GetItemCount(), 0);
   pContent->GetList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-  uitest::PressKey('C', wxMOD_CONTROL);
-  uitest::PressKey('V', kCtrlShift);
+  shelltest::PressKey('C', wxMOD_CONTROL);
+  shelltest::PressKey('V', kCtrlShift);
   EXPECT_EQ(pContent->GetReceivedCommands(), (std::vector<int>{cmd::ID_EDIT_COPY, cmd::ID_VIEW_REMOTE_TEXT}));
   EXPECT_EQ(pTree->GetReceivedCommands().size(), 3u);
   // The log pane takes none of them: they are disabled there.
-  uitest::PressKey('3', wxMOD_ALT);
+  shelltest::PressKey('3', wxMOD_ALT);
   EXPECT_FALSE(m_pFrame->IsCommandEnabled(cmd::ID_DELETE));
   // The frame's own commands of the tree: Up One Level (BackSpace).
-  uitest::PressKey('1', wxMOD_ALT);
+  shelltest::PressKey('1', wxMOD_ALT);
   ASSERT_TRUE(pTree->SelectPath("C:/"));
-  uitest::PressKey(WXK_BACK);
+  shelltest::PressKey(WXK_BACK);
   EXPECT_EQ(pTree->GetSelectedPath(), "");
 }
 
@@ -459,19 +462,19 @@ TEST_F(MainFrameTest, ClosingAsksOnlyWhileBusyAndNoLeavesTheWindowOpen) {
   SetOperation(CFTPConstants::OP_COPY);
   std::string strTitle, strText;
   {
-    uitest::CModalScript script({[&](wxDialog* pDialog) {
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
       strTitle = pDialog->GetTitle().utf8_string();
-      strText = uitest::MessageOf(pDialog);
-      uitest::FocusWindow(pDialog);
-      uitest::Screenshot(pDialog, "exit-confirmation");
-      uitest::SendKey(WXK_ESCAPE);
+      strText = shelltest::MessageOf(pDialog);
+      shelltest::FocusWindow(pDialog);
+      shelltest::Screenshot(pDialog, "exit-confirmation");
+      shelltest::SendKey(WXK_ESCAPE);
     }});
-    uitest::PressKey(WXK_F4, wxMOD_ALT);
-    EXPECT_TRUE(uitest::RunUntil([&] { return script.Answered() == 1 && !uitest::FindModalDialog(); }));
+    shelltest::PressKey(WXK_F4, wxMOD_ALT);
+    EXPECT_TRUE(shelltest::RunUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
   }
   EXPECT_EQ(strTitle, "Exit Confirmation");
   EXPECT_EQ(strText, "\nThere is job in progress.\n\nAre you sure you want to exit Brisendal?");
-  uitest::Settle(200);
+  shelltest::Settle(200);
   ASSERT_TRUE(m_run.HasFrame()) << "No leaves everything running";
   EXPECT_FALSE(TheAppState().m_bExiting);
   EXPECT_EQ(TheAppState().m_nCurrentOperation, CFTPConstants::OP_COPY);
@@ -479,13 +482,13 @@ TEST_F(MainFrameTest, ClosingAsksOnlyWhileBusyAndNoLeavesTheWindowOpen) {
   // Renaming is not busy: no question, the window closes.
   SetOperation(CFTPConstants::OP_EDIT_LABEL);
   {
-    uitest::CModalScript script({[&](wxDialog* pDialog) {
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
       ADD_FAILURE() << "no question expected: " << pDialog->GetTitle();
       pDialog->EndModal(wxID_NO);
     }});
-    uitest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
-    uitest::PressKey(WXK_F4, wxMOD_ALT);
-    EXPECT_TRUE(uitest::RunUntil([&] { return !m_run.HasFrame(); }));
+    shelltest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
+    shelltest::PressKey(WXK_F4, wxMOD_ALT);
+    EXPECT_TRUE(shelltest::RunUntil([&] { return !m_run.HasFrame(); }));
   }
   EXPECT_TRUE(TheAppState().m_bExiting);
   EXPECT_TRUE(m_run.WaitClosedAndExit());
@@ -493,12 +496,12 @@ TEST_F(MainFrameTest, ClosingAsksOnlyWhileBusyAndNoLeavesTheWindowOpen) {
 
 TEST_F(MainFrameTest, YesToTheExitQuestionClosesTheWindow) {
   SetOperation(CFTPConstants::OP_CONNECT);
-  uitest::CModalScript script({[&](wxDialog* pDialog) {
-    uitest::FocusWindow(pDialog);
-    uitest::SendKey('Y', wxMOD_ALT);
+  shelltest::CModalScript script({[&](wxDialog* pDialog) {
+    shelltest::FocusWindow(pDialog);
+    shelltest::SendKey('Y', wxMOD_ALT);
   }});
-  uitest::PressKey(WXK_F4, wxMOD_ALT);
-  EXPECT_TRUE(uitest::RunUntil([&] { return !m_run.HasFrame(); }));
+  shelltest::PressKey(WXK_F4, wxMOD_ALT);
+  EXPECT_TRUE(shelltest::RunUntil([&] { return !m_run.HasFrame(); }));
   EXPECT_EQ(script.Answered(), 1u);
   EXPECT_TRUE(m_run.WaitClosedAndExit());
 }

@@ -10,7 +10,7 @@
 #include "app/ui/FTPSplashWnd.h"
 #include "profile/FTPProfile.h"
 #include "tests/ui/support/AppRun.h"
-#include "tests/ui/support/WxTest.h"
+#include "tests/ui/support/ShellTest.h"
 
 namespace fs = std::filesystem;
 
@@ -23,15 +23,15 @@ bool AnyMainFrame() {
 }
 
 TEST(StartupTest, AMissingProfileShowsOnlyItsMessageAndWritesNothing) {
-  const std::string strDir = uitest::TempFolder("missing");
+  const std::string strDir = shelltest::TempFolder("missing");
   const std::string strPath = strDir + "/none.dat";
   std::string strShown;
   bool bFrameMeanwhile = true;
-  uitest::CAppRun run;
+  shelltest::CAppRun run;
   const bool bStarted = run.Start({strPath}, [&](wxDialog* pDialog) {
-    strShown = uitest::MessageOf(pDialog);
+    strShown = shelltest::MessageOf(pDialog);
     bFrameMeanwhile = AnyMainFrame();
-    uitest::Screenshot(pDialog, "startup-missing-profile");
+    shelltest::Screenshot(pDialog, "startup-missing-profile");
     pDialog->EndModal(wxID_OK);
   });
   EXPECT_FALSE(bStarted);

@@ -10,7 +10,7 @@
 
 #include "app/FTPAppState.h"
 #include "app/ui/FTPWindowLink.h"
-#include "tests/ui/support/WxTest.h"
+#include "tests/ui/support/ShellTest.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ TEST_F(WindowLinkTest, LinesFromAThreadArriveWholeInOrderOnTheWindowThread) {
       TheAppState().PostLogResponse("230 line " + std::to_string(i));
   });
   session.join();
-  ASSERT_TRUE(uitest::RunUntil([&] { return arrGot.size() == kLines; }));
+  ASSERT_TRUE(shelltest::RunUntil([&] { return arrGot.size() == kLines; }));
   EXPECT_TRUE(bAllOnWindowThread);
   for (int i = 0; i < kLines; ++i)
     ASSERT_EQ(arrGot[static_cast<size_t>(i)],
@@ -76,7 +76,7 @@ TEST_F(WindowLinkTest, ForwardCopiesTheValueBeforeTheCallerChangesIt) {
     strListing = "overwritten by the session";  // after the hand-over
   });
   session.join();
-  ASSERT_TRUE(uitest::RunUntil([&] { return !arrSeen.empty(); }));
+  ASSERT_TRUE(shelltest::RunUntil([&] { return !arrSeen.empty(); }));
   EXPECT_EQ(arrSeen, std::vector<std::string>{"first listing"});
 }
 
@@ -96,7 +96,7 @@ TEST_F(WindowLinkTest, AnUnlinkedWindowGetsNothingAndQueuedPayloadsAreFreed) {
   EXPECT_FALSE(pLink->Post(CFTPConstants::WM_LOG_TEXT, 0, 0, std::make_unique<CCountedText>("late")));
   EXPECT_FALSE(pLink->RunOnWindowThread([&] { ++nCalls; }));
   pLink.reset();
-  uitest::Settle(100);
+  shelltest::Settle(100);
   EXPECT_EQ(nHandled, 0);
   EXPECT_EQ(nCalls, 0);
   EXPECT_EQ(g_nLivePayloads, 0) << "dropped payloads are destroyed";
@@ -112,7 +112,7 @@ TEST_F(WindowLinkTest, NothingIsDeliveredOnceTheProgramIsClosing) {
   EXPECT_TRUE(link.RunOnWindowThread([&] { ++nCalls; }));
   TheAppState().m_bExiting = true;  // the main window began closing
   EXPECT_FALSE(link.Post(CFTPConstants::WM_LOG_TEXT, 0, 0, std::make_unique<CCountedText>("after")));
-  uitest::Settle(100);
+  shelltest::Settle(100);
   EXPECT_EQ(nHandled, 0) << "a message queued before the close is dropped";
   EXPECT_EQ(nCalls, 0);
   EXPECT_EQ(g_nLivePayloads, 0);

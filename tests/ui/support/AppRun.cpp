@@ -8,9 +8,9 @@
 
 #include "app/FTPAppState.h"
 #include "profile/FTPProfile.h"
-#include "tests/ui/support/WxTest.h"
+#include "tests/ui/support/ShellTest.h"
 
-namespace uitest {
+namespace shelltest {
 
 CAppRun::~CAppRun() {
   if (m_pFrame) {
@@ -73,4 +73,4 @@ void WriteFile(const std::string& strPath, const std::string& strBytes) {
   out.write(strBytes.data(), static_cast<std::streamsize>(strBytes.size()));
 }
 
-}  // namespace uitest
+}  // namespace shelltest

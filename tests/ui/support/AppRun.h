@@ -15,7 +15,7 @@
 
 class CFTPProfile;
 
-namespace uitest {
+namespace shelltest {
 
 class CAppRun {
  public:
@@ -51,4 +51,4 @@ void WriteProfile(const std::string& strPath, const std::function<void(CFTPProfi
 std::string ReadFile(const std::string& strPath);
 void WriteFile(const std::string& strPath, const std::string& strBytes);
 
-}  // namespace uitest
+}  // namespace shelltest

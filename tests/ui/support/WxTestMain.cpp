@@ -1,30 +1,47 @@
-// The main of every GoogleTest window-test program: starts wx on the display
-// (Xvfb under scripts/with-xvfb.sh), installs the wx backend of the platform
-// layer, runs the tests on the window thread, and ends wx.
+// The main of the GoogleTest window tests: a wx application without a
+// main loop of its own (each test runs the loops it needs), the wx backend
+// of the platform layer with wx's generic message boxes (a test can find
+// and answer them), wx's own complaints on stderr instead of in a message
+// box nobody answers, drive C: of the tests in the build tree, and a
+// watchdog that ends a run that hangs.
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
-#include "tests/ui/support/WxTest.h"
+#include "platform/Window.h"
+#include "platform/wx/WxBackend.h"
 
 namespace {
 
 class CUiTestApp : public wxApp {
  public:
-  bool OnInit() override { return true; }
+  bool OnInit() override {
+    wxInitAllImageHandlers();
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    // The tests' windows stay when the last of them closes.
+    SetExitOnFrameDelete(false);
+    auto backend = std::make_shared<plat::CWxBackend>();
+    backend->SetGenericMessageDialogs(true);
+    plat::SetUiBackend(backend);
+    return true;
+  }
 };
 
-std::shared_ptr<plat::CWxBackend> g_pBackend;
+constexpr int kWatchdogSeconds = 250;
 
 }  // namespace
 
-namespace uitest {
-plat::CWxBackend& Backend() { return *g_pBackend; }
-}  // namespace uitest
+wxIMPLEMENT_APP_NO_MAIN(CUiTestApp);
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
@@ -38,26 +55,24 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(strDriveC);
   ::setenv("BRISENDAL_DRIVES", ("C=" + strDriveC).c_str(), 1);
 
-  wxApp::SetInstance(new CUiTestApp);
-  if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
-    std::fprintf(stderr, "wx could not start (no display?)\n");
+  static std::atomic<bool> s_bDone{false};
+  std::thread([] {
+    for (int i = 0; i < kWatchdogSeconds * 10 && !s_bDone; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (s_bDone) return;
+    std::fprintf(stderr, "FAILED: watchdog (%d s) expired\n", kWatchdogSeconds);
+    std::_Exit(3);
+  }).detach();
+  if (!wxEntryStart(argc, argv)) {
+    std::fprintf(stderr, "the window system could not be started (no display?)\n");
     return 2;
   }
-  // wx's own complaints go to stderr, where the test output shows them,
-  // instead of a message box that nobody answers.
-  delete wxLog::SetActiveTarget(new wxLogStderr);
-  wxInitAllImageHandlers();  // screenshots are saved as PNG
-  // The tests' windows stay when the last of them closes.
-  wxTheApp->SetExitOnFrameDelete(false);
-  g_pBackend = std::make_shared<plat::CWxBackend>();
-  g_pBackend->SetGenericMessageDialogs(true);  // boxes a test can find and answer
-  plat::SetUiBackend(g_pBackend);
-
+  if (!wxTheApp->CallOnInit()) return 2;
   const int rc = RUN_ALL_TESTS();
-
   std::vector<wxWindow*> windows(wxTopLevelWindows.begin(), wxTopLevelWindows.end());
   for (wxWindow* pWin : windows) pWin->Destroy();
-  uitest::Settle(50);  // the destroyed windows are deleted by the event loop
+  wxTheApp->ProcessIdle();
+  s_bDone = true;
   wxTheApp->OnExit();
   wxEntryCleanup();
   return rc;

@@ -22,8 +22,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool RunningAsRoot() { return ::geteuid() == 0; }
-
 struct CWalk {
   explicit CWalk(const CDriveMap& drives)
       : walker(drives, {[this] { ++nPumps; }, [this](const std::string& s) { vMessages.push_back(s); },
@@ -175,11 +173,7 @@ TEST(CopierTree, UnreadableFilesAndFoldersAreErrors) {
   EXPECT_THROW(walk.walker.TotalListedSize(), CFileError);
   EXPECT_THROW(walk.walker.BuildEntryList("C:\\NOSUCH\\"), CFileError);
   EXPECT_THROW(walk.walker.CountFilesIn("C:\\NOSUCH\\"), CFileError);
-  if (!RunningAsRoot()) {
-    tree.File("S/closed/f", "f");
-    ::chmod((tree.Root() / "S/closed").c_str(), 0300);  // plain (writable) but cannot be listed
-    EXPECT_THROW(walk.walker.BuildEntryList("C:\\S\\"), CFileError);
-  }
+  // a folder that cannot be listed: test_copier_media.cpp, as a user who is not root
 }
 
 TEST(CopierCopy, CopiesWholeFilesAndReplacesOldOnes) {
@@ -268,6 +262,8 @@ TEST(CopierFolders, OverlapOfSourceAndDestination) {
       {"C:\\alias\\", "C:\\INSTALL\\", true},               // the same folder by another name
       {"C:\\INSTALL\\", "C:\\INSTALL\\new\\deeper\\", true},  // not made yet, but inside
       {"C:\\INSTALL\\", "C:\\INSTALLER\\", false},
+      {"Z:\\", "C:\\quorracopy\\", true},  // a program at the root of "/": every C: folder lies inside it
+      {"C:\\", "C:\\quorracopy\\", true},  // and at the root of C:
   };
   for (const auto& c : cases) EXPECT_EQ(FoldersOverlap(drives, c.pA, c.pB), c.bOverlap) << c.pA << " " << c.pB;
 }

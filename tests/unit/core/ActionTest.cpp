@@ -1,12 +1,14 @@
 // Action records: failure sentences, report assembly, state texts in the
 // status bar, the parent/child counters, destruction rules, and the queue.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-#include "CoreTestEnv.h"
+#include "tests/support/CoreTestEnv.h"
 #include "actions/FTPAction.h"
 #include "app/FTPCallerData.h"
 
@@ -131,15 +133,17 @@ TEST_F(ActionTest, ChildCountersFollowHowEachChildEnded) {
   // Three children attached; destroyed one by one in this order.
   const Row rows[] = {
       {"succeeded child", false, true, 2, true},
-      {"cancelled failed child leaves both alone", true, false, 2, true},
-      {"failed child", false, false, 1, false},
+      // A cancelled child ends too: its parent must not wait for it, nor
+      // take its end for a success.
+      {"cancelled child counts as ended unsuccessfully", true, true, 1, false},
+      {"failed child", false, false, 0, false},
   };
   std::vector<CFTPAction*> children;
   for (size_t i = 0; i < std::size(rows); ++i) {
     children.push_back(new CFTPActionMd(1, 0, &dir, false, false));
     EXPECT_TRUE(parent.AttachChild(children.back()));
   }
-  EXPECT_EQ(parent.m_nChildrenPending, 3);
+  EXPECT_EQ(parent.ChildrenPending(), 3);
   for (size_t i = 0; i < std::size(rows); ++i) {
     CFTPAction* pChild = children[i];
     pChild->m_bCancelled = rows[i].bCancelled;
@@ -147,9 +151,30 @@ TEST_F(ActionTest, ChildCountersFollowHowEachChildEnded) {
     pChild->m_nResult = rows[i].bSucceeded ? C::RESULT_OK : C::RESULT_FAILED;
     EXPECT_EQ(pChild->Succeeded(), rows[i].bSucceeded && !rows[i].bCancelled) << rows[i].pName;
     delete pChild;
-    EXPECT_EQ(parent.m_nChildrenPending, rows[i].nPendingAfter) << rows[i].pName;
-    EXPECT_EQ(parent.m_bChildrenOk, rows[i].bOkAfter) << rows[i].pName;
+    EXPECT_EQ(parent.ChildrenPending(), rows[i].nPendingAfter) << rows[i].pName;
+    EXPECT_EQ(parent.ChildrenOk(), rows[i].bOkAfter) << rows[i].pName;
   }
+}
+
+// The entries of a folder move between two sites end on the other
+// session, possibly after the folder's action is gone (its session lost its
+// connection). Such an entry must not touch its parent: the parent lives
+// here in a page that faults on any access once the parent is destroyed.
+TEST_F(ActionTest, ChildEndingAfterItsParentTouchesNothingOfIt) {
+  const CFTPFile dir = Item("pub", false);
+  const size_t nPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t nSize = (sizeof(CFTPActionCopy) + nPage - 1) / nPage * nPage;
+  void* pMemory = ::mmap(nullptr, nSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(pMemory, MAP_FAILED);
+  auto* pParent = new (pMemory) CFTPActionCopy(1, 0, &dir, &dir, C::DIR_BETWEEN_SITES | C::DIR_MOVE);
+  auto pChild = std::make_unique<CFTPActionCopy>(1, 0, &dir, &dir, C::DIR_BETWEEN_SITES | C::DIR_MOVE);
+  pParent->AttachChild(pChild.get());
+  const std::weak_ptr<CFTPChildTally> tally = pParent->m_pChildTally;
+  pParent->~CFTPActionCopy();
+  ASSERT_EQ(::mprotect(pMemory, nSize, PROT_NONE), 0);
+  pChild.reset();  // faults here if it reaches the parent
+  EXPECT_TRUE(tally.expired()) << "the child held the last share of the tally";
+  ::munmap(pMemory, nSize);
 }
 
 TEST_F(ActionTest, SucceededNeedsFinishedStateAndResultZeroAndNoCancel) {
@@ -247,7 +272,7 @@ TEST_F(ActionTest, ActionsKeepTheirOwnCopiesOfTheItems) {
   pItem.reset();
   pParent.reset();
   ASSERT_TRUE(action.m_pSource);
-  EXPECT_EQ(action.m_pSource->GetPath(false), "pub/a.txt");
+  EXPECT_EQ(action.m_pSource->GetPath(), "pub/a.txt");
 }
 
 TEST_F(ActionTest, FolderContentOfAnExploreOrItsChild) {

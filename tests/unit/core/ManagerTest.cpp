@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "SessionFixture.h"
+#include "tests/support/SessionFixture.h"
 #include "app/FTPCallerData.h"
 
 namespace {
@@ -144,7 +144,7 @@ TEST_F(ManagerTest, DestinationsAndDirections) {
     const CFTPFile source(row.strSource, pB, row.bIsFile);
     const CFTPFile folder(row.strFolder, row.pFolderSession, false);
     const std::unique_ptr<CFTPFile> pDest = CFTPManager::DestinationFor(source, folder);
-    EXPECT_EQ(pDest->GetPath(false), row.strExpected);
+    EXPECT_EQ(pDest->GetPath(), row.strExpected);
     EXPECT_EQ(pDest->m_bIsFile, row.bIsFile);
     EXPECT_EQ(pDest->m_pSession, row.pFolderSession);
   }
@@ -276,8 +276,8 @@ TEST_F(ManagerTest, RequestsForAnEndedSessionAreRefusedWithoutTouchingIt) {
 }
 
 // A copy between two sites hands its action to the other session; when
-// that session has ended meanwhile, the action stays where it is,
-// cancelled, and its own session finishes it.
+// that session has ended meanwhile, the action stays where it is, and its
+// own session finishes it.
 TEST_F(ManagerTest, NoHandOverToAnEndedSession) {
   CEndedSession ended;
   ASSERT_TRUE(ended.IsMapped());
@@ -294,7 +294,6 @@ TEST_F(ManagerTest, NoHandOverToAnEndedSession) {
     ASSERT_TRUE(pLive->m_queue.AddTail(pAction));
     EXPECT_FALSE(m_pManager->MoveHead(pLive, ended.Get()));
     EXPECT_EQ(pLive->m_queue.GetHead(), pAction) << "the action stays with its session";
-    EXPECT_TRUE(pAction->m_bCancelled);
   }
   m_pManager->Wake(pLive);
   EXPECT_TRUE(m_ui->PumpUntil([&] { return m_pManager->IsEmpty(pLive); }, kGuard)) << "and is finished there";

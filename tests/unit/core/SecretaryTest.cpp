@@ -3,7 +3,7 @@
 // and requests.
 #include <gtest/gtest.h>
 
-#include "CoreTestEnv.h"
+#include "tests/support/CoreTestEnv.h"
 #include "actions/FTPAction.h"
 #include "app/FTPCallerData.h"
 #include "actions/FTPSecretary.h"
@@ -156,7 +156,7 @@ TEST_F(SecretaryTest, NotificationsAreNotAllocatedOrPostedWhileClosing) {
     if (entry.message != C::WM_REMOTE_FILE_ADDED) continue;
     auto* pItem = dynamic_cast<plat::CPayload<CFTPFile>*>(entry.payload.get());
     ASSERT_NE(pItem, nullptr);
-    EXPECT_EQ(pItem->Get().GetPath(false), "pub/a.txt");
+    EXPECT_EQ(pItem->Get().GetPath(), "pub/a.txt");
   }
 
   const size_t nCount = m_folderPane->Entries().size();

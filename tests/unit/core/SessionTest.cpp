@@ -3,15 +3,17 @@
 // a refused greeting retried after its pause, line breaks kept off the
 // wire, and the manager's request rules that need a live session.
 #include <gtest/gtest.h>
+#include <netdb.h>
 
 #include <algorithm>
 #include <atomic>
 #include <thread>
 
-#include "SessionFixture.h"
+#include "tests/support/SessionFixture.h"
 #include "actions/FTPAction.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
+#include "platform/Socket.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPRemoteManager.h"
 
@@ -202,7 +204,7 @@ TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
   ASSERT_NE(itAdded, entries.end()) << "the folder the server made is shown";
   auto* pItem = dynamic_cast<plat::CPayload<CFTPFile>*>(itAdded->payload.get());
   ASSERT_NE(pItem, nullptr);
-  EXPECT_EQ(pItem->Get().GetPath(false), "made");
+  EXPECT_EQ(pItem->Get().GetPath(), "made");
 
   const CFTPFile pub("pub", m_pSession, false);
   TheAppState().m_nCurrentOperation = C::OP_EXPLORE;
@@ -212,7 +214,7 @@ TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
   bRelease = true;
   ASSERT_TRUE(WaitRequestEnd());
   ASSERT_TRUE(m_pSession->m_pWorkFolder) << "the server did change folder";
-  EXPECT_EQ(m_pSession->m_pWorkFolder->GetPath(false), "pub");
+  EXPECT_EQ(m_pSession->m_pWorkFolder->GetPath(), "pub");
   EXPECT_TRUE(m_ui->MessageBoxTexts().empty()) << "a stop shows no failure";
   EXPECT_TRUE(m_pManager->HasSession(m_pSession)) << "a plain stop keeps the session";
 }
@@ -376,4 +378,137 @@ TEST_F(SessionTest, EndSessionMessageForAnEndedSessionLeavesANewOneAtItsAddressA
   EXPECT_FALSE(m_pManager->HasSession(pSecond));
   m_pManager->RemoveSession(pFirst);
   ASSERT_TRUE(WaitSessionsGone());
+}
+
+namespace {
+
+// The two blocking steps of a session that a server (or a name server) can
+// hold for ever: the name lookup of the connect, and a send on the control
+// connection to a server that no longer reads. Each is held until
+// Release(), bounded.
+class CBlockedStep {
+ public:
+  enum EKind { kLookup, kSend };
+  explicit CBlockedStep(EKind eKind)
+      : m_eKind(eKind), m_server([this](CLoopbackFtpServer::CConn& conn) {
+          conn.Send("220 ready\r\n");
+          conn.Serve([this](CLoopbackFtpServer::CConn& c, const std::string& strLine) {
+            if (m_eKind != kSend || strLine != "LIST") return false;
+            c.Answer(strLine);
+            // From here on nothing is read: the next command's line fills
+            // the connection and its send waits.
+            HoldUntilReleased([&] { m_bBlocked = m_bBlocked || c.Unread() > 0; });
+            return true;
+          });
+        }) {
+    s_pCurrent = this;
+    if (m_eKind == kLookup) plat::SetNameLookup(&CBlockedStep::Lookup);
+  }
+  ~CBlockedStep() {
+    Release();
+    m_server.Stop();
+    plat::SetNameLookup(nullptr);
+    s_pCurrent = nullptr;
+    // The lookup's helper thread may still be on its way out of the hold.
+    const auto deadline = std::chrono::steady_clock::now() + kGuard;
+    while (m_nInLookup > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  }
+  const char* Name() const { return m_eKind == kLookup ? "name lookup" : "send to a server that reads no more"; }
+  // The host to connect to: a name for the lookup, else the address.
+  std::string Host() const { return m_eKind == kLookup ? "ftp.example.invalid" : "127.0.0.1"; }
+  uint16_t Port() const { return m_server.Port(); }
+  EKind Kind() const { return m_eKind; }
+  bool IsBlocked() const { return m_bBlocked; }
+  void Release() { m_bRelease = true; }
+
+ private:
+  template <class Fn>
+  void HoldUntilReleased(Fn&& fnWhile) {
+    const auto deadline = std::chrono::steady_clock::now() + 3 * kGuard;
+    while (!m_bRelease && std::chrono::steady_clock::now() < deadline) {
+      fnWhile();
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  static int Lookup(const char*, const char* pService, const addrinfo* pHints, addrinfo** ppResult) {
+    CBlockedStep* pStep = s_pCurrent;
+    if (pStep) {
+      ++pStep->m_nInLookup;
+      pStep->m_bBlocked = true;
+      pStep->HoldUntilReleased([] {});
+      --pStep->m_nInLookup;
+    }
+    return ::getaddrinfo("127.0.0.1", pService, pHints, ppResult);
+  }
+
+  static inline std::atomic<CBlockedStep*> s_pCurrent{nullptr};
+  EKind m_eKind;
+  std::atomic<bool> m_bBlocked{false};
+  std::atomic<int> m_nInLookup{0};
+  std::atomic<bool> m_bRelease{false};
+  CLoopbackFtpServer m_server;
+};
+
+}  // namespace
+
+class BlockingStepTest : public SessionTest {
+ protected:
+  // Brings the session to the blocking step: a connect to the name, or a
+  // connect and then a folder whose MKD line is far more than the
+  // connection holds.
+  void ReachBlockedStep(CBlockedStep& step) {
+    TheAppState().m_nCurrentOperation = C::OP_CONNECT;
+    ASSERT_NE(m_pManager->Connect(step.Host(), "ann", "pw", "", step.Port(), 0, &m_pSession, true,
+                                  static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", ""),
+              0u);
+    if (step.Kind() == CBlockedStep::kSend) {
+      ASSERT_TRUE(WaitRequestEnd());
+      const CFTPFile huge(std::string(16 << 20, 'x'), m_pSession, false);
+      TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+      ASSERT_NE(m_pManager->CreateFolder(&huge, 0), 0u);
+    }
+    ASSERT_TRUE(m_ui->PumpUntil([&] { return step.IsBlocked(); }, kGuard));
+  }
+};
+
+TEST_F(BlockingStepTest, StopEndsTheBlockingSteps) {
+  for (CBlockedStep::EKind eKind : {CBlockedStep::kLookup, CBlockedStep::kSend}) {
+    CBlockedStep step(eKind);
+    SCOPED_TRACE(step.Name());
+    ReachBlockedStep(step);
+    if (HasFatalFailure()) return;
+    const auto ended = m_pSession->GetEndState();
+    m_pManager->StopAll(false);
+    EXPECT_TRUE(WaitRequestEnd()) << "the request ends while the step is still held";
+    // The connection of a send given up halfway cannot go on, nor can a
+    // connect that never got an address: the session ends either way.
+    EXPECT_TRUE(plat::CWinThread::WaitForEnd(ended, kGuard));
+    step.Release();
+    Pump();
+    EXPECT_TRUE(m_ui->MessageBoxTexts().empty()) << "a stop shows no failure";
+    EXPECT_EQ(m_pManager->GetSessionCount(), 0u);
+  }
+}
+
+TEST_F(BlockingStepTest, ProgramCloseEndsTheBlockingSteps) {
+  for (CBlockedStep::EKind eKind : {CBlockedStep::kLookup, CBlockedStep::kSend}) {
+    CBlockedStep step(eKind);
+    SCOPED_TRACE(step.Name());
+    ReachBlockedStep(step);
+    if (HasFatalFailure()) return;
+    std::atomic<bool> bShutDown{false};
+    std::thread closing([&] {
+      m_pManager->Shutdown();
+      bShutDown = true;
+    });
+    EXPECT_TRUE(m_ui->PumpUntil([&] { return bShutDown.load(); }, kGuard))
+        << "the shutdown ends while the step is still held";
+    step.Release();
+    closing.join();
+    // A manager for the next row (and for TearDown).
+    m_secretary.m_bClosed = false;
+    m_pManager = new CFTPManager();
+    ASSERT_TRUE(m_pManager->CreateThread());
+    m_pManager->SetSecretary(&m_secretary);
+  }
 }

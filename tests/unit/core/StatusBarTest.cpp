@@ -2,7 +2,7 @@
 // the cancelling display and the idle bar.
 #include <gtest/gtest.h>
 
-#include "CoreTestEnv.h"
+#include "tests/support/CoreTestEnv.h"
 
 namespace {
 

@@ -40,8 +40,6 @@ TEST(FTPFile, PathJoinsTheParentChain) {
   // In the login folder itself the path is the name alone.
   EXPECT_EQ(CFTPFile(&login, "readme.txt", nullptr, true).GetPath(), "readme.txt");
   EXPECT_EQ(login.GetPath(), "");
-  // Without a session there is no host to put in front.
-  EXPECT_EQ(CFTPFile(&docs, "readme.txt", nullptr, true).GetPath(true), "pub/docs/readme.txt");
 }
 
 TEST(FTPFile, GoToParentFollowsCdup) {

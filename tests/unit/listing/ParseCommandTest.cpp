@@ -1,13 +1,13 @@
 // ftpprobe parse, run in-process: output lines, order, options and exit
-// statuses. The tool's sources are not part of the engine library, so the
-// command's file is compiled into this test.
+// statuses, through the command as the tool links it.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "tools/ftpprobe/ParseCommand.cpp"
+#include "session/FTPListingParser.h"
+#include "tools/ftpprobe/ParseCommand.h"
 
 namespace {
 

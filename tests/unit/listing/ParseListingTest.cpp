@@ -34,8 +34,8 @@ class ParseListingTest : public ::testing::Test {
   void SetUp() override {
     TheAppState().m_pStatusBar = &m_bar;
     m_bar.BeginSlots("site", "");
-    m_pSession = new CFTPRemoteManager(nullptr);  // deletes itself when its thread ends
-    m_endState = m_pSession->GetEndState();
+    m_pOwned = std::make_unique<CFTPRemoteManager>(nullptr);
+    m_pSession = m_pOwned.get();
     m_pSession->m_pLoginFolder = std::make_unique<CFTPFile>("/home/user", m_pSession, false);
   }
 
@@ -43,7 +43,13 @@ class ParseListingTest : public ::testing::Test {
     m_pSession->m_pCurAction = nullptr;
     m_pAction.reset();
     m_pSession->PostThreadMessage(CFTPConstants::WM_SESSION_QUIT);
-    EXPECT_TRUE(plat::CWinThread::WaitForEnd(m_endState, std::chrono::seconds(30)));
+    // Its owner deletes a session once its thread has ended.
+    if (m_pSession->WaitForEnd(std::chrono::seconds(30))) {
+      m_pOwned.reset();
+    } else {
+      ADD_FAILURE() << "the session's thread did not end";
+      (void)m_pOwned.release();
+    }
     TheAppState().m_pStatusBar = nullptr;
   }
 
@@ -58,8 +64,8 @@ class ParseListingTest : public ::testing::Test {
 
   static std::shared_ptr<plat::CHeadlessBackend> s_pBackend;
   CFTPStatusBar m_bar;
+  std::unique_ptr<CFTPRemoteManager> m_pOwned;
   CFTPRemoteManager* m_pSession = nullptr;
-  std::shared_ptr<plat::ThreadEndState> m_endState;
   std::unique_ptr<CFTPActionDir> m_pAction;
 };
 
@@ -141,28 +147,29 @@ TEST_F(ParseListingTest, NothingIsParsedWhenStoppingOrWithoutExplore) {
   }
 }
 
-// With the host: the session's host label, " : " and the path, also for the
-// login folder itself; without a host label, the path alone.
-TEST_F(ParseListingTest, PathWithHostNamesTheSessionsHost) {
+// A failure text names a remote item with its session's host label, " : "
+// and the path; the label stays once the connection has closed (the text
+// of a copy between two sites may name the items of a session that has
+// lost its connection); without a label the path stands alone, and an
+// empty path gives the short form.
+TEST_F(ParseListingTest, FailureTextsNameTheItemsSite) {
   const CFTPFile login("", m_pSession, false);
   const CFTPFile pub(&login, "pub", m_pSession, false);
   const CFTPFile readme(&pub, "readme.txt", m_pSession, true);
-  struct Row { const char* host; const CFTPFile* item; const char* withHost; const char* path; };
-  const Row rows[] = {
-      {"ftp.example.net", &login, "ftp.example.net : ", ""},
-      {"ftp.example.net", &pub, "ftp.example.net : pub", "pub"},
-      {"ftp.example.net", &readme, "ftp.example.net : pub/readme.txt", "pub/readme.txt"},
-      {"", &login, "", ""},
-      {"", &readme, "pub/readme.txt", "pub/readme.txt"},
+  auto text = [](const CFTPFile& item) {
+    std::string strText;
+    CFTPActionDel(1, 0, &item, false, true, false).GetFailureText(strText);
+    return strText;
   };
-  m_pSession->m_pCtrlSocket = std::make_unique<CFTPCtrlSocket>(m_pSession);
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.withHost);
-    m_pSession->m_pCtrlSocket->m_strHost = row.host;
-    EXPECT_EQ(row.item->GetPath(true), row.withHost);
-    EXPECT_EQ(row.item->GetPath(false), row.path);
-  }
-  m_pSession->m_pCtrlSocket.reset();
+  EXPECT_EQ(text(readme), "Failed to delete\npub/readme.txt\n") << "never connected: no label";
+  m_pSession->m_pCtrlSocket->m_strHost = "ftp.example.net";
+  EXPECT_EQ(text(readme), "Failed to delete\nftp.example.net : pub/readme.txt\n");
+  EXPECT_EQ(text(pub), "Failed to delete\nftp.example.net : pub\n");
+  EXPECT_EQ(text(login), "Failed to delete!\n");
+  m_pSession->m_pCtrlSocket->Close();
+  EXPECT_EQ(m_pSession->GetHostLabel(), "");
+  EXPECT_EQ(text(readme), "Failed to delete\nftp.example.net : pub/readme.txt\n") << "after the close";
+  EXPECT_EQ(readme.GetPath(), "pub/readme.txt");
 }
 
 }  // namespace

@@ -4,15 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
-#include "LFSTestDrive.h"
+#include "tests/support/LFSTestDrive.h"
 #include "app/FTPAppState.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSSystem.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -25,42 +29,115 @@ constexpr time_t kOldTime = 946728000;  // 2000-01-01 12:00 UTC
 
 }  // namespace
 
-// One drive letter may span two file systems (Z: is "/"): a move within it
-// that cannot be a rename is done by copying and deleting.
-TEST_F(LFSTest, MoveWithinOneLetterAcrossFileSystemsCopiesAndDeletes) {
-  char szOther[] = "/dev/shm/lfs-test-XXXXXX";
-  if (mkdtemp(szOther) == nullptr) GTEST_SKIP() << "no /dev/shm here";
-  struct stat stOther {}, stRoot {};
-  stat(szOther, &stOther);
-  stat(s_strRoot.c_str(), &stRoot);
-  if (stOther.st_dev == stRoot.st_dev) {
-    rmdir(szOther);
-    GTEST_SKIP() << "/dev/shm and " << s_strRoot << " share a file system";
+namespace {
+
+// A folder on another file system than the test drives, removed at the end;
+// empty when this machine has none (/dev/shm is a tmpfs on most).
+class COtherFileSystem {
+ public:
+  explicit COtherFileSystem(const std::string& strRoot) {
+    char szOther[] = "/dev/shm/lfs-test-XXXXXX";
+    if (mkdtemp(szOther) == nullptr) return;
+    struct stat stOther {}, stRoot {};
+    if (stat(szOther, &stOther) != 0 || stat(strRoot.c_str(), &stRoot) != 0 ||
+        stOther.st_dev == stRoot.st_dev) {
+      rmdir(szOther);
+      return;
+    }
+    m_strPath = szOther;
   }
-  WriteFile("c:/src/f.txt", "crosses file systems");
-  MakeFolder("c:/src/dir");
-  WriteFile("c:/src/dir/g.txt", "and so does this");
-  const std::string strZSource = "z:" + Sys("c:/src");
-  const std::string strZDest = std::string("z:") + szOther;
-  std::unique_ptr<CLFSHeadlessDialog> pDialog;
-  const int nResult = RunCopy({strZSource + "/f.txt", strZSource + "/dir"}, strZDest,
-                              {.bMove = true}, &pDialog);
-  const std::string strOther = szOther;
-  const std::string strMoved = [&] {
-    std::ifstream in(strOther + "/f.txt");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }();
-  const std::string strMovedDeep = [&] {
-    std::ifstream in(strOther + "/dir/g.txt");
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }();
-  std::filesystem::remove_all(strOther);
-  EXPECT_EQ(nResult, plat::IDOK);
-  EXPECT_TRUE(pDialog->m_questions.empty());
-  EXPECT_EQ(strMoved, "crosses file systems");
-  EXPECT_EQ(strMovedDeep, "and so does this");
-  EXPECT_FALSE(Exists("c:/src/f.txt"));
-  EXPECT_FALSE(Exists("c:/src/dir"));
+  ~COtherFileSystem() {
+    std::error_code ec;
+    if (!m_strPath.empty()) std::filesystem::remove_all(m_strPath, ec);
+  }
+  const std::string& Path() const { return m_strPath; }
+
+ private:
+  std::string m_strPath;
+};
+
+std::string ReadSys(const std::string& strSys) {
+  std::ifstream in(strSys, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+// One drive letter may span two file systems (Z: is "/"): a move within it
+// that cannot be a rename is done by copying and deleting, with the
+// progress bar of a copy. An existing destination is replaced only by a
+// whole copy: a failed or cancelled copy keeps it, and the source.
+TEST_F(LFSTest, MoveWithinOneLetterAcrossFileSystemsCopiesAndDeletes) {
+  const COtherFileSystem other(s_strRoot);
+  if (other.Path().empty()) GTEST_SKIP() << "no second file system in /dev/shm here";
+  enum class End { Moved, Cancelled, WriteFails };
+  struct Case {
+    const char* pszName;
+    End nEnd;
+    int nResult;
+  };
+  const Case cases[] = {{"moved", End::Moved, plat::IDOK},
+                        {"cancelled", End::Cancelled, plat::IDCANCEL},
+                        {"the write fails", End::WriteFails, plat::IDOK}};
+  const std::string strBig(3 << 20, 'b');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    std::filesystem::remove_all(Sys("c:/src"));
+    std::filesystem::remove_all(other.Path() + "/dir");
+    WriteFile("c:/src/f.txt", strBig);
+    MakeFolder("c:/src/dir");
+    WriteFile("c:/src/dir/g.txt", "and so does this");
+    std::ofstream(other.Path() + "/f.txt") << "the old one";
+    const std::string strZSource = "z:" + Sys("c:/src");
+    std::unique_ptr<CLFSHeadlessDialog> pDialog = MakeCopy(
+        {strZSource + "/f.txt", strZSource + "/dir"}, "z:" + other.Path(), {.bMove = true});
+    CLFSDialogCore* pCore = pDialog.get();
+    if (c.nEnd == End::Cancelled) {
+      pDialog->m_data.m_fnOnPercent = [pCore](int nPercent) {
+        if (nPercent > 0 && nPercent < 100) pCore->OnCancel();
+      };
+    }
+    struct rlimit oldLimit {};
+    getrlimit(RLIMIT_FSIZE, &oldLimit);
+    if (c.nEnd == End::WriteFails) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = oldLimit;
+      limit.rlim_cur = 1 << 20;
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    // The replace question holds the worker past the invisible second, so
+    // the dialog shows while the bytes are copied.
+    const int nResult = pDialog->DoModal();
+    setrlimit(RLIMIT_FSIZE, &oldLimit);
+
+    EXPECT_EQ(nResult, c.nResult);
+    EXPECT_EQ(pDialog->GetCaption(), "Moving...");
+    ASSERT_TRUE(pDialog->IsWindowShown());
+    EXPECT_FALSE(pDialog->IsProgressBarHidden()) << "a move that copies shows its progress";
+    if (c.nEnd != End::Cancelled) {
+      EXPECT_FALSE(pDialog->m_percents.empty());
+    }
+    if (c.nEnd == End::Moved) {
+      EXPECT_TRUE(!pDialog->m_percents.empty() && pDialog->m_percents.back() == 100);
+      EXPECT_TRUE(pDialog->m_questions.empty());
+      EXPECT_EQ(ReadSys(other.Path() + "/f.txt"), strBig);
+      EXPECT_EQ(ReadSys(other.Path() + "/dir/g.txt"), "and so does this");
+      EXPECT_FALSE(Exists("c:/src/f.txt"));
+      EXPECT_FALSE(Exists("c:/src/dir"));
+      continue;
+    }
+    if (c.nEnd == End::WriteFails) {
+      EXPECT_EQ(pDialog->m_questions,
+                std::vector<std::string>{"Failed to move file\n" + strZSource +
+                                         "/f.txt\nto folder\nz:" + other.Path()});
+    }
+    EXPECT_EQ(ReadSys(other.Path() + "/f.txt"), "the old one");
+    EXPECT_EQ(ReadFile("c:/src/f.txt"), strBig);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(other.Path()))
+      if (entry.path().filename() != "dir") left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"f.txt"}) << "no partial copy stays";
+  }
 }
 
 // A file and a three-level tree from C: to D:; the copies are byte-equal,
@@ -138,6 +215,59 @@ TEST_F(LFSTest, MovesByRenameWithinADriveAndByCopyAcrossDrives) {
     EXPECT_FALSE(Exists("c:/from/f.txt"));
     EXPECT_FALSE(Exists("c:/from/dir"));
     EXPECT_TRUE(Names("c:/from").empty());
+    std::filesystem::remove_all(Sys(strDest));
+  }
+}
+
+// A folder's read-only state keeps nothing from being moved out of it (nor
+// a read-only folder from being moved): within one drive each item is
+// renamed, the folders keep their read-only state, and nothing is left
+// behind at the destination; across drives the sources are deleted after
+// the copy.
+TEST_F(LFSTest, MovesOutOfReadOnlyFolders) {
+  RUN_UNPRIVILEGED();
+  struct Case {
+    const char* pszName;
+    const char* pszDest;
+    bool bRename;
+  };
+  const Case cases[] = {{"within one drive", "c:/to", true}, {"across drives", "d:/to", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pszName);
+    for (const char* pszFolder : {"c:/ro", "c:/ro/dir", "c:/lone"})
+      if (Exists(pszFolder)) chmod(Sys(pszFolder).c_str(), 0755);
+    std::filesystem::remove_all(Sys("c:/ro"));
+    std::filesystem::remove_all(Sys("c:/lone"));
+    WriteFile("c:/ro/f.txt", "file");
+    WriteFile("c:/ro/dir/g.txt", "deep");
+    WriteFile("c:/lone/h.txt", "lone");
+    for (const char* pszFolder : {"c:/ro/dir", "c:/ro", "c:/lone"})
+      ASSERT_EQ(chmod(Sys(pszFolder).c_str(), 0555), 0);
+    MakeFolder(c.pszDest);
+    const std::string strDest = c.pszDest;
+    const ino_t nFileInode = StatOf("c:/ro/f.txt").st_ino;
+
+    std::unique_ptr<CLFSHeadlessDialog> pDialog;
+    EXPECT_EQ(RunCopy({"c:/ro/f.txt", "c:/ro/dir"}, strDest, {.bMove = true}, &pDialog),
+              plat::IDOK);
+    EXPECT_TRUE(pDialog->m_questions.empty());
+    EXPECT_EQ(RunCopy({"c:/lone"}, strDest, {.bMove = true}, &pDialog), plat::IDOK);
+    EXPECT_TRUE(pDialog->m_questions.empty());
+
+    EXPECT_EQ(ReadFile(strDest + "/f.txt"), "file");
+    EXPECT_EQ(ReadFile(strDest + "/dir/g.txt"), "deep");
+    EXPECT_EQ(ReadFile(strDest + "/lone/h.txt"), "lone");
+    EXPECT_EQ(StatOf(strDest + "/f.txt").st_ino == nFileInode, c.bRename);
+    EXPECT_EQ(Names(strDest), (std::vector<std::string>{"dir", "f.txt", "lone"}));
+    EXPECT_TRUE(Names("c:/ro").empty());
+    EXPECT_EQ(StatOf("c:/ro").st_mode & 0777, 0555u) << "the folder moved out of stays read-only";
+    EXPECT_FALSE(Exists("c:/lone"));
+    if (c.bRename) {
+      // A renamed folder is the same folder, read-only as before.
+      EXPECT_EQ(StatOf(strDest + "/dir").st_mode & 0777, 0555u);
+      EXPECT_EQ(StatOf(strDest + "/lone").st_mode & 0777, 0555u);
+    }
+    for (const char* pszFolder : {"/dir", "/lone"}) chmod(Sys(strDest + pszFolder).c_str(), 0755);
     std::filesystem::remove_all(Sys(strDest));
   }
 }
@@ -340,6 +470,68 @@ TEST_F(LFSTest, FailedCopiesAreReportedAndLeaveNothingPartial) {
         EXPECT_EQ(Names("d:/dest"), (std::vector<std::string>{"bad"}));
       }
     }
+  }
+}
+
+// Named pipes and devices are not files to copy: each fails with the copy
+// message (OK goes on) and is never opened, so nothing waits for a writer
+// that never comes; a move leaves them, and their folders, in place.
+TEST_F(LFSTest, PipesAndDevicesAreNeverOpenedAndFailWithTheCopyMessage) {
+  struct Case {
+    const char* pszName;
+    bool bMove;
+  };
+  for (const Case& c : {Case{"copy", false}, Case{"move across drives", true}}) {
+    SCOPED_TRACE(c.pszName);
+    std::filesystem::remove_all(Sys("c:/src"));
+    std::filesystem::remove_all(Sys("d:/dest"));
+    WriteFile("c:/src/tree/a.txt", "a");
+    MakeFolder("c:/src/tree/sub");
+    MakeFolder("d:/dest");
+    const std::vector<std::string> pipes = {"c:/src/chosen-pipe", "c:/src/tree/pipe",
+                                            "c:/src/tree/sub/pipe"};
+    for (const std::string& strPipe : pipes) ASSERT_EQ(mkfifo(Sys(strPipe).c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/null", Sys("c:/src/tree/null").c_str()), 0);
+
+    // A writer that does not wait succeeds only while somebody has the pipe
+    // open for reading; it also lets a reader that waits go on.
+    std::atomic<bool> bDone{false}, bOpened{false};
+    std::vector<std::string> sysPipes;
+    for (const std::string& strPipe : pipes) sysPipes.push_back(Sys(strPipe));
+    std::thread writer([&] {
+      while (!bDone) {
+        for (const std::string& strSys : sysPipes) {
+          const int fd = open(strSys.c_str(), O_WRONLY | O_NONBLOCK);
+          if (fd >= 0) {
+            bOpened = true;
+            close(fd);
+          }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+    std::unique_ptr<CLFSHeadlessDialog> pDialog;
+    const int nResult =
+        RunCopy({"c:/src/chosen-pipe", "c:/src/tree"}, "d:/dest", {.bMove = c.bMove}, &pDialog);
+    bDone = true;
+    writer.join();
+
+    EXPECT_EQ(nResult, plat::IDOK);
+    EXPECT_FALSE(bOpened) << "a pipe was opened";
+    const std::string strVerb = c.bMove ? "Failed to move file\n" : "Failed to copy file\n";
+    std::vector<std::string> questions = pDialog->m_questions;
+    std::sort(questions.begin(), questions.end());
+    EXPECT_EQ(questions, (std::vector<std::string>{
+                             strVerb + "c:/src/chosen-pipe\nto folder\nd:/dest",
+                             strVerb + "c:/src/tree/null\nto folder\nd:/dest/tree",
+                             strVerb + "c:/src/tree/pipe\nto folder\nd:/dest/tree",
+                             strVerb + "c:/src/tree/sub/pipe\nto folder\nd:/dest/tree/sub",
+                         }));
+    EXPECT_EQ(ReadFile("d:/dest/tree/a.txt"), "a");
+    EXPECT_EQ(Names("d:/dest/tree"), (std::vector<std::string>{"a.txt", "sub"}));
+    EXPECT_TRUE(Names("d:/dest/tree/sub").empty());
+    for (const std::string& strPipe : pipes) EXPECT_TRUE(S_ISFIFO(StatOf(strPipe).st_mode));
+    EXPECT_EQ(Exists("c:/src/tree/a.txt"), !c.bMove);
   }
 }
 

@@ -6,31 +6,41 @@
 #include <filesystem>
 #include <map>
 
-#include "LFSTestDrive.h"
+#include "tests/support/LFSTestDrive.h"
 #include "app/FTPAppState.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSHelpers.h"
 #include "app/FTPFile.h"
+#include "tests/support/Unprivileged.h"
 
 // A tree with read-only files and folders and links is deleted; a link is
-// removed itself and what it points to, outside the tree, stays.
-TEST_F(LFSTest, DeletesTreesWithReadOnlyFilesButNeverThroughLinks) {
+// removed itself and what it points to, outside the tree, stays. A folder's
+// read-only state does not keep its files: a chosen file in a read-only
+// folder goes too, and that folder stays read-only.
+TEST_F(LFSTest, DeletesTreesWithReadOnlyFilesAndFoldersButNeverThroughLinks) {
+  RUN_UNPRIVILEGED();
   WriteFile("c:/outside/keep.txt", "outside");
   WriteFile("c:/tree/ro.txt", "read-only");
   WriteFile("c:/tree/sub/deeper/x.txt", "x");
   WriteFile("c:/tree/sub/y.txt", "y");
   WriteFile("c:/single.txt", "single");
+  WriteFile("c:/locked/chosen.txt", "in a read-only folder");
   ASSERT_EQ(chmod(Sys("c:/tree/ro.txt").c_str(), 0444), 0);
   ASSERT_EQ(chmod(Sys("c:/single.txt").c_str(), 0444), 0);
   ASSERT_EQ(symlink(Sys("c:/outside").c_str(), Sys("c:/tree/sub/link-to-folder").c_str()), 0);
   ASSERT_EQ(symlink(Sys("c:/outside/keep.txt").c_str(), Sys("c:/tree/link-to-file").c_str()), 0);
   ASSERT_EQ(symlink(Sys("c:/outside").c_str(), Sys("c:/chosen-link").c_str()), 0);
+  for (const char* pszFolder : {"c:/tree/sub/deeper", "c:/tree/sub", "c:/tree", "c:/locked"})
+    ASSERT_EQ(chmod(Sys(pszFolder).c_str(), 0555), 0);
 
   std::unique_ptr<CLFSHeadlessDialog> pDialog;
-  EXPECT_EQ(RunDelete({"c:/single.txt", "c:/tree", "c:/chosen-link"}, plat::IDOK, &pDialog),
+  EXPECT_EQ(RunDelete({"c:/single.txt", "c:/tree", "c:/chosen-link", "c:/locked/chosen.txt"},
+                      plat::IDOK, &pDialog),
             plat::IDOK);
   EXPECT_TRUE(pDialog->m_questions.empty());
-  EXPECT_EQ(Names("c:/"), (std::vector<std::string>{"outside"}));
+  EXPECT_EQ(Names("c:/"), (std::vector<std::string>{"locked", "outside"}));
+  EXPECT_TRUE(Names("c:/locked").empty());
+  EXPECT_EQ(StatOf("c:/locked").st_mode & 0777, 0555u);
   EXPECT_EQ(ReadFile("c:/outside/keep.txt"), "outside");
   EXPECT_EQ(pDialog->GetCaption(), "Deleting...");
 
@@ -42,6 +52,7 @@ TEST_F(LFSTest, DeletesTreesWithReadOnlyFilesButNeverThroughLinks) {
   EXPECT_TRUE(has(CFTPConstants::WM_LOCAL_FILE_REMOVED, "c:/tree/sub/deeper/x.txt"));
   EXPECT_TRUE(has(CFTPConstants::WM_LOCAL_FOLDER_REMOVED, "c:/tree/sub/deeper"));
   EXPECT_TRUE(has(CFTPConstants::WM_LOCAL_FOLDER_REMOVED, "c:/tree"));
+  EXPECT_TRUE(has(CFTPConstants::WM_LOCAL_FILE_REMOVED, "c:/locked/chosen.txt"));
 }
 
 // A file that a drive-letter path cannot name is not deleted (nor anything

@@ -3,8 +3,8 @@
 // before anything is touched.
 #include <filesystem>
 
-#include "../CommandRun.h"
-#include "LFSTestDrive.h"
+#include "tests/support/CommandRun.h"
+#include "tests/support/LFSTestDrive.h"
 
 namespace {
 

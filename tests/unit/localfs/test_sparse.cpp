@@ -5,7 +5,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include "LFSTestDrive.h"
+#include "tests/support/LFSTestDrive.h"
 
 namespace {
 

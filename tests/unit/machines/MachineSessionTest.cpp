@@ -6,7 +6,7 @@
 #include <mutex>
 #include <set>
 
-#include "../core/SessionFixture.h"
+#include "tests/support/SessionFixture.h"
 #include "actions/FTPAction.h"
 #include "actions/FTPManager.h"
 #include "session/FTPRemoteManager.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "../CommandRun.h"
+#include "tests/support/CommandRun.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PlatformTestEnv.h"
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -111,6 +112,53 @@ TEST(File, OpenFlagsCreateTruncateKeepAndRefuse) {
   EXPECT_FALSE(f.Open(dir / "link", CFile::modeRead | CFile::modeNoFollow, &err));
   EXPECT_EQ(err, ELOOP);
   EXPECT_TRUE(f.Open(dir / "link", CFile::modeRead));
+}
+
+// A regular file only: pipes, devices and folders (also behind a link)
+// are refused at once, before anything opens them; a regular file opens
+// as usual, for blocking reads.
+TEST(File, RegularOnlyNeverOpensAPipeOrADevice) {
+  ScratchDir dir;
+  std::ofstream(dir / "plain") << "plain";
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  fs::create_symlink(dir / "fifo", dir / "link-to-fifo");
+  fs::create_symlink(dir / "plain", dir / "link-to-plain");
+  fs::create_symlink("/dev/null", dir / "link-to-null");
+  struct Case {
+    std::string strPath;
+    unsigned nExtra;
+    bool bOpens;
+    int nErr;
+  } cases[] = {
+      {dir / "plain", 0, true, 0},
+      {dir / "link-to-plain", 0, true, 0},
+      {dir / "fifo", 0, false, EINVAL},
+      {dir / "link-to-fifo", 0, false, EINVAL},
+      {dir / "link-to-null", 0, false, EINVAL},
+      {"/dev/zero", 0, false, EINVAL},
+      {dir.Path(), 0, false, EINVAL},
+      {dir / "missing", 0, false, ENOENT},
+      {dir / "link-to-plain", CFile::modeNoFollow, false, EINVAL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strPath);
+    CFile f;
+    int nErr = -1;
+    EXPECT_EQ(f.Open(c.strPath, CFile::modeRead | CFile::modeRegular | c.nExtra, &nErr), c.bOpens);
+    EXPECT_EQ(nErr, c.nErr);
+    if (c.bOpens) {
+      EXPECT_EQ(::fcntl(f.GetDescriptor(), F_GETFL) & O_NONBLOCK, 0);
+      char buf[8];
+      EXPECT_EQ(f.Read(buf, sizeof buf), 5);
+    }
+  }
+  // Nobody opened the pipe: a writer that does not wait finds no reader.
+  const int fd = ::open((dir / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
+  EXPECT_LT(fd, 0);
+  EXPECT_EQ(errno, ENXIO);
+  // Creating a new regular file is not affected.
+  CFile created;
+  EXPECT_TRUE(created.Open(dir / "new", CFile::modeWrite | CFile::modeCreate | CFile::modeRegular));
 }
 
 TEST(File, WriteToAFullDiskFails) {
@@ -279,6 +327,79 @@ TEST(File, TempFilesAreNewPrivateAndNeverFollowAPlantedLink) {
 
   CFile bad;
   EXPECT_FALSE(CreateTempFile("../up", ".tmp", bad)) << "a name part may not leave the folder";
+}
+
+namespace {
+
+std::string ReadAll(const std::string& strPath) {
+  std::ifstream in(strPath);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(File, PartFilesTakeTheTargetsPlaceOnlyWhenPlaced) {
+  ScratchDir dir;
+  const std::regex namePattern(R"(.*/\.brisendal-\d+-\d+\.part)");
+  const std::string strTarget = dir / "report.txt";
+  std::ofstream(strTarget) << "old";
+  ::chmod(strTarget.c_str(), 0640);
+
+  // Beside the target, private, and the target untouched until placed.
+  {
+    CPartFile part;
+    CFile file;
+    ASSERT_TRUE(part.Create(strTarget, file));
+    EXPECT_TRUE(std::regex_match(part.GetPath(), namePattern)) << part.GetPath();
+    EXPECT_EQ(fs::path(part.GetPath()).parent_path(), fs::path(dir.Path()));
+    EXPECT_EQ(ModeOf(part.GetPath()), 0600u);
+    ASSERT_TRUE(file.Write("new", 3));
+    file.Close();
+    EXPECT_EQ(ReadAll(strTarget), "old");
+    // Only where nothing is: the old file stays.
+    EXPECT_FALSE(part.Place(false));
+    EXPECT_EQ(ReadAll(strTarget), "old");
+    EXPECT_TRUE(fs::exists(part.GetPath()));
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1)
+      << "an unplaced part file goes with its object";
+
+  // Placed over a file: the file's permissions; over a link: the link is
+  // replaced and the file it names stays as it was; where nothing was: the
+  // permissions of any new file.
+  ScratchDir elsewhere;
+  const std::string strVictim = elsewhere / "victim";
+  std::ofstream(strVictim) << "precious";
+  const std::string strLink = dir / "link.txt";
+  fs::create_symlink(strVictim, strLink);
+  const std::string strFresh = dir / "fresh.txt";
+  const struct {
+    std::string strTarget;
+    bool bReplace;
+    unsigned nMode;
+  } rows[] = {{strTarget, true, 0640u}, {strLink, true, NewFileMode()}, {strFresh, false, NewFileMode()}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.strTarget);
+    CPartFile part;
+    CFile file;
+    ASSERT_TRUE(part.Create(row.strTarget, file));
+    ASSERT_TRUE(file.Write("new", 3));
+    file.Close();
+    const std::string strPart = part.GetPath();
+    ASSERT_TRUE(part.Place(row.bReplace));
+    EXPECT_FALSE(fs::exists(strPart));
+    EXPECT_FALSE(fs::is_symlink(row.strTarget));
+    EXPECT_EQ(ReadAll(row.strTarget), "new");
+    EXPECT_EQ(ModeOf(row.strTarget), row.nMode);
+  }
+  EXPECT_EQ(ReadAll(strVictim), "precious");
+}
+
+TEST(File, NewFileModeFollowsTheUmask) {
+  const mode_t nOld = ::umask(027);
+  const unsigned nMode = NewFileMode();
+  ::umask(nOld);
+  EXPECT_EQ(nMode, 0640u);
 }
 
 TEST(File, ProgramPathIsThisExecutable) {

@@ -1,13 +1,16 @@
 // Sockets on loopback: notifications on the owning thread, blocking calls,
 // refusal and stop.
 #include <gtest/gtest.h>
+#include <netdb.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Socket.h"
@@ -349,4 +352,76 @@ TEST_F(SocketOnLoopThread, BlockingWaitOnALoopThreadKeepsOtherSocketsServed) {
   EXPECT_EQ(nBlockingThread.load(), m_server.GetThreadId());
   for (const auto& note : m_pLog->Notes()) EXPECT_EQ(note.nThread, m_server.GetThreadId()) << note.strWhat;
   m_server.Run([&] { blocking.Close(); });  // on the thread that owns it
+}
+
+namespace {
+
+// A name lookup that waits until the test lets it answer (bounded), then
+// answers with the loopback address.
+struct CHeldLookup {
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool bEntered = false;
+  bool bRelease = false;
+};
+CHeldLookup g_held;
+
+int HeldLookup(const char*, const char* pService, const addrinfo* pHints, addrinfo** ppResult) {
+  {
+    std::unique_lock<std::mutex> lock(g_held.mutex);
+    g_held.bEntered = true;
+    g_held.cv.notify_all();
+    g_held.cv.wait_for(lock, 3 * kGuard, [] { return g_held.bRelease; });
+  }
+  return ::getaddrinfo("127.0.0.1", pService, pHints, ppResult);
+}
+
+}  // namespace
+
+// getaddrinfo cannot be interrupted: a connect to a name whose lookup does
+// not answer must still end on the stop, and a lookup that answers is used.
+TEST(Socket, ConnectToANameSeesTheStopWhileTheLookupWaits) {
+  CAsyncSocket listener;
+  const uint16_t nPort = ListenOnLoopback(listener);
+  SetNameLookup(HeldLookup);
+  {
+    std::lock_guard<std::mutex> lock(g_held.mutex);
+    g_held.bEntered = false;
+    g_held.bRelease = true;
+  }
+  CSocket named;
+  EXPECT_TRUE(named.Connect("ftp.example.invalid", nPort)) << "the answer of the lookup is used";
+
+  {
+    std::lock_guard<std::mutex> lock(g_held.mutex);
+    g_held.bEntered = false;
+    g_held.bRelease = false;
+  }
+  std::atomic<bool> bStop{false}, bReturned{false};
+  bool bConnected = true;
+  int nError = 0;
+  CSocket client;
+  client.SetStopPredicate([&] { return bStop.load(); });
+  std::thread connecting([&] {
+    bConnected = client.Connect("ftp.example.invalid", nPort);
+    nError = client.GetLastError();
+    bReturned = true;
+  });
+  {
+    std::unique_lock<std::mutex> lock(g_held.mutex);
+    ASSERT_TRUE(g_held.cv.wait_for(lock, kGuard, [] { return g_held.bEntered; }));
+  }
+  bStop = true;
+  const auto deadline = std::chrono::steady_clock::now() + kGuard;
+  while (!bReturned && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(bReturned) << "the connect ended while the lookup still waited";
+  {
+    std::lock_guard<std::mutex> lock(g_held.mutex);
+    g_held.bRelease = true;
+  }
+  g_held.cv.notify_all();
+  connecting.join();
+  EXPECT_FALSE(bConnected);
+  EXPECT_EQ(nError, SOCK_ESTOPPED);
+  SetNameLookup(nullptr);
 }

@@ -2,16 +2,21 @@
 // field and written back byte for byte, the header test, damaged files that
 // give the default profile, and saving that never loses the old file.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "ProfileFixtures.h"
 #include "profile/FTPProfile.h"
 #include "profile/FTPProfileStore.h"
+#include "tests/support/Unprivileged.h"
 
 using fixture::Bytes;
 using fixture::CBytes;
@@ -334,17 +339,104 @@ TEST_F(ProfileFileTest, SaveThatRunsOutOfSpaceKeepsTheOldFileWhole) {
   EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"p.dat"})) << "temporary file removed";
 }
 
-TEST_F(ProfileFileTest, SaveIntoAFolderWithoutWritePermission) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+// A profile in a folder where no file can be created (a profile named on
+// the command line in somebody else's folder, or in one kept read-only) is
+// written in place: a file that cannot grow, or that is read-only itself,
+// keeps its old bytes; otherwise it holds the new ones, mode 0600, with no
+// temporary file anywhere.
+TEST_F(ProfileFileTest, SaveIntoAFolderWithoutWritePermissionWritesTheFileInPlace) {
+  RUN_UNPRIVILEGED();
+  struct Case {
+    const char* name;
+    mode_t nFileMode;
+    bool bLimitSize;
+    bool bSaved;
+  } cases[] = {
+      {"the file cannot grow", 0600, true, false},
+      {"the file is read-only too", 0400, false, false},
+      {"written in place", 0644, false, true},
+  };
   const Bytes old = fixture::ProfileV2();
-  WriteBytes(dir / "p.dat", old);
-  CFTPProfile p(dir / "p.dat");
-  ASSERT_TRUE(p.Load());
-  ASSERT_EQ(::chmod(dir.Path().c_str(), 0500), 0);
-  backend->SetMessageBoxHandler([](const std::string&, unsigned) { return plat::IDCANCEL; });
-  EXPECT_EQ(p.Save(), CFTPProfile::SAVE_NOT_DONE);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ::chmod(dir.Path().c_str(), 0700);
+    ::unlink((dir / "p.dat").c_str());
+    WriteBytes(dir / "p.dat", old);
+    CFTPProfile p(dir / "p.dat");
+    ASSERT_TRUE(p.Load());
+    for (int i = 0; i < 50; ++i) p.AddGotoHistory("somewhere/" + std::to_string(i));
+    ASSERT_GT(p.StoreToBuffer().size(), old.size());
+    ASSERT_EQ(::chmod((dir / "p.dat").c_str(), c.nFileMode), 0);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0500), 0);
+    backend->SetMessageBoxHandler([](const std::string&, unsigned) { return plat::IDCANCEL; });
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    if (c.bLimitSize) {
+      rlimit tight = saved;
+      tight.rlim_cur = old.size();
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    }
+    const int nResult = p.Save();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(nResult, c.bSaved ? CFTPProfile::SAVE_DONE : CFTPProfile::SAVE_NOT_DONE) << p.m_strSaveError;
+    EXPECT_EQ(ReadBytes(dir / "p.dat"), c.bSaved ? ToBytes(p.StoreToBuffer()) : old);
+    if (c.bSaved) {
+      EXPECT_EQ(ModeOf(dir / "p.dat"), 0600u);
+    }
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"p.dat"}));
+  }
   ::chmod(dir.Path().c_str(), 0700);
-  EXPECT_EQ(ReadBytes(dir / "p.dat"), old);
+}
+
+// A profile path that is a symbolic link to a file not made yet (a dangling
+// link) is saved into the link's target: the link stays a link.
+TEST_F(ProfileFileTest, SaveThroughADanglingLinkCreatesItsTarget) {
+  ASSERT_EQ(::mkdir((dir / "real").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink("real/profile.dat", (dir / "link.dat").c_str()), 0);
+  ASSERT_EQ(::symlink("link.dat", (dir / "link2.dat").c_str()), 0);
+  CFTPProfile p(dir / "link2.dat");
+  ASSERT_TRUE(p.Load());
+  ASSERT_EQ(p.Save(), CFTPProfile::SAVE_DONE) << p.m_strSaveError;
+  struct stat st {};
+  for (const char* pszLink : {"link.dat", "link2.dat"}) {
+    ASSERT_EQ(::lstat((dir / pszLink).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << pszLink;
+  }
+  EXPECT_EQ(ReadBytes(dir / "real/profile.dat"), ToBytes(p.StoreToBuffer()));
+  EXPECT_EQ(FolderNames(dir / "real"), (std::vector<std::string>{"profile.dat"}));
+}
+
+// A named pipe given as the profile is no file to read: the start goes on
+// with the default profile at once, without opening the pipe (which would
+// wait for a writer).
+TEST_F(ProfileFileTest, APipeAsTheProfileIsNeverOpened) {
+  const std::string strPipe = dir / "pipe.dat";
+  ASSERT_EQ(::mkfifo(strPipe.c_str(), 0600), 0);
+  std::atomic<bool> bDone{false}, bOpened{false};
+  // A writer that does not wait gets in only while a reader has the pipe
+  // open, and lets a waiting reader go on.
+  std::thread writer([&] {
+    while (!bDone) {
+      const int fd = ::open(strPipe.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        bOpened = true;
+        ::close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  CFTPProfile p(strPipe);
+  const bool bLoaded = p.Load();
+  bDone = true;
+  writer.join();
+  EXPECT_TRUE(bLoaded);
+  EXPECT_FALSE(bOpened);
+  EXPECT_EQ(p.m_nLoadOutcome, Outcome::NoFile);
+  EXPECT_TRUE(IsDefaultProfile(p));
 }
 
 TEST_F(ProfileFileTest, NothingIsSavedBeforeTheProfileHoldsData) {

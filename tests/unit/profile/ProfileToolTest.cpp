@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "../CommandRun.h"
+#include "tests/support/CommandRun.h"
 #include "ProfileFixtures.h"
 #include "profile/FTPProfile.h"
 

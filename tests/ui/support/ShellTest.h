@@ -1,7 +1,7 @@
-// Support of the window tests: the GoogleTest main of every tests/ui/<area>
-// program starts wx (and the wx backend of the platform layer) before the
-// tests and ends it after them, so each test creates and drives real windows
-// on the X display that scripts/with-xvfb.sh provides.
+// Helpers of the main window's tests (tests/ui/shell), beside the common
+// ones of UiTest.h: the shell's tests press keys in the main frame whose
+// commands open modal dialogs, so their event loops end by ScheduleExit,
+// which is safe when a modal loop runs inside them.
 //
 // Helpers run the event loop while a test waits, give a window the X input
 // focus (there is no window manager under Xvfb, so nothing else does), play
@@ -14,13 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/wx/WxBackend.h"
-
-namespace uitest {
-
-// The backend installed by the main (message boxes are wx's generic dialogs,
-// which a test can find and answer).
-plat::CWxBackend& Backend();
+namespace shelltest {
 
 // Runs the window system until fnDone holds or nMs pass; true when it held.
 bool RunUntil(const std::function<bool()>& fnDone, int nMs = 5000);
@@ -77,7 +71,8 @@ class CModalScript {
 // Types text into the window with the focus, as the keyboard would.
 void TypeText(const std::string& strText);
 
-// The message text of a generic message box.
+// The text of a message box, or the question of one of the program's own
+// dialogs (its first static text).
 std::string MessageOf(wxDialog* pDialog);
 
 // The pixels of pWindow's screen rectangle as the X server shows them,
@@ -92,4 +87,4 @@ std::string DriveC();
 // A fresh empty folder under build/uitest-tmp/ for one test.
 std::string TempFolder(const std::string& strName);
 
-}  // namespace uitest
+}  // namespace shelltest

@@ -1,6 +1,7 @@
-#include "LFSTestDrive.h"
+#include "tests/support/LFSTestDrive.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -40,7 +41,12 @@ void LFSTest::TearDown() {
   TheAppState().m_hFolderPane = 0;
   s_pBackend->Pump();
   m_pPane.reset();
+  // Folders a test left without write permission are opened up first.
   std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(s_strRoot, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0755);
+  chmod(s_strRoot.c_str(), 0755);
   std::filesystem::remove_all(s_strRoot, ec);
 }
 

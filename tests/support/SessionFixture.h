@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "CoreTestEnv.h"
-#include "LoopbackFtpServer.h"
+#include "tests/support/CoreTestEnv.h"
+#include "tests/support/LoopbackFtpServer.h"
 #include "actions/FTPAction.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"

@@ -1,4 +1,4 @@
-#include "CoreTestEnv.h"
+#include "tests/support/CoreTestEnv.h"
 
 #include "actions/FTPAction.h"
 

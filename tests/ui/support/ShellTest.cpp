@@ -1,5 +1,7 @@
 // Helpers of the window tests: see WxTest.h.
-#include "tests/ui/support/WxTest.h"
+#include "tests/ui/support/ShellTest.h"
+
+#include "tests/ui/support/UiTest.h"
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
@@ -13,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace uitest {
+namespace shelltest {
 
 bool RunUntil(const std::function<bool()>& fnDone, int nMs) {
   if (fnDone()) return true;
@@ -150,9 +152,24 @@ void TypeText(const std::string& strText) {
   Settle(50);
 }
 
+namespace {
+
+// The first static text at any depth below pParent.
+wxStaticText* FirstText(wxWindow* pParent) {
+  for (wxWindow* pChild : pParent->GetChildren()) {
+    if (auto* pText = dynamic_cast<wxStaticText*>(pChild)) return pText;
+    if (wxStaticText* pText = FirstText(pChild)) return pText;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::string MessageOf(wxDialog* pDialog) {
   if (auto* pBox = dynamic_cast<wxGenericMessageDialog*>(pDialog)) return pBox->GetMessage().utf8_string();
   if (auto* pBox = dynamic_cast<wxMessageDialogBase*>(pDialog)) return pBox->GetMessage().utf8_string();
+  // A dialog of the program's own: its question is its first text.
+  if (wxStaticText* pText = FirstText(pDialog)) return pText->GetLabel().utf8_string();
   return std::string();
 }
 
@@ -162,33 +179,8 @@ std::string Screenshot(wxWindow* pWindow, const std::string& strName) {
   pWindow->Refresh();
   pWindow->Update();
   Settle(300);
-  // A dialog is read from its own window (on the screen copy it can be
-  // missing while the X server has not composed it over the frame yet); any
-  // other window from the screen, which shows a frame with its menu bar and
-  // toolbar.
-  wxImage img;
-  if (dynamic_cast<wxDialog*>(pWindow)) {
-    const wxSize size = pWindow->GetSize();
-    wxBitmap bmp(size.x, size.y, 24);
-    {
-      wxWindowDC source(pWindow);
-      wxMemoryDC mem(bmp);
-      mem.Blit(0, 0, size.x, size.y, &source, 0, 0);
-      mem.SelectObject(wxNullBitmap);
-    }
-    img = bmp.ConvertToImage();
-  } else {
-    wxScreenDC screen;
-    const wxSize screenSize = screen.GetSize();
-    const wxRect rc = pWindow->GetScreenRect().Intersect(wxRect(screenSize));
-    wxBitmap bmp(rc.width, rc.height, 24);
-    {
-      wxMemoryDC mem(bmp);
-      mem.Blit(0, 0, rc.width, rc.height, &screen, rc.x, rc.y);
-      mem.SelectObject(wxNullBitmap);
-    }
-    img = bmp.ConvertToImage();
-  }
+  // What the X server shows now (a screen DC may give stale pixels).
+  const wxImage img = uitest::ScreenPixels(pWindow->GetScreenRect());
   std::set<uint32_t> colours;
   for (int y = 0; y < img.GetHeight() && colours.size() < 10; y += 3)
     for (int x = 0; x < img.GetWidth(); x += 3)
@@ -215,4 +207,4 @@ std::string TempFolder(const std::string& strName) {
   return dir.string();
 }
 
-}  // namespace uitest
+}  // namespace shelltest

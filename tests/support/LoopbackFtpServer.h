@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ class CLoopbackFtpServer {
     // or after the guard time.
     std::optional<std::string> ReadLine();
     void Close();
+    // Bytes the client has sent that nobody has read yet.
+    size_t Unread() const;
     // Answers the usual commands until the client closes, calling the hook
     // first: a hook that returns true has answered the line itself.
     void Serve(const std::function<bool(CConn&, const std::string&)>& hook = nullptr);
@@ -32,6 +35,12 @@ class CLoopbackFtpServer {
     std::string m_strListing =
         "-rw-r--r--   1 ann  ann          5 Jan  1  2020 a.txt\r\n"
         "drwxr-xr-x   2 ann  ann       4096 Jan  1  2020 pub\r\n";
+    // What RETR sends, whatever file it names.
+    std::string m_strFileData = "hello";
+
+    // Takes the passive data connection the client made (after PASV);
+    // -1 when none came.
+    int AcceptData();
 
    private:
     int m_fd;
@@ -48,6 +57,8 @@ class CLoopbackFtpServer {
   void Stop();
 
   std::vector<std::string> Commands();
+  // The bytes each STOR stored, by the path it named.
+  std::map<std::string, std::string> Stored();
   std::vector<std::chrono::steady_clock::time_point> AcceptTimes();
   int Accepted() const { return m_nAccepted; }
 
@@ -57,6 +68,8 @@ class CLoopbackFtpServer {
   friend class CConn;
   void Run(int nConnections);
   void Record(const std::string& strLine);
+  void RecordStored(const std::string& strPath, const std::string& strData);
+  std::map<std::string, std::string> m_stored;
   Script m_script;
   int m_nListen = -1;
   uint16_t m_nPort = 0;

@@ -1,8 +1,9 @@
-#include "LoopbackFtpServer.h"
+#include "tests/support/LoopbackFtpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -78,6 +79,12 @@ std::optional<std::string> CLoopbackFtpServer::CConn::ReadLine() {
   }
 }
 
+size_t CLoopbackFtpServer::CConn::Unread() const {
+  int nQueued = 0;
+  if (m_fd < 0 || ::ioctl(m_fd, FIONREAD, &nQueued) != 0) nQueued = 0;
+  return m_strPending.size() + static_cast<size_t>(nQueued);
+}
+
 void CLoopbackFtpServer::CConn::Close() {
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;
@@ -116,8 +123,34 @@ void CLoopbackFtpServer::CConn::Answer(const std::string& strLine) {
     m_nDataListen = ListenLoopback(nPort);
     Send("227 Entering Passive Mode (127,0,0,1," + std::to_string(nPort / 256) + "," +
          std::to_string(nPort % 256) + ")\r\n");
+  } else if (strWord == "RETR") {
+    const int nData = AcceptData();
+    if (nData < 0) {
+      Send("425 No data connection\r\n");
+      return;
+    }
+    ::send(nData, m_strFileData.data(), m_strFileData.size(), MSG_NOSIGNAL);
+    ::close(nData);
+    Send("150 Opening data connection\r\n226 Transfer complete\r\n");
+  } else if (strWord == "STOR") {
+    const int nData = AcceptData();
+    if (nData < 0) {
+      Send("425 No data connection\r\n");
+      return;
+    }
+    Send("150 Ok to send data\r\n");
+    std::string strData;
+    char buf[4096];
+    while (WaitReadable(nData, &m_server.m_bStop)) {
+      const ssize_t n = ::recv(nData, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      strData.append(buf, static_cast<size_t>(n));
+    }
+    ::close(nData);
+    m_server.RecordStored(strLine.substr(5), strData);
+    Send("226 Transfer complete\r\n");
   } else if (strWord == "LIST") {
-    const int nData = m_nDataListen >= 0 ? AcceptOne(m_nDataListen, &m_server.m_bStop) : -1;
+    const int nData = AcceptData();
     if (nData < 0) {
       Send("425 No data connection\r\n");
       return;
@@ -129,6 +162,13 @@ void CLoopbackFtpServer::CConn::Answer(const std::string& strLine) {
   } else {
     Send("502 Not implemented\r\n");
   }
+}
+
+int CLoopbackFtpServer::CConn::AcceptData() {
+  const int nData = m_nDataListen >= 0 ? AcceptOne(m_nDataListen, &m_server.m_bStop) : -1;
+  if (m_nDataListen >= 0) ::close(m_nDataListen);
+  m_nDataListen = -1;
+  return nData;
 }
 
 void CLoopbackFtpServer::CConn::Serve(const std::function<bool(CConn&, const std::string&)>& hook) {
@@ -174,6 +214,16 @@ void CLoopbackFtpServer::Record(const std::string& strLine) {
 std::vector<std::string> CLoopbackFtpServer::Commands() {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_commands;
+}
+
+void CLoopbackFtpServer::RecordStored(const std::string& strPath, const std::string& strData) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_stored[strPath] = strData;
+}
+
+std::map<std::string, std::string> CLoopbackFtpServer::Stored() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_stored;
 }
 
 std::vector<std::chrono::steady_clock::time_point> CLoopbackFtpServer::AcceptTimes() {

@@ -1,0 +1,214 @@
+#include "tests/ui/support/UiTest.h"
+
+#include <wx/evtloop.h>
+#include <wx/uiaction.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+
+namespace uitest {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+}
+
+bool WaitUntil(const std::function<bool()>& fnDone, int nMs) {
+  if (fnDone()) return true;
+  const auto tEnd = Clock::now() + std::chrono::milliseconds(nMs);
+  wxGUIEventLoop loop;
+  bool bOk = false;
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (fnDone()) {
+      bOk = true;
+      loop.Exit();
+    } else if (Clock::now() >= tEnd) {
+      loop.Exit();
+    }
+  });
+  timer.Start(10);
+  loop.Run();
+  timer.Stop();
+  return bOk;
+}
+
+void Settle(int nMs) {
+  const auto tEnd = Clock::now() + std::chrono::milliseconds(nMs);
+  WaitUntil([&] { return Clock::now() >= tEnd; }, nMs + 1000);
+}
+
+bool IsInside(const wxWindow* pWin, const wxWindow* pInside) {
+  for (; pWin; pWin = pWin->GetParent())
+    if (pWin == pInside) return true;
+  return false;
+}
+
+void StartFocus(wxTopLevelWindow* pWin) {
+  if (!pWin) return;
+  // Without a window manager GTK hands the keyboard to the window it
+  // presents; the mouse is parked over it as well.
+  const wxRect rc = pWin->GetScreenRect();
+  wxUIActionSimulator().MouseMove(rc.x + rc.width / 2, rc.y + 2);
+  pWin->Raise();
+}
+
+bool HasFocus(const wxTopLevelWindow* pWin) { return pWin && IsInside(wxWindow::FindFocus(), pWin); }
+
+bool FocusWindow(wxTopLevelWindow* pWin) {
+  StartFocus(pWin);
+  return WaitUntil([pWin] { return HasFocus(pWin); }, 3000);
+}
+
+void ClickAt(const wxPoint& ptScreen) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(ptScreen);
+  sim.MouseClick();
+}
+
+void Click(wxWindow* pControl) {
+  ASSERT_NE(pControl, nullptr);
+  const wxRect rc = pControl->GetScreenRect();
+  ClickAt(wxPoint(rc.x + rc.width / 2, rc.y + rc.height / 2));
+}
+
+void PressKey(int nKey, int nModifiers) { wxUIActionSimulator().Char(nKey, nModifiers); }
+
+void TypeText(const std::string& strText) { wxUIActionSimulator().Text(strText.c_str()); }
+
+wxDialog* TopModal() {
+  wxDialog* pTop = nullptr;
+  for (wxWindow* pWin : wxTopLevelWindows) {
+    auto* pDlg = dynamic_cast<wxDialog*>(pWin);
+    if (pDlg && pDlg->IsModal() && !pDlg->IsBeingDeleted()) pTop = pDlg;
+  }
+  return pTop;
+}
+
+wxWindow* FindByLabel(wxWindow* pParent, const wxString& strLabel) {
+  if (!pParent) return nullptr;
+  for (wxWindow* pChild : pParent->GetChildren()) {
+    if (pChild->GetLabel() == strLabel) return pChild;
+    if (wxWindow* pFound = FindByLabel(pChild, strLabel)) return pFound;
+  }
+  return nullptr;
+}
+
+CUser& CUser::Do(const std::string& strWhat, std::function<void()> fn) {
+  m_steps.push_back({strWhat, [fn] { fn(); return true; }, 0});
+  return *this;
+}
+
+CUser& CUser::Pause(int nMs) {
+  auto tEnd = std::make_shared<Clock::time_point>();
+  Do("pause", [tEnd, nMs] { *tEnd = Clock::now() + std::chrono::milliseconds(nMs); });
+  return WaitFor("pause ends", [tEnd] { return Clock::now() >= *tEnd; }, nMs);
+}
+
+CUser& CUser::WaitFor(const std::string& strWhat, std::function<bool()> fn, int nMs) {
+  m_steps.push_back({strWhat, std::move(fn), nMs});
+  return *this;
+}
+
+bool CUser::Play(const std::function<void()>& fnShow) {
+  constexpr int kGraceMs = 5000;
+  size_t nStep = 0;
+  bool bFailed = false, bBusy = false;
+  auto deadline = [&](size_t n) {
+    return Clock::now() + std::chrono::milliseconds(n < m_steps.size() ? std::max(m_steps[n].nMs, 1000) : kGraceMs);
+  };
+  Clock::time_point tStepEnd = deadline(0);
+  wxTimer timer;
+  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (bBusy) return;  // a step that runs a loop of its own is still running
+    if (bFailed) {
+      // Given up: whatever is still modal is ended, innermost first.
+      if (wxDialog* pDlg = TopModal()) pDlg->EndModal(kAbandoned);
+      return;
+    }
+    if (nStep >= m_steps.size()) {
+      if (Clock::now() >= tStepEnd && TopModal()) {
+        ADD_FAILURE() << "the dialog stayed open after the last step";
+        bFailed = true;
+      }
+      return;
+    }
+    bBusy = true;
+    if (getenv("UITEST_TRACE")) std::fprintf(stderr, "step %zu %s\n", nStep, m_steps[nStep].strWhat.c_str());
+    const bool bDone = m_steps[nStep].fn();
+    bBusy = false;
+    if (bDone) {
+      tStepEnd = deadline(++nStep);
+    } else if (Clock::now() >= tStepEnd) {
+      ADD_FAILURE() << "step did not come true: " << m_steps[nStep].strWhat;
+      bFailed = true;
+    }
+  });
+  timer.Start(20);
+  fnShow();
+  timer.Stop();
+  if (!bFailed && nStep < m_steps.size()) {
+    ADD_FAILURE() << "the dialog ended before the step: " << m_steps[nStep].strWhat;
+    bFailed = true;
+  }
+  return !bFailed;
+}
+
+// Read from the X server with XGetImage on the root window, which gives
+// what is on the screen now, child windows included (copying from a screen
+// DC may give stale pixels of windows that have gone).
+wxImage ScreenPixels(const wxRect& rcScreen) {
+  Display* pDisplay = XOpenDisplay(nullptr);
+  if (!pDisplay) return wxImage();
+  wxImage img;
+  const Window root = DefaultRootWindow(pDisplay);
+  XWindowAttributes attrs;
+  XGetWindowAttributes(pDisplay, root, &attrs);
+  const wxRect rc = rcScreen.Intersect(wxRect(0, 0, attrs.width, attrs.height));
+  if (!rc.IsEmpty()) {
+    if (XImage* pX = XGetImage(pDisplay, root, rc.x, rc.y, static_cast<unsigned>(rc.width),
+                               static_cast<unsigned>(rc.height), AllPlanes, ZPixmap)) {
+      img.Create(rc.width, rc.height, false);
+      for (int y = 0; y < rc.height; ++y) {
+        for (int x = 0; x < rc.width; ++x) {
+          const unsigned long px = XGetPixel(pX, x, y);
+          img.SetRGB(x, y, static_cast<unsigned char>((px & pX->red_mask) >> 16),
+                     static_cast<unsigned char>((px & pX->green_mask) >> 8),
+                     static_cast<unsigned char>(px & pX->blue_mask));
+        }
+      }
+      XDestroyImage(pX);
+    }
+  }
+  XCloseDisplay(pDisplay);
+  return img;
+}
+
+std::string Screenshot(wxWindow* pWin, const std::string& strName, bool bSettle) {
+  if (!pWin) return {};
+  if (bSettle) {
+    if (auto* pTop = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(pWin))) pTop->Raise();
+    pWin->Refresh();
+    pWin->Update();
+    Settle(200);
+  }
+  const wxImage img = ScreenPixels(pWin->GetScreenRect());
+  std::set<uint32_t> colours;
+  for (int y = 0; y < img.GetHeight() && colours.size() < 10; y += 2)
+    for (int x = 0; x < img.GetWidth(); x += 2)
+      colours.insert((uint32_t(img.GetRed(x, y)) << 16) | (uint32_t(img.GetGreen(x, y)) << 8) | img.GetBlue(x, y));
+  EXPECT_GE(colours.size(), 5u) << strName << ": the screenshot shows one flat colour";
+  const std::filesystem::path dir = std::filesystem::path(BRISENDAL_BINARY_DIR) / "screenshots";
+  std::filesystem::create_directories(dir);
+  const std::string strPath = (dir / (strName + ".png")).string();
+  EXPECT_TRUE(img.SaveFile(strPath, wxBITMAP_TYPE_PNG)) << strPath;
+  std::printf("screenshot: %s\n", strPath.c_str());
+  return strPath;
+}
+
+}  // namespace uitest

@@ -1,0 +1,94 @@
+// Helpers of the GoogleTest window tests (run under Xvfb, without a window
+// manager): running the event loop until something holds, real mouse and
+// keyboard input through wxUIActionSimulator, focusing a window before keys
+// are sent to it, playing the user of a modal dialog step by step, and
+// screenshots of the real screen under build/screenshots/.
+#pragma once
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace uitest {
+
+// Runs window events until fnDone holds (true) or nMs pass (false).
+bool WaitUntil(const std::function<bool()>& fnDone, int nMs = 5000);
+// Runs window events for nMs.
+void Settle(int nMs);
+
+// Raises pWin and gives it the keyboard (there is no window manager to do
+// it); true once a window inside it has the focus. StartFocus only asks.
+bool FocusWindow(wxTopLevelWindow* pWin);
+void StartFocus(wxTopLevelWindow* pWin);
+bool HasFocus(const wxTopLevelWindow* pWin);
+// True when pWin is pInside or inside it.
+bool IsInside(const wxWindow* pWin, const wxWindow* pInside);
+
+// Real input at the screen position of a control. These only send the
+// input; the event loop that runs next delivers it. (Inside a modal
+// dialog's steps no loop of our own may run: a dialog that ends while a
+// nested loop runs would leave its own loop running.)
+void Click(wxWindow* pControl);
+void ClickAt(const wxPoint& ptScreen);
+void PressKey(int nKey, int nModifiers = wxMOD_NONE);
+void TypeText(const std::string& strText);
+
+// The modal dialog shown last, or null; of class T when given.
+wxDialog* TopModal();
+template <class T>
+T* TopModalOf() {
+  return dynamic_cast<T*>(TopModal());
+}
+// The first child of pParent (at any depth) that is a T with this label
+// (mnemonic "&" included); null when there is none.
+wxWindow* FindByLabel(wxWindow* pParent, const wxString& strLabel);
+
+// The user of a modal dialog, step by step: each step is called from a
+// timer while the dialog runs, until it returns true; then the next one.
+// A step that does not come true within its time fails the test and every
+// modal dialog is ended with kAbandoned, so a test never hangs.
+// UITEST_TRACE=1 in the environment prints each step as it runs.
+class CUser {
+ public:
+  static constexpr int kAbandoned = -77;
+  // A step that is done once it has run.
+  CUser& Do(const std::string& strWhat, std::function<void()> fn);
+  // A step that waits for a condition.
+  CUser& WaitFor(const std::string& strWhat, std::function<bool()> fn, int nMs = 5000);
+  // Waits until a modal dialog of class T is shown, then focuses it.
+  template <class T>
+  CUser& WaitForModal(const std::string& strWhat) {
+    WaitFor(strWhat + " is shown", [] {
+      T* p = TopModalOf<T>();
+      return p && p->IsShown();
+    });
+    Do(strWhat + " is raised", [] { StartFocus(TopModal()); });
+    return WaitFor(strWhat + " has the keyboard", [] { return HasFocus(TopModal()); });
+  }
+  // Lets the window system run for nMs (paints, focus) before the next step.
+  CUser& Pause(int nMs);
+  // Runs fnShow (which shows a modal dialog and returns when it ends)
+  // while the steps play; true when every step came true.
+  bool Play(const std::function<void()>& fnShow);
+
+ private:
+  struct CStep {
+    std::string strWhat;
+    std::function<bool()> fn;
+    int nMs;
+  };
+  std::vector<CStep> m_steps;
+};
+
+// Saves the screen pixels of pWin as build/screenshots/<strName>.png and
+// checks that they show something (not one flat colour). Returns the path.
+// bSettle: first let the window paint (never inside a modal's steps: use
+// a Pause step before instead).
+std::string Screenshot(wxWindow* pWin, const std::string& strName, bool bSettle = true);
+
+// Pixels of the screen (the real framebuffer) in rcScreen.
+wxImage ScreenPixels(const wxRect& rcScreen);
+
+}  // namespace uitest

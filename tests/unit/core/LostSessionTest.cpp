@@ -1,0 +1,166 @@
+// Copies between two sites when one of the two sessions loses its control
+// connection: the request ends with the failure reported once, the
+// accounting of a folder move closes whatever way its entries end, and
+// the request stays open while the other session still works on it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "tests/support/SessionFixture.h"
+#include "actions/FTPAction.h"
+#include "actions/FTPManager.h"
+#include "session/FTPRemoteManager.h"
+
+namespace {
+
+constexpr const char* kTwoFiles =
+    "-rw-r--r--   1 ann  ann          5 Jan  1  2020 a.txt\r\n"
+    "-rw-r--r--   1 ann  ann          5 Jan  1  2020 b.txt\r\n";
+
+// A server whose answer to the first command that starts with strHeld
+// waits until Release() (bounded by the guard), so that the test can
+// change the world while a transfer is under way.
+class CHoldingServer {
+ public:
+  explicit CHoldingServer(std::string strHeld = std::string())
+      : m_strHeld(std::move(strHeld)), m_server([this](CLoopbackFtpServer::CConn& conn) {
+          conn.m_strListing = kTwoFiles;
+          conn.Send("220 ready\r\n");
+          conn.Serve([this](CLoopbackFtpServer::CConn& c, const std::string& strLine) {
+            if (m_strHeld.empty() || m_bHeldOnce || strLine.rfind(m_strHeld, 0) != 0) return false;
+            m_bHeldOnce = true;
+            const auto deadline = std::chrono::steady_clock::now() + kGuard;
+            while (!m_bRelease && std::chrono::steady_clock::now() < deadline)
+              std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            c.Answer(strLine);
+            return true;
+          });
+        }) {}
+  void Release() { m_bRelease = true; }
+  CLoopbackFtpServer& Server() { return m_server; }
+  size_t Count(const std::string& strPrefix) {
+    size_t n = 0;
+    for (const std::string& strLine : m_server.Commands())
+      if (strLine.rfind(strPrefix, 0) == 0) ++n;
+    return n;
+  }
+
+ private:
+  std::string m_strHeld;
+  std::atomic<bool> m_bHeldOnce{false};
+  std::atomic<bool> m_bRelease{false};
+  CLoopbackFtpServer m_server;
+};
+
+class LostSessionTest : public SessionTest {
+ protected:
+  // Connects both sites; the source is A, the destination B.
+  void ConnectBoth(CHoldingServer& source, CHoldingServer& destination) {
+    ASSERT_NE(Connect(source.Server().Port()), 0u);
+    ASSERT_TRUE(WaitRequestEnd());
+    m_pA = m_pSession;
+    ASSERT_NE(Connect(destination.Server().Port()), 0u);
+    ASSERT_TRUE(WaitRequestEnd());
+    m_pB = m_pSession;
+    m_nFinishedBefore = Finished();
+  }
+  bool WaitFor(const std::function<bool()>& fnDone) { return m_ui->PumpUntil(fnDone, kGuard); }
+  // The server's end of one session's control connection closes.
+  bool Lose(CHoldingServer& server, CFTPRemoteManager* pSession) {
+    server.Server().Stop();
+    return WaitFor([&] { return !m_pManager->HasSession(pSession); });
+  }
+  bool RequestOpen() {
+    return TheAppState().m_nCurrentOperation != C::OP_IDLE && Finished() == m_nFinishedBefore;
+  }
+
+  CFTPRemoteManager* m_pA = nullptr;
+  CFTPRemoteManager* m_pB = nullptr;
+  size_t m_nFinishedBefore = 0;
+};
+
+}  // namespace
+
+// The destination goes while the source still receives the file: the copy
+// cannot be handed over, and fails with the lost connection.
+TEST_F(LostSessionTest, CopyWhoseDestinationIsLostDuringTheDownloadFailsWithTheReport) {
+  CHoldingServer source("RETR"), destination;
+  ConnectBoth(source, destination);
+  const CFTPFile from("a.txt", m_pA, true);
+  const CFTPFile to("in/a.txt", m_pB, true);
+  TheAppState().m_nCurrentOperation = C::OP_COPY;
+  ASSERT_NE(m_pManager->Copy(&from, &to, 0, false), 0u);
+  ASSERT_TRUE(WaitFor([&] { return source.Count("RETR") == 1; }));
+  ASSERT_TRUE(Lose(destination, m_pB));
+  source.Release();
+  ASSERT_TRUE(WaitRequestEnd()) << "the request ends";
+  Pump();
+  EXPECT_EQ(m_ui->MessageBoxTexts(),
+            std::vector<std::string>{
+                "Failed to copy\nfrom 127.0.0.1 : a.txt\nto 127.0.0.1 : in/a.txt\n\nConnection closed by server\n"});
+  EXPECT_EQ(destination.Count("STOR"), 0u);
+  EXPECT_EQ(m_folderPane->Count(C::WM_SESSION_ENDED), 1u);
+  EXPECT_TRUE(m_pManager->HasSession(m_pA)) << "the source's session goes on";
+}
+
+// A folder move whose destination goes while its first entry downloads:
+// that entry reports the loss, the others fail without a box of their own
+// (and without downloading), the folder action is not left waiting for
+// them, and nothing of the source is deleted.
+TEST_F(LostSessionTest, FolderMoveWhoseDestinationIsLostEndsWithOneReport) {
+  CHoldingServer source("RETR"), destination;
+  ConnectBoth(source, destination);
+  const CFTPFile from("tree", m_pA, false);
+  const CFTPFile to("dest/tree", m_pB, false);
+  TheAppState().m_nCurrentOperation = C::OP_MOVE;
+  ASSERT_NE(m_pManager->Copy(&from, &to, 0, true), 0u);
+  ASSERT_TRUE(WaitFor([&] { return source.Count("RETR") == 1; }));
+  ASSERT_TRUE(Lose(destination, m_pB));
+  source.Release();
+  ASSERT_TRUE(WaitRequestEnd()) << "the folder's action does not wait for ever";
+  Pump();
+  const std::vector<std::string> boxes = m_ui->MessageBoxTexts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Failed to move\nfrom 127.0.0.1 : tree/", 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("\nto 127.0.0.1 : dest/tree/"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find("\n\nConnection closed by server\n"), std::string::npos) << boxes[0];
+  EXPECT_EQ(source.Count("RETR"), 1u) << "nothing more is received for a site that has gone";
+  EXPECT_EQ(source.Count("DELE"), 0u);
+  EXPECT_EQ(source.Count("RMD"), 0u);
+  EXPECT_TRUE(m_pManager->HasSession(m_pA));
+}
+
+// The source goes while the destination uploads: the request stays open
+// until the destination is done, the uploads finish, and the moves (which
+// cannot delete their sources any more) fail with one report; the folder's
+// action, gone with the source's session, is never reached by them.
+TEST_F(LostSessionTest, SourceLostWhileTheDestinationUploadsKeepsTheRequestOpen) {
+  CHoldingServer source, destination("STOR");
+  ConnectBoth(source, destination);
+  const CFTPFile from("tree", m_pA, false);
+  const CFTPFile to("dest/tree", m_pB, false);
+  TheAppState().m_nCurrentOperation = C::OP_MOVE;
+  ASSERT_NE(m_pManager->Copy(&from, &to, 0, true), 0u);
+  // Both files received, both handed over; the first upload is held.
+  ASSERT_TRUE(WaitFor([&] {
+    plat::CSingleLock lock(m_pManager->m_lock);
+    return destination.Count("STOR") == 1 && m_pB->m_queue.GetCount() == 2;
+  }));
+  ASSERT_TRUE(Lose(source, m_pA));
+  Pump();
+  EXPECT_TRUE(RequestOpen()) << "the destination still works on the request";
+  EXPECT_LE(m_ui->MessageBoxTexts().size(), 1u);
+
+  destination.Release();
+  ASSERT_TRUE(WaitRequestEnd());
+  Pump();
+  const std::vector<std::string> boxes = m_ui->MessageBoxTexts();
+  ASSERT_EQ(boxes.size(), 1u) << "the loss is reported once";
+  EXPECT_EQ(boxes[0].rfind("Failed to move\nfrom 127.0.0.1 : tree", 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("\n\nConnection closed by server\n"), std::string::npos) << boxes[0];
+  const std::map<std::string, std::string> stored = destination.Server().Stored();
+  EXPECT_EQ(stored.size(), 2u) << "both uploads were made";
+  EXPECT_EQ(source.Count("DELE"), 0u);
+  EXPECT_TRUE(m_pManager->HasSession(m_pB));
+}
