@@ -136,6 +136,7 @@ bool CMainFrame::CreateClient() {
   // The sizes at this moment: the log row gets a quarter of the height, the
   // upper row the rest; the two upper panes half the width each.
   const wxSize client = GetClientSize();
+  m_initialClient = client;
   const int nW = client.x;
   const int nH = client.y;
 

@@ -70,6 +70,9 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   CFTPSplitter* GetTopSplitter() const { return m_pSplitterTop; }
   CFTPStatusBarWnd* GetStatusBarWnd() const { return m_pStatusBar; }
 
+  // The client size from which the splitters took their first sizes.
+  wxSize GetInitialClientSize() const { return m_initialClient; }
+
   bool IsToolbarShown() const;
   bool IsStatusBarShown() const;
   void ShowToolbar(bool bShow);
@@ -114,6 +117,7 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   CFTPLogView* m_pLogView = nullptr;
   CFTPSplitter* m_pMovingSplitter = nullptr;  // keyboard move in progress
   int m_nActivePane = PANE_FOLDER;
+  wxSize m_initialClient;
   wxRect m_rcNormal;  // the last rectangle while neither maximised nor minimised
   bool m_bClosing = false;
   CFTPWindowLink m_link;

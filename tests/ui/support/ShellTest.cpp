@@ -66,6 +66,21 @@ void PressKey(int nKeyCode, int nModifiers) {
   Settle(30);
 }
 
+void Drag(const wxPoint& ptFrom, const wxPoint& ptTo) {
+  wxUIActionSimulator sim;
+  sim.MouseMove(ptFrom);
+  Settle(50);
+  sim.MouseDown();
+  Settle(50);
+  constexpr int kSteps = 8;
+  for (int i = 1; i <= kSteps; ++i) {
+    sim.MouseMove(ptFrom + (ptTo - ptFrom) * i / kSteps);
+    Settle(20);
+  }
+  sim.MouseUp();
+  Settle(100);
+}
+
 wxDialog* FindModalDialog() {
   wxDialog* pFound = nullptr;
   for (wxWindow* pWin : wxTopLevelWindows) {

@@ -34,6 +34,9 @@ void PressKey(int nKeyCode, int nModifiers = wxMOD_NONE);
 // from a loop nested in it).
 void SendKey(int nKeyCode, int nModifiers = wxMOD_NONE);
 
+// Drags with the left mouse button from one screen point to another.
+void Drag(const wxPoint& ptFrom, const wxPoint& ptTo);
+
 // The modal dialog on the screen now (the innermost), or null.
 wxDialog* FindModalDialog();
 
