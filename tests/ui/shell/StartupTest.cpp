@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/FTPAppState.h"
+#include "app/ui/FTPAboutDlg.h"
 #include "app/ui/FTPSplashWnd.h"
+#include "platform/Thread.h"
 #include "profile/FTPProfile.h"
 #include "tests/ui/support/AppRun.h"
 #include "tests/ui/support/ShellTest.h"
@@ -40,6 +43,163 @@ TEST(StartupTest, AMissingProfileShowsOnlyItsMessageAndWritesNothing) {
   EXPECT_FALSE(AnyMainFrame());
   EXPECT_FALSE(fs::exists(strPath));
   EXPECT_TRUE(fs::is_empty(strDir)) << "nothing is written";
+}
+
+}  // namespace
+
+namespace {
+
+// Records which windows painted, in order, while start-up runs.
+class CPaintRecorder : public wxEventFilter {
+ public:
+  CPaintRecorder() { wxEvtHandler::AddFilter(this); }
+  ~CPaintRecorder() override { wxEvtHandler::RemoveFilter(this); }
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_PAINT) {
+      auto* pWin = dynamic_cast<wxWindow*>(event.GetEventObject());
+      if (dynamic_cast<CSplashWnd*>(pWin)) m_arrOrder.push_back("splash");
+      else if (pWin && dynamic_cast<CMainFrame*>(wxGetTopLevelParent(pWin)) &&
+               (m_arrOrder.empty() || m_arrOrder.back() != "frame"))
+        m_arrOrder.push_back("frame");
+    }
+    return Event_Skip;
+  }
+  std::vector<std::string> m_arrOrder;
+};
+
+class StartupRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_strDir = shelltest::TempFolder(std::string("startup-") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_strProfile = m_strDir + "/Brisendal.dat";
+  }
+  std::string m_strDir, m_strProfile;
+};
+
+TEST_F(StartupRunTest, AFirstStartWithANewProfileOpensTheAboutBoxOnTheLicenceAfterTheMainWindow) {
+  // A file whose header is not a profile's: the default profile is used.
+  shelltest::WriteFile(m_strProfile, "not a profile");
+  int nPage = -1;
+  bool bFrameShown = false;
+  std::string strTitle;
+  bool bSplash = true;
+  uint16_t nOperation = 99;
+  shelltest::CAppRun run;
+  CPaintRecorder paints;
+  ASSERT_TRUE(run.Start({m_strProfile}, [&](wxDialog* pDialog) {
+    auto* pAbout = dynamic_cast<CFTPAboutDlg*>(pDialog);
+    ASSERT_NE(pAbout, nullptr) << pDialog->GetTitle();
+    nPage = pAbout->m_nPage;
+    CMainFrame* pFrame = TheApp()->m_pMainFrame;
+    bFrameShown = pFrame && pFrame->IsShown();
+    strTitle = pFrame ? pFrame->GetTitle().utf8_string() : "";
+    bSplash = CSplashWnd::GetSplash() != nullptr;
+    nOperation = TheAppState().m_nCurrentOperation;
+    shelltest::Screenshot(pDialog, "about-after-first-start");
+    pDialog->EndModal(wxID_CANCEL);
+  }));
+  EXPECT_EQ(nPage, 1) << "the licence agreement";
+  EXPECT_TRUE(bFrameShown);
+  EXPECT_EQ(strTitle, "Brisendal");
+  EXPECT_FALSE(bSplash) << "the splash is gone before the About box";
+  EXPECT_EQ(nOperation, CFTPConstants::OP_IDLE);
+  ASSERT_FALSE(paints.m_arrOrder.empty());
+  EXPECT_EQ(paints.m_arrOrder.front(), "splash") << "the splash is painted while the program starts";
+
+  ASSERT_TRUE(run.CloseAndExit());
+  // The file is overwritten with the default profile.
+  CFTPProfile saved(m_strProfile);
+  ASSERT_TRUE(saved.Load());
+  EXPECT_EQ(saved.m_nLoadOutcome, CFTPProfile::ELoadOutcome::Read);
+  EXPECT_FALSE(saved.m_bNewProfile);
+  EXPECT_EQ(saved.m_strHeader, CFTPProfile::kCurrentHeader);
+  EXPECT_TRUE(saved.m_layout.m_bLayoutValid);
+}
+
+TEST_F(StartupRunTest, NoSplashSwitchesTheSplashOffAndAKnownProfileOpensNoAboutBox) {
+  shelltest::WriteProfile(m_strProfile);
+  CPaintRecorder paints;
+  shelltest::CAppRun run;
+  ASSERT_TRUE(run.Start({m_strProfile, "--no-splash"}));
+  EXPECT_FALSE(CSplashWnd::IsSplashEnabled());
+  EXPECT_EQ(std::count(paints.m_arrOrder.begin(), paints.m_arrOrder.end(), "splash"), 0);
+  EXPECT_FALSE(run.App().m_pProfile->m_bNewProfile);
+  shelltest::Screenshot(run.Frame(), "main-window");
+  ASSERT_TRUE(run.CloseAndExit());
+  CSplashWnd::EnableSplashScreen(true);
+}
+
+TEST_F(StartupRunTest, ShutdownEndsTheThreadsSavesTheProfileAndDeletesTheFilesOpenedForViewing) {
+  shelltest::WriteProfile(m_strProfile);
+  const std::string strViewed1 = m_strDir + "/Brisendal001.txt";
+  const std::string strViewed2 = m_strDir + "/Brisendal002.txt";
+  shelltest::WriteFile(strViewed1, "downloaded to view\n");
+  shelltest::WriteFile(strViewed2, "another\n");
+  shelltest::CAppRun run;
+  ASSERT_TRUE(run.Start(m_strProfile));
+  EXPECT_NE(run.App().m_pManager, nullptr);
+  EXPECT_GE(plat::CWinThread::LiveThreads(), 1) << "the manager thread runs";
+  TheAppState().AddOpenedDownload(strViewed1);
+  TheAppState().AddOpenedDownload(m_strDir + "/gone-already.txt");  // a failure is ignored
+  TheAppState().AddOpenedDownload(strViewed2);
+  run.App().m_pProfile->m_nTransferMode = 0;
+  ASSERT_TRUE(run.CloseAndExit());
+  EXPECT_TRUE(plat::CWinThread::WaitAllEnded(std::chrono::milliseconds(0))) << "the manager was waited for";
+  EXPECT_FALSE(fs::exists(strViewed1));
+  EXPECT_FALSE(fs::exists(strViewed2));
+  EXPECT_EQ(run.App().m_pManager, nullptr);
+  EXPECT_EQ(run.App().m_pProfile, nullptr);
+  CFTPProfile saved(m_strProfile);
+  ASSERT_TRUE(saved.Load());
+  EXPECT_EQ(saved.m_nTransferMode, 0) << "the profile is written at exit";
+}
+
+TEST_F(StartupRunTest, AProfileThatCannotBeSavedAsksRetryOrCancelUntilCancel) {
+  const std::string strFolder = m_strDir + "/profiles";
+  fs::create_directories(strFolder);
+  const std::string strPath = strFolder + "/Brisendal.dat";
+  shelltest::WriteProfile(strPath);
+  const std::string strBefore = shelltest::ReadFile(strPath);
+  shelltest::CAppRun run;
+  ASSERT_TRUE(run.Start(strPath));
+  run.App().m_pProfile->m_nTransferMode = 2;
+  // The folder goes away while the program runs: nothing can be written.
+  fs::rename(strFolder, m_strDir + "/moved");
+  std::vector<std::string> arrTexts;
+  shelltest::CModalScript script({[&](wxDialog* pDialog) {
+                                    arrTexts.push_back(shelltest::MessageOf(pDialog));
+                                    pDialog->EndModal(wxID_OK);  // Retry
+                                  },
+                                  [&](wxDialog* pDialog) {
+                                    arrTexts.push_back(shelltest::MessageOf(pDialog));
+                                    shelltest::Screenshot(pDialog, "save-failed-retry-cancel");
+                                    pDialog->EndModal(wxID_CANCEL);
+                                  }});
+  ASSERT_TRUE(run.CloseAndExit());
+  EXPECT_EQ(arrTexts, (std::vector<std::string>(2, "Failed to save profile\n" + strPath)));
+  fs::rename(m_strDir + "/moved", strFolder);
+  EXPECT_EQ(shelltest::ReadFile(strPath), strBefore) << "Cancel writes nothing";
+}
+
+TEST_F(StartupRunTest, SaveSettingsNowWritesTheProfileWhileTheProgramRuns) {
+  shelltest::WriteProfile(m_strProfile);
+  shelltest::CAppRun run;
+  ASSERT_TRUE(run.Start(m_strProfile));
+  ASSERT_TRUE(shelltest::FocusWindow(run.Frame()));
+  shelltest::PressKey('A', wxMOD_CONTROL | wxMOD_SHIFT);  // auto mode
+  // Tools > Save Settings Now, from the keyboard: "&View Remote Text" and
+  // "Sa&ve Settings Now" share their mnemonic, so V twice, then Enter.
+  shelltest::PressKey('T', wxMOD_ALT);
+  shelltest::Settle(200);
+  shelltest::PressKey('V');
+  shelltest::PressKey('V');
+  shelltest::PressKey(WXK_RETURN);
+  EXPECT_TRUE(shelltest::RunUntil([&] {
+    CFTPProfile saved(m_strProfile);
+    return saved.Load() && saved.m_nTransferMode == 2;
+  }));
+  ASSERT_TRUE(run.CloseAndExit());
 }
 
 }  // namespace
