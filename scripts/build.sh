@@ -14,7 +14,8 @@ for arg in "$@"; do
     *) echo "usage: scripts/build.sh [--fuzz] [--tsan]" >&2; exit 2 ;;
   esac
 done
-jobs=$(nproc)
+# BRISENDAL_JOBS limits the parallel jobs (default: one per processor).
+jobs=${BRISENDAL_JOBS:-$(nproc)}
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 if [ "$fuzz" = 1 ]; then

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Builds and starts the program. Until the main window lands this starts the
-# command-line front end, build/ftpprobe, with the arguments given.
+# Builds the program and starts its window.
+#
+#   bash scripts/run.sh           the demonstration: a loopback FTP server of
+#                                 the project with a sample tree under
+#                                 build/demo/, and Brisendal on a demo profile
+#                                 that holds a site for it (scripts/demo.py);
+#                                 the server stops when the window closes
+#   bash scripts/run.sh PROFILE   Brisendal on that profile, no server
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 bash scripts/deps.sh
 bash scripts/build.sh
-if [ -x build/brisendal ]; then
-  exec build/brisendal "$@"
+if [ $# -eq 0 ]; then
+  exec /usr/bin/python3 scripts/demo.py --build "$top/build"
 fi
-exec build/ftpprobe "$@"
+exec build/brisendal "$@"

@@ -125,4 +125,34 @@ TEST(ProfileTool, UnusableFilesExitWith2) {
   EXPECT_NE(::stat((dir / "out.dat").c_str(), &st), 0) << "nothing written for an unusable input";
 }
 
+TEST(ProfileTool, SiteSetsOneTopLevelSiteAndKeepsTheRest) {
+  CTempDir dir;
+  const std::string strPath = dir / "demo.dat";
+  // Missing file: the default sites, then the new one.
+  CRun run = RunTool("site " + Quote(strPath) + " 'Demo Server' 127.0.0.1 2121 --comment 'sample tree'");
+  ASSERT_EQ(run.nExit, 0) << run.strOut;
+  // Set again with a login and another port: replaced, not added twice.
+  run = RunTool("site " + Quote(strPath) + " 'Demo Server' 127.0.0.1 40021 user secret");
+  ASSERT_EQ(run.nExit, 0) << run.strOut;
+  {
+    auto backend = fixture::UseHeadless();
+    CFTPProfile p(strPath);
+    ASSERT_TRUE(p.Load());
+    ASSERT_EQ(p.m_nLoadOutcome, CFTPProfile::ELoadOutcome::Read) << p.m_strLoadError;
+    EXPECT_EQ(p.FindFolder("Company Sites/Hardware Company")->GetSites().size(), 17u);
+    ASSERT_EQ(p.GetSites().size(), 1u);
+    const CFTPSite* pSite = p.FindSite("Demo Server");
+    ASSERT_NE(pSite, nullptr);
+    EXPECT_EQ(pSite->m_nPort, 40021u);
+    EXPECT_FALSE(pSite->m_bAnonymous);
+    EXPECT_EQ(pSite->m_strUserID, "user");
+    EXPECT_EQ(pSite->m_strPassword, "secret");
+  }
+  // Labels the site tree refuses, and ports that are none.
+  for (const std::string args : {"'a/b' h 21", "'a:b' h 21", "'' h 21", "x h 0", "x h 70000", "x h 21z", "x h"}) {
+    run = RunTool("site " + Quote(strPath) + " " + args);
+    EXPECT_EQ(run.nExit, 64) << args << ": " << run.strOut;
+  }
+}
+
 }  // namespace
