@@ -28,7 +28,7 @@ bool CFTPLogLines::Add(int nKind, std::string_view text) {
   const size_t nLength = nKeep + (bCut ? kCutMark.size() : 0);
   try {
     if (m_index.size() == m_index.capacity()) m_index.reserve(m_index.size() < 1024 ? 1024 : m_index.size() * 2);
-    if (kChunkBytes - m_nChunkUsed < nLength) {
+    if (m_chunks.empty() || kChunkBytes - m_nChunkUsed < nLength) {
       m_chunks.push_back(std::make_unique_for_overwrite<char[]>(kChunkBytes));
       m_nChunkUsed = 0;
     }
