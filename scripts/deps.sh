@@ -3,6 +3,7 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libwxgtk3.2-dev
       python3 python3-pyftpdlib vsftpd curl xvfb xauth
+      libx11-dev  # window tests read the screen's pixels from the X server
       fonts-liberation)  # Arial- and Times-metric faces for the copier's window
 missing=()
 for p in "${PKGS[@]}"; do

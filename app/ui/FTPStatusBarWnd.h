@@ -7,21 +7,29 @@
 // Panes: no slot - pane 0 stretched and flat with "Ready", pane 1 of width
 // 0; one slot - the same with the slot's text; two slots - both panes
 // sunken, each half the bar's width (kept so when the bar is resized).
+//
+// The model spaces the redraws that byte counts and percents ask for; a
+// change that came too soon after the last redraw is shown by the bar's own
+// catch-up timer, which runs while slots are shown, so a transfer that
+// stalls never keeps showing an older count.
 #pragma once
 #include <wx/gauge.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 
 #include "app/FTPStatusBar.h"
 #include "app/ui/FTPWindowCall.h"
 
 class CFTPStatusBarWnd : public wxStatusBar, public CFTPStatusBar {
  public:
-  static constexpr int kIdStatusBar = 59393;  // the framework's status bar id
+  // The framework's status bar id, as the dock state in the profile names
+  // the bar; wx window ids stop below it, so the window itself has none.
+  static constexpr int kIdStatusBar = 59393;
 
   // Creates the bar as a child of the frame (which then calls SetStatusBar),
   // shows "Ready", and registers the bar with the application: the handle
   // for WM_STATUS_REFRESH and the model for the manager's slot calls.
-  explicit CFTPStatusBarWnd(wxWindow* pParent, wxWindowID id = kIdStatusBar);
+  explicit CFTPStatusBarWnd(wxWindow* pParent, wxWindowID id = wxID_ANY);
   // Unregisters the handle and the model from the application.
   ~CFTPStatusBarWnd() override;
 
@@ -38,9 +46,14 @@ class CFTPStatusBarWnd : public wxStatusBar, public CFTPStatusBar {
   void OnSize(wxSizeEvent& event);
   void ApplyWidths();
   void PlaceGauges();
+  void OnCatchUp(wxTimerEvent& event);
 
   CFTPWindowCall m_call;
   wxGauge* m_pGauge[2] = {nullptr, nullptr};
   int m_nLaidOut = 0;          // slot count of the current pane layout
   int m_nGaugePercent[2] = {-1, -1};
+  wxTimer m_catchUp;
+
+ public:
+  static constexpr int kCatchUpMs = 250;
 };
