@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "app/FTPAppState.h"
+#include "app/ui/FTPCommandIds.h"
 #include "app/ui/FTPUiText.h"
 
 namespace {
@@ -144,8 +145,8 @@ void CFTPLogListBox::ShowContextMenu(const wxPoint& ptClient) {
   wxWindow* pOwner = wxGetTopLevelParent(this);
   if (!pOwner) pOwner = this;
   wxMenu menu;
-  menu.Append(kIdClearLog, ToWxText(res::kMenuClearLog));
-  menu.Append(kIdSaveLogAs, ToWxText(res::kMenuSaveLogAs));
+  menu.Append(WxCommandId(kIdClearLog), ToWxText(res::kMenuClearLog));
+  menu.Append(WxCommandId(kIdSaveLogAs), ToWxText(res::kMenuSaveLogAs));
   pOwner->PopupMenu(&menu, pOwner->ScreenToClient(ClientToScreen(ptClient)));
 }
 

@@ -20,6 +20,8 @@
 class CFTPLogListBox : public wxVListBox, public CFTPConstants {
  public:
   static constexpr int kIdLogList = 1000;
+  // The commands of the context menu (program ids; WxCommandId gives the
+  // menu's ids).
   static constexpr int kIdClearLog = 32807;
   static constexpr int kIdSaveLogAs = 32808;
 
@@ -39,6 +41,7 @@ class CFTPLogListBox : public wxVListBox, public CFTPConstants {
 
   // The height of every line (the view measures it in the log's font).
   void SetItemHeight(int nHeight);
+  int GetItemHeight() const { return m_nItemHeight; }
 
   const CFTPLogLines& GetLines() const { return m_lines; }
   int GetVisibleLines() const { return m_nVisibleLines; }

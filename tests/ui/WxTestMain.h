@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/wx/WxBackend.h"
 
@@ -29,20 +30,53 @@ inline bool WaitUntil(const std::function<bool()>& fnDone, int nMs = 10000) {
   if (fnDone()) return true;
   const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMs);
   wxGUIEventLoop loop;
-  bool bOk = false;
+  bool bOk = false, bDone = false;
   wxTimer timer;
   timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (fnDone()) {
-      bOk = true;
-      loop.Exit();
-    } else if (std::chrono::steady_clock::now() >= tEnd) {
-      loop.Exit();
+    if (!bDone) {
+      if (fnDone()) {
+        bOk = bDone = true;
+      } else if (std::chrono::steady_clock::now() >= tEnd) {
+        bDone = true;
+      }
     }
+    // The timer also fires in loops nested in this one (a menu, a dialog);
+    // this loop ends when it is the running one again.
+    if (bDone && loop.IsRunning()) loop.Exit();
   });
   timer.Start(10);
   loop.Run();
   timer.Stop();
   return bOk;
+}
+
+// Runs steps one after the other, each polled every 10 ms until it returns
+// true, while the window system runs; true when all were done within nMs.
+// Steps run from a timer, so they go on inside the modal loops that earlier
+// steps open (a popup menu, a file dialog): a user's whole sequence of
+// input is one script. A step must not wait itself; Pause makes one that
+// waits.
+inline bool RunScript(const std::vector<std::function<bool()>>& steps, int nMs = 20000) {
+  size_t nStep = 0;
+  bool bInStep = false;
+  return WaitUntil(
+      [&] {
+        if (bInStep) return false;
+        bInStep = true;
+        while (nStep < steps.size() && steps[nStep]()) ++nStep;
+        bInStep = false;
+        return nStep == steps.size();
+      },
+      nMs);
+}
+
+inline std::function<bool()> Pause(int nMs) {
+  auto pEnd = std::make_shared<std::chrono::steady_clock::time_point>();
+  return [pEnd, nMs] {
+    const auto now = std::chrono::steady_clock::now();
+    if (*pEnd == std::chrono::steady_clock::time_point()) *pEnd = now + std::chrono::milliseconds(nMs);
+    return now >= *pEnd;
+  };
 }
 
 inline void Settle(int nMs) {
@@ -56,16 +90,24 @@ wxImage GrabScreen(const wxRect& rc);
 
 inline wxImage GrabWindow(wxWindow* pWindow) { return GrabScreen(pWindow->GetScreenRect()); }
 
+inline std::string SavePng(const wxImage& img, const std::string& strName) {
+  const std::string strPng = std::string(BRISENDAL_BINARY_DIR) + "/" + strName + ".png";
+  EXPECT_TRUE(img.SaveFile(strPng, wxBITMAP_TYPE_PNG)) << strPng;
+  std::printf("screenshot: %s\n", strPng.c_str());
+  return strPng;
+}
+
 // Saves the frame's screen pixels as build/<strName>.png; returns the path.
 inline std::string Screenshot(wxWindow* pFrame, const std::string& strName) {
   pFrame->Refresh();
   pFrame->Update();
   Settle(200);
-  const wxImage img = GrabWindow(pFrame);
-  const std::string strPng = std::string(BRISENDAL_BINARY_DIR) + "/" + strName + ".png";
-  EXPECT_TRUE(img.SaveFile(strPng, wxBITMAP_TYPE_PNG)) << strPng;
-  std::printf("screenshot: %s\n", strPng.c_str());
-  return strPng;
+  return SavePng(GrabWindow(pFrame), strName);
+}
+
+// The whole screen (native dialogs do not know their own place).
+inline std::string ScreenshotScreen(const std::string& strName) {
+  return SavePng(GrabScreen(wxRect(0, 0, 1280, 1024)), strName);
 }
 
 // Brings a top-level window up with the keyboard focus (there is no window

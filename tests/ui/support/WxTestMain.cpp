@@ -99,6 +99,9 @@ wxImage GrabScreen(const wxRect& rcWanted) {
 wxIMPLEMENT_APP_NO_MAIN(uitest::CTestApp);
 
 int main(int argc, char** argv) {
+  // GTK's settings (the file chooser's among them) stay in memory: there is
+  // no session bus to store them.
+  ::setenv("GSETTINGS_BACKEND", "memory", 0);
   ::testing::InitGoogleTest(&argc, argv);
   std::thread([] {
     std::this_thread::sleep_for(std::chrono::seconds(100));
