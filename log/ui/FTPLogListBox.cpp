@@ -11,6 +11,7 @@
 #include "app/FTPAppState.h"
 #include "app/ui/FTPCommandIds.h"
 #include "app/ui/FTPUiText.h"
+#include "log/FTPLogColors.h"
 
 namespace {
 
@@ -86,10 +87,25 @@ void CFTPLogListBox::ClearLines() {
   SetItemCount(0);
 }
 
-wxColour CFTPLogListBox::Visible(const wxColour& cr) const {
-  if (cr == wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW))
-    return wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT);
-  return cr;
+void CFTPLogListBox::SetKindColor(int nKind, const wxColour& cr) {
+  if (nKind < 0 || nKind > 2) return;
+  m_crWanted[nKind] = cr;
+  ApplyColors();
+}
+
+void CFTPLogListBox::ApplyColors() {
+  const uint32_t crWindow = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW).GetRGB();
+  const uint32_t crText = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT).GetRGB();
+  wxColour* drawn[3] = {&m_crCommand, &m_crResponse, &m_crPlain};
+  for (int i = 0; i < 3; ++i) {
+    if (!m_crWanted[i].IsOk()) continue;
+    // wxColour's RGB value is 0xBBGGRR; the rule speaks 0xRRGGBB.
+    auto toRgb = [](uint32_t bgr) { return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF); };
+    const uint32_t rgb = ReadableLogColor(toRgb(m_crWanted[i].GetRGB()), toRgb(crWindow), toRgb(crText));
+    drawn[i]->Set(static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                  static_cast<unsigned char>(rgb));
+  }
+  RefreshAll();
 }
 
 wxColour CFTPLogListBox::GetKindColor(int nKind) const {
@@ -134,7 +150,7 @@ void CFTPLogListBox::OnSize(wxSizeEvent& event) {
 void CFTPLogListBox::OnSysColourChanged(wxSysColourChangedEvent& event) {
   event.Skip();
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
-  RefreshAll();
+  ApplyColors();
 }
 
 void CFTPLogListBox::ShowContextMenu(const wxPoint& ptClient) {

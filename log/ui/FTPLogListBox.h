@@ -33,10 +33,12 @@ class CFTPLogListBox : public wxVListBox, public CFTPConstants {
   void ClearLines();
 
   // A kind's colour; one equal to the window background becomes the
-  // window text colour, so that no line is invisible.
-  void SetCommandColor(const wxColour& cr) { m_crCommand = Visible(cr); }
-  void SetResponseColor(const wxColour& cr) { m_crResponse = Visible(cr); }
-  void SetPlainColor(const wxColour& cr) { m_crPlain = Visible(cr); }
+  // window text colour, one too faint on it is made readable
+  // (ReadableLogColor), again when the system's colours change.
+  void SetCommandColor(const wxColour& cr) { SetKindColor(LOG_COMMAND, cr); }
+  void SetResponseColor(const wxColour& cr) { SetKindColor(LOG_RESPONSE, cr); }
+  void SetPlainColor(const wxColour& cr) { SetKindColor(LOG_TEXT, cr); }
+  // The colour lines of a kind are drawn in.
   wxColour GetKindColor(int nKind) const;
 
   // The height of every line (the view measures it in the log's font).
@@ -57,7 +59,8 @@ class CFTPLogListBox : public wxVListBox, public CFTPConstants {
  private:
   void AddLine(int nKind, const std::string& strText);
   void ShowPending();
-  wxColour Visible(const wxColour& cr) const;
+  void SetKindColor(int nKind, const wxColour& cr);
+  void ApplyColors();
   void OnSize(wxSizeEvent& event);
   void OnRightDown(wxMouseEvent& event);
   void OnRightUp(wxMouseEvent& event) { (void)event; }
@@ -68,6 +71,8 @@ class CFTPLogListBox : public wxVListBox, public CFTPConstants {
   void ShowContextMenu(const wxPoint& ptClient);
 
   plat::CCriticalSection m_lock;  // adding and clearing
+  // What was asked for, per kind, and what is drawn (zero until set).
+  wxColour m_crWanted[3];
   wxColour m_crCommand, m_crResponse, m_crPlain;
   int m_nVisibleLines = -1;
   CFTPLogLines m_lines;

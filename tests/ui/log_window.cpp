@@ -13,6 +13,7 @@
 #include <wx/weakref.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -23,6 +24,7 @@
 #include "actions/FTPSecretary.h"
 #include "app/FTPAppState.h"
 #include "app/ui/FTPCommandIds.h"
+#include "log/FTPLogColors.h"
 #include "log/ui/FTPLogView.h"
 #include "platform/Thread.h"
 #include "profile/FTPSettings.h"
@@ -86,9 +88,13 @@ std::string ReadFile(const fs::path& path) {
   return os.str();
 }
 
+uint32_t Rgb(const wxColour& cr) {
+  return (static_cast<uint32_t>(cr.Red()) << 16) | (static_cast<uint32_t>(cr.Green()) << 8) | cr.Blue();
+}
+
 // What the pixels of one line's row show.
 struct CRowInk {
-  bool bRed = false, bBlue = false, bDark = false;
+  bool bRed = false, bBlue = false, bDark = false, bGrey = false;
   int nInk = 0;  // pixels that differ from the row's background
   wxColour background;
 };
@@ -141,7 +147,8 @@ class LogWindowTest : public ::testing::Test {
         const int r = img.GetRed(x, y), g = img.GetGreen(x, y), b = img.GetBlue(x, y);
         if (wxColour(r, g, b) != ink.background) ++ink.nInk;
         if (r > 160 && g < 90 && b < 90) ink.bRed = true;
-        if (b > 160 && r < 90 && g < 90) ink.bBlue = true;
+        if (b > 160 && b > r + 60 && b > g + 60) ink.bBlue = true;
+        if (r > 90 && std::abs(r - g) < 8 && std::abs(g - b) < 8 && wxColour(r, g, b) != ink.background) ink.bGrey = true;
         if (r < 70 && g < 70 && b < 70) ink.bDark = true;
       }
     return ink;
@@ -266,9 +273,22 @@ TEST_F(LogWindowTest, EachKindInItsColourOnTheWindowColour) {
   EXPECT_EQ(command.background, crWindow) << "the system's window colour behind the lines";
   EXPECT_TRUE(command.bRed && !command.bBlue) << "a command is red";
   EXPECT_TRUE(response.bBlue && !response.bRed) << "a reply line is blue";
-  EXPECT_TRUE(text.bDark && !text.bRed && !text.bBlue) << "plain text is black";
   EXPECT_TRUE(latin1.bBlue) << "a reply that is not UTF-8 is drawn (as Latin-1), not left blank";
-  Screenshot(m_pFrame, "ui-log-colours");
+  EXPECT_FALSE(text.bRed || text.bBlue);
+  const bool bDarkTheme = crWindow.GetLuminance() < 0.5;
+  if (!bDarkTheme) {
+    EXPECT_EQ(m_pList->GetKindColor(C::LOG_COMMAND), wxColour(255, 0, 0));
+    EXPECT_EQ(m_pList->GetKindColor(C::LOG_RESPONSE), wxColour(0, 0, 255));
+    EXPECT_EQ(m_pList->GetKindColor(C::LOG_TEXT), wxColour(0, 0, 0));
+    EXPECT_TRUE(text.bDark) << "plain text is black";
+  } else {
+    // Black and blue would hardly show on the dark window: both are lightened.
+    EXPECT_TRUE(text.bGrey) << "plain text is a light grey";
+    for (int nKind : {C::LOG_COMMAND, C::LOG_RESPONSE, C::LOG_TEXT})
+      EXPECT_GE(LogContrastRatio(Rgb(m_pList->GetKindColor(nKind)), Rgb(crWindow)), kMinLogContrast)
+          << "kind " << nKind;
+  }
+  Screenshot(m_pFrame, bDarkTheme ? "ui-log-colours-dark" : "ui-log-colours");
 
   // A kind whose colour is the window's own is drawn in the window text
   // colour instead (a dark theme's black background and black text).
