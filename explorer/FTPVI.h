@@ -259,6 +259,10 @@ class CFTPVILocalDrive : public CFTPVI {
   std::string m_strVolumeLabel;
 };
 
+// One drive item per letter of the drive table, A: to Z: in order (the
+// top node's first children).
+std::vector<std::unique_ptr<CFTPVILocalDrive>> MakePresentDriveItems();
+
 // The name rules of the kinds. CheckLabel gives whether the name is allowed
 // and, when it is not, the message to show (empty for a kind without a rule,
 // which allows no name). IsValidLabel shows that message in a message box.

@@ -2,6 +2,8 @@
 // read is shown, not hidden: "(A:)", "Not Ready", "N/A".
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "explorer/FTPVI.h"
 #include "platform/Drives.h"
 
@@ -87,3 +89,13 @@ std::string CFTPVILocalDrive::GetRootPath() const { return GetPathSegment() + "/
 std::string CFTPVILocalDrive::GetPathSegment() const { return std::string(1, GetLetter()) + ":"; }
 
 void CFTPVILocalDrive::BuildName() { SetName(m_strVolumeLabel + "(" + GetPathSegment() + ")"); }
+
+std::vector<std::unique_ptr<CFTPVILocalDrive>> MakePresentDriveItems() {
+  std::vector<char> letters;
+  for (const plat::CDriveInfo& drive : plat::GetDrives()) letters.push_back(drive.cLetter);
+  std::sort(letters.begin(), letters.end());
+  std::vector<std::unique_ptr<CFTPVILocalDrive>> items;
+  for (const char cLetter : letters)
+    if (cLetter >= 'A' && cLetter <= 'Z') items.push_back(std::make_unique<CFTPVILocalDrive>(cLetter - 'A'));
+  return items;
+}

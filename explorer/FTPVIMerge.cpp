@@ -106,6 +106,10 @@ bool IsListableName(std::string_view strName) {
   return !strName.empty() && strName != "." && strName != ".." && strName.find('/') == std::string_view::npos;
 }
 
+std::unique_ptr<CFTPVI> MakePlaceholderItem() {
+  return std::make_unique<CFTPVI>(CFTPVI::RemoteFolder, CFTPVI::PLACEHOLDER_NAME, plat::GetCurrentTime(), 0);
+}
+
 std::unique_ptr<CFTPVI> MakeRemoteFolderItem(const CFTPFile& entry) {
   auto pItem = std::make_unique<CFTPVI>(CFTPVI::RemoteFolder, entry.m_strName, entry.m_timeModified, entry.m_nSize);
   pItem->SetLinkTarget(entry.m_strLinkTarget);

@@ -47,6 +47,10 @@ struct CFTPListingMerge {
 // Whether a listed name can be a node or an item (see above).
 bool IsListableName(std::string_view strName);
 
+// The child that gives an unread node its expand button: a RemoteFolder
+// named "/", made now, size 0.
+std::unique_ptr<CFTPVI> MakePlaceholderItem();
+
 // The view items of one listing entry.
 std::unique_ptr<CFTPVI> MakeRemoteFolderItem(const CFTPFile& entry);
 std::unique_ptr<CFTPVI> MakeRemoteFileItem(const CFTPFile& entry);

@@ -87,3 +87,16 @@ TEST_F(DriveItemTest, CopiesKeepTheDriveFields) {
   EXPECT_EQ(copy.GetSize(), drive.GetSize());
   EXPECT_EQ(copy.GetFreeBytes(), drive.GetFreeBytes());
 }
+
+TEST_F(DriveItemTest, TheTopNodeGetsOneDrivePerLetterOfTheTable) {
+  Folder("C");
+  Folder("D");
+  UseDrives("D=D;C=C;A=gone");
+  const auto drives = MakePresentDriveItems();
+  ASSERT_EQ(drives.size(), 3u);
+  EXPECT_EQ(drives[0]->GetName(), "(A:)");
+  EXPECT_EQ(drives[0]->GetKind(), CFTPVI::FloppyDrive);
+  EXPECT_EQ(drives[1]->GetName(), "C(C:)");
+  EXPECT_EQ(drives[2]->GetName(), "D(D:)");
+  EXPECT_EQ(drives[2]->GetDriveIndex(), 3);
+}

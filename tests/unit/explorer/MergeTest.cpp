@@ -95,7 +95,7 @@ TEST(ListingMerge, Cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pszName);
     CNode node;
-    node.folders.push_back(std::make_unique<CFTPVI>(CFTPVI::RemoteFolder, CFTPVI::PLACEHOLDER_NAME, kTime, 0));
+    node.folders.push_back(MakePlaceholderItem());
     Fill(node, c.before);
     ASSERT_TRUE(std::none_of(node.folders.begin(), node.folders.end(),
                              [](const auto& p) { return p->GetName() == CFTPVI::PLACEHOLDER_NAME; }))
