@@ -78,7 +78,6 @@ TEST(ContentSort, KeysAndDirections) {
 }
 
 TEST(ContentSort, KindGroupsAndDrives) {
-  ExplorerBackend();
   CItems items;
   items.Add(CFTPVI::RemoteFile, "r");
   items.Add(CFTPVI::Site, "site");
@@ -119,7 +118,6 @@ TEST(ContentSort, CommandsToggleTheDirectionOfTheSameKey) {
 }
 
 TEST(SiblingOrder, DrivesThenKindsThenNamesIgnoringCase) {
-  ExplorerBackend();
   CItems items;
   items.Add(CFTPVI::RemoteFolder, "pub");
   items.Add(CFTPVI::Site, "beta");
@@ -135,7 +133,6 @@ TEST(SiblingOrder, DrivesThenKindsThenNamesIgnoringCase) {
 }
 
 TEST(ItemPaths, SegmentsAndMatching) {
-  ExplorerBackend();
   CItems items;
   CFTPVI* pRoot = items.Add(CFTPVI::Root, "Brisendal");
   CFTPVI* pDrive = items.AddDrive(2);
