@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "ExplorerTestEnv.h"
 #include "explorer/FTPVIMerge.h"
 
 namespace {

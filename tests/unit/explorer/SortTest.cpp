@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "ExplorerTestEnv.h"
 #include "explorer/FTPVISort.h"
 
 using namespace explorer;
