@@ -69,11 +69,8 @@ enum : int {
 };
 
 // wx takes window and menu ids below 0x7FFF only: the menus and the
-// toolbar carry the command id less this offset (32777 becomes 2777,
-// 57665 becomes 27665), clear of wx's own ids 4999 to 5999.
-inline constexpr int kWxIdOffset = 30000;
-constexpr int ToWxId(int nID) { return nID - kWxIdOffset; }
-constexpr int FromWxId(int nWxID) { return nWxID + kWxIdOffset; }
+// toolbar carry WxCommandId(id) of app/ui/FTPCommandIds.h, and events are
+// read back with ProgramCommandId.
 
 // String ids of the application's title and the idle prompt.
 inline constexpr const char* kAppTitle = "Brisendal";  // string 57344

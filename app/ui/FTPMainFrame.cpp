@@ -8,6 +8,7 @@
 #include "app/FTPAppState.h"
 #include "app/FTPHelpers.h"
 #include "app/ui/FTPAppObject.h"
+#include "app/ui/FTPCommandIds.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPConfirmDlgs.h"
 #include "app/ui/FTPSplashWnd.h"
@@ -51,11 +52,12 @@ bool IsBusy() {
 CMainFrame::CMainFrame(CFTPApp& app)
     : wxFrame(nullptr, wxID_ANY, cmd::kAppTitle, wxDefaultPosition, wxSize(kInitialWidth, kInitialHeight)),
       m_app(app),
-      m_link(&TheAppState().m_hMainFrame,
-             [this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload>) { OnPosted(nMsg); }) {}
+      m_call([this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload>) { OnPosted(nMsg); }) {
+  TheAppState().m_hMainFrame = m_call.GetHandle();
+}
 
 CMainFrame::~CMainFrame() {
-  m_link.Unlink();
+  Unregister();
   if (m_app.m_pMainFrame == this) m_app.m_pMainFrame = nullptr;
   m_app.m_pFolderView = nullptr;
   m_app.m_pContentView = nullptr;
@@ -64,8 +66,16 @@ CMainFrame::~CMainFrame() {
 
 bool CMainFrame::Destroy() {
   // No notification reaches the frame once it is going.
-  m_link.Unlink();
+  Unregister();
   return wxFrame::Destroy();
+}
+
+void CMainFrame::Unregister() {
+  // The application's field first, so that the posting operations stop;
+  // then the handle, which drops what is still queued for it.
+  CFTPAppState& app = TheAppState();
+  if (app.m_hMainFrame == m_call.GetHandle()) app.m_hMainFrame = 0;
+  m_call.Close();
 }
 
 bool CMainFrame::Create() {
@@ -100,7 +110,7 @@ void CMainFrame::BuildMenuBar() {
       wxItemKind kind = wxITEM_NORMAL;
       if (command.m_check == cmd::ECheck::Toolbar || command.m_check == cmd::ECheck::StatusBar) kind = wxITEM_CHECK;
       else if (command.m_check != cmd::ECheck::None) kind = wxITEM_RADIO;
-      pMenu->Append(cmd::ToWxId(command.m_nID), WxMenuLabel(command),
+      pMenu->Append(WxCommandId(command.m_nID), WxMenuLabel(command),
                     wxString::FromUTF8(cmd::Prompt(command.m_nID)), kind);
     }
     pMenuBar->Append(pMenu, strTitle);
@@ -109,7 +119,7 @@ void CMainFrame::BuildMenuBar() {
 }
 
 bool CMainFrame::CreateToolbarBar() {
-  wxToolBar* pBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxTB_TOP | wxTB_DOCKABLE, cmd::ToWxId(kToolbarId));
+  wxToolBar* pBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxTB_TOP | wxTB_DOCKABLE, WxCommandId(kToolbarId));
   if (!pBar) return false;
   pBar->SetToolBitmapSize(wxSize(res::ui::kToolbarImageSize, res::ui::kToolbarImageSize));
   for (int nID : cmd::ToolbarLayout()) {
@@ -119,7 +129,7 @@ bool CMainFrame::CreateToolbarBar() {
     }
     const cmd::CCommand* pCommand = cmd::FindCommand(nID);
     const bool bMarked = pCommand && pCommand->m_check != cmd::ECheck::None;
-    pBar->AddTool(cmd::ToWxId(nID), wxString(), res::ui::ToolbarBitmap(nID), wxBitmapBundle(),
+    pBar->AddTool(WxCommandId(nID), wxString(), res::ui::ToolbarBitmap(nID), wxBitmapBundle(),
                   bMarked ? wxITEM_CHECK : wxITEM_NORMAL, wxString::FromUTF8(cmd::Tip(nID)),
                   wxString::FromUTF8(cmd::Prompt(nID)));
   }
@@ -192,14 +202,23 @@ void CMainFrame::ActivatePane(int nPane) {
   if (CFTPPane* pPane = PaneObject(nPane)) {
     if (wxWindow* pFocus = pPane->GetFocusWindow()) pFocus->SetFocus();
   } else if (nPane == PANE_LOG && m_pLogView) {
-    m_pLogView->GetListBox()->SetFocus();
+    m_pLogView->GetListBox().SetFocus();
   }
+  SwitchActivePane(nPane);
+}
+
+void CMainFrame::SwitchActivePane(int nPane) {
   if (nPane != m_nActivePane) {
-    if (CFTPPane* pOld = PaneObject(m_nActivePane)) pOld->OnActivatePane(false);
-    if (CFTPPane* pNew = PaneObject(nPane)) pNew->OnActivatePane(true);
+    NotifyActivation(m_nActivePane, false);
+    NotifyActivation(nPane, true);
   }
   m_nActivePane = nPane;
   m_app.m_nLastActivePane = nPane;
+}
+
+void CMainFrame::NotifyActivation(int nPane, bool bActivate) {
+  if (CFTPPane* pPane = PaneObject(nPane)) pPane->OnActivatePane(bActivate);
+  else if (nPane == PANE_LOG && m_pLogView) m_pLogView->OnActivateView(bActivate);
 }
 
 int CMainFrame::GetActivePane() { return m_nActivePane; }
@@ -207,12 +226,7 @@ int CMainFrame::GetActivePane() { return m_nActivePane; }
 void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
   // A click or a key that moves the focus into a pane makes it the active one.
   const int nPane = PaneOfWindow(event.GetWindow());
-  if (nPane >= 0 && nPane != m_nActivePane) {
-    if (CFTPPane* pOld = PaneObject(m_nActivePane)) pOld->OnActivatePane(false);
-    if (CFTPPane* pNew = PaneObject(nPane)) pNew->OnActivatePane(true);
-    m_nActivePane = nPane;
-    m_app.m_nLastActivePane = nPane;
-  }
+  if (nPane >= 0 && nPane != m_nActivePane) SwitchActivePane(nPane);
   event.Skip();
 }
 
@@ -269,7 +283,7 @@ bool CMainFrame::IsCommandChecked(int nID) {
 }
 
 void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
-  const int nID = cmd::FromWxId(event.GetId());
+  const int nID = ProgramCommandId(event.GetId());
   const cmd::CCommand* pCommand = cmd::FindCommand(nID);
   if (!pCommand || !m_app.m_pProfile) {
     event.Skip();
@@ -290,7 +304,7 @@ void CMainFrame::OnPosted(plat::UINT nMsg) {
 }
 
 void CMainFrame::OnMenu(wxCommandEvent& event) {
-  const int nID = cmd::FromWxId(event.GetId());
+  const int nID = ProgramCommandId(event.GetId());
   if (!cmd::FindCommand(nID) && nID != cmd::ID_NEXT_PANE && nID != cmd::ID_PREV_PANE) {
     event.Skip();
     return;

@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "app/FTPAppState.h"
+#include "app/ui/FTPCommandIds.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPSplitter.h"
 #include "app/ui/FTPStatusBarWnd.h"
@@ -159,7 +160,7 @@ TEST_F(LayoutTest, AProfileWithAHiddenToolbarStartsWithItHidden) {
     EXPECT_FALSE(pFrame->IsToolbarShown());
     EXPECT_TRUE(pFrame->IsStatusBarShown());
     pFrame->DoMenuUpdates();
-    EXPECT_FALSE(pFrame->GetMenuBar()->FindItem(cmd::ToWxId(cmd::ID_VIEW_TOOLBAR))->IsChecked());
+    EXPECT_FALSE(pFrame->GetMenuBar()->FindItem(WxCommandId(cmd::ID_VIEW_TOOLBAR))->IsChecked());
     EXPECT_LT(pFrame->GetMainSplitter()->GetPosition().y, 10) << "the panes start below the menu bar";
   };
   Run(expectHidden, "main-window-without-toolbar");

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "app/FTPAppState.h"
+#include "app/ui/FTPCommandIds.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPSplitter.h"
 #include "app/ui/FTPStatusBarWnd.h"
@@ -26,7 +27,6 @@
 #include "tests/ui/support/ShellTest.h"
 
 namespace fs = std::filesystem;
-using cmd::ToWxId;
 
 namespace {
 
@@ -54,7 +54,7 @@ class MainFrameTest : public ::testing::Test {
 
   CFTPProfile& Profile() { return *m_run.App().m_pProfile; }
   void SetOperation(uint16_t nOp) { TheAppState().m_nCurrentOperation = nOp; }
-  wxMenuItem* MenuItem(int nID) { return m_pFrame->GetMenuBar()->FindItem(ToWxId(nID)); }
+  wxMenuItem* MenuItem(int nID) { return m_pFrame->GetMenuBar()->FindItem(WxCommandId(nID)); }
 
   std::string m_strDir, m_strProfile;
   shelltest::CAppRun m_run;
@@ -69,7 +69,7 @@ TEST_F(MainFrameTest, EveryMenuItemHasItsTextIdKeysPromptAndPlace) {
   for (const cmd::CCommand& command : cmd::Commands()) {
     SCOPED_TRACE(command.m_nID);
     wxMenu* pMenu = nullptr;
-    wxMenuItem* pItem = pBar->FindItem(ToWxId(command.m_nID), &pMenu);
+    wxMenuItem* pItem = pBar->FindItem(WxCommandId(command.m_nID), &pMenu);
     ASSERT_NE(pItem, nullptr);
     EXPECT_EQ(pBar->GetMenu(pBar->FindMenu(command.m_pszMenu)), pMenu) << "in menu " << command.m_pszMenu;
     EXPECT_EQ(pItem->GetItemLabelText().utf8_string(), wxMenuItem::GetLabelText(command.m_pszText).utf8_string());
@@ -109,7 +109,7 @@ TEST_F(MainFrameTest, TheToolbarHoldsItsButtonsInOrderWithTipsAndPrompts) {
       continue;
     }
     ++nButtons;
-    EXPECT_EQ(pTool->GetId(), ToWxId(layout[i]));
+    EXPECT_EQ(pTool->GetId(), WxCommandId(layout[i]));
     EXPECT_EQ(pTool->GetShortHelp().utf8_string(), cmd::Tip(layout[i]));
     EXPECT_EQ(pTool->GetLongHelp().utf8_string(), cmd::Prompt(layout[i]));
   }
@@ -152,7 +152,7 @@ TEST_F(MainFrameTest, KeysOnTheKeyboardReachTheirCommands) {
   // The pane that is active has the keyboard focus.
   EXPECT_TRUE(m_pFrame->GetFolderView()->GetTree()->HasFocus());
   shelltest::PressKey('3', wxMOD_ALT);
-  EXPECT_TRUE(m_pFrame->GetLogView()->GetListBox()->HasFocus());
+  EXPECT_TRUE(m_pFrame->GetLogView()->GetListBox().HasFocus());
 }
 
 TEST_F(MainFrameTest, MenusOpenedFromTheKeyboardCarryOutTheirItems) {
@@ -220,8 +220,8 @@ TEST_F(MainFrameTest, EnabledRulesFollowTheOperationCode) {
       const bool bExpected = nCase == 0 ? rule.bIdle : nCase == 1 ? rule.bConnect : rule.bRenaming;
       EXPECT_EQ(m_pFrame->IsCommandEnabled(rule.nID), bExpected) << rule.nID << " with operation " << nOp;
       EXPECT_EQ(MenuItem(rule.nID)->IsEnabled(), bExpected) << "menu item " << rule.nID << " with operation " << nOp;
-      if (pBar->FindById(ToWxId(rule.nID))) {
-        EXPECT_EQ(pBar->GetToolEnabled(ToWxId(rule.nID)), bExpected) << "button " << rule.nID << " with operation " << nOp;
+      if (pBar->FindById(WxCommandId(rule.nID))) {
+        EXPECT_EQ(pBar->GetToolEnabled(WxCommandId(rule.nID)), bExpected) << "button " << rule.nID << " with operation " << nOp;
       }
     }
   }

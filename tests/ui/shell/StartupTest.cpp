@@ -9,15 +9,32 @@
 
 #include "app/FTPAppState.h"
 #include "app/ui/FTPAboutDlg.h"
+#include "app/ui/FTPMainFrame.h"
 #include "app/ui/FTPSplashWnd.h"
+#include "log/ui/FTPLogView.h"
 #include "platform/Thread.h"
 #include "profile/FTPProfile.h"
 #include "tests/ui/support/AppRun.h"
 #include "tests/ui/support/ShellTest.h"
+#include "tests/ui/support/UiTest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// True when the screen shows text in row nRow of the log (dark pixels on
+// the light window colour), as the X server has it now.
+bool LogRowShowsText(CFTPLogListBox& log, size_t nRow) {
+  wxRect rc = log.GetItemRect(nRow);
+  if (rc.IsEmpty()) return false;
+  rc.SetPosition(log.ClientToScreen(rc.GetPosition()));
+  const wxImage img = uitest::ScreenPixels(rc);
+  int nDark = 0;
+  for (int y = 0; y < img.GetHeight(); ++y)
+    for (int x = 0; x < img.GetWidth(); ++x)
+      if (img.GetRed(x, y) + img.GetGreen(x, y) + img.GetBlue(x, y) < 3 * 128) ++nDark;
+  return nDark > 20;
+}
 
 bool AnyMainFrame() {
   for (wxWindow* pWin : wxTopLevelWindows)
@@ -125,6 +142,11 @@ TEST_F(StartupRunTest, NoSplashSwitchesTheSplashOffAndAKnownProfileOpensNoAboutB
   EXPECT_FALSE(CSplashWnd::IsSplashEnabled());
   EXPECT_EQ(std::count(paints.m_arrOrder.begin(), paints.m_arrOrder.end(), "splash"), 0);
   EXPECT_FALSE(run.App().m_pProfile->m_bNewProfile);
+  // The log's banner is on the screen as the window comes up, with nothing
+  // asking the log to repaint.
+  CFTPLogListBox& log = run.Frame()->GetLogView()->GetListBox();
+  EXPECT_TRUE(shelltest::RunUntil([&] { return log.GetItemCount() == 1; }, 3000));
+  EXPECT_TRUE(shelltest::RunUntil([&] { return LogRowShowsText(log, 0); }, 3000)) << "the banner is drawn";
   shelltest::Screenshot(run.Frame(), "main-window");
   ASSERT_TRUE(run.CloseAndExit());
   CSplashWnd::EnableSplashScreen(true);

@@ -22,15 +22,19 @@ bool WaitUntil(const std::function<bool()>& fnDone, int nMs) {
   if (fnDone()) return true;
   const auto tEnd = Clock::now() + std::chrono::milliseconds(nMs);
   wxGUIEventLoop loop;
-  bool bOk = false;
+  bool bOk = false, bDone = false;
   wxTimer timer;
   timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (fnDone()) {
-      bOk = true;
-      loop.Exit();
-    } else if (Clock::now() >= tEnd) {
-      loop.Exit();
+    if (!bDone) {
+      if (fnDone()) {
+        bOk = bDone = true;
+      } else if (Clock::now() >= tEnd) {
+        bDone = true;
+      }
     }
+    // The timer also fires in loops nested in this one (a menu, a dialog);
+    // this loop ends when it is the running one again.
+    if (bDone && loop.IsRunning()) loop.Exit();
   });
   timer.Start(10);
   loop.Run();
@@ -41,6 +45,29 @@ bool WaitUntil(const std::function<bool()>& fnDone, int nMs) {
 void Settle(int nMs) {
   const auto tEnd = Clock::now() + std::chrono::milliseconds(nMs);
   WaitUntil([&] { return Clock::now() >= tEnd; }, nMs + 1000);
+}
+
+bool RunScript(const std::vector<std::function<bool()>>& steps, int nMs) {
+  size_t nStep = 0;
+  bool bInStep = false;
+  return WaitUntil(
+      [&] {
+        if (bInStep) return false;
+        bInStep = true;
+        while (nStep < steps.size() && steps[nStep]()) ++nStep;
+        bInStep = false;
+        return nStep == steps.size();
+      },
+      nMs);
+}
+
+std::function<bool()> Pause(int nMs) {
+  auto pEnd = std::make_shared<Clock::time_point>();
+  return [pEnd, nMs] {
+    const auto now = Clock::now();
+    if (*pEnd == Clock::time_point()) *pEnd = now + std::chrono::milliseconds(nMs);
+    return now >= *pEnd;
+  };
 }
 
 bool IsInside(const wxWindow* pWin, const wxWindow* pInside) {
@@ -63,6 +90,18 @@ bool HasFocus(const wxTopLevelWindow* pWin) { return pWin && IsInside(wxWindow::
 bool FocusWindow(wxTopLevelWindow* pWin) {
   StartFocus(pWin);
   return WaitUntil([pWin] { return HasFocus(pWin); }, 3000);
+}
+
+bool FocusWindow(wxTopLevelWindow* pWin, wxWindow* pFocus) {
+  pWin->Show();
+  pWin->Raise();
+  WaitUntil([&] { return pWin->IsShownOnScreen(); }, 5000);
+  const wxRect rc = pFocus->GetScreenRect();
+  wxUIActionSimulator().MouseMove(rc.x + rc.width / 2, rc.y + rc.height / 2);
+  pFocus->SetFocus();
+  const bool bFocused = WaitUntil([&] { return wxWindow::FindFocus() == pFocus; }, 5000);
+  Settle(100);
+  return bFocused;
 }
 
 void ClickAt(const wxPoint& ptScreen) {
@@ -159,12 +198,26 @@ bool CUser::Play(const std::function<void()>& fnShow) {
   return !bFailed;
 }
 
+// Bit position of a colour mask, to read any TrueColor depth.
+int MaskShift(unsigned long nMask) {
+  int n = 0;
+  while (nMask && !(nMask & 1)) {
+    nMask >>= 1;
+    ++n;
+  }
+  return n;
+}
+
 // Read from the X server with XGetImage on the root window, which gives
 // what is on the screen now, child windows included (copying from a screen
-// DC may give stale pixels of windows that have gone).
+// DC may give stale pixels of windows that have gone; on GTK 3 wxScreenDC
+// keeps returning its first picture).
 wxImage ScreenPixels(const wxRect& rcScreen) {
   Display* pDisplay = XOpenDisplay(nullptr);
-  if (!pDisplay) return wxImage();
+  if (!pDisplay) {
+    ADD_FAILURE() << "no X display to read the screen from";
+    return wxImage();
+  }
   wxImage img;
   const Window root = DefaultRootWindow(pDisplay);
   XWindowAttributes attrs;
@@ -173,13 +226,14 @@ wxImage ScreenPixels(const wxRect& rcScreen) {
   if (!rc.IsEmpty()) {
     if (XImage* pX = XGetImage(pDisplay, root, rc.x, rc.y, static_cast<unsigned>(rc.width),
                                static_cast<unsigned>(rc.height), AllPlanes, ZPixmap)) {
+      const int nR = MaskShift(pX->red_mask), nG = MaskShift(pX->green_mask), nB = MaskShift(pX->blue_mask);
       img.Create(rc.width, rc.height, false);
       for (int y = 0; y < rc.height; ++y) {
         for (int x = 0; x < rc.width; ++x) {
           const unsigned long px = XGetPixel(pX, x, y);
-          img.SetRGB(x, y, static_cast<unsigned char>((px & pX->red_mask) >> 16),
-                     static_cast<unsigned char>((px & pX->green_mask) >> 8),
-                     static_cast<unsigned char>(px & pX->blue_mask));
+          img.SetRGB(x, y, static_cast<unsigned char>((px & pX->red_mask) >> nR),
+                     static_cast<unsigned char>((px & pX->green_mask) >> nG),
+                     static_cast<unsigned char>((px & pX->blue_mask) >> nB));
         }
       }
       XDestroyImage(pX);
@@ -189,15 +243,11 @@ wxImage ScreenPixels(const wxRect& rcScreen) {
   return img;
 }
 
-std::string Screenshot(wxWindow* pWin, const std::string& strName, bool bSettle) {
-  if (!pWin) return {};
-  if (bSettle) {
-    if (auto* pTop = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(pWin))) pTop->Raise();
-    pWin->Refresh();
-    pWin->Update();
-    Settle(200);
-  }
-  const wxImage img = ScreenPixels(pWin->GetScreenRect());
+namespace {
+
+// Saves img as build/screenshots/<strName>.png after checking that it shows
+// something (not one flat colour).
+std::string SaveShot(const wxImage& img, const std::string& strName) {
   std::set<uint32_t> colours;
   for (int y = 0; y < img.GetHeight() && colours.size() < 10; y += 2)
     for (int x = 0; x < img.GetWidth(); x += 2)
@@ -209,6 +259,23 @@ std::string Screenshot(wxWindow* pWin, const std::string& strName, bool bSettle)
   EXPECT_TRUE(img.SaveFile(strPath, wxBITMAP_TYPE_PNG)) << strPath;
   std::printf("screenshot: %s\n", strPath.c_str());
   return strPath;
+}
+
+}  // namespace
+
+std::string Screenshot(wxWindow* pWin, const std::string& strName, bool bSettle) {
+  if (!pWin) return {};
+  if (bSettle) {
+    if (auto* pTop = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(pWin))) pTop->Raise();
+    pWin->Refresh();
+    pWin->Update();
+    Settle(200);
+  }
+  return SaveShot(ScreenPixels(pWin->GetScreenRect()), strName);
+}
+
+std::string ScreenshotScreen(const std::string& strName) {
+  return SaveShot(ScreenPixels(wxRect(0, 0, 4096, 4096)), strName);
 }
 
 }  // namespace uitest

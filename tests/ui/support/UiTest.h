@@ -14,13 +14,25 @@
 namespace uitest {
 
 // Runs window events until fnDone holds (true) or nMs pass (false).
-bool WaitUntil(const std::function<bool()>& fnDone, int nMs = 5000);
+bool WaitUntil(const std::function<bool()>& fnDone, int nMs = 10000);
 // Runs window events for nMs.
 void Settle(int nMs);
+
+// Runs steps one after the other, each polled every 10 ms until it returns
+// true, while the window system runs; true when all were done within nMs.
+// Steps run from a timer, so they go on inside the modal loops that earlier
+// steps open (a popup menu, a file dialog): a user's whole sequence of
+// input is one script. A step must not wait itself; Pause makes one that
+// waits.
+bool RunScript(const std::vector<std::function<bool()>>& steps, int nMs = 20000);
+std::function<bool()> Pause(int nMs);
 
 // Raises pWin and gives it the keyboard (there is no window manager to do
 // it); true once a window inside it has the focus. StartFocus only asks.
 bool FocusWindow(wxTopLevelWindow* pWin);
+// Shows and raises pWin, parks the pointer over pFocus and gives it the
+// focus; true once it has it.
+bool FocusWindow(wxTopLevelWindow* pWin, wxWindow* pFocus);
 void StartFocus(wxTopLevelWindow* pWin);
 bool HasFocus(const wxTopLevelWindow* pWin);
 // True when pWin is pInside or inside it.
@@ -87,6 +99,10 @@ class CUser {
 // bSettle: first let the window paint (never inside a modal's steps: use
 // a Pause step before instead).
 std::string Screenshot(wxWindow* pWin, const std::string& strName, bool bSettle = true);
+
+// The whole screen as build/screenshots/<strName>.png (native dialogs do
+// not know their own place); returns the path.
+std::string ScreenshotScreen(const std::string& strName);
 
 // Pixels of the screen (the real framebuffer) in rcScreen.
 wxImage ScreenPixels(const wxRect& rcScreen);

@@ -1,9 +1,10 @@
-// The main of the GoogleTest window tests: a wx application without a
+// The one main of the GoogleTest window tests: a wx application without a
 // main loop of its own (each test runs the loops it needs), the wx backend
 // of the platform layer with wx's generic message boxes (a test can find
-// and answer them), wx's own complaints on stderr instead of in a message
-// box nobody answers, drive C: of the tests in the build tree, and a
-// watchdog that ends a run that hangs.
+// and answer them), wx's log on stderr and a failed wx assertion failing
+// the running test (instead of a dialog nobody answers), GTK's settings in
+// memory (there is no session bus to keep them), drive C: of the tests in
+// the build tree, and a watchdog that ends a run that hangs.
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 
@@ -28,13 +29,27 @@ class CUiTestApp : public wxApp {
   bool OnInit() override {
     wxInitAllImageHandlers();
     delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxSetAssertHandler([](const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg) {
+      ADD_FAILURE() << "wx assertion " << cond.utf8_string() << " in " << func.utf8_string() << " ("
+                    << file.utf8_string() << ":" << line << "): " << msg.utf8_string();
+    });
     // The tests' windows stay when the last of them closes.
     SetExitOnFrameDelete(false);
     auto backend = std::make_shared<plat::CWxBackend>();
     backend->SetGenericMessageDialogs(true);
     plat::SetUiBackend(backend);
+    m_pBackend = backend;
     return true;
   }
+  int OnExit() override {
+    // Nothing waits for the window thread any more.
+    if (m_pBackend) m_pBackend->SetClosing(true);
+    return wxApp::OnExit();
+  }
+
+ private:
+  std::shared_ptr<plat::CWxBackend> m_pBackend;
 };
 
 constexpr int kWatchdogSeconds = 250;
@@ -44,6 +59,7 @@ constexpr int kWatchdogSeconds = 250;
 wxIMPLEMENT_APP_NO_MAIN(CUiTestApp);
 
 int main(int argc, char** argv) {
+  ::setenv("GSETTINGS_BACKEND", "memory", 0);
   testing::InitGoogleTest(&argc, argv);
   // Listing the tests needs no display.
   for (int i = 1; i < argc; ++i)
