@@ -51,11 +51,19 @@ bool IsBusy() {
 CMainFrame::CMainFrame(CFTPApp& app)
     : wxFrame(nullptr, wxID_ANY, cmd::kAppTitle, wxDefaultPosition, wxSize(kInitialWidth, kInitialHeight)),
       m_app(app),
-      m_link(&TheAppState().m_hMainFrame,
-             [this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload>) { OnPosted(nMsg); }) {}
+      m_call([this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload>) {
+        // Nothing reaches the frame once the program is closing.
+        if (!TheAppState().m_bExiting) OnPosted(nMsg);
+      }) {
+  TheAppState().m_hMainFrame = m_call.GetHandle();
+}
+
+void CMainFrame::Unregister() {
+  if (TheAppState().m_hMainFrame == m_call.GetHandle()) TheAppState().m_hMainFrame = 0;
+}
 
 CMainFrame::~CMainFrame() {
-  m_link.Unlink();
+  Unregister();
   if (m_app.m_pMainFrame == this) m_app.m_pMainFrame = nullptr;
   m_app.m_pFolderView = nullptr;
   m_app.m_pContentView = nullptr;
@@ -63,8 +71,8 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::Destroy() {
-  // No notification reaches the frame once it is going.
-  m_link.Unlink();
+  // No notification is posted to the frame once it is going.
+  Unregister();
   return wxFrame::Destroy();
 }
 
@@ -192,12 +200,17 @@ void CMainFrame::ActivatePane(int nPane) {
   if (CFTPPane* pPane = PaneObject(nPane)) {
     if (wxWindow* pFocus = pPane->GetFocusWindow()) pFocus->SetFocus();
   } else if (nPane == PANE_LOG && m_pLogView) {
-    m_pLogView->GetListBox()->SetFocus();
+    m_pLogView->GetListBox().SetFocus();
   }
-  if (nPane != m_nActivePane) {
-    if (CFTPPane* pOld = PaneObject(m_nActivePane)) pOld->OnActivatePane(false);
-    if (CFTPPane* pNew = PaneObject(nPane)) pNew->OnActivatePane(true);
-  }
+  SetActivePane(nPane);
+}
+
+void CMainFrame::SetActivePane(int nPane) {
+  if (nPane == m_nActivePane) return;
+  if (CFTPPane* pOld = PaneObject(m_nActivePane)) pOld->OnActivatePane(false);
+  if (m_nActivePane == PANE_LOG && m_pLogView) m_pLogView->OnActivateView(false);
+  if (CFTPPane* pNew = PaneObject(nPane)) pNew->OnActivatePane(true);
+  if (nPane == PANE_LOG && m_pLogView) m_pLogView->OnActivateView(true);
   m_nActivePane = nPane;
   m_app.m_nLastActivePane = nPane;
 }
@@ -207,12 +220,7 @@ int CMainFrame::GetActivePane() { return m_nActivePane; }
 void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
   // A click or a key that moves the focus into a pane makes it the active one.
   const int nPane = PaneOfWindow(event.GetWindow());
-  if (nPane >= 0 && nPane != m_nActivePane) {
-    if (CFTPPane* pOld = PaneObject(m_nActivePane)) pOld->OnActivatePane(false);
-    if (CFTPPane* pNew = PaneObject(nPane)) pNew->OnActivatePane(true);
-    m_nActivePane = nPane;
-    m_app.m_nLastActivePane = nPane;
-  }
+  if (nPane >= 0) SetActivePane(nPane);
   event.Skip();
 }
 

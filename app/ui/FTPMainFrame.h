@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/FTPConstants.h"
-#include "app/ui/FTPWindowLink.h"
+#include "app/ui/FTPWindowCall.h"
 
 class CFTPApp;
 class CFTPFolderView;
@@ -79,7 +79,7 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   void ShowStatusBar(bool bShow);
 
   // The window handle that the manager posts WM_UPDATE_TOOLBAR to.
-  plat::HWND GetNotifyHandle() const { return m_link.GetHandle(); }
+  plat::HWND GetNotifyHandle() const { return m_call.GetHandle(); }
 
  private:
   bool CreateToolbarBar();
@@ -89,6 +89,8 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   CFTPPane* PaneObject(int nPane) const;
   wxWindow* PaneWindow(int nPane) const;
   int PaneOfWindow(wxWindow* pWindow) const;
+  // Records the active pane and tells the panes that gain or lose it.
+  void SetActivePane(int nPane);
 
   void OnMenu(wxCommandEvent& event);
   void OnUpdateUI(wxUpdateUIEvent& event);
@@ -97,6 +99,7 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   void OnChildFocus(wxChildFocusEvent& event);
   void OnGeometry();
   void OnPosted(plat::UINT nMsg);
+  void Unregister();
 
   void OnSort(int nKey);
   void OnGoTo();
@@ -120,5 +123,5 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   wxSize m_initialClient;
   wxRect m_rcNormal;  // the last rectangle while neither maximised nor minimised
   bool m_bClosing = false;
-  CFTPWindowLink m_link;
+  CFTPWindowCall m_call;  // the frame's handle for notifications
 };

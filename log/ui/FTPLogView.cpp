@@ -1,74 +1,146 @@
-// Stand-in log pane: see FTPLogView.h.
+// CFTPLogView: see FTPLogView.h.
 #include "log/ui/FTPLogView.h"
 
+#include <wx/app.h>
+#include <wx/dcclient.h>
 #include <wx/filedlg.h>
-#include <wx/sizer.h>
-
-#include <ctime>
-#include <fstream>
+#include <wx/utils.h>
 
 #include "app/FTPAppState.h"
-#include "app/ui/FTPWindowLink.h"
+#include "app/ui/FTPUiText.h"
 #include "platform/Window.h"
 
-CFTPLogView::CFTPLogView(wxWindow* pParent) : wxPanel(pParent, wxID_ANY) {
-  m_pList = new wxListBox(this, 1000, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                          wxLB_SINGLE | wxLB_HSCROLL | wxBORDER_NONE);
-  m_pList->SetFont(wxFontInfo(8).Family(wxFONTFAMILY_TELETYPE));
-  auto* pSizer = new wxBoxSizer(wxVERTICAL);
-  pSizer->Add(m_pList, 1, wxEXPAND);
-  SetSizer(pSizer);
+namespace {
 
-  const std::time_t now = std::time(nullptr);
-  std::tm tmNow{};
-  localtime_r(&now, &tmNow);
-  char szBanner[200];
-  std::snprintf(szBanner, sizeof szBanner, "=== FTP Activity Log Started At %02d:%02d:%02d On %04d-%02d-%02d ===",
-                tmNow.tm_hour, tmNow.tm_min, tmNow.tm_sec, tmNow.tm_year + 1900, tmNow.tm_mon + 1, tmNow.tm_mday);
-  AddLine(szBanner);
-
-  m_pLink = std::make_unique<CFTPWindowLink>(
-      &TheAppState().m_hLogPane,
-      [this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload> pPayload) {
-        auto* pText = dynamic_cast<CStringPayload*>(pPayload.get());
-        if (pText && (nMsg == WM_LOG_COMMAND || nMsg == WM_LOG_RESPONSE || nMsg == WM_LOG_TEXT))
-          AddLine(pText->Get());
-      });
+// " Text Files (*.txt) | *.txt; *.TXT ||" as wx writes a filter:
+// "Text Files (*.txt)|*.txt;*.TXT" (no blanks around the parts).
+wxString ToWxWildcard(const std::string& strFilter) {
+  auto trim = [](std::string s) {
+    const size_t a = s.find_first_not_of(' ');
+    if (a == std::string::npos) return std::string();
+    return s.substr(a, s.find_last_not_of(' ') - a + 1);
+  };
+  std::string strOut;
+  size_t nStart = 0;
+  int nPart = 0;
+  while (nStart <= strFilter.size()) {
+    size_t nBar = strFilter.find('|', nStart);
+    if (nBar == std::string::npos) nBar = strFilter.size();
+    std::string strPart = trim(strFilter.substr(nStart, nBar - nStart));
+    nStart = nBar + 1;
+    if (strPart.empty()) continue;
+    if (nPart % 2 == 1) {  // a pattern list: no blanks after the semicolons
+      std::string strPatterns;
+      size_t p = 0;
+      while (p <= strPart.size()) {
+        size_t q = strPart.find(';', p);
+        if (q == std::string::npos) q = strPart.size();
+        const std::string strOne = trim(strPart.substr(p, q - p));
+        if (!strOne.empty()) strPatterns += (strPatterns.empty() ? "" : ";") + strOne;
+        p = q + 1;
+      }
+      strPart = strPatterns;
+    }
+    strOut += (nPart ? "|" : "") + strPart;
+    ++nPart;
+  }
+  return ToWxText(strOut);
 }
 
-CFTPLogView::~CFTPLogView() = default;
+}  // namespace
 
-void CFTPLogView::AddLine(const std::string& strText) {
-  m_pList->Append(wxString::FromUTF8(strText));
-  m_pList->EnsureVisible(static_cast<int>(m_pList->GetCount()) - 1);
+CFTPLogView::CFTPLogView(wxWindow* pParent, wxWindowID id)
+    : wxPanel(pParent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
+      m_call([this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload> payload) {
+        OnMessage(nMsg, std::move(payload));
+      }) {
+  Bind(wxEVT_SIZE, &CFTPLogView::OnSize, this);
+  OnInitialUpdate();
 }
 
-void CFTPLogView::ClearLog() { m_pList->Clear(); }
+CFTPLogView::~CFTPLogView() { Unregister(); }
+
+bool CFTPLogView::Destroy() {
+  Unregister();
+  return wxPanel::Destroy();
+}
+
+void CFTPLogView::Unregister() {
+  CFTPAppState& app = TheAppState();
+  if (app.m_hLogPane == m_call.GetHandle()) app.m_hLogPane = 0;
+}
+
+void CFTPLogView::OnInitialUpdate() {
+  m_pList = new CFTPLogListBox(this, CFTPLogListBox::kIdLogList);
+  // "Courier New" at 8 points; fontconfig gives its metric twin where the
+  // face itself is not installed.
+  m_pList->SetFont(wxFont(wxFontInfo(8).Family(wxFONTFAMILY_TELETYPE).FaceName("Courier New")));
+  {
+    wxClientDC dc(this);
+    dc.SetFont(m_pList->GetFont());
+    m_pList->SetItemHeight(dc.GetTextExtent("Tp").GetHeight());
+  }
+  m_pList->SetCommandColor(wxColour(255, 0, 0));
+  m_pList->SetResponseColor(wxColour(0, 0, 255));
+  m_pList->SetPlainColor(wxColour(0, 0, 0));
+  m_bInitialized = true;
+  m_pList->SetSize(0, 0, GetClientSize().GetWidth(), GetClientSize().GetHeight());
+  m_pList->AddTextLine(ComposeLogBanner(plat::BreakTime(plat::GetCurrentTime())));
+  TheAppState().m_hLogPane = m_call.GetHandle();
+}
+
+void CFTPLogView::OnSize(wxSizeEvent& event) {
+  if (m_bInitialized) m_pList->SetSize(0, 0, event.GetSize().GetWidth(), event.GetSize().GetHeight());
+  event.Skip();
+}
+
+void CFTPLogView::OnMessage(plat::UINT nMsg, std::unique_ptr<plat::CMsgPayload> payload) {
+  // The payload goes with this call, whether the line is added or not.
+  auto* pText = dynamic_cast<CStringPayload*>(payload.get());
+  if (!pText || TheAppState().m_bExiting) return;
+  switch (nMsg) {
+    case WM_LOG_COMMAND: m_pList->AddCommandLine(pText->Get()); break;
+    case WM_LOG_RESPONSE: m_pList->AddResponseLine(pText->Get()); break;
+    case WM_LOG_TEXT: m_pList->AddTextLine(pText->Get()); break;
+    default: break;
+  }
+}
+
+void CFTPLogView::ClearLog() { m_pList->ClearLines(); }
 
 void CFTPLogView::SelectLastLine() {
-  const int nCount = static_cast<int>(m_pList->GetCount());
-  if (nCount > 0) m_pList->SetSelection(nCount - 1);
-  else m_pList->SetSelection(wxNOT_FOUND);
+  m_pList->FlushPending();
+  const size_t nLines = m_pList->GetItemCount();
+  m_pList->SetSelection(nLines == 0 ? wxNOT_FOUND : static_cast<int>(nLines - 1));
 }
 
-std::vector<std::string> CFTPLogView::GetLines() const {
-  std::vector<std::string> arrLines;
-  for (unsigned i = 0; i < m_pList->GetCount(); ++i) arrLines.push_back(m_pList->GetString(i).utf8_string());
-  return arrLines;
+void CFTPLogView::OnActivateView(bool bActivate) {
+  if (bActivate == m_bActive) return;
+  m_bActive = bActivate;
+  if (!bActivate) m_pList->SetSelection(wxNOT_FOUND);
+}
+
+bool CFTPLogView::ChooseWithDialog(const std::string& strProposed, std::string& strChosen) {
+  // No default extension; the overwrite question; the current directory
+  // stays as it is; the toolkit asks for a folder that exists.
+  wxFileDialog dlg(wxTheApp ? wxTheApp->GetTopWindow() : this, wxFileSelectorPromptStr, wxString(),
+                   ToWxText(strProposed), ToWxWildcard(res::kLogFileFilter), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+  if (dlg.ShowModal() != wxID_OK) return false;
+  strChosen = FromWxText(dlg.GetPath());
+  return true;
 }
 
 void CFTPLogView::SaveLogAs() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tmNow{};
-  localtime_r(&now, &tmNow);
-  char szName[32];
-  std::snprintf(szName, sizeof szName, "%02d%02d%02d%02d.txt", tmNow.tm_mon + 1, tmNow.tm_mday, tmNow.tm_hour,
-                tmNow.tm_min);
-  wxFileDialog dlg(wxGetTopLevelParent(this), wxFileSelectorPromptStr, wxEmptyString, szName,
-                   " Text Files (*.txt) |*.txt;*.TXT", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-  if (dlg.ShowModal() != wxID_OK) return;
-  std::ofstream out(dlg.GetPath().utf8_string(), std::ios::binary | std::ios::trunc);
-  for (const std::string& strLine : GetLines()) out << strLine << "\r\n";
-  out.close();
-  if (!out) plat::MessageBox("Failed to save log!");
+  const std::string strProposed = ProposeLogFileName(plat::BreakTime(plat::GetCurrentTime()));
+  std::string strPath;
+  const bool bChosen =
+      m_fnChooseSaveFile ? m_fnChooseSaveFile(strProposed, strPath) : ChooseWithDialog(strProposed, strPath);
+  if (!bChosen) return;
+  m_pList->FlushPending();
+  bool bSaved;
+  {
+    wxBusyCursor wait;
+    bSaved = SaveLogLines(m_pList->GetLines(), strPath);
+  }
+  if (!bSaved) plat::MessageBox(res::kFailedToSaveLog);
 }

@@ -1,35 +1,52 @@
-// The activity log pane (the bottom pane).
-//
-// Stand-in until the owner-drawn log pane lands in this file: a plain list
-// of the lines posted to the log window, with Clear Log, Save Log As and
-// SelectLastLine, so that the main frame and the program run as they will.
+// The activity log pane: the bottom pane of the main frame, holding the log
+// list (control 1000) over its whole client area. It adds the start banner,
+// receives the log lines that the secretary posts (WM_LOG_COMMAND,
+// WM_LOG_RESPONSE, WM_LOG_TEXT) on its handle, and carries out Clear Log
+// and Save Log As. The frame routes those two commands (and the log list's
+// context menu, which the frame owns) to ClearLog and SaveLogAs, and calls
+// OnActivateView when the pane gains or loses the active state.
 #pragma once
-#include <wx/listbox.h>
 #include <wx/panel.h>
 
-#include <memory>
+#include <functional>
 #include <string>
-#include <vector>
 
 #include "app/FTPConstants.h"
-
-class CFTPWindowLink;
+#include "app/ui/FTPWindowCall.h"
+#include "log/ui/FTPLogListBox.h"
 
 class CFTPLogView : public wxPanel, public CFTPConstants {
  public:
-  explicit CFTPLogView(wxWindow* pParent);
+  // Builds the pane and runs its initial update: the list in the log font,
+  // the kinds' colours, the banner, and the handle registered with the
+  // application as the log window.
+  explicit CFTPLogView(wxWindow* pParent, wxWindowID id = wxID_ANY);
+  // Unregisters the handle first, so that nothing more is posted to it.
   ~CFTPLogView() override;
+  bool Destroy() override;
 
   void ClearLog();
   void SaveLogAs();
+  // Makes the newest line the selection (none in an empty log).
   void SelectLastLine();
+  void OnActivateView(bool bActivate);
 
-  std::vector<std::string> GetLines() const;
-  wxListBox* GetListBox() { return m_pList; }
+  CFTPLogListBox& GetListBox() { return *m_pList; }
+  plat::HWND GetSafeHwnd() const { return m_call.GetHandle(); }
+
+  // Asks for the file to save to, proposing strProposed; false when the
+  // user cancels. By default the Save As dialog; tests may replace it.
+  std::function<bool(const std::string& strProposed, std::string& strChosen)> m_fnChooseSaveFile;
 
  private:
-  void AddLine(const std::string& strText);
+  void OnInitialUpdate();
+  void OnMessage(plat::UINT nMsg, std::unique_ptr<plat::CMsgPayload> payload);
+  void OnSize(wxSizeEvent& event);
+  bool ChooseWithDialog(const std::string& strProposed, std::string& strChosen);
+  void Unregister();
 
-  wxListBox* m_pList = nullptr;
-  std::unique_ptr<CFTPWindowLink> m_pLink;
+  CFTPWindowCall m_call;
+  CFTPLogListBox* m_pList = nullptr;  // owned by the window tree
+  bool m_bInitialized = false;
+  bool m_bActive = false;
 };

@@ -9,6 +9,7 @@
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <thread>
@@ -152,7 +153,7 @@ TEST_F(MainFrameTest, KeysOnTheKeyboardReachTheirCommands) {
   // The pane that is active has the keyboard focus.
   EXPECT_TRUE(m_pFrame->GetFolderView()->GetTree()->HasFocus());
   shelltest::PressKey('3', wxMOD_ALT);
-  EXPECT_TRUE(m_pFrame->GetLogView()->GetListBox()->HasFocus());
+  EXPECT_TRUE(m_pFrame->GetLogView()->GetListBox().HasFocus());
 }
 
 TEST_F(MainFrameTest, MenusOpenedFromTheKeyboardCarryOutTheirItems) {
@@ -455,6 +456,42 @@ TEST_F(MainFrameTest, CommandsOfTheSelectionGoToTheActivePane) {
   ASSERT_TRUE(pTree->SelectPath("C:/"));
   shelltest::PressKey(WXK_BACK);
   EXPECT_EQ(pTree->GetSelectedPath(), "");
+}
+
+TEST_F(MainFrameTest, LogLinesFromASessionThreadAndTheLogCommandsReachTheLogPane) {
+  CFTPLogListBox& list = m_pFrame->GetLogView()->GetListBox();
+  std::thread session([] {
+    for (int i = 0; i < 50; ++i) TheAppState().PostLogResponse("226 line " + std::to_string(i));
+  });
+  session.join();
+  EXPECT_TRUE(shelltest::RunUntil([&] {
+    list.FlushPending();
+    return list.GetLines().GetCount() == 51;  // the banner and the lines
+  }));
+  // Alt+3 selects the newest line in the log pane.
+  shelltest::PressKey('3', wxMOD_ALT);
+  EXPECT_EQ(list.GetSelection(), 50);
+  // The log's context menu goes through the frame: Clear Log.
+  // The menu runs a loop of its own: its key is sent from a timer while it
+  // is open, without waiting.
+  const wxRect rc = list.GetScreenRect();
+  wxUIActionSimulator sim;
+  sim.MouseMove(rc.x + 40, rc.y + rc.height / 2);
+  shelltest::Settle(100);
+  wxTimer keyTimer;
+  keyTimer.Bind(wxEVT_TIMER, [](wxTimerEvent&) { shelltest::SendKey('R'); });
+  keyTimer.StartOnce(500);
+  sim.MouseClick(wxMOUSE_BTN_RIGHT);
+  EXPECT_TRUE(shelltest::RunUntil([&] { return list.GetLines().GetCount() == 0; }, 4000)) << "Clea&r Log";
+  keyTimer.Stop();
+  // Ctrl+Shift+R clears the log too; while busy it is disabled.
+  list.AddTextLine("kept while busy");
+  SetOperation(CFTPConstants::OP_EXPLORE);
+  shelltest::PressKey('R', kCtrlShift);
+  EXPECT_EQ(list.GetLines().GetCount(), 1u);
+  SetOperation(CFTPConstants::OP_IDLE);
+  shelltest::PressKey('R', kCtrlShift);
+  EXPECT_EQ(list.GetLines().GetCount(), 0u);
 }
 
 TEST_F(MainFrameTest, ClosingAsksOnlyWhileBusyAndNoLeavesTheWindowOpen) {
