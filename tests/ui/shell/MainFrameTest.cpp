@@ -494,6 +494,29 @@ TEST_F(MainFrameTest, LogLinesFromASessionThreadAndTheLogCommandsReachTheLogPane
   EXPECT_EQ(list.GetLines().GetCount(), 0u);
 }
 
+// The picture of the README (docs/main-window.png is a copy): a local
+// folder listed, a short FTP exchange in the log, a request in the status bar.
+TEST_F(MainFrameTest, TheMainWindowAsTheReadmeShowsIt) {
+  const fs::path dir = fs::path(shelltest::DriveC()) / "projects";
+  fs::create_directories(dir / "website");
+  shelltest::WriteFile((dir / "index.html").string(), std::string(2048, 'x'));
+  shelltest::WriteFile((dir / "notes.txt").string(), "notes\n");
+  ASSERT_TRUE(m_pFrame->GetFolderView()->SelectPath("C:/projects"));
+  CFTPAppState& state = TheAppState();
+  state.PostLogCommand("127.0.0.1 : USER anonymous");
+  state.PostLogResponse("127.0.0.1 : 331 Username ok, send password.");
+  state.PostLogCommand("127.0.0.1 : PASS XXXXXXXXXXXXXXXXX");
+  state.PostLogResponse("127.0.0.1 : 230 Login successful.");
+  state.PostLogCommand("127.0.0.1 : PWD");
+  state.PostLogResponse("127.0.0.1 : 257 \"/\" is the current directory.");
+  m_pFrame->GetStatusBarWnd()->BeginSlots("Brisendal Demo Server", "");
+  m_pFrame->GetStatusBarWnd()->SetSlotText(1, "receive folder content", true);
+  shelltest::Settle(300);
+  EXPECT_EQ(m_pFrame->GetLogView()->GetListBox().GetLines().GetCount(), 7u);
+  shelltest::Screenshot(m_pFrame, "main-window-readme");
+  m_pFrame->GetStatusBarWnd()->ResetSlots();
+}
+
 TEST_F(MainFrameTest, ClosingAsksOnlyWhileBusyAndNoLeavesTheWindowOpen) {
   // Busy: the question; No (Esc) keeps the window and the operation.
   SetOperation(CFTPConstants::OP_COPY);
