@@ -187,15 +187,15 @@ TEST_F(StartupRunTest, SaveSettingsNowWritesTheProfileWhileTheProgramRuns) {
   shelltest::CAppRun run;
   ASSERT_TRUE(run.Start(m_strProfile));
   ASSERT_TRUE(shelltest::FocusWindow(run.Frame()));
-  shelltest::PressKey('A', wxMOD_CONTROL | wxMOD_SHIFT);  // auto mode
+  shelltest::Press('A', wxMOD_CONTROL | wxMOD_SHIFT);  // auto mode
   // Tools > Save Settings Now, from the keyboard: "&View Remote Text" and
   // "Sa&ve Settings Now" share their mnemonic, so V twice, then Enter.
-  shelltest::PressKey('T', wxMOD_ALT);
+  shelltest::Press('T', wxMOD_ALT);
   shelltest::Settle(200);
-  shelltest::PressKey('V');
-  shelltest::PressKey('V');
-  shelltest::PressKey(WXK_RETURN);
-  EXPECT_TRUE(shelltest::RunUntil([&] {
+  shelltest::Press('V');
+  shelltest::Press('V');
+  shelltest::Press(WXK_RETURN);
+  EXPECT_TRUE(shelltest::WaitUntil([&] {
     CFTPProfile saved(m_strProfile);
     return saved.Load() && saved.m_nTransferMode == 2;
   }));

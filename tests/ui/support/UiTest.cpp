@@ -27,9 +27,9 @@ bool WaitUntil(const std::function<bool()>& fnDone, int nMs) {
   timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
     if (fnDone()) {
       bOk = true;
-      loop.Exit();
+      loop.ScheduleExit();  // safe also when a modal loop runs inside this one
     } else if (Clock::now() >= tEnd) {
-      loop.Exit();
+      loop.ScheduleExit();  // safe also when a modal loop runs inside this one
     }
   });
   timer.Start(10);
