@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/FTPCommandIds.h"
+
 namespace cmd {
 
 // Command ids (menu 128, accelerators 128, toolbar 128).
@@ -68,9 +70,10 @@ enum : int {
   ID_DOCKBAR_BOTTOM = 59422,
 };
 
-// wx takes window and menu ids below 0x7FFF only: the menus and the
-// toolbar carry WxCommandId(id) of app/ui/FTPCommandIds.h, and events are
-// read back with ProgramCommandId.
+// wx takes window and menu ids below 0x7FFF only: the menus, the toolbar
+// and the log's context menu carry the id of FTPCommandIds.h.
+constexpr int ToWxId(int nID) { return WxCommandId(nID); }
+constexpr int FromWxId(int nWxID) { return ProgramCommandId(nWxID); }
 
 // String ids of the application's title and the idle prompt.
 inline constexpr const char* kAppTitle = "Brisendal";  // string 57344

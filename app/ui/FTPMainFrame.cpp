@@ -8,7 +8,6 @@
 #include "app/FTPAppState.h"
 #include "app/FTPHelpers.h"
 #include "app/ui/FTPAppObject.h"
-#include "app/ui/FTPCommandIds.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPConfirmDlgs.h"
 #include "app/ui/FTPSplashWnd.h"
@@ -52,8 +51,16 @@ bool IsBusy() {
 CMainFrame::CMainFrame(CFTPApp& app)
     : wxFrame(nullptr, wxID_ANY, cmd::kAppTitle, wxDefaultPosition, wxSize(kInitialWidth, kInitialHeight)),
       m_app(app),
+      // The adapter delivers nothing once the program is closing.
       m_call([this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload>) { OnPosted(nMsg); }) {
   TheAppState().m_hMainFrame = m_call.GetHandle();
+}
+
+void CMainFrame::Unregister() {
+  // The application's field first, so that the posting operations stop;
+  // then the handle, which drops what is still queued for it.
+  if (TheAppState().m_hMainFrame == m_call.GetHandle()) TheAppState().m_hMainFrame = 0;
+  m_call.Close();
 }
 
 CMainFrame::~CMainFrame() {
@@ -65,17 +72,9 @@ CMainFrame::~CMainFrame() {
 }
 
 bool CMainFrame::Destroy() {
-  // No notification reaches the frame once it is going.
+  // No notification is posted to the frame once it is going.
   Unregister();
   return wxFrame::Destroy();
-}
-
-void CMainFrame::Unregister() {
-  // The application's field first, so that the posting operations stop;
-  // then the handle, which drops what is still queued for it.
-  CFTPAppState& app = TheAppState();
-  if (app.m_hMainFrame == m_call.GetHandle()) app.m_hMainFrame = 0;
-  m_call.Close();
 }
 
 bool CMainFrame::Create() {
@@ -110,7 +109,7 @@ void CMainFrame::BuildMenuBar() {
       wxItemKind kind = wxITEM_NORMAL;
       if (command.m_check == cmd::ECheck::Toolbar || command.m_check == cmd::ECheck::StatusBar) kind = wxITEM_CHECK;
       else if (command.m_check != cmd::ECheck::None) kind = wxITEM_RADIO;
-      pMenu->Append(WxCommandId(command.m_nID), WxMenuLabel(command),
+      pMenu->Append(cmd::ToWxId(command.m_nID), WxMenuLabel(command),
                     wxString::FromUTF8(cmd::Prompt(command.m_nID)), kind);
     }
     pMenuBar->Append(pMenu, strTitle);
@@ -119,7 +118,7 @@ void CMainFrame::BuildMenuBar() {
 }
 
 bool CMainFrame::CreateToolbarBar() {
-  wxToolBar* pBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxTB_TOP | wxTB_DOCKABLE, WxCommandId(kToolbarId));
+  wxToolBar* pBar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL | wxTB_TOP | wxTB_DOCKABLE, cmd::ToWxId(kToolbarId));
   if (!pBar) return false;
   pBar->SetToolBitmapSize(wxSize(res::ui::kToolbarImageSize, res::ui::kToolbarImageSize));
   for (int nID : cmd::ToolbarLayout()) {
@@ -129,7 +128,7 @@ bool CMainFrame::CreateToolbarBar() {
     }
     const cmd::CCommand* pCommand = cmd::FindCommand(nID);
     const bool bMarked = pCommand && pCommand->m_check != cmd::ECheck::None;
-    pBar->AddTool(WxCommandId(nID), wxString(), res::ui::ToolbarBitmap(nID), wxBitmapBundle(),
+    pBar->AddTool(cmd::ToWxId(nID), wxString(), res::ui::ToolbarBitmap(nID), wxBitmapBundle(),
                   bMarked ? wxITEM_CHECK : wxITEM_NORMAL, wxString::FromUTF8(cmd::Tip(nID)),
                   wxString::FromUTF8(cmd::Prompt(nID)));
   }
@@ -204,21 +203,17 @@ void CMainFrame::ActivatePane(int nPane) {
   } else if (nPane == PANE_LOG && m_pLogView) {
     m_pLogView->GetListBox().SetFocus();
   }
-  SwitchActivePane(nPane);
+  SetActivePane(nPane);
 }
 
-void CMainFrame::SwitchActivePane(int nPane) {
-  if (nPane != m_nActivePane) {
-    NotifyActivation(m_nActivePane, false);
-    NotifyActivation(nPane, true);
-  }
+void CMainFrame::SetActivePane(int nPane) {
+  if (nPane == m_nActivePane) return;
+  if (CFTPPane* pOld = PaneObject(m_nActivePane)) pOld->OnActivatePane(false);
+  if (m_nActivePane == PANE_LOG && m_pLogView) m_pLogView->OnActivateView(false);
+  if (CFTPPane* pNew = PaneObject(nPane)) pNew->OnActivatePane(true);
+  if (nPane == PANE_LOG && m_pLogView) m_pLogView->OnActivateView(true);
   m_nActivePane = nPane;
   m_app.m_nLastActivePane = nPane;
-}
-
-void CMainFrame::NotifyActivation(int nPane, bool bActivate) {
-  if (CFTPPane* pPane = PaneObject(nPane)) pPane->OnActivatePane(bActivate);
-  else if (nPane == PANE_LOG && m_pLogView) m_pLogView->OnActivateView(bActivate);
 }
 
 int CMainFrame::GetActivePane() { return m_nActivePane; }
@@ -226,7 +221,7 @@ int CMainFrame::GetActivePane() { return m_nActivePane; }
 void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
   // A click or a key that moves the focus into a pane makes it the active one.
   const int nPane = PaneOfWindow(event.GetWindow());
-  if (nPane >= 0 && nPane != m_nActivePane) SwitchActivePane(nPane);
+  if (nPane >= 0) SetActivePane(nPane);
   event.Skip();
 }
 
@@ -283,7 +278,7 @@ bool CMainFrame::IsCommandChecked(int nID) {
 }
 
 void CMainFrame::OnUpdateUI(wxUpdateUIEvent& event) {
-  const int nID = ProgramCommandId(event.GetId());
+  const int nID = cmd::FromWxId(event.GetId());
   const cmd::CCommand* pCommand = cmd::FindCommand(nID);
   if (!pCommand || !m_app.m_pProfile) {
     event.Skip();
@@ -304,7 +299,7 @@ void CMainFrame::OnPosted(plat::UINT nMsg) {
 }
 
 void CMainFrame::OnMenu(wxCommandEvent& event) {
-  const int nID = ProgramCommandId(event.GetId());
+  const int nID = cmd::FromWxId(event.GetId());
   if (!cmd::FindCommand(nID) && nID != cmd::ID_NEXT_PANE && nID != cmd::ID_PREV_PANE) {
     event.Skip();
     return;

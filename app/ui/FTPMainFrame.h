@@ -89,9 +89,8 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   CFTPPane* PaneObject(int nPane) const;
   wxWindow* PaneWindow(int nPane) const;
   int PaneOfWindow(wxWindow* pWindow) const;
-  // Makes nPane the active pane, telling the old and the new one.
-  void SwitchActivePane(int nPane);
-  void NotifyActivation(int nPane, bool bActivate);
+  // Records the active pane and tells the panes that gain or lose it.
+  void SetActivePane(int nPane);
 
   void OnMenu(wxCommandEvent& event);
   void OnUpdateUI(wxUpdateUIEvent& event);
@@ -100,6 +99,7 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   void OnChildFocus(wxChildFocusEvent& event);
   void OnGeometry();
   void OnPosted(plat::UINT nMsg);
+  void Unregister();
 
   void OnSort(int nKey);
   void OnGoTo();
@@ -123,7 +123,5 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   wxSize m_initialClient;
   wxRect m_rcNormal;  // the last rectangle while neither maximised nor minimised
   bool m_bClosing = false;
-  void Unregister();
-
-  CFTPWindowCall m_call;
+  CFTPWindowCall m_call;  // the frame's handle for notifications
 };

@@ -91,23 +91,23 @@ TEST_F(LayoutTest, TheLayoutSurvivesCloseAndRestartByteForByte) {
   Run([](CMainFrame* pFrame) {
     const int nCol0 = pFrame->GetTopSplitter()->GetPaneSize(0);
     const int nRow0 = pFrame->GetMainSplitter()->GetPaneSize(0);
-    shelltest::PressKey('4', wxMOD_ALT);
-    for (int i = 0; i < 3; ++i) shelltest::PressKey(WXK_RIGHT);
-    shelltest::PressKey(WXK_RETURN);
-    shelltest::PressKey('5', wxMOD_ALT);
-    for (int i = 0; i < 2; ++i) shelltest::PressKey(WXK_UP);
-    shelltest::PressKey(WXK_RETURN);
+    shelltest::Press('4', wxMOD_ALT);
+    for (int i = 0; i < 3; ++i) shelltest::Press(WXK_RIGHT);
+    shelltest::Press(WXK_RETURN);
+    shelltest::Press('5', wxMOD_ALT);
+    for (int i = 0; i < 2; ++i) shelltest::Press(WXK_UP);
+    shelltest::Press(WXK_RETURN);
     EXPECT_EQ(pFrame->GetTopSplitter()->GetPaneSize(0), nCol0 + 3 * CFTPSplitter::kKeyboardStep);
     EXPECT_EQ(pFrame->GetMainSplitter()->GetPaneSize(0), nRow0 - 2 * CFTPSplitter::kKeyboardStep);
     // Esc ends a move where it started.
-    shelltest::PressKey('4', wxMOD_ALT);
-    shelltest::PressKey(WXK_LEFT);
-    shelltest::PressKey(WXK_ESCAPE);
+    shelltest::Press('4', wxMOD_ALT);
+    shelltest::Press(WXK_LEFT);
+    shelltest::Press(WXK_ESCAPE);
     EXPECT_EQ(pFrame->GetTopSplitter()->GetPaneSize(0), nCol0 + 3 * CFTPSplitter::kKeyboardStep);
-    shelltest::PressKey('V', wxMOD_ALT);
+    shelltest::Press('V', wxMOD_ALT);
     shelltest::Settle(200);
-    shelltest::PressKey('U');
-    EXPECT_TRUE(shelltest::RunUntil([&] { return !pFrame->IsStatusBarShown(); }));
+    shelltest::Press('U');
+    EXPECT_TRUE(shelltest::WaitUntil([&] { return !pFrame->IsStatusBarShown(); }));
   });
   const std::string strFirst = shelltest::ReadFile(m_strProfile);
   const CFTPProfileX layout = LoadLayout(m_strProfile);
@@ -172,14 +172,14 @@ TEST_F(LayoutTest, AProfileWithAHiddenToolbarStartsWithItHidden) {
 
   // Hidden from the View menu and recorded at close: the same bytes again.
   Run([](CMainFrame* pFrame) {
-    shelltest::PressKey('V', wxMOD_ALT);
+    shelltest::Press('V', wxMOD_ALT);
     shelltest::Settle(200);
-    shelltest::PressKey('B');
-    EXPECT_TRUE(shelltest::RunUntil([&] { return pFrame->IsToolbarShown(); }));
-    shelltest::PressKey('V', wxMOD_ALT);
+    shelltest::Press('B');
+    EXPECT_TRUE(shelltest::WaitUntil([&] { return pFrame->IsToolbarShown(); }));
+    shelltest::Press('V', wxMOD_ALT);
     shelltest::Settle(200);
-    shelltest::PressKey('B');
-    EXPECT_TRUE(shelltest::RunUntil([&] { return !pFrame->IsToolbarShown(); }));
+    shelltest::Press('B');
+    EXPECT_TRUE(shelltest::WaitUntil([&] { return !pFrame->IsToolbarShown(); }));
   });
   const std::string strRecorded = shelltest::ReadFile(m_strProfile);
   Run(expectHidden);
@@ -291,7 +291,7 @@ class SplitterTest : public ::testing::Test {
   void TearDown() override { m_pFrame->Destroy(); }
   void SetClientHeight(int nHeight) {
     m_pFrame->SetClientSize(300, nHeight);
-    shelltest::RunUntil([&] { return m_pSplitter->GetLength() == nHeight; });
+    shelltest::WaitUntil([&] { return m_pSplitter->GetLength() == nHeight; });
     shelltest::Settle(50);
   }
   wxFrame* m_pFrame = nullptr;

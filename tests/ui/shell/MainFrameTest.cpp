@@ -9,6 +9,7 @@
 #include <wx/combobox.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
+#include <wx/uiaction.h>
 
 #include <filesystem>
 #include <thread>
@@ -146,12 +147,12 @@ TEST_F(MainFrameTest, KeysOnTheKeyboardReachTheirCommands) {
        [&] { return m_pFrame->GetActivePane() == CMainFrame::PANE_FOLDER; }},
   };
   for (const CKeyCase& c : cases) {
-    shelltest::PressKey(c.nKey, c.nModifiers);
-    EXPECT_TRUE(shelltest::RunUntil(c.fnDone, 2000)) << c.pszWhat;
+    shelltest::Press(c.nKey, c.nModifiers);
+    EXPECT_TRUE(shelltest::WaitUntil(c.fnDone, 2000)) << c.pszWhat;
   }
   // The pane that is active has the keyboard focus.
   EXPECT_TRUE(m_pFrame->GetFolderView()->GetTree()->HasFocus());
-  shelltest::PressKey('3', wxMOD_ALT);
+  shelltest::Press('3', wxMOD_ALT);
   EXPECT_TRUE(m_pFrame->GetLogView()->GetListBox().HasFocus());
 }
 
@@ -159,20 +160,20 @@ TEST_F(MainFrameTest, MenusOpenedFromTheKeyboardCarryOutTheirItems) {
   CFTPProfile& profile = Profile();
   profile.m_nContentStyle = 0;
   // View > Details by its mnemonics.
-  shelltest::PressKey('V', wxMOD_ALT);
+  shelltest::Press('V', wxMOD_ALT);
   shelltest::Settle(200);
-  shelltest::PressKey('D');
-  EXPECT_TRUE(shelltest::RunUntil([&] { return profile.m_nContentStyle == 1; }, 3000));
+  shelltest::Press('D');
+  EXPECT_TRUE(shelltest::WaitUntil([&] { return profile.m_nContentStyle == 1; }, 3000));
   // Tools > Transfer As Text File.
-  shelltest::PressKey('T', wxMOD_ALT);
+  shelltest::Press('T', wxMOD_ALT);
   shelltest::Settle(200);
-  shelltest::PressKey('T');
-  EXPECT_TRUE(shelltest::RunUntil([&] { return profile.m_nTransferMode == 0; }, 3000));
+  shelltest::Press('T');
+  EXPECT_TRUE(shelltest::WaitUntil([&] { return profile.m_nTransferMode == 0; }, 3000));
   // View > Toolbar hides it, and its mark follows.
-  shelltest::PressKey('V', wxMOD_ALT);
+  shelltest::Press('V', wxMOD_ALT);
   shelltest::Settle(200);
-  shelltest::PressKey('B');
-  EXPECT_TRUE(shelltest::RunUntil([&] { return !m_pFrame->IsToolbarShown(); }, 3000));
+  shelltest::Press('B');
+  EXPECT_TRUE(shelltest::WaitUntil([&] { return !m_pFrame->IsToolbarShown(); }, 3000));
   m_pFrame->DoMenuUpdates();
   EXPECT_FALSE(MenuItem(cmd::ID_VIEW_TOOLBAR)->IsChecked());
   EXPECT_TRUE(MenuItem(cmd::ID_VIEW_STATUS_BAR)->IsChecked());
@@ -234,33 +235,33 @@ TEST_F(MainFrameTest, EnabledRulesFollowTheOperationCode) {
 TEST_F(MainFrameTest, DisabledCommandsAreNotCarriedOutByTheirKeys) {
   CFTPProfile& profile = Profile();
   SetOperation(CFTPConstants::OP_EXPLORE);
-  shelltest::PressKey('T', kCtrlShift);
+  shelltest::Press('T', kCtrlShift);
   EXPECT_EQ(profile.m_nTransferMode, 1) << "transfer mode changes only while idle";
-  shelltest::PressKey('N', wxMOD_CONTROL);
+  shelltest::Press('N', wxMOD_CONTROL);
   EXPECT_EQ(profile.m_nSortOrder, 0x8000) << "sorting is allowed while busy";
   // While a name is edited in place, keys without Alt go to the editor.
   SetOperation(CFTPConstants::OP_EDIT_LABEL);
-  shelltest::PressKey('N', wxMOD_CONTROL);
+  shelltest::Press('N', wxMOD_CONTROL);
   EXPECT_EQ(profile.m_nSortOrder, 0x8000) << "Ctrl+N goes to the editor";
-  shelltest::PressKey(WXK_TAB);
+  shelltest::Press(WXK_TAB);
   EXPECT_EQ(m_pFrame->GetActivePane(), CMainFrame::PANE_FOLDER) << "Tab goes to the editor";
-  shelltest::PressKey('2', wxMOD_ALT);
+  shelltest::Press('2', wxMOD_ALT);
   EXPECT_EQ(m_pFrame->GetActivePane(), CMainFrame::PANE_CONTENT) << "keys with Alt are still translated";
 }
 
 TEST_F(MainFrameTest, EscStopsOnlyWhileBusyAndASecondEscOffersToBreakTheConnections) {
   CFTPAppState& state = TheAppState();
   // Idle: Esc is not Stop.
-  shelltest::PressKey(WXK_ESCAPE);
+  shelltest::Press(WXK_ESCAPE);
   EXPECT_FALSE(state.m_bStopPressed);
   // Renaming: Esc goes to the editor.
   SetOperation(CFTPConstants::OP_EDIT_LABEL);
-  shelltest::PressKey(WXK_ESCAPE);
+  shelltest::Press(WXK_ESCAPE);
   EXPECT_FALSE(state.m_bStopPressed);
 
   SetOperation(CFTPConstants::OP_EXPLORE);
   m_pFrame->GetStatusBarWnd()->BeginSlots("Archive", "");
-  shelltest::PressKey(WXK_ESCAPE);
+  shelltest::Press(WXK_ESCAPE);
   EXPECT_TRUE(state.m_bStopPressed);
   EXPECT_EQ(m_pFrame->GetStatusBarWnd()->GetStatusText(0).utf8_string(), "Archive : Cancelling...");
 
@@ -273,10 +274,10 @@ TEST_F(MainFrameTest, EscStopsOnlyWhileBusyAndASecondEscOffersToBreakTheConnecti
       strText = shelltest::MessageOf(pDialog);
       shelltest::FocusWindow(pDialog);
       shelltest::Screenshot(pDialog, "stop-by-disconnect-question");
-      shelltest::SendKey(WXK_ESCAPE);
+      shelltest::Send(WXK_ESCAPE);
     }});
-    shelltest::PressKey(WXK_ESCAPE);
-    EXPECT_TRUE(shelltest::RunUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+    shelltest::Press(WXK_ESCAPE);
+    EXPECT_TRUE(shelltest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
   }
   EXPECT_EQ(strTitle, "Brisendal");
   EXPECT_EQ(strText, "Stop current action by disconnect from server?");
@@ -288,12 +289,12 @@ TEST_F(MainFrameTest, EscStopsOnlyWhileBusyAndASecondEscOffersToBreakTheConnecti
     shelltest::CModalScript script({[&](wxDialog* pDialog) {
       strText = shelltest::MessageOf(pDialog);
       shelltest::FocusWindow(pDialog);
-      shelltest::SendKey(WXK_ESCAPE);
+      shelltest::Send(WXK_ESCAPE);
     }});
     strText.clear();
     shelltest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
-    shelltest::PressKey(WXK_PAUSE, wxMOD_CONTROL);
-    EXPECT_TRUE(shelltest::RunUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+    shelltest::Press(WXK_PAUSE, wxMOD_CONTROL);
+    EXPECT_TRUE(shelltest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
   }
   EXPECT_EQ(strText, "Stop current action by disconnect from server?");
   EXPECT_FALSE(state.m_bStopPressed) << "Stop By Breaking Connections leaves the flag";
@@ -308,21 +309,21 @@ TEST_F(MainFrameTest, StopAsksFirstWhenTheSettingSaysSo) {
     shelltest::CModalScript script({[&](wxDialog* pDialog) {
       strText = shelltest::MessageOf(pDialog);
       shelltest::FocusWindow(pDialog);
-      shelltest::SendKey('N', wxMOD_ALT);  // No
+      shelltest::Send('N', wxMOD_ALT);  // No
     }});
-    shelltest::PressKey(WXK_ESCAPE);
-    EXPECT_TRUE(shelltest::RunUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+    shelltest::Press(WXK_ESCAPE);
+    EXPECT_TRUE(shelltest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
   }
   EXPECT_EQ(strText, "Are you sure you want to stop current action?");
   EXPECT_FALSE(state.m_bStopPressed);
   {
     shelltest::CModalScript script({[&](wxDialog* pDialog) {
       shelltest::FocusWindow(pDialog);
-      shelltest::SendKey('Y', wxMOD_ALT);  // Yes
+      shelltest::Send('Y', wxMOD_ALT);  // Yes
     }});
     shelltest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
-    shelltest::PressKey(WXK_ESCAPE);
-    EXPECT_TRUE(shelltest::RunUntil([&] { return state.m_bStopPressed.load(); }));
+    shelltest::Press(WXK_ESCAPE);
+    EXPECT_TRUE(shelltest::WaitUntil([&] { return state.m_bStopPressed.load(); }));
   }
 }
 
@@ -359,7 +360,7 @@ TEST_F(MainFrameTest, SortingReversesTheSameKeyAndStartsAscendingWithAnother) {
       {'T', 0x0001, {"c.txt", "a.txt", "B.txt"}},  // another key starts ascending
   };
   for (const CStep& step : steps) {
-    shelltest::PressKey(step.nKey, wxMOD_CONTROL);
+    shelltest::Press(step.nKey, wxMOD_CONTROL);
     EXPECT_EQ(Profile().m_nSortOrder, step.nWord) << "after Ctrl+" << static_cast<char>(step.nKey);
     EXPECT_EQ(pContent->GetRowNames(), step.order) << "after Ctrl+" << static_cast<char>(step.nKey);
   }
@@ -368,11 +369,11 @@ TEST_F(MainFrameTest, SortingReversesTheSameKeyAndStartsAscendingWithAnother) {
   EXPECT_FALSE(MenuItem(cmd::ID_SORT_BY_NAME)->IsChecked());
 
   // Select All and Invert Selection act on the rows and activate the list.
-  shelltest::PressKey('A', wxMOD_CONTROL);
+  shelltest::Press('A', wxMOD_CONTROL);
   EXPECT_EQ(pContent->GetSelection(), (std::vector<bool>{true, true, true}));
   EXPECT_EQ(m_pFrame->GetActivePane(), CMainFrame::PANE_CONTENT);
   pContent->GetList()->SetItemState(0, 0, wxLIST_STATE_SELECTED);
-  shelltest::PressKey('I', wxMOD_CONTROL);
+  shelltest::Press('I', wxMOD_CONTROL);
   EXPECT_EQ(pContent->GetSelection(), (std::vector<bool>{true, false, false}));
   shelltest::Screenshot(m_pFrame, "main-window-sorted");
 }
@@ -392,16 +393,16 @@ TEST_F(MainFrameTest, GoToReachesLocalPathsKeepsItsHistoryAndReportsFailures) {
         arrListed.push_back(pGoto->GetCombo()->GetString(i).utf8_string());
       EXPECT_EQ(pGoto->GetCombo()->GetValue(), "C:/newer") << "the newest path stands in the box";
       shelltest::FocusWindow(pGoto->GetCombo());
-      shelltest::PressKey('A', wxMOD_CONTROL);
+      shelltest::Press('A', wxMOD_CONTROL);
       shelltest::TypeText("   ");
       bOkWhenBlank = pGoto->GetOK()->IsEnabled();
-      shelltest::PressKey('A', wxMOD_CONTROL);
+      shelltest::Press('A', wxMOD_CONTROL);
       shelltest::TypeText(" c:\\sub\\deeper ");
       shelltest::Screenshot(pGoto, "goto-dialog");
-      shelltest::SendKey(WXK_RETURN);
+      shelltest::Send(WXK_RETURN);
     }});
-    shelltest::PressKey('G', wxMOD_CONTROL);
-    EXPECT_TRUE(shelltest::RunUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+    shelltest::Press('G', wxMOD_CONTROL);
+    EXPECT_TRUE(shelltest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
   }
   EXPECT_EQ(arrListed, (std::vector<std::string>{"C:/newer", "C:/older"}));
   EXPECT_FALSE(bOkWhenBlank) << "only blanks: OK is disabled";
@@ -414,17 +415,17 @@ TEST_F(MainFrameTest, GoToReachesLocalPathsKeepsItsHistoryAndReportsFailures) {
   {
     shelltest::CModalScript script({[&](wxDialog* pDialog) {
                                    shelltest::FocusWindow(dynamic_cast<CFTPGotoDlg*>(pDialog)->GetCombo());
-                                   shelltest::PressKey('A', wxMOD_CONTROL);
+                                   shelltest::Press('A', wxMOD_CONTROL);
                                    shelltest::TypeText("Nowhere/pub");
-                                   shelltest::SendKey(WXK_RETURN);
+                                   shelltest::Send(WXK_RETURN);
                                  },
                                  [&](wxDialog* pDialog) {
                                    strFailure = shelltest::MessageOf(pDialog);
                                    pDialog->EndModal(wxID_OK);
                                  }});
     shelltest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
-    shelltest::PressKey('G', wxMOD_CONTROL);
-    EXPECT_TRUE(shelltest::RunUntil([&] { return script.Answered() == 2 && !shelltest::FindModalDialog(); }));
+    shelltest::Press('G', wxMOD_CONTROL);
+    EXPECT_TRUE(shelltest::WaitUntil([&] { return script.Answered() == 2 && !shelltest::FindModalDialog(); }));
   }
   EXPECT_EQ(strFailure, "Failed to goto\nNowhere/pub");
   EXPECT_EQ(profile.m_arrGotoHistory.size(), 3u);
@@ -435,26 +436,85 @@ TEST_F(MainFrameTest, CommandsOfTheSelectionGoToTheActivePane) {
   CFTPFolderView* pTree = m_pFrame->GetFolderView();
   CFTPFolderContentView* pContent = m_pFrame->GetContentView();
   ASSERT_TRUE(pTree->SelectPath("C:"));
-  shelltest::PressKey(WXK_DELETE);
-  shelltest::PressKey(WXK_F2);
-  shelltest::PressKey('D', wxMOD_CONTROL);
+  shelltest::Press(WXK_DELETE);
+  shelltest::Press(WXK_F2);
+  shelltest::Press('D', wxMOD_CONTROL);
   EXPECT_EQ(pTree->GetReceivedCommands(), (std::vector<int>{cmd::ID_DELETE, cmd::ID_RENAME, cmd::ID_DISCONNECT}));
   // In the content pane, with a row selected.
-  shelltest::PressKey('2', wxMOD_ALT);
+  shelltest::Press('2', wxMOD_ALT);
   ASSERT_GT(pContent->GetList()->GetItemCount(), 0);
   pContent->GetList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-  shelltest::PressKey('C', wxMOD_CONTROL);
-  shelltest::PressKey('V', kCtrlShift);
+  shelltest::Press('C', wxMOD_CONTROL);
+  shelltest::Press('V', kCtrlShift);
   EXPECT_EQ(pContent->GetReceivedCommands(), (std::vector<int>{cmd::ID_EDIT_COPY, cmd::ID_VIEW_REMOTE_TEXT}));
   EXPECT_EQ(pTree->GetReceivedCommands().size(), 3u);
   // The log pane takes none of them: they are disabled there.
-  shelltest::PressKey('3', wxMOD_ALT);
+  shelltest::Press('3', wxMOD_ALT);
   EXPECT_FALSE(m_pFrame->IsCommandEnabled(cmd::ID_DELETE));
   // The frame's own commands of the tree: Up One Level (BackSpace).
-  shelltest::PressKey('1', wxMOD_ALT);
+  shelltest::Press('1', wxMOD_ALT);
   ASSERT_TRUE(pTree->SelectPath("C:/"));
-  shelltest::PressKey(WXK_BACK);
+  shelltest::Press(WXK_BACK);
   EXPECT_EQ(pTree->GetSelectedPath(), "");
+}
+
+TEST_F(MainFrameTest, LogLinesFromASessionThreadAndTheLogCommandsReachTheLogPane) {
+  CFTPLogListBox& list = m_pFrame->GetLogView()->GetListBox();
+  std::thread session([] {
+    for (int i = 0; i < 50; ++i) TheAppState().PostLogResponse("226 line " + std::to_string(i));
+  });
+  session.join();
+  EXPECT_TRUE(shelltest::WaitUntil([&] {
+    list.FlushPending();
+    return list.GetLines().GetCount() == 51;  // the banner and the lines
+  }));
+  // Alt+3 selects the newest line in the log pane.
+  shelltest::Press('3', wxMOD_ALT);
+  EXPECT_EQ(list.GetSelection(), 50);
+  // The log's context menu goes through the frame: Clear Log.
+  // The menu runs a loop of its own: its key is sent from a timer while it
+  // is open, without waiting.
+  const wxRect rc = list.GetScreenRect();
+  wxUIActionSimulator sim;
+  sim.MouseMove(rc.x + 40, rc.y + rc.height / 2);
+  shelltest::Settle(100);
+  wxTimer keyTimer;
+  keyTimer.Bind(wxEVT_TIMER, [](wxTimerEvent&) { shelltest::Send('R'); });
+  keyTimer.StartOnce(500);
+  sim.MouseClick(wxMOUSE_BTN_RIGHT);
+  EXPECT_TRUE(shelltest::WaitUntil([&] { return list.GetLines().GetCount() == 0; }, 4000)) << "Clea&r Log";
+  keyTimer.Stop();
+  // Ctrl+Shift+R clears the log too; while busy it is disabled.
+  list.AddTextLine("kept while busy");
+  SetOperation(CFTPConstants::OP_EXPLORE);
+  shelltest::Press('R', kCtrlShift);
+  EXPECT_EQ(list.GetLines().GetCount(), 1u);
+  SetOperation(CFTPConstants::OP_IDLE);
+  shelltest::Press('R', kCtrlShift);
+  EXPECT_EQ(list.GetLines().GetCount(), 0u);
+}
+
+// The picture of the README (docs/main-window.png is a copy): a local
+// folder listed, a short FTP exchange in the log, a request in the status bar.
+TEST_F(MainFrameTest, TheMainWindowAsTheReadmeShowsIt) {
+  const fs::path dir = fs::path(shelltest::DriveC()) / "projects";
+  fs::create_directories(dir / "website");
+  shelltest::WriteFile((dir / "index.html").string(), std::string(2048, 'x'));
+  shelltest::WriteFile((dir / "notes.txt").string(), "notes\n");
+  ASSERT_TRUE(m_pFrame->GetFolderView()->SelectPath("C:/projects"));
+  CFTPAppState& state = TheAppState();
+  state.PostLogCommand("127.0.0.1 : USER anonymous");
+  state.PostLogResponse("127.0.0.1 : 331 Username ok, send password.");
+  state.PostLogCommand("127.0.0.1 : PASS XXXXXXXXXXXXXXXXX");
+  state.PostLogResponse("127.0.0.1 : 230 Login successful.");
+  state.PostLogCommand("127.0.0.1 : PWD");
+  state.PostLogResponse("127.0.0.1 : 257 \"/\" is the current directory.");
+  m_pFrame->GetStatusBarWnd()->BeginSlots("Brisendal Demo Server", "");
+  m_pFrame->GetStatusBarWnd()->SetSlotText(1, "receive folder content", true);
+  shelltest::Settle(300);
+  EXPECT_EQ(m_pFrame->GetLogView()->GetListBox().GetLines().GetCount(), 7u);
+  shelltest::Screenshot(m_pFrame, "main-window-readme");
+  m_pFrame->GetStatusBarWnd()->ResetSlots();
 }
 
 TEST_F(MainFrameTest, ClosingAsksOnlyWhileBusyAndNoLeavesTheWindowOpen) {
@@ -467,10 +527,10 @@ TEST_F(MainFrameTest, ClosingAsksOnlyWhileBusyAndNoLeavesTheWindowOpen) {
       strText = shelltest::MessageOf(pDialog);
       shelltest::FocusWindow(pDialog);
       shelltest::Screenshot(pDialog, "exit-confirmation");
-      shelltest::SendKey(WXK_ESCAPE);
+      shelltest::Send(WXK_ESCAPE);
     }});
-    shelltest::PressKey(WXK_F4, wxMOD_ALT);
-    EXPECT_TRUE(shelltest::RunUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+    shelltest::Press(WXK_F4, wxMOD_ALT);
+    EXPECT_TRUE(shelltest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
   }
   EXPECT_EQ(strTitle, "Exit Confirmation");
   EXPECT_EQ(strText, "\nThere is job in progress.\n\nAre you sure you want to exit Brisendal?");
@@ -487,8 +547,8 @@ TEST_F(MainFrameTest, ClosingAsksOnlyWhileBusyAndNoLeavesTheWindowOpen) {
       pDialog->EndModal(wxID_NO);
     }});
     shelltest::FocusWindow(m_pFrame->GetFolderView()->GetTree());
-    shelltest::PressKey(WXK_F4, wxMOD_ALT);
-    EXPECT_TRUE(shelltest::RunUntil([&] { return !m_run.HasFrame(); }));
+    shelltest::Press(WXK_F4, wxMOD_ALT);
+    EXPECT_TRUE(shelltest::WaitUntil([&] { return !m_run.HasFrame(); }));
   }
   EXPECT_TRUE(TheAppState().m_bExiting);
   EXPECT_TRUE(m_run.WaitClosedAndExit());
@@ -498,10 +558,10 @@ TEST_F(MainFrameTest, YesToTheExitQuestionClosesTheWindow) {
   SetOperation(CFTPConstants::OP_CONNECT);
   shelltest::CModalScript script({[&](wxDialog* pDialog) {
     shelltest::FocusWindow(pDialog);
-    shelltest::SendKey('Y', wxMOD_ALT);
+    shelltest::Send('Y', wxMOD_ALT);
   }});
-  shelltest::PressKey(WXK_F4, wxMOD_ALT);
-  EXPECT_TRUE(shelltest::RunUntil([&] { return !m_run.HasFrame(); }));
+  shelltest::Press(WXK_F4, wxMOD_ALT);
+  EXPECT_TRUE(shelltest::WaitUntil([&] { return !m_run.HasFrame(); }));
   EXPECT_EQ(script.Answered(), 1u);
   EXPECT_TRUE(m_run.WaitClosedAndExit());
 }

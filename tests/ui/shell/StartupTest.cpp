@@ -145,8 +145,8 @@ TEST_F(StartupRunTest, NoSplashSwitchesTheSplashOffAndAKnownProfileOpensNoAboutB
   // The log's banner is on the screen as the window comes up, with nothing
   // asking the log to repaint.
   CFTPLogListBox& log = run.Frame()->GetLogView()->GetListBox();
-  EXPECT_TRUE(shelltest::RunUntil([&] { return log.GetItemCount() == 1; }, 3000));
-  EXPECT_TRUE(shelltest::RunUntil([&] { return LogRowShowsText(log, 0); }, 3000)) << "the banner is drawn";
+  EXPECT_TRUE(uitest::WaitUntil([&] { return log.GetItemCount() == 1; }, 3000));
+  EXPECT_TRUE(uitest::WaitUntil([&] { return LogRowShowsText(log, 0); }, 3000)) << "the banner is drawn";
   shelltest::Screenshot(run.Frame(), "main-window");
   ASSERT_TRUE(run.CloseAndExit());
   CSplashWnd::EnableSplashScreen(true);
@@ -209,15 +209,15 @@ TEST_F(StartupRunTest, SaveSettingsNowWritesTheProfileWhileTheProgramRuns) {
   shelltest::CAppRun run;
   ASSERT_TRUE(run.Start(m_strProfile));
   ASSERT_TRUE(shelltest::FocusWindow(run.Frame()));
-  shelltest::PressKey('A', wxMOD_CONTROL | wxMOD_SHIFT);  // auto mode
+  shelltest::Press('A', wxMOD_CONTROL | wxMOD_SHIFT);  // auto mode
   // Tools > Save Settings Now, from the keyboard: "&View Remote Text" and
   // "Sa&ve Settings Now" share their mnemonic, so V twice, then Enter.
-  shelltest::PressKey('T', wxMOD_ALT);
+  shelltest::Press('T', wxMOD_ALT);
   shelltest::Settle(200);
-  shelltest::PressKey('V');
-  shelltest::PressKey('V');
-  shelltest::PressKey(WXK_RETURN);
-  EXPECT_TRUE(shelltest::RunUntil([&] {
+  shelltest::Press('V');
+  shelltest::Press('V');
+  shelltest::Press(WXK_RETURN);
+  EXPECT_TRUE(shelltest::WaitUntil([&] {
     CFTPProfile saved(m_strProfile);
     return saved.Load() && saved.m_nTransferMode == 2;
   }));

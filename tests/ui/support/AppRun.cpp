@@ -34,12 +34,12 @@ bool CAppRun::Start(const std::vector<std::string>& arrArgs, std::function<void(
   });
   const bool bStarted = m_pApp->InitInstance(arrArgs);
   m_pFrame = m_pApp->m_pMainFrame;
-  if (bStarted && m_pFrame) RunUntil([&] { return m_pFrame->IsShownOnScreen(); }, 5000);
+  if (bStarted && m_pFrame) WaitUntil([&] { return m_pFrame->IsShownOnScreen(); }, 5000);
   return bStarted;
 }
 
 bool CAppRun::WaitClosedAndExit(int nMs) {
-  const bool bClosed = RunUntil([&] { return !m_pFrame; }, nMs);
+  const bool bClosed = WaitUntil([&] { return !m_pFrame; }, nMs);
   if (!bClosed) return false;
   if (m_pApp && !m_bExited) {
     m_pApp->ExitInstance();

@@ -1,69 +1,36 @@
-// Helpers of the window tests: see WxTest.h.
+// Helpers of the program's window tests: see ShellTest.h.
 #include "tests/ui/support/ShellTest.h"
 
-#include "tests/ui/support/UiTest.h"
-
 #include <gtest/gtest.h>
-#include <wx/evtloop.h>
 #include <wx/generic/msgdlgg.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
 #include <chrono>
 #include <filesystem>
-#include <set>
 
 namespace fs = std::filesystem;
 
 namespace shelltest {
 
-bool RunUntil(const std::function<bool()>& fnDone, int nMs) {
-  if (fnDone()) return true;
-  const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMs);
-  wxGUIEventLoop loop;
-  bool bOk = false;
-  wxTimer timer;
-  timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (fnDone()) {
-      bOk = true;
-      loop.ScheduleExit();
-    } else if (std::chrono::steady_clock::now() >= tEnd) {
-      loop.ScheduleExit();
-    }
-  });
-  timer.Start(10);
-  loop.Run();
-  timer.Stop();
-  return bOk;
-}
-
-void Settle(int nMs) {
-  const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMs);
-  RunUntil([&] { return std::chrono::steady_clock::now() >= tEnd; }, nMs + 1000);
-}
-
 bool FocusWindow(wxWindow* pWindow) {
-  if (!pWindow) return false;
-  wxTopLevelWindow* pTop = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(pWindow));
+  auto* pTop = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(pWindow));
   if (!pTop) return false;
   if (!pTop->IsShown()) pTop->Show();
-  // Without a window manager, presenting the window is what gives it the X
-  // input focus (the toolkit sets it directly).
-  pTop->Raise();
-  const bool bActive = RunUntil([&] { return pTop->IsActive(); }, 5000);
+  const bool bFocused = uitest::FocusWindow(pTop);
   if (pWindow != pTop) pWindow->SetFocus();
   Settle(50);
-  return bActive;
+  return bFocused;
 }
 
-void SendKey(int nKeyCode, int nModifiers) {
-  wxUIActionSimulator sim;
-  sim.Char(nKeyCode, nModifiers);
-}
-
-void PressKey(int nKeyCode, int nModifiers) {
-  SendKey(nKeyCode, nModifiers);
+void Press(int nKeyCode, int nModifiers) {
+  uitest::PressKey(nKeyCode, nModifiers);
   Settle(30);
+}
+
+void TypeText(const std::string& strText) {
+  uitest::TypeText(strText);
+  Settle(50);
 }
 
 void Drag(const wxPoint& ptFrom, const wxPoint& ptTo) {
@@ -82,12 +49,8 @@ void Drag(const wxPoint& ptFrom, const wxPoint& ptTo) {
 }
 
 wxDialog* FindModalDialog() {
-  wxDialog* pFound = nullptr;
-  for (wxWindow* pWin : wxTopLevelWindows) {
-    auto* pDlg = dynamic_cast<wxDialog*>(pWin);
-    if (pDlg && pDlg->IsModal() && pDlg->IsShown()) pFound = pDlg;
-  }
-  return pFound;
+  wxDialog* pDlg = uitest::TopModal();
+  return pDlg && pDlg->IsShown() ? pDlg : nullptr;
 }
 
 struct CModalWatch::CState {
@@ -161,12 +124,6 @@ CModalScript::~CModalScript() { m_pState->timer.Stop(); }
 
 size_t CModalScript::Answered() const { return m_pState->nNext; }
 
-void TypeText(const std::string& strText) {
-  wxUIActionSimulator sim;
-  sim.Text(strText.c_str());
-  Settle(50);
-}
-
 namespace {
 
 // The first static text at any depth below pParent.
@@ -186,30 +143,6 @@ std::string MessageOf(wxDialog* pDialog) {
   // A dialog of the program's own: its question is its first text.
   if (wxStaticText* pText = FirstText(pDialog)) return pText->GetLabel().utf8_string();
   return std::string();
-}
-
-std::string Screenshot(wxWindow* pWindow, const std::string& strName) {
-  wxWindow* pTop = wxGetTopLevelParent(pWindow);
-  if (pTop) pTop->Raise();
-  pWindow->Refresh();
-  pWindow->Update();
-  Settle(300);
-  // What the X server shows now (a screen DC may give stale pixels).
-  const wxImage img = uitest::ScreenPixels(pWindow->GetScreenRect());
-  std::set<uint32_t> colours;
-  for (int y = 0; y < img.GetHeight() && colours.size() < 10; y += 3)
-    for (int x = 0; x < img.GetWidth(); x += 3)
-      colours.insert((uint32_t(img.GetRed(x, y)) << 16) | (uint32_t(img.GetGreen(x, y)) << 8) | img.GetBlue(x, y));
-  EXPECT_GE(colours.size(), 5u) << "the screenshot " << strName << " shows the window, not one flat colour";
-  const fs::path dir = fs::path(BRISENDAL_BINARY_DIR) / "screenshots";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  const std::string strPath = (dir / (strName + ".png")).string();
-  if (!img.SaveFile(strPath, wxBITMAP_TYPE_PNG)) {
-    ADD_FAILURE() << "screenshot not saved: " << strPath;
-    return std::string();
-  }
-  return strPath;
 }
 
 std::string DriveC() { return (fs::path(BRISENDAL_BINARY_DIR) / "uitest-tmp" / "drive-c").string(); }

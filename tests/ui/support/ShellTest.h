@@ -1,11 +1,8 @@
-// Helpers of the main window's tests (tests/ui/shell), beside the common
-// ones of UiTest.h: the shell's tests press keys in the main frame whose
-// commands open modal dialogs, so their event loops end by ScheduleExit,
-// which is safe when a modal loop runs inside them.
-//
-// Helpers run the event loop while a test waits, give a window the X input
-// focus (there is no window manager under Xvfb, so nothing else does), play
-// the user on modal dialogs, and save screenshots of the real screen.
+// Helpers of the tests that run the whole program (tests/ui/shell), on top
+// of the common ones of UiTest.h: keys pressed in the main frame and given
+// time to act (their commands may open modal dialogs), a mouse drag, and a
+// script that plays the user of the modal dialogs that appear one after
+// the other. Also the folders a test writes in.
 #pragma once
 #include <wx/wx.h>
 
@@ -14,25 +11,27 @@
 #include <string>
 #include <vector>
 
+#include "tests/ui/support/UiTest.h"
+
 namespace shelltest {
 
-// Runs the window system until fnDone holds or nMs pass; true when it held.
-bool RunUntil(const std::function<bool()>& fnDone, int nMs = 5000);
-// Runs the window system for nMs.
-void Settle(int nMs);
+using uitest::Screenshot;
+using uitest::Settle;
+using uitest::WaitUntil;
 
-// Gives pWindow's top-level window the input focus (and pWindow the focus
-// inside it) and waits until the toolkit reports it active.
+// Gives pWindow's top-level window the keyboard and pWindow the focus in it.
 bool FocusWindow(wxWindow* pWindow);
 
 // Presses a key with modifiers (wxMOD_CONTROL, wxMOD_SHIFT, wxMOD_ALT)
 // through the X server's input (XTest), as a user would, and lets the
-// window system handle it.
-void PressKey(int nKeyCode, int nModifiers = wxMOD_NONE);
+// window system handle it for a moment.
+void Press(int nKeyCode, int nModifiers = wxMOD_NONE);
 // The same without waiting: for the key that ends a modal dialog inside a
 // CModalScript step (wx ends a modal loop only from that loop itself, not
 // from a loop nested in it).
-void SendKey(int nKeyCode, int nModifiers = wxMOD_NONE);
+inline void Send(int nKeyCode, int nModifiers = wxMOD_NONE) { uitest::PressKey(nKeyCode, nModifiers); }
+// Types text and lets the window system handle it.
+void TypeText(const std::string& strText);
 
 // Drags with the left mouse button from one screen point to another.
 void Drag(const wxPoint& ptFrom, const wxPoint& ptTo);
@@ -41,8 +40,8 @@ void Drag(const wxPoint& ptFrom, const wxPoint& ptTo);
 wxDialog* FindModalDialog();
 
 // Schedules fn to run once a modal dialog appears (checked every 20 ms for
-// at most nMs); fn gets the dialog. Returns a handle that stops the watch
-// when destroyed. Used around a call that shows a modal dialog.
+// at most nMs); fn gets the dialog. The watch stops when it is destroyed.
+// Used around a call that shows a modal dialog.
 class CModalWatch {
  public:
   CModalWatch(std::function<void(wxDialog*)> fn, int nMs = 10000);
@@ -57,8 +56,8 @@ class CModalWatch {
 // Answers the modal dialogs that appear one after the other: the first
 // handler gets the first dialog, the next one the next dialog, and so on.
 // A step may wait (FocusWindow, TypeText, Screenshot) before the dialog is
-// answered, but ends it with SendKey or EndModal, never with PressKey. A
-// dialog left open 5 s after its step fails the test and is closed.
+// answered, but ends it with Send or EndModal, never with Press. A dialog
+// left open 5 s after its step fails the test and is closed.
 class CModalScript {
  public:
   explicit CModalScript(std::vector<std::function<void(wxDialog*)>> arrSteps, int nMs = 15000);
@@ -71,18 +70,9 @@ class CModalScript {
   std::shared_ptr<CState> m_pState;
 };
 
-// Types text into the window with the focus, as the keyboard would.
-void TypeText(const std::string& strText);
-
 // The text of a message box, or the question of one of the program's own
 // dialogs (its first static text).
 std::string MessageOf(wxDialog* pDialog);
-
-// The pixels of pWindow's screen rectangle as the X server shows them,
-// saved under build/screenshots/<strName>.png; returns the file's path, or
-// empty when it could not be written. Fails the test when the picture is
-// one flat colour (nothing drawn).
-std::string Screenshot(wxWindow* pWindow, const std::string& strName);
 
 // Drive C: of the tests (BRISENDAL_DRIVES, set by the main).
 std::string DriveC();

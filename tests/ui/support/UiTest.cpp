@@ -25,16 +25,14 @@ bool WaitUntil(const std::function<bool()>& fnDone, int nMs) {
   bool bOk = false, bDone = false;
   wxTimer timer;
   timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-    if (!bDone) {
-      if (fnDone()) {
-        bOk = bDone = true;
-      } else if (Clock::now() >= tEnd) {
-        bDone = true;
-      }
+    // The timer also fires in loops nested in this one (a menu, a dialog).
+    if (bDone) return;
+    if (fnDone()) {
+      bOk = bDone = true;
+    } else if (Clock::now() >= tEnd) {
+      bDone = true;
     }
-    // The timer also fires in loops nested in this one (a menu, a dialog);
-    // this loop ends when it is the running one again.
-    if (bDone && loop.IsRunning()) loop.Exit();
+    if (bDone) loop.ScheduleExit();  // safe also when a modal loop runs inside this one
   });
   timer.Start(10);
   loop.Run();

@@ -2,6 +2,9 @@
 // statuses, through the command as the tool links it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,8 +14,21 @@
 
 namespace {
 
+// In a folder of this process: test programs of other builds on the same
+// machine write listings of the same names at the same time.
+// The folder goes with the process.
+struct CListingDir {
+  std::string m_strPath = ::testing::TempDir() + "/parse-command." + std::to_string(::getpid());
+  CListingDir() { std::filesystem::create_directories(m_strPath); }
+  ~CListingDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_strPath, ec);
+  }
+};
+
 std::string WriteListing(const std::string& strName, const std::string& strText) {
-  const std::string strPath = ::testing::TempDir() + "/" + strName;
+  static const CListingDir s_dir;
+  const std::string strPath = s_dir.m_strPath + "/" + strName;
   std::ofstream out(strPath, std::ios::binary | std::ios::trunc);
   out << strText;
   return strPath;

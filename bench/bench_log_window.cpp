@@ -1,5 +1,5 @@
 // Benchmark (run on demand, needs a display: scripts/with-xvfb.sh
-// build/bench_ui_log_window [LINES [PEER_LINES]]): one million log lines appended from a
+// build/bench_log_window [LINES [PEER_LINES]]): one million log lines appended from a
 // session thread at full speed, through the secretary and the program's
 // posting path, into the real activity log pane, while the window is probed
 // every 10 ms with two kinds of posted event:
