@@ -66,7 +66,9 @@ void CFTPStatusBar::RequestRefresh(bool bProgressOnly) {
 
 void CFTPStatusBar::SetSlotText(int nSlot, const std::string& strText, bool bRefresh) {
   if (!ValidSlot(nSlot)) return;
-  if (StoreChanged(m_lock, m_strSlotText[nSlot - 1], strText) && bRefresh) RequestRefresh(false);
+  if (!StoreChanged(m_lock, m_strSlotText[nSlot - 1], strText)) return;
+  OnSlotTextStored(nSlot, strText);
+  if (bRefresh) RequestRefresh(false);
 }
 
 void CFTPStatusBar::SetSlotPercent(int nSlot, int nPercent, bool bRefresh) {

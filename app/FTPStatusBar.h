@@ -63,4 +63,9 @@ class CFTPStatusBar : public CFTPConstants {
   }
   // Lays out the panes for the number of slots (window side).
   virtual void LayoutPanes(int nSlots) { (void)nSlots; }
+  // A slot's state text changed, on the thread that set it, after the lock
+  // is released. Redraws compose only the latest texts, so a text that
+  // lasts a few milliseconds may never be drawn; a recorder that must see
+  // every one of them listens here. Default: nothing.
+  virtual void OnSlotTextStored(int nSlot, const std::string& strText) { (void)nSlot; (void)strText; }
 };

@@ -132,6 +132,12 @@ class Run:
         prefix = "STATUS %d: " % slot
         return [line[len(prefix):] for line in self.lines if line.startswith(prefix)]
 
+    def state_texts(self, slot=1):
+        """Every state text the sessions set in a slot, also those that
+        lasted too short a time to be drawn (--status prints them at the end)."""
+        prefix = "STATE %d: " % slot
+        return [line[len(prefix):] for line in self.lines if line.startswith(prefix)]
+
 
 def run_probe(*args, timeout=RUN_TIMEOUT, env=None, preexec_fn=None):
     """preexec_fn runs in the child before ftpprobe starts (to set limits)."""

@@ -221,10 +221,12 @@ class RealServerTransferTest(TransferCase):
                 self.assertTreeEqual(b.disk("dest/tree"), TREE, run)
                 self.assertEqual(b.disk("dest/one.bin").read_bytes(), TREE["one.bin"])
                 # The download shows in slot 1, the upload in slot 2.
-                self.assertIn("receive file one.bin", " ".join(run.status_texts(1)), run.describe())
-                self.assertIn("send file one.bin", " ".join(run.status_texts(2)), run.describe())
-                self.assertNotIn("send file", " ".join(run.status_texts(1)))
-                self.assertNotIn("receive file", " ".join(run.status_texts(2)))
+                # Every text the sessions set counts: one that lasts a few
+                # milliseconds may never be drawn when the machine is busy.
+                self.assertIn("receive file one.bin", run.state_texts(1), run.describe())
+                self.assertIn("send file one.bin", run.state_texts(2), run.describe())
+                self.assertNotIn("send file", " ".join(run.state_texts(1) + run.status_texts(1)))
+                self.assertNotIn("receive file", " ".join(run.state_texts(2) + run.status_texts(2)))
                 private = self.temp / ("brisendal-%d" % os.getuid())
                 self.assertEqual(list(private.iterdir()), [], run.describe())
 

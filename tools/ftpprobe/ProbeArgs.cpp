@@ -186,7 +186,7 @@ CProbeTable::CProbeTable() {
                s.m_bLog = true;
                return std::string();
              }});
-  AddOption({"--status", "", "print each change of a status bar slot as \"STATUS n: text\"",
+  AddOption({"--status", "", "print each change of a status bar slot as \"STATUS n: text\", and at the end every state text the sessions set as \"STATE n: text\"",
              [](CProbeSetup& s, const std::string&) {
                s.m_bStatus = true;
                return std::string();
@@ -402,6 +402,8 @@ std::string CProbeTable::Usage() const {
          "  --log lines, marked by kind:  \"> \" command sent (PASS masked with X),\n"
          "    \"< \" reply line received, \"* \" text line\n"
          "  \"STATUS n: text\" (with --status): slot n (1 or 2) of the status bar changed\n"
+         "  \"STATE n: text\" (with --status, at the end): a state text a session set in slot n,\n"
+         "    also one too short-lived to be drawn\n"
          "  \"MESSAGE: text\": a message box (further lines of its text follow as they are)\n"
          "  \"DIALOG: name\": a dialog was asked for; \"Login Proxy Server\" is answered with\n"
          "    --proxy-user and --proxy-pass (OK only when, for types 1 and 2, both are given)\n"

@@ -264,6 +264,10 @@ int CProbeRun::Finish(int nExitCode) {
     else if (m_pBackend) m_pBackend->Pump();
   }
   if (m_pBackend) m_pBackend->Pump();
+  if (m_setup.m_bStatus && !bStuck) {
+    for (const auto& [nSlot, strText] : m_statusBar.TakeStoredTexts())
+      ProbeOut().Line("STATE " + std::to_string(nSlot) + ": " + strText);
+  }
   TheAppState().m_bExiting = true;
   if (m_pBackend) m_pBackend->SetClosing(true);
   ProbeOut().Flush();

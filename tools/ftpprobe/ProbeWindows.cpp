@@ -62,6 +62,16 @@ void CProbeStatusBar::SetPaneTexts(int nSlots, const std::string& strPane0,
   }
 }
 
+void CProbeStatusBar::OnSlotTextStored(int nSlot, const std::string& strText) {
+  std::lock_guard<std::mutex> guard(m_storedMutex);
+  m_arrStored.emplace_back(nSlot, strText);
+}
+
+std::vector<std::pair<int, std::string>> CProbeStatusBar::TakeStoredTexts() {
+  std::lock_guard<std::mutex> guard(m_storedMutex);
+  return std::exchange(m_arrStored, {});
+}
+
 void CProbeFolderPane::OnConnectDone(CFTPAction* pAction) {
   CProbeListing listing = Capture(pAction);
   std::lock_guard<std::mutex> guard(m_mutex);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "actions/FTPSecretary.h"
@@ -58,13 +59,19 @@ class CProbeStatusBar : public CFTPStatusBar {
  public:
   // Called on the window thread with the slot (1 or 2) and its new text.
   std::function<void(int nSlot, const std::string& strText)> m_fnChanged;
+  // Every state text the sessions set, in order, as "slot: text" pairs
+  // (also those too short-lived to be drawn).
+  std::vector<std::pair<int, std::string>> TakeStoredTexts();
 
  protected:
   void SetPaneTexts(int nSlots, const std::string& strPane0, const std::string& strPane1) override;
+  void OnSlotTextStored(int nSlot, const std::string& strText) override;
 
  private:
   std::string m_strShown[2];
   bool m_bShown[2] = {false, false};
+  std::mutex m_storedMutex;
+  std::vector<std::pair<int, std::string>> m_arrStored;
 };
 
 // One entry of a captured listing.
