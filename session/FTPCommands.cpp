@@ -11,7 +11,8 @@ namespace {
 
 constexpr const char* kCommandWords[] = {
     "USER", "PASS", "PWD",  "CWD",  "CDUP", "QUIT", "PORT", "TYPE", "RETR", "STOR", "RNFR", "RNTO",
-    "ABOR", "DELE", "RMD",  "MKD",  "LIST", "OPEN", "SITE", "CWD",  "REST", "SYST", "PASV"};
+    "ABOR", "DELE", "RMD",  "MKD",  "LIST", "OPEN", "SITE", "CWD",  "REST", "SYST", "PASV",
+    "AUTH", "PBSZ", "PROT"};
 
 bool TakesPath(int nCommand) {
   switch (nCommand) {
