@@ -136,6 +136,7 @@ bool CAsyncSocket::Create(uint16_t nPort, const std::string& strBindAddress) {
 
 void CAsyncSocket::Attach(int fd) {
   m_pTls.reset();
+  m_pLastTlsSession.reset();
   m_fd = fd;
   m_bListening = m_bWantSend = m_bCloseReported = false;
   m_bConnected = true;
@@ -145,6 +146,7 @@ void CAsyncSocket::Attach(int fd) {
 void CAsyncSocket::Close() {
   Unregister();
   m_pTls.reset();
+  m_pLastTlsSession.reset();
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;
   m_bListening = m_bConnected = m_bWantSend = m_bCloseReported = false;
@@ -274,7 +276,10 @@ bool CAsyncSocket::GetTlsPeer(CTlsPeer& peer) const {
   return true;
 }
 
-TlsSessionPtr CAsyncSocket::GetTlsSession() const { return m_pTls ? m_pTls->LatestSession() : nullptr; }
+TlsSessionPtr CAsyncSocket::GetTlsSession() const {
+  if (m_pTls && m_pTls->LatestSession()) return m_pTls->LatestSession();
+  return m_pLastTlsSession;
+}
 
 bool CAsyncSocket::HasBufferedInput() const { return m_fd >= 0 && m_pTls && m_pTls->HasPending(); }
 
@@ -510,6 +515,7 @@ void CSocket::ShutdownTls(bool bWaitForPeer) {
       if (!WaitFor(m_pTls->Want() ? m_pTls->Want() : POLLIN, deadline)) break;
     }
   }
+  if (m_pTls->LatestSession()) m_pLastTlsSession = m_pTls->LatestSession();
   m_pTls.reset();
 }
 

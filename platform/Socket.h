@@ -82,7 +82,8 @@ class CAsyncSocket {
   bool IsTlsHandshakeDone() const;
   // The certificate and parameters of a finished handshake.
   bool GetTlsPeer(CTlsPeer& peer) const;
-  // The newest session the server gave this connection (for resumption).
+  // The newest session the server gave this connection (for resumption),
+  // also after ShutdownTls ended the layer, until the socket closes.
   TlsSessionPtr GetTlsSession() const;
   // Read data that the TLS layer holds and poll cannot see.
   bool HasBufferedInput() const;
@@ -109,6 +110,7 @@ class CAsyncSocket {
   bool m_bCloseReported = false;
   CWinThread* m_pOwner = nullptr;
   std::unique_ptr<CTlsStream> m_pTls;
+  TlsSessionPtr m_pLastTlsSession;  // of a layer that ShutdownTls ended
   // The poll event that the TLS layer waits for, in place of ev.
   short TlsWant(short ev) const;
 };

@@ -215,7 +215,13 @@ bool CFTPDataSocket::ReceiveData() {
       m_bBroken = true;
       NoteTlsError();
     }
-    if (nCount < 1) break;
+    if (nCount < 1) {
+      // The server ended its TLS session: the data is complete, and the
+      // server waits for the end of ours before it closes the connection
+      // (vsftpd does), so the close cannot be waited for.
+      if (nCount == 0 && IsTls()) Close();
+      break;
+    }
     if (!m_pWriter->Write(buffer.data(), static_cast<size_t>(nCount))) {
       m_bWriteFailed = true;
       // The rest of a listing past its limit is not read: an endless one
@@ -311,6 +317,7 @@ void CFTPDataSocket::EndTls() {
 
 void CFTPDataSocket::Close() {
   EndTls();
+  if (plat::TlsSessionPtr pSession = GetTlsSession()) m_pSession->m_pResumeSession = pSession;
   plat::CSocket::Close();
   m_pSession->ReportBytes(0);
   m_pSession->ReportPercent(-1);

@@ -230,6 +230,10 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // SHA-256 of the control connection's certificate, which every data
   // connection must show too.
   std::string m_strCertFingerprint;
+  // The TLS session the next data connection resumes: the newest one the
+  // server handed out, on the control connection or on the last data
+  // connection (a server may take each session only once).
+  plat::TlsSessionPtr m_pResumeSession;
 
   // Passive address kept between PASV and RETR when REST comes between.
   std::string m_strPassiveHost;

@@ -72,6 +72,7 @@ bool CFTPRemoteManager::SecureControlConnection(CFTPActionConnect* pAction) {
     return false;
   }
   m_strCertFingerprint = peer.m_strFingerprint;
+  m_pResumeSession.reset();
   m_bTlsControl = true;
   m_bEncrypted = true;
   LogText("Secure connection: " + peer.m_strVersion + ", " + peer.m_strCipher);
@@ -119,7 +120,7 @@ bool CFTPRemoteManager::AcceptCertificate(const plat::CTlsPeer& peer, std::strin
 bool CFTPRemoteManager::SecureDataConnection() {
   plat::CTlsOptions options;
   options.m_strHost = m_address.m_strHost;
-  options.m_pResume = m_pCtrlSocket->GetTlsSession();
+  options.m_pResume = m_pResumeSession ? m_pResumeSession : m_pCtrlSocket->GetTlsSession();
   options.m_strRequiredFingerprint = m_strCertFingerprint;
   options.m_bGatherWrites = true;
   return m_pDataSocket->StartTls(options);

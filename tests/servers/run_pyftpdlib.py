@@ -3,6 +3,13 @@
 
   run_pyftpdlib.py --root DIR --port N --pasv-min A --pasv-max B [--anon-dir pub]
                    [--user user --password secret] [--rate BYTES] [--log FILE]
+                   [--certfile PEM [--tls-required] [--cut-data]]
+
+With --certfile the server speaks FTP over TLS (pyftpdlib's TLS handler,
+explicit: AUTH TLS, PBSZ, PROT); --tls-required refuses logins and data
+connections that are not encrypted; --cut-data ends every encrypted data
+connection without TLS's close_notify (as a cut by someone on the way looks)
+and still answers 226.
 
 User "user" (password "secret" unless given) has every permission on DIR.
 Anonymous ("anonymous", or "ftp" as many servers also accept) has DIR as home,
@@ -33,6 +40,29 @@ class TestHandler(FTPHandler):
         return FTPHandler.ftp_USER(self, line)
 
 
+def tls_handler(certfile, required, cut):
+    from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+    class CutDTPHandler(TLS_DTPHandler):
+        def close(self):
+            # Closed as if the TLS session had never been there.
+            self._ssl_established = False
+            TLS_DTPHandler.close(self)
+
+    class TestTLSHandler(TLS_FTPHandler):
+        def ftp_USER(self, line):
+            if line.lower() == "ftp":
+                line = "anonymous"
+            return TLS_FTPHandler.ftp_USER(self, line)
+
+    TestTLSHandler.certfile = certfile
+    TestTLSHandler.tls_control_required = required
+    TestTLSHandler.tls_data_required = required
+    if cut:
+        TestTLSHandler.dtp_handler = CutDTPHandler
+    return TestTLSHandler
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
@@ -46,6 +76,9 @@ def main():
     ap.add_argument("--rate", type=int, default=0,
                     help="bytes per second on data connections, listings included (0: no limit)")
     ap.add_argument("--log")
+    ap.add_argument("--certfile", help="certificate and key (PEM): FTP over TLS")
+    ap.add_argument("--tls-required", action="store_true")
+    ap.add_argument("--cut-data", action="store_true")
     args = ap.parse_args()
 
     root = os.path.realpath(args.root)
@@ -63,13 +96,15 @@ def main():
         logging.basicConfig(stream=sys.stderr, level=logging.WARNING)
 
     handler = TestHandler
+    if args.certfile:
+        handler = tls_handler(args.certfile, args.tls_required, args.cut_data)
     handler.authorizer = authorizer
     handler.banner = "pyftpdlib test server ready."
     handler.passive_ports = range(args.pasv_min, args.pasv_max + 1)
     handler.permit_foreign_addresses = False
     handler.timeout = 600
 
-    if args.rate:
+    if args.rate and not args.certfile:
         dtp = ThrottledDTPHandler
         dtp.read_limit = args.rate
         dtp.write_limit = args.rate
