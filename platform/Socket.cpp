@@ -249,7 +249,7 @@ short CAsyncSocket::TlsWant(short ev) const {
   return m_pTls->Want() ? m_pTls->Want() : ev;
 }
 
-bool CAsyncSocket::StartTls(const CTlsOptions& options) {
+bool CAsyncSocket::StartTls(const CTlsOptions& options, bool bBeginNow) {
   if (m_fd < 0 || m_pTls) {
     m_nLastError = m_fd < 0 ? EBADF : EISCONN;
     return false;
@@ -260,7 +260,16 @@ bool CAsyncSocket::StartTls(const CTlsOptions& options) {
     m_nLastError = nError;
     return false;
   }
+  return !bBeginNow || BeginTlsHandshake();
+}
+
+bool CAsyncSocket::BeginTlsHandshake() {
+  if (!m_pTls) {
+    m_nLastError = EBADF;
+    return false;
+  }
   // The first flight goes out now; the answer is read later.
+  int nError = 0;
   if (m_pTls->Handshake(nError) < 0) {
     m_nLastError = nError;
     return false;
@@ -279,6 +288,10 @@ bool CAsyncSocket::GetTlsPeer(CTlsPeer& peer) const {
 TlsSessionPtr CAsyncSocket::GetTlsSession() const {
   if (m_pTls && m_pTls->LatestSession()) return m_pTls->LatestSession();
   return m_pLastTlsSession;
+}
+
+std::vector<TlsSessionPtr> CAsyncSocket::GetTlsSessions() const {
+  return m_pTls ? m_pTls->Sessions() : std::vector<TlsSessionPtr>();
 }
 
 bool CAsyncSocket::HasBufferedInput() const { return m_fd >= 0 && m_pTls && m_pTls->HasPending(); }

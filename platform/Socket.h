@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Tls.h"
 
@@ -77,7 +78,11 @@ class CAsyncSocket {
   // of the handshake without waiting for the answer; the handshake then
   // completes in the reads and writes that follow (or in
   // CSocket::HandshakeTls). False (SOCK_ETLS) when no layer can be made.
-  bool StartTls(const CTlsOptions& options);
+  // With bBeginNow false nothing is sent yet: BeginTlsHandshake does that
+  // (some servers drop a data connection whose handshake begins before
+  // the transfer command reached them).
+  bool StartTls(const CTlsOptions& options, bool bBeginNow = true);
+  bool BeginTlsHandshake();
   bool IsTls() const { return m_pTls != nullptr; }
   bool IsTlsHandshakeDone() const;
   // The certificate and parameters of a finished handshake.
@@ -85,6 +90,8 @@ class CAsyncSocket {
   // The newest session the server gave this connection (for resumption),
   // also after ShutdownTls ended the layer, until the socket closes.
   TlsSessionPtr GetTlsSession() const;
+  // Every session the server gave the open layer, oldest first.
+  std::vector<TlsSessionPtr> GetTlsSessions() const;
   // Read data that the TLS layer holds and poll cannot see.
   bool HasBufferedInput() const;
 

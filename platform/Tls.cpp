@@ -12,6 +12,7 @@
 #include <openssl/err.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -30,6 +31,49 @@ int OnNewSessionCallback(SSL* pSsl, SSL_SESSION* pSession) {
   if (!pStream) return 0;
   pStream->OnNewSession(pSession);
   return 1;  // the stream keeps the reference
+}
+
+// The socket BIO of OpenSSL writes with write(), which raises SIGPIPE when
+// the peer has gone: this one sends with MSG_NOSIGNAL (and receives with
+// recv), so a broken connection is an error, never the end of the program.
+int NoSignalWrite(BIO* pBio, const char* pBuf, int nLen) {
+  const int fd = static_cast<int>(BIO_get_fd(pBio, nullptr));
+  BIO_clear_retry_flags(pBio);
+  ssize_t n;
+  do {
+    n = ::send(fd, pBuf, static_cast<size_t>(nLen), MSG_NOSIGNAL | MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) BIO_set_retry_write(pBio);
+  return static_cast<int>(n);
+}
+
+int NoSignalRead(BIO* pBio, char* pBuf, int nLen) {
+  const int fd = static_cast<int>(BIO_get_fd(pBio, nullptr));
+  BIO_clear_retry_flags(pBio);
+  ssize_t n;
+  do {
+    n = ::recv(fd, pBuf, static_cast<size_t>(nLen), MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) BIO_set_retry_read(pBio);
+  if (n == 0) BIO_set_flags(pBio, BIO_FLAGS_IN_EOF);
+  return static_cast<int>(n);
+}
+
+BIO_METHOD* NoSignalSocketMethod() {
+  static BIO_METHOD* s_pMethod = [] {
+    const BIO_METHOD* pBase = BIO_s_socket();
+    BIO_METHOD* pMethod = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK | BIO_TYPE_DESCRIPTOR,
+                                       "brisendal socket");
+    if (!pMethod) return pMethod;
+    BIO_meth_set_write(pMethod, NoSignalWrite);
+    BIO_meth_set_read(pMethod, NoSignalRead);
+    BIO_meth_set_puts(pMethod, BIO_meth_get_puts(pBase));
+    BIO_meth_set_ctrl(pMethod, BIO_meth_get_ctrl(pBase));
+    BIO_meth_set_create(pMethod, BIO_meth_get_create(pBase));
+    BIO_meth_set_destroy(pMethod, BIO_meth_get_destroy(pBase));
+    return pMethod;
+  }();
+  return s_pMethod;
 }
 
 SSL_CTX* ClientContext() {
@@ -129,7 +173,11 @@ std::unique_ptr<CTlsStream> CTlsStream::Create(int fd, const CTlsOptions& option
   SSL* pSsl = SSL_new(pContext);
   if (!pSsl) return nullptr;
   std::unique_ptr<CTlsStream> pStream(new CTlsStream(pSsl));
-  if (SSL_set_fd(pSsl, fd) != 1) return nullptr;
+  BIO_METHOD* pMethod = NoSignalSocketMethod();
+  BIO* pBio = pMethod ? BIO_new(pMethod) : nullptr;
+  if (!pBio) return nullptr;
+  BIO_set_fd(pBio, fd, BIO_NOCLOSE);
+  SSL_set_bio(pSsl, pBio, pBio);
   SSL_set_connect_state(pSsl);
   SSL_set_app_data(pSsl, pStream.get());
   const std::string& strHost = options.m_strHost;
@@ -159,6 +207,9 @@ CTlsStream::~CTlsStream() {
 
 void CTlsStream::OnNewSession(SSL_SESSION* pSession) {
   m_pLatestSession = TlsSessionPtr(pSession, [](SSL_SESSION* p) { SSL_SESSION_free(p); });
+  constexpr size_t kMaxSessions = 8;
+  if (m_sessions.size() == kMaxSessions) m_sessions.erase(m_sessions.begin());
+  m_sessions.push_back(m_pLatestSession);
 }
 
 long long CTlsStream::Failed(int nResult, int& nError) {
@@ -209,6 +260,13 @@ bool CTlsStream::CheckRequiredCertificate(int& nError) {
   return false;
 }
 
+bool CTlsStream::NoteHandshake(int& nError) {
+  // Also a read that brings no data (the peer's close_notify right after
+  // the handshake) may have completed the handshake.
+  if (m_bHandshakeDone || !SSL_is_init_finished(m_pSsl)) return true;
+  return CheckRequiredCertificate(nError);
+}
+
 long long CTlsStream::Read(void* pBuf, size_t nLen, int& nError) {
   if (m_bFailed) {
     nError = SOCK_ETLS;
@@ -218,11 +276,13 @@ long long CTlsStream::Read(void* pBuf, size_t nLen, int& nError) {
   ERR_clear_error();
   errno = 0;
   const int n = SSL_read(m_pSsl, pBuf, static_cast<int>(std::min<size_t>(nLen, INT_MAX)));
-  if (n > 0) {
-    if (!m_bHandshakeDone && !CheckRequiredCertificate(nError)) return -1;
-    return n;
+  const int nKind = n > 0 ? SSL_ERROR_NONE : SSL_get_error(m_pSsl, n);
+  if (nKind == SSL_ERROR_NONE || nKind == SSL_ERROR_ZERO_RETURN || nKind == SSL_ERROR_WANT_READ ||
+      nKind == SSL_ERROR_WANT_WRITE) {
+    if (!NoteHandshake(nError)) return -1;
   }
-  if (SSL_get_error(m_pSsl, n) == SSL_ERROR_ZERO_RETURN) {
+  if (n > 0) return n;
+  if (nKind == SSL_ERROR_ZERO_RETURN) {
     m_bPeerClosed = true;
     return 0;
   }
@@ -238,10 +298,12 @@ long long CTlsStream::WriteDirect(const void* pBuf, size_t nLen, int& nError) {
   errno = 0;
   const int n = SSL_write(m_pSsl, pBuf, static_cast<int>(std::min<size_t>(nLen, INT_MAX)));
   if (n > 0) {
-    if (!m_bHandshakeDone && !CheckRequiredCertificate(nError)) return -1;
+    if (!NoteHandshake(nError)) return -1;
     return n;
   }
-  return Failed(n, nError);
+  const long long nResult = Failed(n, nError);
+  if (nError == EWOULDBLOCK && !NoteHandshake(nError)) return -1;
+  return nResult;
 }
 
 long long CTlsStream::Write(const void* pBuf, size_t nLen, int& nError) {

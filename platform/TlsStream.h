@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Tls.h"
 
@@ -40,6 +41,8 @@ class CTlsStream {
   bool PeerClosed() const { return m_bPeerClosed; }
   CTlsPeer Peer() const;
   TlsSessionPtr LatestSession() const { return m_pLatestSession; }
+  // Every session received, oldest first (a few at most).
+  const std::vector<TlsSessionPtr>& Sessions() const { return m_sessions; }
 
   // OpenSSL's new-session callback stores the sessions it hands out here.
   void OnNewSession(SSL_SESSION* pSession);
@@ -50,6 +53,8 @@ class CTlsStream {
   long long Failed(int nResult, int& nError);
   // After the handshake: the certificate that the options require.
   bool CheckRequiredCertificate(int& nError);
+  // Marks the end of the handshake once OpenSSL has finished it.
+  bool NoteHandshake(int& nError);
   long long WriteDirect(const void* pBuf, size_t nLen, int& nError);
 
   SSL* m_pSsl;
@@ -61,6 +66,7 @@ class CTlsStream {
   std::string m_strRequiredFingerprint;
   std::string m_strGathered;  // plain bytes of gathered writes, not yet written
   TlsSessionPtr m_pLatestSession;
+  std::vector<TlsSessionPtr> m_sessions;
 };
 
 }  // namespace plat

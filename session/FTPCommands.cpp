@@ -6,6 +6,7 @@
 #include "actions/FTPSecretary.h"
 #include "app/FTPAppState.h"
 #include "session/FTPCtrlSocket.h"
+#include "session/FTPDataSocket.h"
 
 namespace {
 
@@ -140,6 +141,8 @@ bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument
   }
   if (CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr)
     pSecretary->LogCommand(this, strLine);
+  if ((nCommand == CMD_LIST || nCommand == CMD_RETR || nCommand == CMD_STOR) && m_pDataSocket)
+    m_pDataSocket->OnTransferCommandSent();
   return true;
 }
 

@@ -277,6 +277,14 @@ bool CFTPDataSocket::SendData() {
   return true;
 }
 
+void CFTPDataSocket::OnTransferCommandSent() {
+  m_bCommandSent = true;
+  if (IsTls() && IsOpen() && !BeginTlsHandshake()) {
+    m_bBroken = true;
+    NoteTlsError();
+  }
+}
+
 void CFTPDataSocket::NoteTlsError() {
   const int nError = GetLastError();
   if (IsTls() && (nError == plat::SOCK_ETRUNCATED || nError == plat::SOCK_ECERTCHANGED || nError == plat::SOCK_ETLS))
@@ -316,8 +324,10 @@ void CFTPDataSocket::EndTls() {
 }
 
 void CFTPDataSocket::Close() {
+  const bool bWasTls = IsTls();
   EndTls();
-  if (plat::TlsSessionPtr pSession = GetTlsSession()) m_pSession->m_pResumeSession = pSession;
+  if (bWasTls)
+    if (plat::TlsSessionPtr pSession = GetTlsSession()) m_pSession->m_pResumeSession = pSession;
   plat::CSocket::Close();
   m_pSession->ReportBytes(0);
   m_pSession->ReportPercent(-1);
@@ -358,6 +368,7 @@ bool CFTPRemoteManager::IsPassive() const {
 }
 
 bool CFTPRemoteManager::SendDataConnectionCommand() {
+  m_pDataSocket->m_bCommandSent = false;
   if (IsPassive()) return SendCommand(CMD_PASV, std::string());
   m_pListenSocket->Listen();  // a failure shows as an empty PORT, which the server refuses
   std::string strArgument;

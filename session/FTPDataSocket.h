@@ -71,6 +71,10 @@ class CFTPDataSocket : public plat::CSocket, public CFTPConstants {
   // without ending its TLS session, so the data may be cut short;
   // SOCK_ECERTCHANGED, SOCK_ETLS), or 0. Such data is never whole.
   int m_nTlsFault = 0;
+  // LIST, RETR or STOR has gone out since the last PORT or PASV: the TLS
+  // handshake of the data connection may begin.
+  bool m_bCommandSent = false;
+  void OnTransferCommandSent();
   // Why the data of an encrypted transfer is not whole, or "".
   std::string TlsFaultText() const;
 

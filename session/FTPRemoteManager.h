@@ -230,10 +230,15 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // SHA-256 of the control connection's certificate, which every data
   // connection must show too.
   std::string m_strCertFingerprint;
-  // The TLS session the next data connection resumes: the newest one the
-  // server handed out, on the control connection or on the last data
-  // connection (a server may take each session only once).
+  // The TLS sessions data connections resume. A TLS 1.3 server may take
+  // each session only once (vsftpd does), so each data connection takes the
+  // newest that the last data connection brought, or else one of the
+  // control connection's (m_spareSessions, taken from it at the first data
+  // connection).
   plat::TlsSessionPtr m_pResumeSession;
+  std::vector<plat::TlsSessionPtr> m_spareSessions;
+  bool m_bSparesTaken = false;
+  plat::TlsSessionPtr TakeResumeSession();
 
   // Passive address kept between PASV and RETR when REST comes between.
   std::string m_strPassiveHost;

@@ -73,6 +73,8 @@ bool CFTPRemoteManager::SecureControlConnection(CFTPActionConnect* pAction) {
   }
   m_strCertFingerprint = peer.m_strFingerprint;
   m_pResumeSession.reset();
+  m_spareSessions.clear();
+  m_bSparesTaken = false;
   m_bTlsControl = true;
   m_bEncrypted = true;
   LogText("Secure connection: " + peer.m_strVersion + ", " + peer.m_strCipher);
@@ -117,11 +119,29 @@ bool CFTPRemoteManager::AcceptCertificate(const plat::CTlsPeer& peer, std::strin
   return true;
 }
 
+plat::TlsSessionPtr CFTPRemoteManager::TakeResumeSession() {
+  if (plat::TlsSessionPtr pSession = std::move(m_pResumeSession)) return pSession;
+  if (!m_bSparesTaken) {
+    m_bSparesTaken = true;
+    m_spareSessions = m_pCtrlSocket->GetTlsSessions();
+  }
+  if (!m_spareSessions.empty()) {
+    plat::TlsSessionPtr pSession = std::move(m_spareSessions.back());
+    m_spareSessions.pop_back();
+    return pSession;
+  }
+  // None left: the control connection's newest, which a server that takes
+  // sessions more than once still resumes.
+  return m_pCtrlSocket->GetTlsSession();
+}
+
 bool CFTPRemoteManager::SecureDataConnection() {
   plat::CTlsOptions options;
   options.m_strHost = m_address.m_strHost;
-  options.m_pResume = m_pResumeSession ? m_pResumeSession : m_pCtrlSocket->GetTlsSession();
+  options.m_pResume = TakeResumeSession();
   options.m_strRequiredFingerprint = m_strCertFingerprint;
   options.m_bGatherWrites = true;
-  return m_pDataSocket->StartTls(options);
+  // The handshake begins once the transfer command has gone out (now, in
+  // active mode, when the server connects only after it).
+  return m_pDataSocket->StartTls(options, m_pDataSocket->m_bCommandSent);
 }

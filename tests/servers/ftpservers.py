@@ -269,6 +269,7 @@ class PyftpdlibServer(LocalServer):
 
     def _command(self, base):
         lo, hi = passive_range()
+        self.pasv_range = (lo, hi)
         return [PYTHON, str(HERE / "run_pyftpdlib.py"), "--root", str(self.root),
                 "--port", str(self.port), "--pasv-min", str(lo), "--pasv-max", str(hi),
                 "--anon-dir", self.ANON_DIR if self.anonymous else "", "--user", self.USER,
