@@ -213,6 +213,12 @@ void CTlsStream::OnNewSession(SSL_SESSION* pSession) {
 }
 
 long long CTlsStream::Failed(int nResult, int& nError) {
+  const long long n = Classify(nResult, nError);
+  if (m_bFailed) m_nFailure = nError;
+  return n;
+}
+
+long long CTlsStream::Classify(int nResult, int& nError) {
   const int nKind = SSL_get_error(m_pSsl, nResult);
   switch (nKind) {
     case SSL_ERROR_WANT_READ:
@@ -256,7 +262,7 @@ bool CTlsStream::CheckRequiredCertificate(int& nError) {
   if (m_strRequiredFingerprint.empty()) return true;
   if (FingerprintOf(SSL_get0_peer_certificate(m_pSsl)) == m_strRequiredFingerprint) return true;
   m_bFailed = true;
-  nError = SOCK_ECERTCHANGED;
+  nError = m_nFailure = SOCK_ECERTCHANGED;
   return false;
 }
 
@@ -269,7 +275,7 @@ bool CTlsStream::NoteHandshake(int& nError) {
 
 long long CTlsStream::Read(void* pBuf, size_t nLen, int& nError) {
   if (m_bFailed) {
-    nError = SOCK_ETLS;
+    nError = m_nFailure;
     return -1;
   }
   if (m_bPeerClosed) return 0;
@@ -291,7 +297,7 @@ long long CTlsStream::Read(void* pBuf, size_t nLen, int& nError) {
 
 long long CTlsStream::WriteDirect(const void* pBuf, size_t nLen, int& nError) {
   if (m_bFailed) {
-    nError = SOCK_ETLS;
+    nError = m_nFailure;
     return -1;
   }
   ERR_clear_error();
@@ -330,7 +336,7 @@ bool CTlsStream::Flush(int& nError) {
 
 int CTlsStream::Handshake(int& nError) {
   if (m_bFailed) {
-    nError = SOCK_ETLS;
+    nError = m_nFailure;
     return -1;
   }
   if (m_bHandshakeDone) return 1;

@@ -51,6 +51,7 @@ class CTlsStream {
   explicit CTlsStream(SSL* pSsl) : m_pSsl(pSsl) {}
   // Maps an OpenSSL result to nError and m_nWant; always -1.
   long long Failed(int nResult, int& nError);
+  long long Classify(int nResult, int& nError);
   // After the handshake: the certificate that the options require.
   bool CheckRequiredCertificate(int& nError);
   // Marks the end of the handshake once OpenSSL has finished it.
@@ -62,6 +63,7 @@ class CTlsStream {
   bool m_bHandshakeDone = false;
   bool m_bPeerClosed = false;
   bool m_bFailed = false;
+  int m_nFailure = SOCK_ETLS;  // what made it fail, given again to later calls
   bool m_bGather = false;
   std::string m_strRequiredFingerprint;
   std::string m_strGathered;  // plain bytes of gathered writes, not yet written

@@ -185,12 +185,13 @@ class PyftpdlibTlsTest(TlsCase):
         for mode in MODES:
             with self.subTest(mode=mode):
                 (self.drive / mode).mkdir()
-                # The login folder's listing is cut too: the connect fails.
-                run = self.probe(*pd.mode_options(mode), url)
+                run = self.probe(*pd.mode_options(mode), url, "get", "a.txt", "c:/" + mode)
                 self.assertEqual(run.status, 1, run.describe())
+                self.assertEqual(run.reply_to("RETR /a.txt"), "226 Transfer complete.", run.describe())
                 self.assertTrue(any("Data connection cut before the end of its secure session" in m
                                     for m in run.messages), run.describe())
-        self.assertFalse(any(self.drive.rglob("a.txt")))
+        # All the bytes came, but nothing says they were all: nothing is kept.
+        self.assertFalse(any(self.drive.rglob("a.txt*")))
 
     def test_a_server_that_refuses_auth_tls(self):
         server = self.start(PyftpdlibServer(anonymous=False))
@@ -281,7 +282,7 @@ class NothingInTheClearTest(TlsCase):
     session, for comparison, shows both)."""
 
     def capture(self, scheme):
-        server = self.start(PyftpdlibTlsServer(self.cert, anonymous=False))
+        server = self.start(PyftpdlibTlsServer(self.cert, required=scheme != "ftp", anonymous=False))
         server.root.joinpath("down.txt").write_bytes(CONTENT)
         (self.drive / "up.txt").write_bytes(CONTENT[::-1])
         relay = Relay(server.port, range(server.pasv_range[0], server.pasv_range[1] + 1))

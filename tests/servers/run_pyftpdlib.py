@@ -8,8 +8,8 @@
 With --certfile the server speaks FTP over TLS (pyftpdlib's TLS handler,
 explicit: AUTH TLS, PBSZ, PROT); --tls-required refuses logins and data
 connections that are not encrypted; --cut-data ends every encrypted data
-connection without TLS's close_notify (as a cut by someone on the way looks)
-and still answers 226.
+download's data connection without TLS's close_notify (as a cut by someone on
+the way looks) and still answers 226.
 
 User "user" (password "secret" unless given) has every permission on DIR.
 Anonymous ("anonymous", or "ftp" as many servers also accept) has DIR as home,
@@ -45,8 +45,10 @@ def tls_handler(certfile, required, cut):
 
     class CutDTPHandler(TLS_DTPHandler):
         def close(self):
-            # Closed as if the TLS session had never been there.
-            self._ssl_established = False
+            # A file sent is cut: closed as if the TLS session had never
+            # been there (listings end as they should).
+            if self.file_obj is not None and not self.receive:
+                self._ssl_established = False
             TLS_DTPHandler.close(self)
 
     class TestTLSHandler(TLS_FTPHandler):

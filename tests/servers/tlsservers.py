@@ -10,8 +10,9 @@ loopback, with certificates made at test time by openssl:
                      connections must resume the control connection's TLS
                      session (require_ssl_reuse).
   PyftpdlibTlsServer pyftpdlib's TLS handler (explicit); required=True refuses
-                     what is not encrypted; cut_data=True ends every data
-                     connection without close_notify (and still answers 226).
+                     what is not encrypted; cut_data=True ends every
+                     download's data connection without close_notify (and
+                     still answers 226).
 """
 import socket
 import ssl
