@@ -91,6 +91,22 @@ class VsftpdTlsTest(TlsCase):
                     self.assertLess(run.commands.index("PROT P"), run.commands.index("LIST"))
                     (server.root / "up" / "src.txt").unlink()
 
+    def test_stop_during_a_secure_download(self):
+        server = self.start(VsftpdTlsServer(self.cert, rate=200000))
+        server.root.joinpath("big.bin").write_bytes(CONTENT * 20)
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                run = self.probe(*pd.mode_options(mode), "--stop-at", "KBytes",
+                                 "ftpes://127.0.0.1:%d" % server.port, "get", "big.bin", "c:/")
+                self.assertEqual(run.status, 1, run.describe())
+                self.assertIn("stop pressed", run.err)
+                self.assertEqual(run.commands.count("ABOR"), 1, run.describe())
+                # What arrived is kept for a resume, and it is only a part.
+                kept = self.drive / "big.bin"
+                self.assertLess(kept.stat().st_size if kept.exists() else 0, len(CONTENT) * 20)
+                if kept.exists():
+                    kept.unlink()
+
     def test_implicit_port_defaults_to_990(self):
         # Nothing listens on 990 here: the connect is refused there.
         run = self.probe("ftps://127.0.0.1", trust=False)
