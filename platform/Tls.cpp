@@ -287,8 +287,12 @@ long long CTlsStream::Read(void* pBuf, size_t nLen, int& nError) {
       nKind == SSL_ERROR_WANT_WRITE) {
     if (!NoteHandshake(nError)) return -1;
   }
-  if (n > 0) return n;
+  if (n > 0) {
+    m_nWant = 0;  // what an earlier call waited for has come
+    return n;
+  }
   if (nKind == SSL_ERROR_ZERO_RETURN) {
+    m_nWant = 0;
     m_bPeerClosed = true;
     return 0;
   }
@@ -304,6 +308,7 @@ long long CTlsStream::WriteDirect(const void* pBuf, size_t nLen, int& nError) {
   errno = 0;
   const int n = SSL_write(m_pSsl, pBuf, static_cast<int>(std::min<size_t>(nLen, INT_MAX)));
   if (n > 0) {
+    m_nWant = 0;
     if (!NoteHandshake(nError)) return -1;
     return n;
   }
@@ -343,7 +348,10 @@ int CTlsStream::Handshake(int& nError) {
   ERR_clear_error();
   errno = 0;
   const int n = SSL_do_handshake(m_pSsl);
-  if (n == 1) return CheckRequiredCertificate(nError) ? 1 : -1;
+  if (n == 1) {
+    m_nWant = 0;
+    return CheckRequiredCertificate(nError) ? 1 : -1;
+  }
   Failed(n, nError);
   return nError == EWOULDBLOCK ? 0 : -1;
 }
