@@ -52,17 +52,6 @@ def tls_handler(certfile, required, cut):
             TLS_DTPHandler.close(self)
 
     class TestTLSHandler(TLS_FTPHandler):
-        @classmethod
-        def get_ssl_context(cls):
-            # pyftpdlib (with Debian's pyOpenSSL) drops every data connection
-            # whose client offers to resume a TLS session, as clients do:
-            # without session tickets and cache it does a full handshake.
-            from OpenSSL import SSL
-            context = TLS_FTPHandler.get_ssl_context.__func__(cls)
-            context.set_options(SSL.OP_NO_TICKET)
-            context.set_session_cache_mode(SSL.SESS_CACHE_OFF)
-            return context
-
         def ftp_USER(self, line):
             if line.lower() == "ftp":
                 line = "anonymous"
