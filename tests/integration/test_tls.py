@@ -195,7 +195,7 @@ class PyftpdlibTlsTest(TlsCase):
                 (server.root / "b.txt").unlink()
 
     def test_data_connection_cut_before_close_notify_fails(self):
-        server = self.start(PyftpdlibTlsServer(self.cert, cut_data=True, anonymous=False))
+        server = self.start(PyftpdlibTlsServer(self.cert, cut_data="files", anonymous=False))
         server.root.joinpath("a.txt").write_bytes(CONTENT)
         url = "ftpes://user:secret@127.0.0.1:%d" % server.port
         for mode in MODES:
@@ -208,6 +208,36 @@ class PyftpdlibTlsTest(TlsCase):
                                     for m in run.messages), run.describe())
         # All the bytes came, but nothing says they were all: nothing is kept.
         self.assertFalse(any(self.drive.rglob("a.txt*")))
+
+    def test_listing_cut_before_close_notify_fails(self):
+        server = self.start(PyftpdlibTlsServer(self.cert, cut_data="after-first", anonymous=False))
+        server.root.joinpath("a.txt").write_bytes(b"x")
+        run = self.probe("--passive", "ftpes://user:secret@127.0.0.1:%d" % server.port, "ls", "")
+        self.assertEqual(run.status, 1, run.describe())
+        self.assertEqual(run.reply_to("LIST"), "226 Transfer complete.", run.describe())
+        self.assertEqual(run.entries, [], "a listing that may be cut short is not shown")
+        self.assertTrue(any(m.startswith("Failed to explore folder") and
+                            "Data connection cut before the end of its secure session" in m
+                            for m in run.messages), run.describe())
+
+    def test_a_server_that_will_not_encrypt_the_data_fails_the_connect(self):
+        server = self.start(PyftpdlibTlsServer(self.cert, required=False, anonymous=False, refuse_prot=True))
+        for url in ("ftpes://user:secret@127.0.0.1:%d", "ftp://user:secret@127.0.0.1:%d"):
+            with self.subTest(url=url):
+                run = self.probe("--try-tls" if url.startswith("ftp:") else "--log", url % server.port)
+                self.assertEqual(run.status, 1, run.describe())
+                self.assertTrue(any("refused to encrypt the data connections" in m for m in run.messages),
+                                run.describe())
+                self.assertNotIn("LIST", run.commands, "no data connection is made")
+
+    def test_bare_host_takes_tls_when_offered(self):
+        server = self.start(PyftpdlibTlsServer(self.cert, anonymous=False))
+        server.root.joinpath("a.txt").write_bytes(b"x")
+        run = self.probe("--try-tls", "ftp://user:secret@127.0.0.1:%d" % server.port, "ls", "")
+        self.ok(run)
+        self.secured_once(run)
+        self.assertEqual(run.commands[:5], ["AUTH TLS", "USER user", "PASS XXXXXX", "PBSZ 0", "PROT P"])
+        self.assertIn(("F", "a.txt"), run.names())
 
     def test_a_server_that_refuses_auth_tls(self):
         server = self.start(PyftpdlibServer(anonymous=False))

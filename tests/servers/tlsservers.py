@@ -10,9 +10,11 @@ loopback, with certificates made at test time by openssl:
                      connections must resume the control connection's TLS
                      session (require_ssl_reuse).
   PyftpdlibTlsServer pyftpdlib's TLS handler (explicit); required=True refuses
-                     what is not encrypted; cut_data=True ends every
+                     what is not encrypted; cut_data="files" ends every
                      download's data connection without close_notify (and
-                     still answers 226).
+                     still answers 226); "after-first" every data connection
+                     that sends, after the first one; refuse_prot=True
+                     answers PROT with 534.
 """
 import socket
 import ssl
@@ -98,8 +100,9 @@ class VsftpdTlsServer(VsftpdServer):
 class PyftpdlibTlsServer(PyftpdlibServer):
     name = "pyftpdlib-tls"
 
-    def __init__(self, certificate, required=True, cut_data=False, anonymous=True):
+    def __init__(self, certificate, required=True, cut_data=None, anonymous=True, refuse_prot=False):
         super().__init__(anonymous)
+        self.refuse_prot = refuse_prot
         self.certificate = certificate
         self.required = required
         self.cut_data = cut_data
@@ -109,5 +112,7 @@ class PyftpdlibTlsServer(PyftpdlibServer):
         if self.required:
             argv.append("--tls-required")
         if self.cut_data:
-            argv.append("--cut-data")
+            argv += ["--cut-data", self.cut_data]
+        if self.refuse_prot:
+            argv.append("--refuse-prot")
         return argv
