@@ -139,6 +139,24 @@ class CertificateTest(TlsCase):
         self.assertEqual(run.status, 1, run.describe())
         self.assertIn("not the one given with --trust", run.err)
 
+    def test_a_certificate_the_trust_store_accepts_for_the_host_passes_silently(self):
+        # The system's trust store, as OpenSSL finds it, holds the test's CA.
+        ca = Certificate(self.certs / "ca", name="ca", cn="Brisendal test CA", is_ca=True)
+        env = {"SSL_CERT_FILE": str(ca.cert), "BRISENDAL_DRIVES": "C=%s" % self.drive}
+        for san, silent, reason in (("IP:127.0.0.1", True, None),
+                                    ("DNS:elsewhere.example", False, "IP address mismatch")):
+            with self.subTest(san=san):
+                server = self.server(Certificate(self.certs / san.replace(":", "-"), ca=ca, san=san))
+                run = pd.run_probe("--log", "ftpes://127.0.0.1:%d" % server.port, "ls", "", env=env)
+                if silent:
+                    self.ok(run)
+                    self.assertFalse(any(l.startswith("DIALOG: ") for l in run.lines), run.describe())
+                else:
+                    self.assertEqual(run.status, 1, run.describe())
+                    self.assertIn("CERTIFICATE reason: " + reason, run.lines)
+                    self.assertIn("CERTIFICATE issuer: O=Brisendal tests, CN=Brisendal test CA", run.lines)
+                server.stop()
+
     def test_always_trust_is_kept_and_a_changed_certificate_is_refused(self):
         store = self.drive / "profile" / "Brisendal.trust"
         store.parent.mkdir()

@@ -25,18 +25,35 @@ from pathlib import Path
 from ftpservers import HOST, START_TIMEOUT, PyftpdlibServer, ServerError, VsftpdServer, wait_for_greeting
 
 
+def openssl(*args):
+    subprocess.run(["openssl"] + [str(a) for a in args], check=True, capture_output=True, timeout=60)
+
+
 class Certificate:
-    def __init__(self, folder, name="server", cn="127.0.0.1", days=30):
+    """Self-signed, or with ca= signed by that CA (a Certificate made with
+    is_ca=True). san names the hosts it is for."""
+
+    def __init__(self, folder, name="server", cn="127.0.0.1", days=30, san="IP:127.0.0.1,DNS:localhost",
+                 ca=None, is_ca=False):
         folder = Path(folder)
         folder.mkdir(parents=True, exist_ok=True)
         self.key = folder / (name + ".key")
         self.cert = folder / (name + ".crt")
         self.pem = folder / (name + ".pem")  # certificate and key in one file
-        subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256",
-                        "-days", str(days), "-subj", "/O=Brisendal tests/CN=%s" % cn,
-                        "-addext", "subjectAltName=IP:127.0.0.1,DNS:localhost",
-                        "-keyout", str(self.key), "-out", str(self.cert)],
-                       check=True, capture_output=True, timeout=60)
+        subject = "/O=Brisendal tests/CN=%s" % cn
+        if ca is None:
+            extra = ["-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+                     "keyUsage=critical,keyCertSign,cRLSign"] if is_ca else ["-addext", "subjectAltName=" + san]
+            openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-sha256", "-days", days, "-subj", subject,
+                    *extra, "-keyout", self.key, "-out", self.cert)
+        else:
+            csr = folder / (name + ".csr")
+            ext = folder / (name + ".ext")
+            ext.write_text("subjectAltName=%s\nbasicConstraints=CA:FALSE\n" % san)
+            openssl("req", "-newkey", "rsa:2048", "-nodes", "-sha256", "-subj", subject, "-keyout", self.key,
+                    "-out", csr)
+            openssl("x509", "-req", "-in", csr, "-CA", ca.cert, "-CAkey", ca.key, "-CAcreateserial",
+                    "-days", days, "-sha256", "-extfile", ext, "-out", self.cert)
         self.pem.write_bytes(self.cert.read_bytes() + self.key.read_bytes())
         out = subprocess.run(["openssl", "x509", "-noout", "-fingerprint", "-sha256", "-in",
                               str(self.cert)], check=True, capture_output=True, text=True,
