@@ -15,6 +15,7 @@
 #include "platform/Window.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPDataSocket.h"
+#include "session/FTPHostAddress.h"
 #include "session/FTPRemoteManager.h"
 
 namespace {
@@ -184,7 +185,13 @@ uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::stri
   auto* pAction = new CFTPActionConnect(NextID(), pCallerData, strHostAddress, strUserID,
                                         strPassword, strLoginFolder, nPort);
   pAction->m_pSession = pRaw;
-  const uint32_t nID = QueueRequest(pAction, ACTION_CONNECT, pRaw, nullptr, strHostAddress, "");
+  // The status bar names the site by its host, as later requests do (the
+  // field may carry a scheme: ftpes://host).
+  CFTPHostAddress address;
+  std::string strIgnored;
+  const std::string strLabel =
+      ParseHostAddress(strHostAddress, nPort, address, strIgnored) ? address.m_strHost : strHostAddress;
+  const uint32_t nID = QueueRequest(pAction, ACTION_CONNECT, pRaw, nullptr, strLabel, "");
   if (nID == 0) {
     plat::CSingleLock lock(m_lock);
     std::erase(m_sessions, pRaw);

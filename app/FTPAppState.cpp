@@ -97,6 +97,23 @@ bool CFTPAppState::PostSessionEnded(CFTPRemoteManager* pSession) {
   return PostPlain(*this, m_hFolderPane, WM_SESSION_ENDED, reinterpret_cast<plat::LPARAM>(pSession));
 }
 
+bool CFTPAppState::PostSessionSecured(CFTPRemoteManager* pSession) {
+  const auto lParam = reinterpret_cast<plat::LPARAM>(pSession);
+  const bool bTree = PostPlain(*this, m_hFolderPane, WM_SESSION_SECURED, lParam);
+  const bool bBar = PostPlain(*this, m_hStatusBar, WM_SESSION_SECURED, lParam);
+  return bTree || bBar;
+}
+
+void CFTPAppState::SetTrustStorePath(const std::string& strPath) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_strTrustStorePath = strPath;
+}
+
+std::string CFTPAppState::GetTrustStorePath() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_strTrustStorePath;
+}
+
 bool CFTPAppState::PostRemoteRenamed(const CFTPActionCallerDataRen& data) {
   const plat::HWND hTarget = Target(*this, m_hFolderPane);
   if (hTarget == 0) return false;

@@ -55,6 +55,11 @@ class CFTPAppState : public CFTPConstants {
   CFTPStatusBar* m_pStatusBar = nullptr;  // not owned
   IFTPFolderPane* m_pFolderPane = nullptr;  // not owned
 
+  // The file of certificates trusted by the user ("Always Trust"), beside
+  // the profile (CFTPTrustStore::PathBeside); empty: none is kept. Any thread.
+  void SetTrustStorePath(const std::string& strPath);
+  std::string GetTrustStorePath();
+
   // Files downloaded for viewing; deleted when the program ends.
   void AddOpenedDownload(const std::string& strPath);
   std::vector<std::string> TakeOpenedDownloads();
@@ -72,6 +77,8 @@ class CFTPAppState : public CFTPConstants {
   bool PostRemoteFolderAdded(const CFTPFile& file);
   bool PostRedrawNode(intptr_t hItem);
   bool PostSessionEnded(CFTPRemoteManager* pSession);
+  // To the folder pane and to the status bar.
+  bool PostSessionSecured(CFTPRemoteManager* pSession);
   bool PostRemoteRenamed(const CFTPActionCallerDataRen& data);
   bool PostRefreshContent();
   bool PostRequestFinished();
@@ -85,6 +92,7 @@ class CFTPAppState : public CFTPConstants {
   bool PostItem(plat::HWND hWnd, plat::UINT nMsg, const CFTPFile& file);
   std::mutex m_mutex;
   std::vector<std::string> m_openedDownloads;
+  std::string m_strTrustStorePath;
 };
 
 // The one application state of the process.

@@ -41,6 +41,9 @@ class CFTPConstants {
   static constexpr plat::UINT WM_LOG_RESPONSE = WM_USER + 25;
   static constexpr plat::UINT WM_LOG_TEXT = WM_USER + 26;
   static constexpr plat::UINT WM_LOCAL_FOLDER_COUNT = WM_USER + 27;
+  // To the folder tree and the status bar: the session in lParam has an
+  // encrypted connection (CFTPRemoteManager::IsEncrypted).
+  static constexpr plat::UINT WM_SESSION_SECURED = WM_USER + 28;
 
   // Action kinds (8 is not used).
   static constexpr uint16_t ACTION_CONNECT = 1;

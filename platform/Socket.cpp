@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/Thread.h"
+#include "platform/TlsStream.h"
 
 namespace plat {
 
@@ -78,6 +79,7 @@ CAsyncSocket::CAsyncSocket() = default;
 
 CAsyncSocket::~CAsyncSocket() {
   Unregister();
+  m_pTls.reset();
   if (m_fd >= 0) ::close(m_fd);
 }
 
@@ -133,6 +135,8 @@ bool CAsyncSocket::Create(uint16_t nPort, const std::string& strBindAddress) {
 }
 
 void CAsyncSocket::Attach(int fd) {
+  m_pTls.reset();
+  m_pLastTlsSession.reset();
   m_fd = fd;
   m_bListening = m_bWantSend = m_bCloseReported = false;
   m_bConnected = true;
@@ -141,6 +145,8 @@ void CAsyncSocket::Attach(int fd) {
 
 void CAsyncSocket::Close() {
   Unregister();
+  m_pTls.reset();
+  m_pLastTlsSession.reset();
   if (m_fd >= 0) ::close(m_fd);
   m_fd = -1;
   m_bListening = m_bConnected = m_bWantSend = m_bCloseReported = false;
@@ -195,6 +201,7 @@ long long CAsyncSocket::ReceiveNow(void* pBuf, size_t nLen) {
     m_nLastError = EBADF;
     return -1;
   }
+  if (m_pTls) return m_pTls->Read(pBuf, nLen, m_nLastError);
   ssize_t n;
   do {
     n = ::recv(m_fd, pBuf, nLen, MSG_DONTWAIT);
@@ -208,6 +215,7 @@ long long CAsyncSocket::SendNow(const void* pBuf, size_t nLen) {
     m_nLastError = EBADF;
     return -1;
   }
+  if (m_pTls) return m_pTls->Write(pBuf, nLen, m_nLastError);
   ssize_t n;
   do {
     // MSG_NOSIGNAL: a peer that went away gives EPIPE, never SIGPIPE.
@@ -230,8 +238,63 @@ short CAsyncSocket::PollEvents() const {
   // An unconnected socket reports POLLHUP at once; one whose close was
   // reported would report readable for ever.
   if (!m_bConnected || m_bCloseReported) return 0;
-  return static_cast<short>(POLLIN | (m_bWantSend ? POLLOUT : 0));
+  // A TLS layer that waits to write (to answer the peer within a read)
+  // is served by the next OnReceive.
+  const bool bTlsWrite = m_pTls && m_pTls->Want() == POLLOUT;
+  return static_cast<short>(POLLIN | (m_bWantSend || bTlsWrite ? POLLOUT : 0));
 }
+
+short CAsyncSocket::TlsWant(short ev) const {
+  if (!m_pTls || m_nLastError != EWOULDBLOCK) return ev;
+  return m_pTls->Want() ? m_pTls->Want() : ev;
+}
+
+bool CAsyncSocket::StartTls(const CTlsOptions& options, bool bBeginNow) {
+  if (m_fd < 0 || m_pTls) {
+    m_nLastError = m_fd < 0 ? EBADF : EISCONN;
+    return false;
+  }
+  int nError = 0;
+  m_pTls = CTlsStream::Create(m_fd, options, nError);
+  if (!m_pTls) {
+    m_nLastError = nError;
+    return false;
+  }
+  return !bBeginNow || BeginTlsHandshake();
+}
+
+bool CAsyncSocket::BeginTlsHandshake() {
+  if (!m_pTls) {
+    m_nLastError = EBADF;
+    return false;
+  }
+  // The first flight goes out now; the answer is read later.
+  int nError = 0;
+  if (m_pTls->Handshake(nError) < 0) {
+    m_nLastError = nError;
+    return false;
+  }
+  return true;
+}
+
+bool CAsyncSocket::IsTlsHandshakeDone() const { return m_pTls && m_pTls->IsHandshakeDone(); }
+
+bool CAsyncSocket::GetTlsPeer(CTlsPeer& peer) const {
+  if (!m_pTls || !m_pTls->IsHandshakeDone()) return false;
+  peer = m_pTls->Peer();
+  return true;
+}
+
+TlsSessionPtr CAsyncSocket::GetTlsSession() const {
+  if (m_pTls && m_pTls->LatestSession()) return m_pTls->LatestSession();
+  return m_pLastTlsSession;
+}
+
+std::vector<TlsSessionPtr> CAsyncSocket::GetTlsSessions() const {
+  return m_pTls ? m_pTls->Sessions() : std::vector<TlsSessionPtr>();
+}
+
+bool CAsyncSocket::HasBufferedInput() const { return m_fd >= 0 && m_pTls && m_pTls->HasPending(); }
 
 // --- CSocket: blocking calls ---
 
@@ -388,7 +451,7 @@ long long CSocket::Send(const void* pBuf, size_t nLen) {
       nDone += static_cast<size_t>(n);
     } else if (n < 0 && (m_nLastError == EAGAIN || m_nLastError == EWOULDBLOCK)) {
       // The peer does not take more: the wait sees the stop.
-      if (!WaitFor(POLLOUT)) return -1;
+      if (!WaitFor(TlsWant(POLLOUT))) return -1;
     } else {
       if (n == 0) m_nLastError = EPIPE;
       return -1;
@@ -402,8 +465,71 @@ long long CSocket::Receive(void* pBuf, size_t nLen) {
     long long n = ReceiveNow(pBuf, nLen);
     if (n >= 0) return n;
     if (m_nLastError != EAGAIN && m_nLastError != EWOULDBLOCK) return -1;
-    if (!WaitFor(POLLIN)) return -1;
+    if (!WaitFor(TlsWant(POLLIN))) return -1;
   }
+}
+
+namespace {
+// The most a TLS step waits for the network (the handshake as the
+// connect does; the end of a session for less, since nothing depends on it).
+constexpr std::chrono::seconds kHandshakeLimit{30};
+constexpr std::chrono::seconds kShutdownLimit{10};
+}  // namespace
+
+bool CSocket::HandshakeTls() {
+  if (!m_pTls) {
+    m_nLastError = EBADF;
+    return false;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + kHandshakeLimit;
+  for (;;) {
+    int nError = 0;
+    const int nResult = m_pTls->Handshake(nError);
+    if (nResult == 1) return true;
+    m_nLastError = nError;
+    if (nResult < 0) return false;
+    if (!WaitFor(m_pTls->Want() ? m_pTls->Want() : POLLIN, deadline)) return false;
+  }
+}
+
+bool CSocket::FlushTls() {
+  if (!m_pTls) return true;
+  for (;;) {
+    int nError = 0;
+    if (m_pTls->Flush(nError)) return true;
+    m_nLastError = nError;
+    if (nError != EWOULDBLOCK) return false;
+    if (!WaitFor(m_pTls->Want() ? m_pTls->Want() : POLLOUT)) return false;
+  }
+}
+
+void CSocket::ShutdownTls(bool bWaitForPeer) {
+  if (!m_pTls) return;
+  const auto deadline = std::chrono::steady_clock::now() + kShutdownLimit;
+  bool bSent = false;
+  for (;;) {
+    int nError = 0;
+    const int nResult = m_pTls->SendCloseNotify(nError);
+    if (nResult == 1) {
+      bSent = true;
+      break;
+    }
+    if (nResult < 0 || !WaitFor(m_pTls->Want() ? m_pTls->Want() : POLLOUT, deadline)) break;
+  }
+  if (bSent && bWaitForPeer) {
+    // Whatever the peer still sends (its close_notify, tickets) is read
+    // and dropped until it ends.
+    char buf[4096];
+    for (;;) {
+      int nError = 0;
+      const long long n = m_pTls->Read(buf, sizeof buf, nError);
+      if (n > 0) continue;
+      if (n == 0 || nError != EWOULDBLOCK) break;
+      if (!WaitFor(m_pTls->Want() ? m_pTls->Want() : POLLIN, deadline)) break;
+    }
+  }
+  if (m_pTls->LatestSession()) m_pLastTlsSession = m_pTls->LatestSession();
+  m_pTls.reset();
 }
 
 bool CSocket::Accept(CAsyncSocket& rConnected) {

@@ -7,18 +7,26 @@
 // predicate says so, so a stop request is never left waiting on the network.
 // That includes the name lookup of a connect, which runs on a helper
 // thread while the connect waits for it.
+//
+// A connected socket may take a TLS layer (StartTls, see Tls.h): its reads
+// and writes are then encrypted, and all of the above holds unchanged.
 #pragma once
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/Tls.h"
 
 struct addrinfo;
 
 namespace plat {
 
 class CWinThread;
+class CTlsStream;
 
 // Error numbers handed to the notifications (0 = none). The network-down
 // value is kept because the program ignores notifications that carry it.
@@ -65,6 +73,28 @@ class CAsyncSocket {
 
   int GetDescriptor() const { return m_fd; }
 
+  // --- TLS (client side; see Tls.h) ---
+  // Puts a TLS layer on the connected socket and sends the first message
+  // of the handshake without waiting for the answer; the handshake then
+  // completes in the reads and writes that follow (or in
+  // CSocket::HandshakeTls). False (SOCK_ETLS) when no layer can be made.
+  // With bBeginNow false nothing is sent yet: BeginTlsHandshake does that
+  // (some servers drop a data connection whose handshake begins before
+  // the transfer command reached them).
+  bool StartTls(const CTlsOptions& options, bool bBeginNow = true);
+  bool BeginTlsHandshake();
+  bool IsTls() const { return m_pTls != nullptr; }
+  bool IsTlsHandshakeDone() const;
+  // The certificate and parameters of a finished handshake.
+  bool GetTlsPeer(CTlsPeer& peer) const;
+  // The newest session the server gave this connection (for resumption),
+  // also after ShutdownTls ended the layer, until the socket closes.
+  TlsSessionPtr GetTlsSession() const;
+  // Every session the server gave the open layer, oldest first.
+  std::vector<TlsSessionPtr> GetTlsSessions() const;
+  // Read data that the TLS layer holds and poll cannot see.
+  bool HasBufferedInput() const;
+
   // --- used by CWinThread's loop ---
   short PollEvents() const;
   void HandlePollResult(short revents);
@@ -86,6 +116,10 @@ class CAsyncSocket {
   bool m_bWantSend = false;
   bool m_bCloseReported = false;
   CWinThread* m_pOwner = nullptr;
+  std::unique_ptr<CTlsStream> m_pTls;
+  TlsSessionPtr m_pLastTlsSession;  // of a layer that ShutdownTls ended
+  // The poll event that the TLS layer waits for, in place of ev.
+  short TlsWant(short ev) const;
 };
 
 class CSocket : public CAsyncSocket {
@@ -105,6 +139,18 @@ class CSocket : public CAsyncSocket {
   // Waits for a connection on a listening socket and accepts it into the
   // unopened socket rConnected. Fails on error or stop.
   bool Accept(CAsyncSocket& rConnected);
+
+  // Completes the handshake that StartTls began (blocking). False on
+  // failure, stop or time-out.
+  bool HandshakeTls();
+  // Writes what a layer that gathers writes still holds (blocking).
+  bool FlushTls();
+  // Ends the TLS session: sends close_notify (waiting a little for it to go
+  // out) and, with bWaitForPeer, waits for the peer to end its side or to
+  // close, so that nothing it sends is left unread when the socket closes
+  // (which would reset the connection). The layer is then dropped; the
+  // socket stays open. Never waits past a stop.
+  void ShutdownTls(bool bWaitForPeer);
 
   // Checked before and during every blocking wait.
   void SetStopPredicate(std::function<bool()> fnStop) { m_fnStop = std::move(fnStop); }

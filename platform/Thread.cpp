@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "platform/Socket.h"
+#include "platform/TlsStream.h"
 
 namespace plat {
 
@@ -282,6 +283,7 @@ struct PolledSocket {
   CAsyncSocket* pSocket;
   int fd;
   bool bBlocking;  // a blocking call of its own waits on it: no callbacks
+  bool bBuffered;  // its TLS layer holds read data: readable now
 };
 
 // Still the same registered, open socket as when the poll set was made?
@@ -296,17 +298,27 @@ void CWinThread::DispatchSockets(int timeoutMs, bool bTakeWakeups) {
   std::vector<PolledSocket> polled;
   std::vector<pollfd> fds;
   if (bTakeWakeups) fds.push_back(pollfd{m_wakeFd, POLLIN, 0});
+  bool bAnyBuffered = false;
   {
     std::lock_guard<std::recursive_mutex> lock(CWinThread::SocketLock());
     for (CAsyncSocket* pSocket : m_sockets) {
       short events = pSocket->m_nBlockingEvents ? pSocket->m_nBlockingEvents : pSocket->PollEvents();
       if (pSocket->m_nCallbackDepth > 0 && !pSocket->m_nBlockingEvents) events = 0;
       if (events == 0) continue;
-      polled.push_back(PolledSocket{pSocket, pSocket->GetDescriptor(), pSocket->m_nBlockingEvents != 0});
+      // Data that a TLS layer already holds is not seen by poll: the
+      // socket counts as readable without waiting.
+      const bool bBuffered = !pSocket->m_nBlockingEvents && (events & POLLIN) && pSocket->HasBufferedInput();
+      bAnyBuffered = bAnyBuffered || bBuffered;
+      polled.push_back(PolledSocket{pSocket, pSocket->GetDescriptor(), pSocket->m_nBlockingEvents != 0, bBuffered});
       fds.push_back(pollfd{pSocket->GetDescriptor(), events, 0});
     }
   }
-  int n = ::poll(fds.data(), fds.size(), timeoutMs);
+  int n = ::poll(fds.data(), fds.size(), bAnyBuffered ? 0 : timeoutMs);
+  if (bAnyBuffered) {
+    for (size_t i = 0; i < polled.size(); ++i)
+      if (polled[i].bBuffered) fds[i + (bTakeWakeups ? 1 : 0)].revents |= POLLIN;
+    n = 1;
+  }
   if (n <= 0) return;  // time-out, or EINTR: the caller simply goes round again
 
   size_t first = 0;
@@ -378,9 +390,18 @@ void CAsyncSocket::HandlePollResult(short revents) {
     m_bWantSend = false;
     if (!call([&] { OnSend(0); })) return;
   }
+  // A TLS layer that waited to write within a read goes on in OnReceive.
+  if ((revents & POLLOUT) && m_pTls && m_pTls->Want() == POLLOUT) revents |= POLLIN;
   if (revents & POLLIN) {
     if (!call([&] { OnReceive(0); })) return;
-    if (m_fd >= 0 && !m_bCloseReported) {
+    // Data still held by a TLS layer comes with the next round; a TLS
+    // session that the peer ended is a close.
+    if (m_fd >= 0 && !m_bCloseReported && m_pTls && !m_pTls->HasPending() && m_pTls->PeerClosed()) {
+      m_bCloseReported = true;
+      call([&] { OnClose(0); });
+      return;
+    }
+    if (m_fd >= 0 && !m_bCloseReported && !HasBufferedInput()) {
       char c;
       ssize_t r = ::recv(m_fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
       if (r == 0) {

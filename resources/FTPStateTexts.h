@@ -1,5 +1,5 @@
 // The action states of the sessions and the string table of their status
-// texts (ids 200 to 270: the status text of action state n is string
+// texts (ids 200 to 273: the status text of action state n is string
 // n + 199), with the status bar's own texts. FTPStateTexts.cpp checks at
 // compile time that every state has its text and every text its state.
 #pragma once
@@ -88,6 +88,10 @@ enum EState : uint16_t {
   STATE_PUT_ABORT = 68,        // ABOR sent during an upload
   STATE_PUT_DONE = 70,         // waiting after an upload
   STATE_DEL_MOVED = 71,        // child delete of the moved source running
+  // connect: FTP over TLS
+  STATE_AUTH_TLS = 72,         // AUTH TLS sent, or the TLS handshake running
+  STATE_PBSZ = 73,             // PBSZ 0 sent
+  STATE_PROT = 74,             // PROT P sent
   // every kind
   STATE_FINISHED = 100,
 };
@@ -105,14 +109,14 @@ inline constexpr EState kAllStates[] = {
     STATE_COPY_LIST, STATE_COPY_QUEUE, STATE_COPY_WAIT_MOVED, STATE_COPY_DEL_FOLDER, STATE_GET_TYPE,
     STATE_GET_DATA, STATE_GET_REST, STATE_GET_RETR, STATE_GET_ABORT, STATE_PUT_WAIT, STATE_PUT_TYPE,
     STATE_PUT_DATA, STATE_PUT_STOR, STATE_PUT_SENT, STATE_PUT_ABORT, STATE_PUT_DONE, STATE_DEL_MOVED,
-    STATE_FINISHED,
+    STATE_AUTH_TLS, STATE_PBSZ, STATE_PROT, STATE_FINISHED,
 };
 
 // The string id of a state's status text.
 constexpr unsigned TextIdOf(EState eState) { return static_cast<unsigned>(eState) + 199u; }
 
 // The state texts by string id.
-inline constexpr std::array<std::pair<unsigned, const char*>, 70> kStateTexts{{
+inline constexpr std::array<std::pair<unsigned, const char*>, 73> kStateTexts{{
     {200, "try to connect"},
     {201, "contact proxy server"},
     {202, "proxy server contacted; wait for welcome message"},
@@ -184,6 +188,9 @@ inline constexpr std::array<std::pair<unsigned, const char*>, 70> kStateTexts{{
     {268, "delete temporary file"},
     {269, "standby"},
     {270, "delete moved file"},
+    {271, "secure connection to host"},
+    {272, "prepare secure data connections"},
+    {273, "protect data connections"},
 }};
 
 // The text of string id nId, or null when the table has no such string

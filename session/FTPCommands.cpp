@@ -6,12 +6,14 @@
 #include "actions/FTPSecretary.h"
 #include "app/FTPAppState.h"
 #include "session/FTPCtrlSocket.h"
+#include "session/FTPDataSocket.h"
 
 namespace {
 
 constexpr const char* kCommandWords[] = {
     "USER", "PASS", "PWD",  "CWD",  "CDUP", "QUIT", "PORT", "TYPE", "RETR", "STOR", "RNFR", "RNTO",
-    "ABOR", "DELE", "RMD",  "MKD",  "LIST", "OPEN", "SITE", "CWD",  "REST", "SYST", "PASV"};
+    "ABOR", "DELE", "RMD",  "MKD",  "LIST", "OPEN", "SITE", "CWD",  "REST", "SYST", "PASV",
+    "AUTH", "PBSZ", "PROT"};
 
 bool TakesPath(int nCommand) {
   switch (nCommand) {
@@ -139,6 +141,8 @@ bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument
   }
   if (CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr)
     pSecretary->LogCommand(this, strLine);
+  if ((nCommand == CMD_LIST || nCommand == CMD_RETR || nCommand == CMD_STOR) && m_pDataSocket)
+    m_pDataSocket->OnTransferCommandSent();
   return true;
 }
 

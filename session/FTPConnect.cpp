@@ -1,7 +1,14 @@
 // The connect action: opens the control connection (to the server, or to a
-// proxy for firewall types 1 to 4), logs in, changes to the site's initial
-// folder, probes REST, learns the server type from SYST and the login
-// folder from PWD, and finally explores the login folder through a child.
+// proxy for firewall types 1 to 4), secures it as the host address asks
+// (FTPHostAddress.h; the TLS steps are in FTPSecurity.cpp), logs in,
+// protects the data connections (PBSZ 0, PROT P) when it is secured,
+// changes to the site's initial folder, probes REST, learns the server type
+// from SYST and the login folder from PWD, and finally explores the login
+// folder through a child.
+//
+// Through a proxy login (firewall types 1 to 4) no TLS is tried: the proxy
+// speaks to the server, so TLS with the proxy would not reach it. An
+// address that asks for TLS there fails the connect with a message.
 #include <memory>
 
 #include "actions/FTPAction.h"
@@ -30,9 +37,25 @@ void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
       if (m_pCtrlSocket->IsOpen()) m_pCtrlSocket->Close();
       const bool bProxy = UsesProxy();
       Enter(*this, pAction, bProxy ? STATE_CONTACT_PROXY : STATE_CONTACT_HOST);
+      m_bTlsControl = false;
+      m_bEncrypted = false;
+      m_strCertFingerprint.clear();
+      std::string strError;
+      if (!ParseHostAddress(pAction->m_strHostAddress, pAction->m_nPort, m_address, strError)) {
+        ReportFailure(RESULT_FAILED, {strError}, EReport::IfWanted);
+        return;
+      }
+      const bool bWantsTls = m_address.m_eMode == ETlsMode::Explicit || m_address.m_eMode == ETlsMode::Implicit;
+      if (bProxy && bWantsTls) {
+        ReportFailure(RESULT_FAILED,
+                      {"A secure connection (ftpes:// or ftps://) cannot be made through a proxy login "
+                       "(firewall types 1 to 4): the proxy, not the server, would be secured."},
+                      EReport::IfWanted);
+        return;
+      }
       const bool bConnected =
           bProxy ? m_pCtrlSocket->ConnectTo(m_strProxyAddress, m_nProxyPort)
-                 : m_pCtrlSocket->ConnectTo(pAction->m_strHostAddress, pAction->m_nPort);
+                 : m_pCtrlSocket->ConnectTo(m_address.m_strHost, m_address.m_nPort);
       if (!bConnected) {
         FailAction(RESULT_NO_CONNECTION);
         return;
@@ -41,6 +64,9 @@ void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
         FinishAction();
         return;
       }
+      if (bProxy && m_address.m_eMode == ETlsMode::Auto)
+        LogText("The connection is not encrypted: no secure connection is tried through a proxy login.");
+      if (!bProxy && m_address.m_eMode == ETlsMode::Implicit && !SecureControlConnection(pAction)) return;
       Enter(*this, pAction, bProxy ? STATE_PROXY_WELCOME : STATE_WELCOME);
       return;
     }
@@ -57,8 +83,9 @@ void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
 
 namespace {
 
-// What follows a successful login: the initial folder, or the REST probe.
-void AfterLogin(CFTPRemoteManager& session, CFTPActionConnect* pAction) {
+// What follows the protection of the data connections: the initial
+// folder, or the REST probe.
+void AfterProtection(CFTPRemoteManager& session, CFTPActionConnect* pAction) {
   if (!pAction->m_strLoginFolder.empty()) {
     if (!session.SendCommand(CFTPRemoteManager::CMD_CWD_INITIAL, pAction->m_strLoginFolder)) return;
     Enter(session, pAction, STATE_LOGIN_FOLDER);
@@ -66,6 +93,24 @@ void AfterLogin(CFTPRemoteManager& session, CFTPActionConnect* pAction) {
   }
   if (!session.SendCommandValue(CFTPRemoteManager::CMD_REST, 100)) return;
   Enter(session, pAction, STATE_REST_PROBE);
+}
+
+// What follows a successful login: on a secured connection the data
+// connections are protected first (before any of them is made).
+void AfterLogin(CFTPRemoteManager& session, CFTPActionConnect* pAction) {
+  if (!session.m_bTlsControl) {
+    AfterProtection(session, pAction);
+    return;
+  }
+  if (session.SendCommand(CFTPRemoteManager::CMD_PBSZ, "0")) Enter(session, pAction, STATE_PBSZ);
+}
+
+// A server that will not encrypt the data connections of a secured
+// session would send the files in the clear: the connect fails.
+void FailUnprotected(CFTPRemoteManager& session, const std::vector<std::string>& lines, uint16_t nCode) {
+  std::vector<std::string> report{"The server refused to encrypt the data connections (PBSZ 0, PROT P)."};
+  report.insert(report.end(), lines.begin(), lines.end());
+  session.FailAction(CFTPConstants::RESULT_FAILED, nCode, report);
 }
 
 // The proxy login is recorded in the settings on the window thread, which
@@ -109,6 +154,20 @@ void ReplyLogin(CFTPRemoteManager& session, CFTPActionConnect* pAction,
       if (nCode != 230) break;
       AfterLogin(session, pAction);
       return;
+    case STATE_PBSZ:
+      if (nCode < 200 || nCode > 299) {
+        FailUnprotected(session, lines, nCode);
+        return;
+      }
+      if (session.SendCommand(CFTPRemoteManager::CMD_PROT, "P")) Enter(session, pAction, STATE_PROT);
+      return;
+    case STATE_PROT:
+      if (nCode < 200 || nCode > 299) {
+        FailUnprotected(session, lines, nCode);
+        return;
+      }
+      AfterProtection(session, pAction);
+      return;
     case STATE_LOGIN_FOLDER:
       if (nCode != 250) {
         plat::MessageBox("Failed to change initial remote folder!\n" +
@@ -150,7 +209,8 @@ void CFTPRemoteManager::ReplyConnect(CFTPActionConnect* pAction,
                                      const std::vector<std::string>& lines, uint16_t nCode) {
   const uint16_t nState = pAction->m_nState;
   const bool bProxy = UsesProxy();
-  const std::string strUserAtHost = pAction->m_strUserID + "@" + pAction->m_strHostAddress;
+  const std::string& strHost = m_address.m_strHost;
+  const std::string strUserAtHost = pAction->m_strUserID + "@" + strHost;
 
   // The proxy's own steps, and the states whose accepted codes differ.
   if (bProxy) {
@@ -160,11 +220,11 @@ void CFTPRemoteManager::ReplyConnect(CFTPActionConnect* pAction,
         if (m_nFirewallType == FIREWALL_SITE || m_nFirewallType == FIREWALL_USER_AT_HOST_PROXY) {
           if (SendCommand(CMD_USER, m_strProxyUserID)) Enter(*this, pAction, STATE_PROXY_USER);
         } else if (m_nFirewallType == FIREWALL_USER_AT_HOST) {
-          m_pCtrlSocket->m_strHost = pAction->m_strHostAddress;
+          m_pCtrlSocket->m_strHost = strHost;
           if (SendCommand(CMD_USER, strUserAtHost)) Enter(*this, pAction, STATE_USER);
         } else {
-          m_pCtrlSocket->m_strHost = pAction->m_strHostAddress;
-          if (SendCommand(CMD_OPEN, pAction->m_strHostAddress)) Enter(*this, pAction, STATE_WELCOME);
+          m_pCtrlSocket->m_strHost = strHost;
+          if (SendCommand(CMD_OPEN, strHost)) Enter(*this, pAction, STATE_WELCOME);
         }
         return;
       case STATE_PROXY_USER:
@@ -176,9 +236,9 @@ void CFTPRemoteManager::ReplyConnect(CFTPActionConnect* pAction,
         if (m_nFirewallType != FIREWALL_SITE && m_nFirewallType != FIREWALL_USER_AT_HOST_PROXY)
           break;
         RecordProxyLogin(*this);
-        m_pCtrlSocket->m_strHost = pAction->m_strHostAddress;
+        m_pCtrlSocket->m_strHost = strHost;
         if (m_nFirewallType == FIREWALL_SITE) {
-          if (SendCommand(CMD_SITE, pAction->m_strHostAddress)) Enter(*this, pAction, STATE_WELCOME);
+          if (SendCommand(CMD_SITE, strHost)) Enter(*this, pAction, STATE_WELCOME);
         } else {
           if (SendCommand(CMD_USER, strUserAtHost)) Enter(*this, pAction, STATE_USER);
         }
@@ -198,6 +258,26 @@ void CFTPRemoteManager::ReplyConnect(CFTPActionConnect* pAction,
   if (nState == STATE_WELCOME) {
     if (nCode != 220) {
       FailAction(RESULT_FAILED, nCode, lines);
+      return;
+    }
+    const bool bTryTls = m_address.m_eMode == ETlsMode::Explicit || m_address.m_eMode == ETlsMode::Auto;
+    if (bTryTls) {
+      if (SendCommand(CMD_AUTH, "TLS")) Enter(*this, pAction, STATE_AUTH_TLS);
+      return;
+    }
+    if (SendCommand(CMD_USER, pAction->m_strUserID)) Enter(*this, pAction, STATE_USER);
+    return;
+  }
+  if (nState == STATE_AUTH_TLS) {
+    if (nCode == 234) {
+      if (!SecureControlConnection(pAction)) return;
+    } else if (m_address.m_eMode == ETlsMode::Auto && nCode >= 400 && nCode <= 599) {
+      // A bare host falls back to plain FTP only when the server refuses.
+      LogText("The connection is not encrypted: the server refused AUTH TLS.");
+    } else {
+      std::vector<std::string> report{"The server refused to secure the connection (AUTH TLS)."};
+      report.insert(report.end(), lines.begin(), lines.end());
+      FailAction(RESULT_FAILED, nCode, report);
       return;
     }
     if (SendCommand(CMD_USER, pAction->m_strUserID)) Enter(*this, pAction, STATE_USER);

@@ -244,6 +244,9 @@ void OnReceiveStarts(CFTPRemoteManager& session, const std::vector<std::string>&
 std::string ReceiveFault(const CFTPDataSocket& data, const CFTPActionCopy* pAction,
                          bool bNeverConnected) {
   if (bNeverConnected) return "No data connection was made";
+  // An encrypted connection that did not end its TLS session may have been
+  // cut by anyone on the way: the size announced proves nothing then.
+  if (data.m_nTlsFault != 0) return data.TlsFaultText();
   const uint64_t nHave = pAction->m_nResumeOffset + data.m_nMoved;
   const bool bAnnouncedCame = data.m_nAnnounced != 0 && nHave >= data.m_nAnnounced;
   if (data.m_bBroken && !bAnnouncedCame)
@@ -342,7 +345,8 @@ CTransferStep OnTransferReply(CFTPRemoteManager& session, CFTPActionCopy* pActio
   if (!bSendEnds && !(nState == STATE_GET_RETR && bEnds)) return FailTransfer(session, pAction, "", nCode, lines);
   const CFTPDataSocket& data = *session.m_pDataSocket;
   if (bSendEnds && data.m_bBroken)
-    strFault = "Data connection broken after " + std::to_string(data.m_nMoved) + " bytes";
+    strFault = data.m_nTlsFault != 0 ? data.TlsFaultText()
+                                     : "Data connection broken after " + std::to_string(data.m_nMoved) + " bytes";
   if (!strFault.empty() || pAction->m_bLocalFault)
     return FailTransfer(session, pAction, strFault, nCode, lines);
   return CTransferStep::Whole;

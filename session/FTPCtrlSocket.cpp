@@ -96,6 +96,9 @@ bool CFTPCtrlSocket::ConnectTo(const std::string& strHost, uint32_t nPort) {
 void CFTPCtrlSocket::Close() {
   m_strHost.clear();
   m_strLocalAddress.clear();
+  // A secured connection ends its TLS session first (close_notify), so
+  // that the server sees an orderly end.
+  if (IsTls()) ShutdownTls(false);
   plat::CSocket::Close();
 }
 

@@ -126,6 +126,15 @@ bool CFTPListenSocket::AcceptPending() {
     return false;
   }
   Close();
+  // The TLS handshake of an encrypted session starts now; the client
+  // speaks first in active mode too. A layer that cannot be made leaves
+  // the transfer without its data.
+  if (m_pSession->m_bTlsControl && !m_pSession->SecureDataConnection()) {
+    data.m_bBroken = true;
+    data.m_nTlsFault = plat::SOCK_ETLS;
+    data.plat::CSocket::Close();
+    return false;
+  }
   data.m_bConnected = true;
   if (data.m_bSendPending) {
     data.SendData();
@@ -160,6 +169,7 @@ void CFTPDataSocket::PrepareTransfer(plat::CFileBase* pFile, bool bIsSend, uint6
   m_bBroken = false;
   m_nMoved = 0;
   m_nAnnounced = 0;
+  m_nTlsFault = 0;
   m_nDone = 0;
   if (pFile) pFile->Seek(0);
   if (bIsSend) {
@@ -201,8 +211,17 @@ bool CFTPDataSocket::ReceiveData() {
     }
     // A failed receive (the connection was reset) ends the data as a close
     // does, but what arrived is not the whole of it.
-    if (nCount < 0) m_bBroken = true;
-    if (nCount < 1) break;
+    if (nCount < 0) {
+      m_bBroken = true;
+      NoteTlsError();
+    }
+    if (nCount < 1) {
+      // The server ended its TLS session: the data is complete, and the
+      // server waits for the end of ours before it closes the connection
+      // (vsftpd does), so the close cannot be waited for.
+      if (nCount == 0 && IsTls()) Close();
+      break;
+    }
     if (!m_pWriter->Write(buffer.data(), static_cast<size_t>(nCount))) {
       m_bWriteFailed = true;
       // The rest of a listing past its limit is not read: an endless one
@@ -246,6 +265,7 @@ bool CFTPDataSocket::SendData() {
       if (stopped()) return false;
       if (n < 0) {
         m_bBroken = true;
+        NoteTlsError();
         return false;
       }
       nSent += static_cast<size_t>(n);
@@ -257,7 +277,57 @@ bool CFTPDataSocket::SendData() {
   return true;
 }
 
+void CFTPDataSocket::OnTransferCommandSent() {
+  m_bCommandSent = true;
+  if (IsTls() && IsOpen() && !BeginTlsHandshake()) {
+    m_bBroken = true;
+    NoteTlsError();
+  }
+}
+
+void CFTPDataSocket::NoteTlsError() {
+  const int nError = GetLastError();
+  if (IsTls() && (nError == plat::SOCK_ETRUNCATED || nError == plat::SOCK_ECERTCHANGED || nError == plat::SOCK_ETLS))
+    m_nTlsFault = nError;
+}
+
+std::string CFTPDataSocket::TlsFaultText() const {
+  const std::string strAfter = " after " + std::to_string(m_nMoved) + " bytes";
+  switch (m_nTlsFault) {
+    case 0:
+      return std::string();
+    case plat::SOCK_ETRUNCATED:
+      return "Data connection cut before the end of its secure session" + strAfter;
+    case plat::SOCK_ECERTCHANGED:
+      return "The data connection showed another certificate than the control connection";
+    default:
+      return "The secure data connection failed" + strAfter;
+  }
+}
+
+void CFTPDataSocket::EndTls() {
+  if (!IsTls()) return;
+  const bool bWholeUpload = m_bSending && IsPrepared() && !m_bBroken && m_nDone == m_nTotal &&
+                            !m_pSession->IsStopping();
+  if (!bWholeUpload) {
+    ShutdownTls(false);
+    return;
+  }
+  // An empty file sends nothing: the handshake is still to be completed.
+  if (!HandshakeTls() || !FlushTls()) {
+    m_bBroken = true;
+    NoteTlsError();
+    ShutdownTls(false);
+    return;
+  }
+  ShutdownTls(true);
+}
+
 void CFTPDataSocket::Close() {
+  const bool bWasTls = IsTls();
+  EndTls();
+  if (bWasTls)
+    if (plat::TlsSessionPtr pSession = GetTlsSession()) m_pSession->m_pResumeSession = pSession;
   plat::CSocket::Close();
   m_pSession->ReportBytes(0);
   m_pSession->ReportPercent(-1);
@@ -298,6 +368,7 @@ bool CFTPRemoteManager::IsPassive() const {
 }
 
 bool CFTPRemoteManager::SendDataConnectionCommand() {
+  m_pDataSocket->m_bCommandSent = false;
   if (IsPassive()) return SendCommand(CMD_PASV, std::string());
   m_pListenSocket->Listen();  // a failure shows as an empty PORT, which the server refuses
   std::string strArgument;
@@ -351,7 +422,7 @@ bool CFTPRemoteManager::OpenPassiveTo(const std::string& strHost, uint16_t nPort
   CFTPDataSocket& data = *m_pDataSocket;
   if (data.IsOpen()) data.Close();
   if (!data.Create(0)) return false;
-  if (!data.Connect(strHost, nPort)) {
+  if (!data.Connect(strHost, nPort) || (m_bTlsControl && !SecureDataConnection())) {
     data.plat::CSocket::Close();
     return false;
   }

@@ -43,6 +43,12 @@ class CFTPDataSocket : public plat::CSocket, public CFTPConstants {
   void OnReceive(int nErrorCode) override;
   void OnClose(int nErrorCode) override;
   bool IsPrepared() const { return m_nTotal != kNoTransfer; }
+  // Ends the TLS session of the connection before it closes: an upload
+  // that went out whole is flushed and waits for the server's end, so
+  // that it is not cut short by the close.
+  void EndTls();
+  // Keeps a TLS error of the last receive or send.
+  void NoteTlsError();
 
   bool m_bConnected = false;
   bool m_bSendPending = false;
@@ -61,6 +67,16 @@ class CFTPDataSocket : public plat::CSocket, public CFTPConstants {
   bool m_bBroken = false;    // a receive or send failed (a reset), or a send ended early
   uint64_t m_nMoved = 0;     // bytes received or sent
   uint64_t m_nAnnounced = 0; // size announced in the reply to RETR (0: none)
+  // The TLS error that ended the data (SOCK_ETRUNCATED: the server closed
+  // without ending its TLS session, so the data may be cut short;
+  // SOCK_ECERTCHANGED, SOCK_ETLS), or 0. Such data is never whole.
+  int m_nTlsFault = 0;
+  // LIST, RETR or STOR has gone out since the last PORT or PASV: the TLS
+  // handshake of the data connection may begin.
+  bool m_bCommandSent = false;
+  void OnTransferCommandSent();
+  // Why the data of an encrypted transfer is not whole, or "".
+  std::string TlsFaultText() const;
 
  private:
   // What the storing archive writes into: forwards to m_pFile, and drops

@@ -88,6 +88,15 @@ void CFTPRemoteManager::ReplyDir(CFTPActionDir* pAction, const std::vector<std::
           m_pDataSocket->ReceiveData();
           m_pDataSocket->Close();
         }
+        // A listing whose secure session did not end may be cut short: it
+        // is not shown as the folder's content.
+        if (!pAction->m_bAbortSent && m_pDataSocket->m_nTlsFault != 0) {
+          pAction->m_pDestination.reset();
+          std::vector<std::string> report{m_pDataSocket->TlsFaultText()};
+          report.insert(report.end(), lines.begin(), lines.end());
+          FailAction(RESULT_FAILED, nCode, report);
+          return;
+        }
         if (pAction->m_bAbortSent) {
           Enter(*this, pAction, STATE_DIR_ABORT);
         } else {

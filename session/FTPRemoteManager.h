@@ -7,6 +7,7 @@
 //   FTPRemoteManager.cpp   thread, dispatch, finish/fail, stop, abort
 //   FTPCommands.cpp        command sender and remote path forms
 //   FTPConnect.cpp         connect and login (direct and firewall types)
+//   FTPSecurity.cpp        TLS of the control and data connections, certificates
 //   FTPDataSocket.cpp      listen and data sockets, PORT/PASV, transfers
 //   FTPFolderActions.cpp   explore, change, create, both ensure machines
 //   FTPDeleteRename.cpp    delete (files, trees) and rename
@@ -25,6 +26,8 @@
 #include "actions/FTPAction.h"
 #include "app/FTPConstants.h"
 #include "platform/Thread.h"
+#include "platform/Tls.h"
+#include "session/FTPHostAddress.h"
 
 class CFTPManager;
 class CFTPCtrlSocket;
@@ -44,7 +47,9 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   enum Command : int {
     CMD_USER = 0, CMD_PASS, CMD_PWD, CMD_CWD, CMD_CDUP, CMD_QUIT, CMD_PORT, CMD_TYPE,
     CMD_RETR, CMD_STOR, CMD_RNFR, CMD_RNTO, CMD_ABOR, CMD_DELE, CMD_RMD, CMD_MKD,
-    CMD_LIST, CMD_OPEN, CMD_SITE, CMD_CWD_INITIAL, CMD_REST, CMD_SYST, CMD_PASV
+    CMD_LIST, CMD_OPEN, CMD_SITE, CMD_CWD_INITIAL, CMD_REST, CMD_SYST, CMD_PASV,
+    // FTP over TLS (RFC 4217)
+    CMD_AUTH, CMD_PBSZ, CMD_PROT
   };
 
   explicit CFTPRemoteManager(CFTPManager* pManager);
@@ -104,6 +109,25 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   bool UsesProxy() const;
   static uint32_t ServerTypeFromSyst(const std::string& strText);
   static std::string FolderFromPwdReply(const std::string& strLine);
+
+  // --- secure connections (FTPSecurity.cpp) ---
+  // The control connection is encrypted (readable from any thread; the
+  // window shows it beside the site).
+  bool IsEncrypted() const { return m_bEncrypted; }
+  // The TLS handshake of the control connection and the check of its
+  // certificate (the user may be asked). False when the action failed
+  // (or finished on a stop) here.
+  bool SecureControlConnection(CFTPActionConnect* pAction);
+  // Puts TLS on a data connection that was just made (data connections of
+  // an encrypted session always are): the control connection's session is
+  // resumed and its certificate required.
+  bool SecureDataConnection();
+  // Whether the certificate may be used: trusted by the system for the
+  // host, trusted earlier for this host and port, or accepted now by the
+  // user. strWhy says why not.
+  bool AcceptCertificate(const plat::CTlsPeer& peer, std::string& strWhy);
+  // Writes a line into the activity log.
+  void LogText(const std::string& strText) const;
 
   // --- data connections (FTPDataSocket.cpp) ---
   bool IsPassive() const;
@@ -195,6 +219,26 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   uint32_t m_nServerType = 0;
   std::deque<std::vector<std::string>> m_replyLines;
   std::deque<uint16_t> m_replyCodes;
+
+  // The host address of the connect, parsed: how it is secured, the host
+  // and the port (session thread).
+  CFTPHostAddress m_address;
+  // The control connection runs over TLS (session thread); data
+  // connections then do too.
+  bool m_bTlsControl = false;
+  std::atomic<bool> m_bEncrypted{false};
+  // SHA-256 of the control connection's certificate, which every data
+  // connection must show too.
+  std::string m_strCertFingerprint;
+  // The TLS sessions data connections resume. A TLS 1.3 server may take
+  // each session only once (vsftpd does), so each data connection takes the
+  // newest that the last data connection brought, or else one of the
+  // control connection's (m_spareSessions, taken from it at the first data
+  // connection).
+  plat::TlsSessionPtr m_pResumeSession;
+  std::vector<plat::TlsSessionPtr> m_spareSessions;
+  bool m_bSparesTaken = false;
+  plat::TlsSessionPtr TakeResumeSession();
 
   // Passive address kept between PASV and RETR when REST comes between.
   std::string m_strPassiveHost;

@@ -179,13 +179,16 @@ class LocalServer:
                                              stderr=subprocess.STDOUT,
                                              start_new_session=True)
             try:
-                wait_for_greeting(self.port, self.proc)
+                self._wait_ready()
                 return self
             except ServerError as e:
                 last = e
                 self._kill()
         self.stop()
         raise ServerError("%s did not start: %s\n%s" % (self.name, last, self.output()))
+
+    def _wait_ready(self):
+        wait_for_greeting(self.port, self.proc)
 
     def stop(self):
         self._kill()
@@ -266,6 +269,7 @@ class PyftpdlibServer(LocalServer):
 
     def _command(self, base):
         lo, hi = passive_range()
+        self.pasv_range = (lo, hi)
         return [PYTHON, str(HERE / "run_pyftpdlib.py"), "--root", str(self.root),
                 "--port", str(self.port), "--pasv-min", str(lo), "--pasv-max", str(hi),
                 "--anon-dir", self.ANON_DIR if self.anonymous else "", "--user", self.USER,

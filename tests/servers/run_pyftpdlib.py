@@ -3,6 +3,14 @@
 
   run_pyftpdlib.py --root DIR --port N --pasv-min A --pasv-max B [--anon-dir pub]
                    [--user user --password secret] [--rate BYTES] [--log FILE]
+                   [--certfile PEM [--tls-required] [--cut-data files|after-first] [--refuse-prot]]
+
+With --certfile the server speaks FTP over TLS (pyftpdlib's TLS handler,
+explicit: AUTH TLS, PBSZ, PROT); --tls-required refuses logins and data
+connections that are not encrypted; --cut-data ends data connections
+without TLS's close_notify (as a cut by someone on the way looks) and still
+answers 226: those of downloads ("files"), or every one sent after the first
+data connection of the server ("after-first").
 
 User "user" (password "secret" unless given) has every permission on DIR.
 Anonymous ("anonymous", or "ftp" as many servers also accept) has DIR as home,
@@ -33,6 +41,48 @@ class TestHandler(FTPHandler):
         return FTPHandler.ftp_USER(self, line)
 
 
+def tls_handler(certfile, required, cut, refuse_prot=False):
+    from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+    class CutDTPHandler(TLS_DTPHandler):
+        opened = 0
+
+        def __init__(self, sock, cmd_channel):
+            TLS_DTPHandler.__init__(self, sock, cmd_channel)
+            CutDTPHandler.opened += 1
+            self.number = CutDTPHandler.opened
+
+        def close(self):
+            # Closed as if the TLS session had never been there: a file
+            # sent ("files"), or whatever is sent after the first data
+            # connection ("after-first": the login folder's listing ends as
+            # it should, later listings are cut).
+            sending = not self.receive
+            if sending and ((cut == "files" and self.file_obj is not None) or
+                            (cut == "after-first" and self.number > 1)):
+                self._ssl_established = False
+            TLS_DTPHandler.close(self)
+
+    class TestTLSHandler(TLS_FTPHandler):
+        def ftp_USER(self, line):
+            if line.lower() == "ftp":
+                line = "anonymous"
+            return TLS_FTPHandler.ftp_USER(self, line)
+
+        def ftp_PROT(self, line):
+            if refuse_prot:
+                self.respond("534 Data connections stay in the clear here.")
+                return
+            return TLS_FTPHandler.ftp_PROT(self, line)
+
+    TestTLSHandler.certfile = certfile
+    TestTLSHandler.tls_control_required = required
+    TestTLSHandler.tls_data_required = required
+    if cut:
+        TestTLSHandler.dtp_handler = CutDTPHandler
+    return TestTLSHandler
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
@@ -46,6 +96,10 @@ def main():
     ap.add_argument("--rate", type=int, default=0,
                     help="bytes per second on data connections, listings included (0: no limit)")
     ap.add_argument("--log")
+    ap.add_argument("--certfile", help="certificate and key (PEM): FTP over TLS")
+    ap.add_argument("--tls-required", action="store_true")
+    ap.add_argument("--cut-data", choices=["files", "after-first"])
+    ap.add_argument("--refuse-prot", action="store_true", help="answer PROT with 534")
     args = ap.parse_args()
 
     root = os.path.realpath(args.root)
@@ -63,13 +117,15 @@ def main():
         logging.basicConfig(stream=sys.stderr, level=logging.WARNING)
 
     handler = TestHandler
+    if args.certfile:
+        handler = tls_handler(args.certfile, args.tls_required, args.cut_data, args.refuse_prot)
     handler.authorizer = authorizer
     handler.banner = "pyftpdlib test server ready."
     handler.passive_ports = range(args.pasv_min, args.pasv_max + 1)
     handler.permit_foreign_addresses = False
     handler.timeout = 600
 
-    if args.rate:
+    if args.rate and not args.certfile:
         dtp = ThrottledDTPHandler
         dtp.read_limit = args.rate
         dtp.write_limit = args.rate

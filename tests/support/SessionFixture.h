@@ -34,7 +34,7 @@ class SessionTest : public CoreTest {
   // A passive-mode connect as the folder pane issues it.
   uint32_t Connect(uint16_t nPort, const std::string& strUser = "ann", const std::string& strPass = "pw") {
     TheAppState().m_nCurrentOperation = C::OP_CONNECT;
-    return m_pManager->Connect("127.0.0.1", strUser, strPass, "", nPort, 0, &m_pSession, true,
+    return m_pManager->Connect("ftp://127.0.0.1", strUser, strPass, "", nPort, 0, &m_pSession, true,
                                static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", "");
   }
   // The request has closed: the operation code is back to idle and the

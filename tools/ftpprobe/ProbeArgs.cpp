@@ -4,6 +4,8 @@
 #include <charconv>
 #include <sstream>
 
+#include "platform/Tls.h"
+
 namespace {
 
 bool ParseNumber(const std::string& strText, uint32_t nMin, uint32_t nMax, uint32_t& nValue) {
@@ -19,7 +21,7 @@ bool ParseNumber(const std::string& strText, uint32_t nMin, uint32_t nMax, uint3
 
 // "host", "host:port", "[v6]" or "[v6]:port".
 bool SplitHostPort(const std::string& strText, std::string& strHost, uint32_t& nPort,
-                   std::string& strError) {
+                   std::string& strError, bool* pPortGiven = nullptr) {
   std::string strPort;
   bool bHasPort = false;
   if (!strText.empty() && strText[0] == '[') {
@@ -60,6 +62,7 @@ bool SplitHostPort(const std::string& strText, std::string& strHost, uint32_t& n
     strError = "the port \"" + strPort + "\" is not a number from 1 to 65535";
     return false;
   }
+  if (pPortGiven) *pPortGiven = bHasPort;
   return true;
 }
 
@@ -83,16 +86,28 @@ bool PercentDecode(const std::string& strIn, std::string& strOut) {
   return true;
 }
 
+std::string SiteHostAddress(const CProbeUrl& url, bool bTryTls) {
+  const std::string strPort = url.m_bPortGiven ? ":" + std::to_string(url.m_nPort) : std::string();
+  if (url.m_strScheme == "ftp" && bTryTls) return url.m_strHost;
+  return url.m_strScheme + "://" + url.m_strHost + strPort;
+}
+
 bool ParseProbeUrl(const std::string& strUrl, CProbeUrl& url, std::string& strError) {
-  static const std::string kScheme = "ftp://";
-  if (strUrl.size() < kScheme.size() ||
-      !std::equal(kScheme.begin(), kScheme.end(), strUrl.begin(),
-                  [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); })) {
-    strError = "the address must start with ftp://";
+  CProbeUrl result;
+  std::string strScheme;
+  for (const char* pszScheme : {"ftp", "ftpes", "ftps"}) {
+    const std::string strPrefix = std::string(pszScheme) + "://";
+    if (strUrl.size() >= strPrefix.size() &&
+        std::equal(strPrefix.begin(), strPrefix.end(), strUrl.begin(),
+                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
+      strScheme = pszScheme;
+  }
+  if (strScheme.empty()) {
+    strError = "the address must start with ftp://, ftpes:// or ftps://";
     return false;
   }
-  CProbeUrl result;
-  const std::string strRest = strUrl.substr(kScheme.size());
+  result.m_strScheme = strScheme;
+  const std::string strRest = strUrl.substr(strScheme.size() + 3);
   const auto slash = strRest.find('/');
   std::string strAuthority = strRest.substr(0, slash);
   const std::string strPath = slash == std::string::npos ? "" : strRest.substr(slash);
@@ -121,7 +136,8 @@ bool ParseProbeUrl(const std::string& strUrl, CProbeUrl& url, std::string& strEr
       return false;
     }
   }
-  if (!SplitHostPort(strAuthority, result.m_strHost, result.m_nPort, strError)) return false;
+  if (!SplitHostPort(strAuthority, result.m_strHost, result.m_nPort, strError, &result.m_bPortGiven))
+    return false;
   // "/x" goes to the server as written; a bare "/" names no folder.
   if (!PercentDecode(strPath, result.m_strFolder)) {
     strError = "malformed %-escape in the folder";
@@ -180,6 +196,28 @@ CProbeTable::CProbeTable() {
   AddOption({"--proxy-pass", "P", "password typed into the \"Login Proxy Server\" dialog",
              [](CProbeSetup& s, const std::string& v) {
                s.m_strProxyPassword = v;
+               return std::string();
+             }});
+  AddOption({"--try-tls", "", "with ftp://: try AUTH TLS first and use plain FTP only when the server "
+             "refuses it (what a site's bare host address does)",
+             [](CProbeSetup& s, const std::string&) {
+               s.m_bTryTls = true;
+               return std::string();
+             }});
+  AddOption({"--trust", "FINGERPRINT",
+             "accept the server certificate with this SHA-256 fingerprint (hex, colons optional, any "
+             "case) when the system does not trust it",
+             [](CProbeSetup& s, const std::string& v) {
+               if (!plat::NormaliseFingerprint(v, s.m_strTrust))
+                 return "--trust takes a SHA-256 fingerprint (64 hex digits, colons optional), not \"" + v + "\"";
+               return std::string();
+             }});
+  AddOption({"--trust-file", "FILE",
+             "the file of trusted certificates (as beside a profile): certificates trusted there "
+             "pass, and one accepted by --trust is stored there (Always Trust)",
+             [](CProbeSetup& s, const std::string& v) {
+               if (v.empty()) return std::string("--trust-file needs a file name");
+               s.m_strTrustFile = v;
                return std::string();
              }});
   AddOption({"--log", "", "print every activity log line", [](CProbeSetup& s, const std::string&) {
@@ -311,7 +349,7 @@ bool CProbeTable::Parse(const std::vector<std::string>& arrArgs, CProbeSetup& se
     break;  // the first command
   }
   if (!bHaveUrl) {
-    strError = "no ftp:// address given";
+    strError = "no ftp://, ftpes:// or ftps:// address given";
     return false;
   }
   // Commands, separated by "--".
@@ -356,6 +394,8 @@ std::string CProbeTable::CheckSetup(const CProbeSetup& setup) const {
   if (setup.m_bProxyGiven && (setup.m_nFirewallType < 1 || setup.m_nFirewallType > 4))
     return "--proxy is used only with --firewall 1 to 4";
   const CProbeUrl& url = setup.m_url;
+  if (setup.m_bTryTls && url.m_strScheme != "ftp")
+    return "--try-tls goes with ftp:// addresses (ftpes:// and ftps:// always use TLS)";
   const bool bAnonymousName = url.m_strUser == "anonymous" || url.m_strUser == "ftp";
   if (url.m_bUserGiven && !bAnonymousName && (!url.m_bPasswordGiven || url.m_strPassword.empty()))
     return "user \"" + url.m_strUser + "\" needs a password in the address (ftp://user:password@host)";
@@ -365,7 +405,7 @@ std::string CProbeTable::CheckSetup(const CProbeSetup& setup) const {
 std::string CProbeTable::Usage() const {
   std::ostringstream out;
   out << "Usage:\n"
-         "  ftpprobe [options] ftp://[user[:password]@]host[:port][/folder] [COMMAND [ARGS]...]"
+         "  ftpprobe [options] ftp[es|s]://[user[:password]@]host[:port][/folder] [COMMAND [ARGS]...]"
          " [-- COMMAND [ARGS]...]...\n"
          "  ftpprobe parse TYPE FILE [--today YYYY-MM-DD] [--login PATH] [--work PATH]\n"
          "  ftpprobe --help\n"
@@ -380,6 +420,12 @@ std::string CProbeTable::Usage() const {
          "password log in the same way. Any other user needs a password. The folder after\n"
          "the host is the initial folder, sent to the server exactly as written (\"/x\" is\n"
          "CWD /x); a bare \"/\" names none. The port is 21 unless given.\n"
+         "\n"
+         "ftp:// is plain FTP (with --try-tls: AUTH TLS first, plain only when refused);\n"
+         "ftpes:// is explicit TLS (AUTH TLS, then PBSZ 0 and PROT P), ftps:// implicit TLS\n"
+         "(port 990 unless given). A certificate that the system does not trust for the host\n"
+         "is refused (exit status 1, with the reason) unless --trust names its fingerprint;\n"
+         "its fields are printed as \"CERTIFICATE name: value\" lines.\n"
          "\n"
          "Options:\n";
   for (const auto& o : m_arrOptions) {
@@ -406,7 +452,11 @@ std::string CProbeTable::Usage() const {
          "    also one too short-lived to be drawn\n"
          "  \"MESSAGE: text\": a message box (further lines of its text follow as they are)\n"
          "  \"DIALOG: name\": a dialog was asked for; \"Login Proxy Server\" is answered with\n"
-         "    --proxy-user and --proxy-pass (OK only when, for types 1 and 2, both are given)\n"
+         "    --proxy-user and --proxy-pass (OK only when, for types 1 and 2, both are given);\n"
+         "    \"Server Certificate\" with Trust Once (Always Trust with --trust-file) when its\n"
+         "    fingerprint is the one --trust gives, otherwise Cancel\n"
+         "  \"CERTIFICATE name: value\": the fields of that question (server, subject, issuer,\n"
+         "    validFrom, validTo, fingerprint, reason)\n"
          "\n"
          "Questions: yes/no message boxes are answered by --answer (default yes), OK boxes\n"
          "with OK, retry/cancel boxes with Cancel and abort/retry/ignore boxes with Abort.\n"

@@ -1,6 +1,6 @@
 // The command line of ftpprobe's session mode:
 //
-//   ftpprobe [options] ftp://[user[:password]@]host[:port][/folder] [COMMAND [ARGS]... [-- COMMAND ...]]
+//   ftpprobe [options] ftp[es|s]://[user[:password]@]host[:port][/folder] [COMMAND [ARGS]... [-- COMMAND ...]]
 //
 // Options and commands live in one table (CProbeTable) so that further
 // command sets (transfers, for example) add their own rows without
@@ -19,8 +19,10 @@ class CProbeRun;
 // The parts of an ftp:// address. User, password and folder are
 // percent-decoded; the host is taken as written (IPv6 brackets removed).
 struct CProbeUrl {
+  std::string m_strScheme = "ftp";  // "ftp", "ftpes" (explicit TLS) or "ftps" (implicit TLS)
   std::string m_strHost;
   uint32_t m_nPort = 21;
+  bool m_bPortGiven = false;
   std::string m_strUser;      // empty when the address names none
   std::string m_strPassword;  // never printed
   bool m_bUserGiven = false;
@@ -28,7 +30,12 @@ struct CProbeUrl {
   std::string m_strFolder;  // initial folder as the server gets it; "" = none
 };
 
-// Parses an ftp:// address. On failure strError says why without
+// The host address field a site would hold for the address: "ftp://host"
+// (plain FTP only; with bTryTls the bare host, which tries AUTH TLS),
+// "ftpes://host" or "ftps://host", with ":port" when the address gave one.
+std::string SiteHostAddress(const CProbeUrl& url, bool bTryTls);
+
+// Parses an ftp://, ftpes:// or ftps:// address. On failure strError says why without
 // repeating the password.
 bool ParseProbeUrl(const std::string& strUrl, CProbeUrl& url, std::string& strError);
 // Decodes %XX sequences; false for a malformed one.
@@ -51,6 +58,9 @@ struct CProbeSetup {
   std::string m_strProxyUser;
   std::string m_strProxyPassword;
   bool m_bProxyGiven = false;
+  bool m_bTryTls = false;        // ftp:// tries AUTH TLS, plain when refused
+  std::string m_strTrust;        // --trust: SHA-256 fingerprint accepted ("AB:CD:...")
+  std::string m_strTrustFile;    // --trust-file: the file of trusted certificates
   bool m_bLog = false;
   bool m_bStatus = false;
   std::string m_strAnswer = "yes";

@@ -9,6 +9,7 @@
 #include "app/FTPAppState.h"
 #include "app/FTPFile.h"
 #include "session/FTPRemoteManager.h"
+#include "session/FTPSecurity.h"
 
 namespace {
 
@@ -88,6 +89,8 @@ bool CProbeRun::Start() {
   m_pBackend->SetDialogHandler([this](plat::CDialogRequest& request) { return AnswerDialog(request); });
   SetDialogAnswer("Login Proxy Server",
                   [this](plat::CDialogRequest& request) { return AnswerProxyLogin(request); });
+  SetDialogAnswer(CERT_DIALOG, [this](plat::CDialogRequest& request) { return AnswerCertificate(request); });
+  TheAppState().SetTrustStorePath(m_setup.m_strTrustFile);
 
   CFTPAppState& app = TheAppState();
   app.m_pSettings = &m_settings;
@@ -181,7 +184,7 @@ bool CProbeRun::Connect() {
     return false;
 
   const bool bOk = RunRequest(OP_CONNECT, "connect", [&](CFTPManager& manager) {
-    return manager.Connect(url.m_strHost, strUser, strPassword, url.m_strFolder, url.m_nPort, 0,
+    return manager.Connect(SiteHostAddress(url, m_setup.m_bTryTls), strUser, strPassword, url.m_strFolder, url.m_nPort, 0,
                            &m_pSession, bUseFirewall, nType, strProxyAddress, nProxyPort,
                            strProxyUser, strProxyPassword);
   });
@@ -339,6 +342,20 @@ int CProbeRun::AnswerProxyLogin(plat::CDialogRequest& request) {
                    (!bNeedsLogin ||
                     (!request.fields["userid"].empty() && !request.fields["password"].empty()));
   return bOk ? plat::IDOK : plat::IDCANCEL;
+}
+
+int CProbeRun::AnswerCertificate(plat::CDialogRequest& request) {
+  // The fields as the dialog shows them, so that a user can check the
+  // fingerprint and pass it with --trust.
+  for (const char* pszField : {"server", "subject", "issuer", "validFrom", "validTo", "fingerprint", "reason"})
+    ProbeOut().Line(std::string("CERTIFICATE ") + pszField + ": " + request.fields[pszField]);
+  const std::string& strFingerprint = request.fields["fingerprint"];
+  if (!m_setup.m_strTrust.empty() && strFingerprint == m_setup.m_strTrust)
+    return m_setup.m_strTrustFile.empty() ? CERT_TRUST_ONCE : CERT_TRUST_ALWAYS;
+  ProbeOut().Error("the certificate of " + request.fields["server"] + " was refused: " + request.fields["reason"] +
+                   (m_setup.m_strTrust.empty() ? " (--trust FINGERPRINT accepts it)"
+                                               : " (its fingerprint is not the one given with --trust)"));
+  return plat::IDCANCEL;
 }
 
 void CProbeRun::OnStatusChanged(int nSlot, const std::string& strText) {

@@ -68,6 +68,7 @@ class CProbeRun : public CFTPConstants {
   int AnswerMessageBox(const std::string& strText, unsigned nStyle);
   int AnswerDialog(plat::CDialogRequest& request);
   int AnswerProxyLogin(plat::CDialogRequest& request);
+  int AnswerCertificate(plat::CDialogRequest& request);
   void OnStatusChanged(int nSlot, const std::string& strText);
   void PressStop(bool bDisconnect);
   void OnLogMessage(plat::UINT nMsg, std::unique_ptr<plat::CMsgPayload> pPayload);

@@ -229,7 +229,8 @@ CFTPRemoteManager* ConnectSecond(CProbeRun& run, const std::string& strUrl) {
   const bool bPassive = run.GetSetup().m_bPassive;
   CFTPRemoteManager* pSession = nullptr;
   const bool bOk = run.RunRequest(CFTPConstants::OP_CONNECT, "connect " + url.m_strHost, [&](CFTPManager& m) {
-    return m.Connect(url.m_strHost, strUser, strPassword, url.m_strFolder, url.m_nPort, 0, &pSession,
+    return m.Connect(SiteHostAddress(url, run.GetSetup().m_bTryTls), strUser, strPassword, url.m_strFolder,
+                     url.m_nPort, 0, &pSession,
                      bPassive, bPassive ? CFTPConstants::FIREWALL_PASV : 0, "", 0, "", "");
   });
   if (!bOk || !pSession || !run.GetManager().HasSession(pSession)) {

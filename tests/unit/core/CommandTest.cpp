@@ -86,9 +86,10 @@ TEST(CommandSender, CommandWordsOfTheTable) {
       {RM::CMD_MKD, "MKD"},   {RM::CMD_LIST, "LIST"},  {RM::CMD_OPEN, "OPEN"},
       {RM::CMD_SITE, "SITE"}, {RM::CMD_CWD_INITIAL, "CWD"}, {RM::CMD_REST, "REST"},
       {RM::CMD_SYST, "SYST"}, {RM::CMD_PASV, "PASV"},
+      {RM::CMD_AUTH, "AUTH"}, {RM::CMD_PBSZ, "PBSZ"},  {RM::CMD_PROT, "PROT"},
   };
   for (const auto& [nCommand, pWord] : rows) EXPECT_STREQ(RM::CommandWord(nCommand), pWord) << nCommand;
-  EXPECT_EQ(RM::CommandWord(23), nullptr);
+  EXPECT_EQ(RM::CommandWord(26), nullptr);
   EXPECT_EQ(RM::CommandWord(-1), nullptr);
 }
 

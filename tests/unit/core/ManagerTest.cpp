@@ -116,7 +116,7 @@ TEST_F(ManagerTest, RequestEndDeletesOtherCallerData) {
   std::atomic<int> nDestroyed{0};
   auto* pData = new CWatchedDirData(&nDestroyed);
   TheAppState().m_nCurrentOperation = C::OP_CONNECT;
-  ASSERT_NE(m_pManager->Connect("127.0.0.1", "ann", "pw", "", server.Port(), reinterpret_cast<intptr_t>(pData),
+  ASSERT_NE(m_pManager->Connect("ftp://127.0.0.1", "ann", "pw", "", server.Port(), reinterpret_cast<intptr_t>(pData),
                                 &m_pSession, true, static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", ""),
             0u);
   ASSERT_TRUE(WaitRequestEnd());
