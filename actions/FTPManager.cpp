@@ -477,7 +477,8 @@ bool CFTPManager::RemoveHead(CFTPRemoteManager* pSession, bool bDelete) {
 bool CFTPManager::MoveHead(CFTPRemoteManager* pFrom, CFTPRemoteManager* pTo) {
   plat::CSingleLock lock(m_lock);
   CFTPAction* pAction = pFrom->m_queue.GetHead();
-  pFrom->m_pCurAction = nullptr;
+  // pFrom's current action is its own thread's: the session that hands
+  // over clears it itself.
   if (!InList(pTo)) {
     // The other session has ended (its control connection was lost, say).
     // The action stays here, and this session's next run finds it on the

@@ -393,6 +393,7 @@ void HandOver(CFTPRemoteManager& session, CFTPRemoteManager* pTo) {
   session.m_pListenSocket->Close();
   session.m_pDataSocket->Close();
   session.m_pManager->MoveHead(&session, pTo);
+  session.m_pCurAction = nullptr;
   session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
 }
 

@@ -78,6 +78,7 @@ void StartExploreSource(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
 // a copy between two sites, and back).
 void HandOver(CFTPRemoteManager& session, CFTPRemoteManager* pTo) {
   session.m_pManager->MoveHead(&session, pTo);
+  session.m_pCurAction = nullptr;
   session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/ui/FTPAppObject.h"
 #include "platform/wx/WxBackend.h"
+#include "session/ui/FTPCertificateDlg.h"
 
 namespace {
 
@@ -16,7 +17,10 @@ class CFTPWxApp : public wxApp {
   bool OnInit() override {
     // The command line is the application object's (a profile path and
     // --no-splash); wx's own parser would refuse a path.
-    plat::SetUiBackend(std::make_shared<plat::CWxBackend>());
+    auto pBackend = std::make_shared<plat::CWxBackend>();
+    // The certificate question of secure connections is a dialog of ours.
+    RegisterCertificateDialog(*pBackend);
+    plat::SetUiBackend(pBackend);
     std::vector<std::string> arrArgs;
     for (int i = 1; i < argc; ++i) arrArgs.push_back(argv[i].utf8_string());
     m_pApp = std::make_unique<CFTPApp>();

@@ -20,6 +20,7 @@
 #include "platform/Window.h"
 #include "profile/FTPProfile.h"
 #include "resources/ui/FTPImages.h"
+#include "session/FTPTrustStore.h"
 
 #ifndef BRISENDAL_WEB_PAGE
 #define BRISENDAL_WEB_PAGE ""
@@ -98,6 +99,10 @@ bool CFTPApp::InitInstance(const std::vector<std::string>& arrArgs) {
   }
   m_bProfileLoaded = true;
   state.m_pSettings = m_pProfile.get();
+  // Certificates the user chose to trust always are kept beside the profile.
+  std::string strProfilePath;
+  if (m_pProfile->GetProfilePath(strProfilePath))
+    state.SetTrustStorePath(CFTPTrustStore::PathBeside(strProfilePath));
 
   // 6. The splash follows the command line.
   CSplashWnd::EnableSplashScreen(line.m_bShowSplash);
