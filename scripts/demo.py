@@ -27,7 +27,10 @@ TOP = Path(__file__).resolve().parent.parent
 SERVER = TOP / "tests" / "servers" / "run_pyftpdlib.py"
 HOST = "127.0.0.1"
 SITE_LABEL = "Brisendal Demo Server"
-USER, PASSWORD = "user", "secret"
+# The demo server's named account; the password is a setting (default
+# "secret"), never anything but a loopback demonstration's.
+USER = "user"
+PASSWORD = os.environ.get("BRISENDAL_DEMO_PASSWORD", "secret")
 START_TIMEOUT = 10.0
 
 SAMPLE_FILES = {
