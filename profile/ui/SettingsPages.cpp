@@ -54,6 +54,27 @@ void CSettingsPage::OnShowPage() {
   LoadSettings();
 }
 
+void CSettingsPage::AddSwitch(wxSizer* pSizer, int nId, const char* pszLabel, bool CFTPSettings::*pSetting) {
+  auto* pBox = new wxCheckBox(this, nId, pszLabel);
+  pSizer->Add(pBox, 0, wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  m_switches.push_back({pSetting, pBox, false});
+}
+
+void CSettingsPage::LoadSwitches() {
+  for (CSwitch& sw : m_switches) {
+    sw.bValue = m_settings.*sw.pSetting;
+    sw.pBox->SetValue(sw.bValue);
+  }
+}
+
+void CSettingsPage::ReadSwitches() {
+  for (CSwitch& sw : m_switches) sw.bValue = sw.pBox->GetValue();
+}
+
+void CSettingsPage::StoreSwitches() const {
+  for (const CSwitch& sw : m_switches) m_settings.*sw.pSetting = sw.bValue;
+}
+
 // --------------------------------------------------------------- General
 
 CSettingsPageGeneral::CSettingsPageGeneral(wxWindow* pParent, CFTPSettings& settings)
@@ -62,43 +83,28 @@ CSettingsPageGeneral::CSettingsPageGeneral(wxWindow* pParent, CFTPSettings& sett
   auto* pGrid = TwoColumns();
   m_pEmail = AddLabelledBox(this, pGrid, "Your E-Mail &Address : ", IDC_EMAIL);
   pTop->Add(pGrid, 0, wxEXPAND | wxALL, 12);
-  m_pLogCommand = new wxCheckBox(this, IDC_LOG_COMMAND, "Log Command &Sent To Host");
-  m_pLogResponse = new wxCheckBox(this, IDC_LOG_RESPONSE, "Log Response &Received From Host");
-  m_pLogHostAddress = new wxCheckBox(this, IDC_LOG_HOST_ADDRESS, "Log &Host  Address");
-  m_pAutoExplore = new wxCheckBox(this, IDC_AUTO_EXPLORE, "Auto &Explore Remote Folder When Selected");
-  for (wxCheckBox* pBox : {m_pLogCommand, m_pLogResponse, m_pLogHostAddress, m_pAutoExplore})
-    pTop->Add(pBox, 0, wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  AddSwitch(pTop, IDC_LOG_COMMAND, "Log Command &Sent To Host", &CFTPSettings::m_bLogCommand);
+  AddSwitch(pTop, IDC_LOG_RESPONSE, "Log Response &Received From Host", &CFTPSettings::m_bLogResponse);
+  AddSwitch(pTop, IDC_LOG_HOST_ADDRESS, "Log &Host  Address", &CFTPSettings::m_bLogHostAddress);
+  AddSwitch(pTop, IDC_AUTO_EXPLORE, "Auto &Explore Remote Folder When Selected", &CFTPSettings::m_bAutoExplore);
   SetSizer(pTop);
 }
 
 void CSettingsPageGeneral::LoadSettings() {
   m_strEmail = m_settings.m_strEmail;
-  m_bLogCommand = m_settings.m_bLogCommand;
-  m_bLogResponse = m_settings.m_bLogResponse;
-  m_bLogHostAddress = m_settings.m_bLogHostAddress;
-  m_bAutoExplore = m_settings.m_bAutoExplore;
   m_pEmail->ChangeValue(FromUtf8(m_strEmail));
-  m_pLogCommand->SetValue(m_bLogCommand);
-  m_pLogResponse->SetValue(m_bLogResponse);
-  m_pLogHostAddress->SetValue(m_bLogHostAddress);
-  m_pAutoExplore->SetValue(m_bAutoExplore);
+  LoadSwitches();
 }
 
 bool CSettingsPageGeneral::ReadControls() {
   m_strEmail = ToUtf8(m_pEmail->GetValue());
-  m_bLogCommand = m_pLogCommand->GetValue();
-  m_bLogResponse = m_pLogResponse->GetValue();
-  m_bLogHostAddress = m_pLogHostAddress->GetValue();
-  m_bAutoExplore = m_pAutoExplore->GetValue();
+  ReadSwitches();
   return true;
 }
 
 void CSettingsPageGeneral::StoreSettings() {
   m_settings.m_strEmail = m_strEmail;
-  m_settings.m_bLogCommand = m_bLogCommand;
-  m_settings.m_bLogResponse = m_bLogResponse;
-  m_settings.m_bLogHostAddress = m_bLogHostAddress;
-  m_settings.m_bAutoExplore = m_bAutoExplore;
+  StoreSwitches();
 }
 
 // ------------------------------------------------------ Auto Mode Template
@@ -178,46 +184,23 @@ void CSettingsPageTemplate::StoreSettings() { m_settings.m_arrTextExtensions = m
 CSettingsPageConfirmation::CSettingsPageConfirmation(wxWindow* pParent, CFTPSettings& settings)
     : CSettingsPage(pParent, settings, "Confirmation") {
   auto* pTop = new wxBoxSizer(wxVERTICAL);
-  m_pDelete = new wxCheckBox(this, IDC_CONFIRM_DELETE, "&Delete Confirmation");
-  m_pMove = new wxCheckBox(this, IDC_CONFIRM_MOVE, "&Move Confirmation");
-  m_pCopy = new wxCheckBox(this, IDC_CONFIRM_COPY, "&Copy Confirmation");
-  m_pDisconnect = new wxCheckBox(this, IDC_CONFIRM_DISCONNECT, "Disco&nnect Confirmation");
-  m_pStop = new wxCheckBox(this, IDC_CONFIRM_STOP, "&Stop Confirmation");
   pTop->AddSpacer(12);
-  for (wxCheckBox* pBox : {m_pDelete, m_pMove, m_pCopy, m_pDisconnect, m_pStop})
-    pTop->Add(pBox, 0, wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  AddSwitch(pTop, IDC_CONFIRM_DELETE, "&Delete Confirmation", &CFTPSettings::m_bConfirmDelete);
+  AddSwitch(pTop, IDC_CONFIRM_MOVE, "&Move Confirmation", &CFTPSettings::m_bConfirmMove);
+  AddSwitch(pTop, IDC_CONFIRM_COPY, "&Copy Confirmation", &CFTPSettings::m_bConfirmCopy);
+  AddSwitch(pTop, IDC_CONFIRM_DISCONNECT, "Disco&nnect Confirmation", &CFTPSettings::m_bConfirmDisconnect);
+  AddSwitch(pTop, IDC_CONFIRM_STOP, "&Stop Confirmation", &CFTPSettings::m_bConfirmStop);
   SetSizer(pTop);
 }
 
-void CSettingsPageConfirmation::LoadSettings() {
-  m_bConfirmDelete = m_settings.m_bConfirmDelete;
-  m_bConfirmMove = m_settings.m_bConfirmMove;
-  m_bConfirmCopy = m_settings.m_bConfirmCopy;
-  m_bConfirmDisconnect = m_settings.m_bConfirmDisconnect;
-  m_bConfirmStop = m_settings.m_bConfirmStop;
-  m_pDelete->SetValue(m_bConfirmDelete);
-  m_pMove->SetValue(m_bConfirmMove);
-  m_pCopy->SetValue(m_bConfirmCopy);
-  m_pDisconnect->SetValue(m_bConfirmDisconnect);
-  m_pStop->SetValue(m_bConfirmStop);
-}
+void CSettingsPageConfirmation::LoadSettings() { LoadSwitches(); }
 
 bool CSettingsPageConfirmation::ReadControls() {
-  m_bConfirmDelete = m_pDelete->GetValue();
-  m_bConfirmMove = m_pMove->GetValue();
-  m_bConfirmCopy = m_pCopy->GetValue();
-  m_bConfirmDisconnect = m_pDisconnect->GetValue();
-  m_bConfirmStop = m_pStop->GetValue();
+  ReadSwitches();
   return true;
 }
 
-void CSettingsPageConfirmation::StoreSettings() {
-  m_settings.m_bConfirmDelete = m_bConfirmDelete;
-  m_settings.m_bConfirmMove = m_bConfirmMove;
-  m_settings.m_bConfirmCopy = m_bConfirmCopy;
-  m_settings.m_bConfirmDisconnect = m_bConfirmDisconnect;
-  m_settings.m_bConfirmStop = m_bConfirmStop;
-}
+void CSettingsPageConfirmation::StoreSettings() { StoreSwitches(); }
 
 // ---------------------------------------------------------------- Firewall
 

@@ -16,6 +16,7 @@ class wxButton;
 class wxCheckBox;
 class wxListBox;
 class wxRadioButton;
+class wxSizer;
 class wxTextCtrl;
 
 class CSettingsPage : public wxPanel {
@@ -35,9 +36,25 @@ class CSettingsPage : public wxPanel {
 
  protected:
   virtual void LoadSettings() = 0;
+
+  // Check boxes that each stand for one switch of the settings, one to
+  // one, with no check: the page's copy of each is loaded from the
+  // settings into its box, read back from the box and stored.
+  // AddSwitch puts a new box below the others in pSizer.
+  void AddSwitch(wxSizer* pSizer, int nId, const char* pszLabel, bool CFTPSettings::*pSetting);
+  void LoadSwitches();
+  void ReadSwitches();
+  void StoreSwitches() const;
+
   CFTPSettings& m_settings;
 
  private:
+  struct CSwitch {
+    bool CFTPSettings::*pSetting;
+    wxCheckBox* pBox;
+    bool bValue;
+  };
+  std::vector<CSwitch> m_switches;
   const char* m_pszTitle;
   bool m_bShown = false;
 };
@@ -60,9 +77,7 @@ class CSettingsPageGeneral : public CSettingsPage {
 
  private:
   std::string m_strEmail;
-  bool m_bLogCommand = false, m_bLogResponse = false, m_bLogHostAddress = false, m_bAutoExplore = false;
   wxTextCtrl* m_pEmail;
-  wxCheckBox *m_pLogCommand, *m_pLogResponse, *m_pLogHostAddress, *m_pAutoExplore;
 };
 
 // "Auto Mode Template": the extensions transferred as text, in a sorted
@@ -108,10 +123,6 @@ class CSettingsPageConfirmation : public CSettingsPage {
  protected:
   void LoadSettings() override;
 
- private:
-  bool m_bConfirmDelete = false, m_bConfirmMove = false, m_bConfirmCopy = false, m_bConfirmDisconnect = false,
-       m_bConfirmStop = false;
-  wxCheckBox *m_pDelete, *m_pMove, *m_pCopy, *m_pDisconnect, *m_pStop;
 };
 
 // "Firewall": the proxy server, its login, the firewall type and the
