@@ -544,6 +544,9 @@ bool CFTPFolderView::SelectPath(const std::string& strPathIn) {
   }
   m_pTree->SelectItem(cur);
   m_pTree->EnsureVisible(cur);
+  // The user asked for this node: it comes into effect now, not after the
+  // delay that only spares quick moves through the tree.
+  BringSelectionIntoEffect();
   return true;
 }
 
@@ -585,14 +588,18 @@ void CFTPFolderView::RefreshAllLocal() {
 // ---------------------------------------------------------------- commands
 
 bool CFTPFolderView::IsPaneCommandEnabled(int nID) {
-  if (IsBusy()) return false;
+  // The commands of the selection wait while anything runs, editing a
+  // name included.
+  if (TheAppState().m_nCurrentOperation != OP_IDLE) return false;
   const wxTreeItemId sel = m_pTree->GetSelection();
   const CFTPVI* pItem = GetItem(sel);
   if (!pItem) return false;
   switch (nID) {
-    case cmd::ID_CONNECT_EXPLORE: return IsRemoteNodeKind(pItem->GetKind());
-    case cmd::ID_DISCONNECT: return GetSessionOfSite(FindSiteNode(sel)) != nullptr;
-    default: return true;
+    case cmd::ID_CONNECT_EXPLORE: return !pItem->IsLocalContainer() && !pItem->IsExplored();
+    case cmd::ID_DISCONNECT:
+      return m_bInitialized && pItem->GetKind() == CFTPVI::Site && pItem->IsConnected() &&
+             GetSessionOfSite(sel) != nullptr;
+    default: return true;  // the tree's editing commands decide for themselves
   }
 }
 

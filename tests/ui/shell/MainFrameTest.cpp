@@ -437,8 +437,8 @@ TEST_F(MainFrameTest, CommandsOfTheSelectionGoToTheActivePane) {
   ASSERT_TRUE(pTree->SelectPath("C:"));
   shelltest::PressKey(WXK_DELETE);
   shelltest::PressKey(WXK_F2);
-  shelltest::PressKey('D', wxMOD_CONTROL);
-  EXPECT_EQ(pTree->GetReceivedCommands(), (std::vector<int>{cmd::ID_DELETE, cmd::ID_RENAME, cmd::ID_DISCONNECT}));
+  shelltest::PressKey('D', wxMOD_CONTROL);  // disabled: a drive is no connected site
+  EXPECT_EQ(pTree->GetReceivedCommands(), (std::vector<int>{cmd::ID_DELETE, cmd::ID_RENAME}));
   // In the content pane, with a row selected.
   shelltest::PressKey('2', wxMOD_ALT);
   ASSERT_GT(pContent->GetList()->GetItemCount(), 0);
@@ -446,7 +446,7 @@ TEST_F(MainFrameTest, CommandsOfTheSelectionGoToTheActivePane) {
   shelltest::PressKey('C', wxMOD_CONTROL);
   shelltest::PressKey('V', kCtrlShift);
   EXPECT_EQ(pContent->GetReceivedCommands(), (std::vector<int>{cmd::ID_EDIT_COPY, cmd::ID_VIEW_REMOTE_TEXT}));
-  EXPECT_EQ(pTree->GetReceivedCommands().size(), 3u);
+  EXPECT_EQ(pTree->GetReceivedCommands().size(), 2u);
   // The log pane takes none of them: they are disabled there.
   shelltest::PressKey('3', wxMOD_ALT);
   EXPECT_FALSE(m_pFrame->IsCommandEnabled(cmd::ID_DELETE));
