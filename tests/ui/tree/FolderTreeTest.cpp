@@ -1,0 +1,351 @@
+// The folder tree in the running program, with real input (XTest) and real
+// servers on loopback (pyftpdlib with a user login, vsftpd anonymous): the
+// top node's children in sibling order with their place-holders, connecting
+// a site by selection (Auto Explore, after the delay) and by Enter, the
+// overlays while connecting and exploring, nested remote folders, Disconnect
+// with its question, a failed connect that leaves the place-holder, a folder
+// that vanishes on the server between two explores, SelectPath for local and
+// remote paths, F5 and the refusals while a request runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "app/FTPAppState.h"
+#include "app/ui/FTPCommandTable.h"
+#include "explorer/FTPVI.h"
+#include "explorer/ui/FTPFolderContentView.h"
+#include "explorer/ui/FTPFolderView.h"
+#include "profile/FTPProfile.h"
+#include "resources/ui/FTPImages.h"
+#include "tests/ui/support/AppRun.h"
+#include "tests/ui/support/ShellTest.h"
+#include "tests/ui/support/UiTest.h"
+#include "tests/ui/tree/RealFtpServer.h"
+
+namespace fs = std::filesystem;
+using treetest::CRealFtpServer;
+
+namespace {
+
+constexpr const char* kPySite = "Loopback Py";
+constexpr const char* kVsSite = "Loopback Vs";
+constexpr const char* kDeadSite = "Loopback Dead";
+constexpr int kRemoteMs = 15000;
+
+void MakeFile(const fs::path& path, size_t nSize) {
+  fs::create_directories(path.parent_path());
+  shelltest::WriteFile(path.string(), std::string(nSize, 'x'));
+}
+
+class FolderTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_strDir = shelltest::TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_root = fs::path(m_strDir) / "root";
+    fs::create_directories(m_root / "alpha" / "beta" / "gamma");
+    fs::create_directories(m_root / "stay");
+    fs::create_directories(m_root / "vanish");
+    MakeFile(m_root / "readme.txt", 1234);
+    MakeFile(m_root / "alpha" / "beta" / "deep.txt", 7);
+  }
+  void TearDown() override {
+    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    if (m_run.HasFrame()) EXPECT_TRUE(m_run.CloseAndExit());
+  }
+
+  // Starts the program on a profile with the loopback sites at the top.
+  void StartProgram(bool bAutoExplore, uint16_t nPyPort, uint16_t nVsPort) {
+    const std::string strProfile = m_strDir + "/Brisendal.dat";
+    const uint16_t nDeadPort = CRealFtpServer::FreePort();
+    shelltest::WriteProfile(strProfile, [&](CFTPProfile& profile) {
+      profile.m_bAutoExplore = bAutoExplore;
+      profile.AddSite(std::make_unique<CFTPSite>(kPySite, "127.0.0.1", false, "user", "secret", "", nPyPort, ""));
+      profile.AddSite(std::make_unique<CFTPSite>(kVsSite, "127.0.0.1", false, "", nVsPort, ""));
+      profile.AddSite(std::make_unique<CFTPSite>(kDeadSite, "127.0.0.1", false, "user", "secret", "", nDeadPort, ""));
+    });
+    ASSERT_TRUE(m_run.Start(strProfile));
+    m_pTree = m_run.Frame()->GetFolderView();
+    m_pContent = m_run.Frame()->GetContentView();
+    ASSERT_TRUE(shelltest::FocusWindow(m_pTree->GetTree()));
+  }
+
+  wxTreeItemId Node(const std::string& strPath) { return m_pTree->FindNodeByPath(strPath); }
+  CFTPVI* Item(const std::string& strPath) { return m_pTree->GetItem(Node(strPath)); }
+  std::vector<std::string> ChildNames(const wxTreeItemId& id) {
+    std::vector<std::string> arr;
+    for (const wxTreeItemId& child : m_pTree->GetChildNodes(id)) arr.push_back(m_pTree->GetItem(child)->GetName());
+    return arr;
+  }
+  std::vector<std::string> FileNames(const CFTPVI* pItem) {
+    std::vector<std::string> arr;
+    if (pItem && pItem->GetChildren())
+      for (const auto& pFile : *pItem->GetChildren()) arr.push_back(pFile->GetName());
+    return arr;
+  }
+  void ClickNode(const wxTreeItemId& id) {
+    m_pTree->GetTree()->EnsureVisible(id);
+    shelltest::Settle(50);
+    wxRect rc;
+    ASSERT_TRUE(m_pTree->GetTree()->GetBoundingRect(id, rc, true));
+    const wxPoint pt = m_pTree->GetTree()->ClientToScreen(wxPoint(rc.x + rc.width / 2, rc.y + rc.height / 2));
+    uitest::ClickAt(pt);
+    shelltest::Settle(30);
+  }
+  bool Idle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
+  // Waits for the request of the node to end, noting the overlays seen on
+  // the way (the item's and the node's image).
+  bool WaitDone(const std::string& strPath, std::set<int>* pOverlays = nullptr, int nMs = kRemoteMs) {
+    return shelltest::RunUntil(
+        [&] {
+          const wxTreeItemId id = Node(strPath);
+          const CFTPVI* pItem = m_pTree->GetItem(id);
+          if (pOverlays && pItem && pItem->GetOverlay() != 0 &&
+              m_pTree->GetTree()->GetItemImage(id) == res::ui::ItemImageIndex(pItem->GetImage(), pItem->GetOverlay()))
+            pOverlays->insert(pItem->GetOverlay());
+          return Idle() && pItem && pItem->GetOverlay() == 0 && !m_pTree->IsSelectionPending();
+        },
+        nMs);
+  }
+  bool HasOnlyPlaceholder(const std::string& strPath) {
+    const std::vector<std::string> arr = ChildNames(Node(strPath));
+    return arr.size() == 1 && arr[0] == "/" && !Item(strPath)->IsExplored() && m_pTree->GetTree()->ItemHasChildren(Node(strPath));
+  }
+
+  std::string m_strDir;
+  fs::path m_root;
+  shelltest::CAppRun m_run;
+  CFTPFolderView* m_pTree = nullptr;
+  CFTPFolderContentView* m_pContent = nullptr;
+};
+
+TEST_F(FolderTreeTest, TheTopNodeHoldsDrivesSiteFoldersAndSitesInOrderWithPlaceholders) {
+  StartProgram(false, 1, 1);
+  const wxTreeItemId root = m_pTree->GetRootNode();
+  const CFTPVI* pRoot = m_pTree->GetItem(root);
+  ASSERT_NE(pRoot, nullptr);
+  EXPECT_EQ(pRoot->GetName(), "Brisendal");
+  EXPECT_EQ(m_pTree->GetItemPath(root), "");
+  EXPECT_TRUE(m_pTree->GetTree()->IsExpanded(root));
+  std::vector<uint16_t> arrKinds;
+  for (const wxTreeItemId& child : m_pTree->GetChildNodes(root)) arrKinds.push_back(m_pTree->GetItem(child)->GetKind());
+  ASSERT_GE(arrKinds.size(), 4u);
+  EXPECT_TRUE(CFTPVI::IsDriveKind(arrKinds[0])) << "drive C: first";
+  EXPECT_TRUE(std::is_sorted(arrKinds.begin(), arrKinds.end())) << "drives, then site folders, then sites";
+  // The sites in their order, by name without letter case.
+  const std::vector<std::string> arrNames = ChildNames(root);
+  const std::vector<std::string> arrSites(arrNames.end() - 3, arrNames.end());
+  EXPECT_EQ(arrSites, (std::vector<std::string>{kDeadSite, kPySite, kVsSite}));
+  // Drives and sites carry the place-holder; site folders their sites.
+  EXPECT_TRUE(HasOnlyPlaceholder(kPySite));
+  const wxTreeItemId drive = Node("C:");
+  ASSERT_TRUE(drive.IsOk());
+  EXPECT_EQ(m_pTree->GetItemPath(drive), "C:");
+  EXPECT_EQ(m_pTree->GetTree()->GetItemImage(drive), res::ui::ItemImageIndex(m_pTree->GetItem(drive)->GetImage(), 0));
+  EXPECT_EQ(m_pTree->GetTree()->GetItemImage(Node(kPySite)), res::ui::ItemImageIndex(16, 0)) << "a site not explored";
+  for (const wxTreeItemId& child : m_pTree->GetChildNodes(root)) {
+    const CFTPVI* pItem = m_pTree->GetItem(child);
+    if (pItem->GetKind() == CFTPVI::SiteFolder) {
+      EXPECT_TRUE(pItem->AreSubfoldersListed()) << pItem->GetName();
+      EXPECT_FALSE(m_pTree->GetChildNodes(child).empty()) << pItem->GetName();
+    }
+  }
+  // Local folders are read one level ahead when their drive is explored.
+  fs::create_directories(fs::path(shelltest::DriveC()) / "ahead" / "inner");
+  ASSERT_TRUE(m_pTree->SelectPath("C:"));
+  const wxTreeItemId ahead = Node("C:/ahead");
+  ASSERT_TRUE(ahead.IsOk());
+  EXPECT_EQ(ChildNames(ahead), (std::vector<std::string>{"inner"}));
+  EXPECT_TRUE(m_pTree->GetTree()->ItemHasChildren(ahead));
+  uitest::Screenshot(m_run.Frame(), "tree-top-node");
+}
+
+TEST_F(FolderTreeTest, SelectingASiteConnectsAfterTheDelayAndNestedFoldersExploreWithOverlays) {
+  CRealFtpServer server(CRealFtpServer::EKind::Pyftpdlib, m_root.string(), m_strDir + "/py");
+  ASSERT_TRUE(server.Start());
+  StartProgram(true, server.Port(), 1);
+  ClickNode(Node(kPySite));
+  ASSERT_EQ(m_pTree->GetSelectedPath(), kPySite);
+  EXPECT_TRUE(m_pTree->IsSelectionPending()) << "the selection comes into effect after 500 ms";
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(m_run.Frame()->GetTitle().utf8_string(), std::string("Brisendal - ") + kPySite);
+  std::set<int> overlays;
+  ASSERT_TRUE(WaitDone(kPySite, &overlays));
+  EXPECT_EQ(overlays, (std::set<int>{CFTPVI::OVERLAY_CONNECTING}));
+  const CFTPVI* pSite = Item(kPySite);
+  ASSERT_TRUE(pSite->IsExplored());
+  EXPECT_TRUE(pSite->IsConnected());
+  EXPECT_NE(m_pTree->GetSessionOfSite(Node(kPySite)), nullptr);
+  EXPECT_EQ(ChildNames(Node(kPySite)), (std::vector<std::string>{"alpha", "stay", "vanish"}));
+  EXPECT_EQ(FileNames(pSite), (std::vector<std::string>{"readme.txt"}));
+  EXPECT_EQ(m_pTree->GetTree()->GetItemImage(Node(kPySite)), res::ui::ItemImageIndex(15, 0)) << "explored site";
+  EXPECT_TRUE(HasOnlyPlaceholder(std::string(kPySite) + "/alpha"));
+  // The content pane lists the site's folders and files.
+  const std::vector<std::string> arrRows = m_pContent->GetRowNames();
+  EXPECT_NE(std::find(arrRows.begin(), arrRows.end(), "readme.txt"), arrRows.end());
+  EXPECT_NE(std::find(arrRows.begin(), arrRows.end(), "alpha"), arrRows.end());
+
+  // Down the folders with the keyboard: each selected folder is explored.
+  const std::string strAlpha = std::string(kPySite) + "/alpha";
+  ASSERT_TRUE(shelltest::FocusWindow(m_pTree->GetTree()));
+  m_pTree->GetTree()->Expand(Node(kPySite));
+  shelltest::PressKey(WXK_DOWN);
+  ASSERT_EQ(m_pTree->GetSelectedPath(), strAlpha);
+  overlays.clear();
+  ASSERT_TRUE(WaitDone(strAlpha, &overlays));
+  EXPECT_EQ(overlays, (std::set<int>{CFTPVI::OVERLAY_EXPLORING}));
+  EXPECT_TRUE(Item(strAlpha)->IsExplored());
+  EXPECT_EQ(ChildNames(Node(strAlpha)), (std::vector<std::string>{"beta"}));
+  shelltest::PressKey(WXK_RIGHT);  // opens alpha
+  shelltest::PressKey(WXK_DOWN);
+  const std::string strBeta = strAlpha + "/beta";
+  ASSERT_EQ(m_pTree->GetSelectedPath(), strBeta);
+  ASSERT_TRUE(WaitDone(strBeta));
+  EXPECT_EQ(ChildNames(Node(strBeta)), (std::vector<std::string>{"gamma"}));
+  EXPECT_EQ(FileNames(Item(strBeta)), (std::vector<std::string>{"deep.txt"}));
+  EXPECT_EQ(m_pTree->GetTree()->GetItemImage(Node(strBeta)), res::ui::ItemImageIndex(17, 0)) << "explored folder";
+  uitest::Screenshot(m_run.Frame(), "tree-remote-nested");
+
+  // Up one level, then Disconnect: No keeps everything, Yes forgets the site.
+  m_pTree->GoUpOneLevel();
+  EXPECT_EQ(m_pTree->GetSelectedPath(), strAlpha);
+  ClickNode(Node(kPySite));
+  ASSERT_TRUE(WaitDone(kPySite));
+  std::string strQuestion;
+  {
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
+      strQuestion = shelltest::MessageOf(pDialog);
+      pDialog->EndModal(wxID_NO);
+    }});
+    shelltest::PressKey('D', wxMOD_CONTROL);
+    EXPECT_TRUE(shelltest::RunUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+  }
+  EXPECT_EQ(strQuestion, std::string("Are you sure you want to disconnect from 127.0.0.1 ?"));
+  EXPECT_TRUE(Item(kPySite)->IsExplored());
+  {
+    shelltest::CModalScript script({[&](wxDialog* pDialog) { pDialog->EndModal(wxID_YES); }});
+    shelltest::PressKey('D', wxMOD_CONTROL);
+    EXPECT_TRUE(shelltest::RunUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+  }
+  EXPECT_TRUE(HasOnlyPlaceholder(kPySite));
+  EXPECT_FALSE(Item(kPySite)->IsConnected());
+  EXPECT_EQ(m_pTree->GetSessionOfSite(Node(kPySite)), nullptr);
+  EXPECT_FALSE(m_pTree->GetTree()->IsExpanded(Node(kPySite)));
+}
+
+TEST_F(FolderTreeTest, EnterConnectsWithoutAutoExploreAndAVanishedFolderLeavesAtTheNextExplore) {
+  CRealFtpServer server(CRealFtpServer::EKind::Vsftpd, m_root.string(), m_strDir + "/vs");
+  ASSERT_TRUE(server.Start());
+  StartProgram(false, 1, server.Port());
+  ClickNode(Node(kVsSite));
+  shelltest::Settle(CFTPFolderView::kSelectionDelayMs + 300);
+  EXPECT_TRUE(Idle()) << "without Auto Explore a selection does not connect";
+  EXPECT_FALSE(Item(kVsSite)->IsExplored());
+  shelltest::PressKey(WXK_RETURN);
+  std::set<int> overlays;
+  ASSERT_TRUE(WaitDone(kVsSite, &overlays));
+  EXPECT_EQ(overlays, (std::set<int>{CFTPVI::OVERLAY_CONNECTING}));
+  ASSERT_TRUE(Item(kVsSite)->IsExplored());
+  EXPECT_EQ(ChildNames(Node(kVsSite)), (std::vector<std::string>{"alpha", "stay", "vanish"}));
+
+  // On the server one folder goes, another comes, a file grows.
+  fs::remove_all(m_root / "vanish");
+  fs::create_directories(m_root / "fresh");
+  MakeFile(m_root / "readme.txt", 99999);
+  const wxTreeItemId kept = Node(std::string(kVsSite) + "/stay");
+  shelltest::PressKey(WXK_F5, wxMOD_CONTROL);
+  overlays.clear();
+  ASSERT_TRUE(WaitDone(kVsSite, &overlays));
+  EXPECT_EQ(overlays, (std::set<int>{CFTPVI::OVERLAY_EXPLORING}));
+  EXPECT_EQ(ChildNames(Node(kVsSite)), (std::vector<std::string>{"alpha", "fresh", "stay"}));
+  EXPECT_EQ(Node(std::string(kVsSite) + "/stay"), kept) << "a folder still listed keeps its node";
+  const CFTPVI* pReadme = Item(kVsSite)->FindChildItem("readme.txt");
+  ASSERT_NE(pReadme, nullptr);
+  EXPECT_EQ(pReadme->GetSize(), 99999u);
+  EXPECT_TRUE(m_pTree->GetTree()->IsExpanded(Node(kVsSite))) << "Ctrl+F5 expands";
+
+  // Connect/Explore on an unexplored folder explores it; Enter on a
+  // selected folder does the same.
+  const std::string strStay = std::string(kVsSite) + "/stay";
+  ClickNode(Node(strStay));
+  shelltest::Settle(CFTPFolderView::kSelectionDelayMs + 200);
+  EXPECT_FALSE(Item(strStay)->IsExplored());
+  shelltest::PressKey(WXK_RETURN);
+  ASSERT_TRUE(WaitDone(strStay));
+  EXPECT_TRUE(Item(strStay)->IsExplored());
+  EXPECT_TRUE(ChildNames(Node(strStay)).empty());
+}
+
+TEST_F(FolderTreeTest, AFailedConnectLeavesThePlaceholderAndNoSession) {
+  StartProgram(false, 1, 1);
+  ClickNode(Node(kDeadSite));
+  shelltest::Settle(CFTPFolderView::kSelectionDelayMs + 100);
+  // The failure is reported in a message box: answered when it comes.
+  shelltest::CModalWatch watch([](wxDialog* pDialog) { pDialog->EndModal(wxID_OK); });
+  std::set<int> overlays;
+  shelltest::PressKey(WXK_RETURN);
+  ASSERT_TRUE(WaitDone(kDeadSite, &overlays));
+  EXPECT_EQ(overlays, (std::set<int>{CFTPVI::OVERLAY_CONNECTING}));
+  shelltest::RunUntil([&] { return !shelltest::FindModalDialog(); }, 3000);
+  EXPECT_TRUE(HasOnlyPlaceholder(kDeadSite));
+  EXPECT_EQ(m_pTree->GetSessionOfSite(Node(kDeadSite)), nullptr);
+  EXPECT_FALSE(m_pTree->GetTree()->IsExpanded(Node(kDeadSite)));
+  EXPECT_EQ(m_pTree->GetTree()->GetItemImage(Node(kDeadSite)), res::ui::ItemImageIndex(16, 0));
+}
+
+TEST_F(FolderTreeTest, SelectPathReachesLocalAndExploredRemotePathsOnly) {
+  CRealFtpServer server(CRealFtpServer::EKind::Pyftpdlib, m_root.string(), m_strDir + "/py");
+  ASSERT_TRUE(server.Start());
+  fs::create_directories(fs::path(shelltest::DriveC()) / "treetest" / "Sub" / "Leaf");
+  StartProgram(false, server.Port(), 1);
+  ASSERT_TRUE(m_pTree->SelectPath("C:/treetest/Sub/Leaf/"));
+  EXPECT_EQ(m_pTree->GetSelectedPath(), "C:/treetest/Sub/Leaf");
+  ASSERT_TRUE(m_pTree->SelectPath("c:/TREETEST/sub")) << "local paths ignore letter case";
+  EXPECT_EQ(m_pTree->GetSelectedPath(), "C:/treetest/Sub");
+  EXPECT_FALSE(m_pTree->SelectPath("C:/treetest/missing"));
+  EXPECT_EQ(m_pTree->GetSelectedPath(), "C:/treetest/Sub") << "a failed Go To keeps the selection";
+  // Remote: a site not connected yet has no folders to find; the walk
+  // starts its connection.
+  EXPECT_FALSE(m_pTree->SelectPath(std::string(kPySite) + "/alpha"));
+  ASSERT_TRUE(WaitDone(kPySite));
+  ASSERT_TRUE(Item(kPySite)->IsExplored());
+  EXPECT_TRUE(m_pTree->GetTree()->IsExpanded(Node(kPySite))) << "the connect was asked to expand";
+  ASSERT_TRUE(m_pTree->SelectPath(std::string(kPySite) + "/alpha"));
+  EXPECT_EQ(m_pTree->GetSelectedPath(), std::string(kPySite) + "/alpha");
+  EXPECT_FALSE(m_pTree->SelectPath(std::string(kPySite) + "/ALPHA")) << "remote names compare exactly";
+  CFTPRemoteManager* pSession = nullptr;
+  std::string strRemote;
+  ASSERT_TRUE(m_pTree->GetRemotePath(Node(std::string(kPySite) + "/alpha"), pSession, strRemote));
+  EXPECT_EQ(strRemote, "alpha");
+  EXPECT_EQ(pSession, m_pTree->GetSessionOfSite(Node(kPySite)));
+}
+
+TEST_F(FolderTreeTest, F5ReadsExpandedLocalFoldersAgainAndRequestsRefuseSelectionChanges) {
+  const fs::path base = fs::path(shelltest::DriveC()) / "refresh";
+  fs::remove_all(base);
+  fs::create_directories(base / "one");
+  StartProgram(false, 1, 1);
+  ASSERT_TRUE(m_pTree->SelectPath("C:/refresh"));
+  m_pTree->GetTree()->Expand(Node("C:/refresh"));
+  EXPECT_EQ(ChildNames(Node("C:/refresh")), (std::vector<std::string>{"one"}));
+  fs::create_directories(base / "two");
+  fs::remove_all(base / "one");
+  shelltest::PressKey(WXK_F5);
+  shelltest::Settle(100);
+  EXPECT_EQ(ChildNames(Node("C:/refresh")), (std::vector<std::string>{"two"}));
+
+  // While a request runs, neither a click nor the keyboard moves the
+  // selection, and the tree's commands are off.
+  TheAppState().m_nCurrentOperation = CFTPConstants::OP_EXPLORE;
+  m_run.Frame()->DoMenuUpdates();
+  EXPECT_FALSE(m_run.Frame()->IsCommandEnabled(cmd::ID_REFRESH_SELECTED_REMOTE));
+  ClickNode(Node(kPySite));
+  EXPECT_EQ(m_pTree->GetSelectedPath(), "C:/refresh");
+  shelltest::PressKey(WXK_UP);
+  EXPECT_EQ(m_pTree->GetSelectedPath(), "C:/refresh");
+  TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+  shelltest::PressKey(WXK_UP);
+  EXPECT_NE(m_pTree->GetSelectedPath(), "C:/refresh");
+}
+
+}  // namespace
