@@ -11,6 +11,7 @@
 #include "app/ui/FTPCommandTable.h"
 #include "explorer/FTPVI.h"
 #include "explorer/FTPVIMerge.h"
+#include "explorer/FTPVINames.h"
 #include "explorer/FTPVISort.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "localfs/LFSSystem.h"
@@ -216,18 +217,26 @@ std::string TakeSegment(std::string& strRest) {
 
 }  // namespace
 
+wxTreeItemId CFTPFolderView::FindChildBySegment(const wxTreeItemId& parent, const std::string& strSegment) const {
+  const std::vector<wxTreeItemId> children = GetChildNodes(parent);
+  for (const wxTreeItemId& child : children)
+    if (const CFTPVI* pItem = GetItem(child); pItem && explorer::MatchesPathSegment(*pItem, strSegment)) return child;
+  // Typed local paths may differ in letter case; an exact name wins when
+  // the disk holds both spellings.
+  for (const wxTreeItemId& child : children)
+    if (const CFTPVI* pItem = GetItem(child);
+        pItem && pItem->IsLocalContainer() && explorer::CompareNoCase(pItem->GetName(), strSegment) == 0)
+      return child;
+  return wxTreeItemId();
+}
+
 wxTreeItemId CFTPFolderView::FindNodeByPath(const std::string& strPathIn, wxTreeItemId start) const {
   std::string strRest = strPathIn;
   if (!strRest.empty() && strRest.back() == '/') strRest.pop_back();
   wxTreeItemId cur = start.IsOk() ? start : m_root;
   while (!strRest.empty()) {
     const std::string strSegment = TakeSegment(strRest);
-    wxTreeItemId found;
-    for (const wxTreeItemId& child : GetChildNodes(cur))
-      if (const CFTPVI* pItem = GetItem(child); pItem && explorer::MatchesPathSegment(*pItem, strSegment)) {
-        found = child;
-        break;
-      }
+    const wxTreeItemId found = FindChildBySegment(cur, strSegment);
     if (!found.IsOk()) return wxTreeItemId();
     cur = found;
   }
@@ -533,12 +542,7 @@ bool CFTPFolderView::SelectPath(const std::string& strPathIn) {
       m_pTree->Expand(cur);
       m_bInExpand = false;
     }
-    wxTreeItemId found;
-    for (const wxTreeItemId& child : GetChildNodes(cur))
-      if (const CFTPVI* pItem = GetItem(child); pItem && explorer::MatchesPathSegment(*pItem, strSegment)) {
-        found = child;
-        break;
-      }
+    const wxTreeItemId found = FindChildBySegment(cur, strSegment);
     if (!found.IsOk()) return false;
     cur = found;
   }

@@ -97,6 +97,9 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   std::string GetParentPath(const wxTreeItemId& id) const;
   wxTreeItemId FindNodeByPath(const std::string& strPath, wxTreeItemId start = wxTreeItemId()) const;
   wxTreeItemId FindParentNodeOfPath(const std::string& strPath) const;
+  // The child that a path segment names: exactly, or for a local folder
+  // without regard to letter case.
+  wxTreeItemId FindChildBySegment(const wxTreeItemId& parent, const std::string& strSegment) const;
   wxTreeItemId FindSiteNode(wxTreeItemId id) const;
   // The session of the node's site and the node's remote path; false when
   // the site is not connected or the node lies below no site.

@@ -38,6 +38,34 @@ void MakeFile(const fs::path& path, size_t nSize) {
   shelltest::WriteFile(path.string(), std::string(nSize, 'x'));
 }
 
+// Notes the overlays that a node shows (in its item and in its image) while
+// the window system runs: from the moment it is made, every millisecond,
+// so that the short connects and explores of loopback are seen too.
+class COverlayWatch {
+ public:
+  COverlayWatch(CFTPFolderView* pTree, std::string strPath) : m_pTree(pTree), m_strPath(std::move(strPath)) {
+    m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Look(); });
+    m_timer.Start(1);
+  }
+  void Look() {
+    const wxTreeItemId id = m_pTree->FindNodeByPath(m_strPath);
+    const CFTPVI* pItem = m_pTree->GetItem(id);
+    if (pItem && pItem->GetOverlay() != 0 &&
+        m_pTree->GetTree()->GetItemImage(id) == res::ui::ItemImageIndex(pItem->GetImage(), pItem->GetOverlay()))
+      m_seen.insert(pItem->GetOverlay());
+  }
+  std::set<int> Seen() {
+    m_timer.Stop();
+    return m_seen;
+  }
+
+ private:
+  CFTPFolderView* m_pTree;
+  std::string m_strPath;
+  wxTimer m_timer;
+  std::set<int> m_seen;
+};
+
 class FolderTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -93,16 +121,11 @@ class FolderTreeTest : public ::testing::Test {
     shelltest::Settle(30);
   }
   bool Idle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
-  // Waits for the request of the node to end, noting the overlays seen on
-  // the way (the item's and the node's image).
-  bool WaitDone(const std::string& strPath, std::set<int>* pOverlays = nullptr, int nMs = kRemoteMs) {
+  // Waits for the request of the node to end.
+  bool WaitDone(const std::string& strPath, int nMs = kRemoteMs) {
     return shelltest::RunUntil(
         [&] {
-          const wxTreeItemId id = Node(strPath);
-          const CFTPVI* pItem = m_pTree->GetItem(id);
-          if (pOverlays && pItem && pItem->GetOverlay() != 0 &&
-              m_pTree->GetTree()->GetItemImage(id) == res::ui::ItemImageIndex(pItem->GetImage(), pItem->GetOverlay()))
-            pOverlays->insert(pItem->GetOverlay());
+          const CFTPVI* pItem = Item(strPath);
           return Idle() && pItem && pItem->GetOverlay() == 0 && !m_pTree->IsSelectionPending();
         },
         nMs);
@@ -164,14 +187,14 @@ TEST_F(FolderTreeTest, SelectingASiteConnectsAfterTheDelayAndNestedFoldersExplor
   CRealFtpServer server(CRealFtpServer::EKind::Pyftpdlib, m_root.string(), m_strDir + "/py");
   ASSERT_TRUE(server.Start());
   StartProgram(true, server.Port(), 1);
+  COverlayWatch watchSite(m_pTree, kPySite);
   ClickNode(Node(kPySite));
   ASSERT_EQ(m_pTree->GetSelectedPath(), kPySite);
   EXPECT_TRUE(m_pTree->IsSelectionPending()) << "the selection comes into effect after 500 ms";
   EXPECT_TRUE(Idle());
   EXPECT_EQ(m_run.Frame()->GetTitle().utf8_string(), std::string("Brisendal - ") + kPySite);
-  std::set<int> overlays;
-  ASSERT_TRUE(WaitDone(kPySite, &overlays));
-  EXPECT_EQ(overlays, (std::set<int>{CFTPVI::OVERLAY_CONNECTING}));
+  ASSERT_TRUE(WaitDone(kPySite));
+  EXPECT_EQ(watchSite.Seen(), (std::set<int>{CFTPVI::OVERLAY_CONNECTING}));
   const CFTPVI* pSite = Item(kPySite);
   ASSERT_TRUE(pSite->IsExplored());
   EXPECT_TRUE(pSite->IsConnected());
@@ -189,11 +212,11 @@ TEST_F(FolderTreeTest, SelectingASiteConnectsAfterTheDelayAndNestedFoldersExplor
   const std::string strAlpha = std::string(kPySite) + "/alpha";
   ASSERT_TRUE(shelltest::FocusWindow(m_pTree->GetTree()));
   m_pTree->GetTree()->Expand(Node(kPySite));
+  COverlayWatch watchAlpha(m_pTree, strAlpha);
   shelltest::PressKey(WXK_DOWN);
   ASSERT_EQ(m_pTree->GetSelectedPath(), strAlpha);
-  overlays.clear();
-  ASSERT_TRUE(WaitDone(strAlpha, &overlays));
-  EXPECT_EQ(overlays, (std::set<int>{CFTPVI::OVERLAY_EXPLORING}));
+  ASSERT_TRUE(WaitDone(strAlpha));
+  EXPECT_EQ(watchAlpha.Seen(), (std::set<int>{CFTPVI::OVERLAY_EXPLORING}));
   EXPECT_TRUE(Item(strAlpha)->IsExplored());
   EXPECT_EQ(ChildNames(Node(strAlpha)), (std::vector<std::string>{"beta"}));
   shelltest::PressKey(WXK_RIGHT);  // opens alpha
@@ -241,10 +264,10 @@ TEST_F(FolderTreeTest, EnterConnectsWithoutAutoExploreAndAVanishedFolderLeavesAt
   shelltest::Settle(CFTPFolderView::kSelectionDelayMs + 300);
   EXPECT_TRUE(Idle()) << "without Auto Explore a selection does not connect";
   EXPECT_FALSE(Item(kVsSite)->IsExplored());
+  COverlayWatch watchConnect(m_pTree, kVsSite);
   shelltest::PressKey(WXK_RETURN);
-  std::set<int> overlays;
-  ASSERT_TRUE(WaitDone(kVsSite, &overlays));
-  EXPECT_EQ(overlays, (std::set<int>{CFTPVI::OVERLAY_CONNECTING}));
+  ASSERT_TRUE(WaitDone(kVsSite));
+  EXPECT_EQ(watchConnect.Seen(), (std::set<int>{CFTPVI::OVERLAY_CONNECTING}));
   ASSERT_TRUE(Item(kVsSite)->IsExplored());
   EXPECT_EQ(ChildNames(Node(kVsSite)), (std::vector<std::string>{"alpha", "stay", "vanish"}));
 
@@ -253,10 +276,10 @@ TEST_F(FolderTreeTest, EnterConnectsWithoutAutoExploreAndAVanishedFolderLeavesAt
   fs::create_directories(m_root / "fresh");
   MakeFile(m_root / "readme.txt", 99999);
   const wxTreeItemId kept = Node(std::string(kVsSite) + "/stay");
+  COverlayWatch watchExplore(m_pTree, kVsSite);
   shelltest::PressKey(WXK_F5, wxMOD_CONTROL);
-  overlays.clear();
-  ASSERT_TRUE(WaitDone(kVsSite, &overlays));
-  EXPECT_EQ(overlays, (std::set<int>{CFTPVI::OVERLAY_EXPLORING}));
+  ASSERT_TRUE(WaitDone(kVsSite));
+  EXPECT_EQ(watchExplore.Seen(), (std::set<int>{CFTPVI::OVERLAY_EXPLORING}));
   EXPECT_EQ(ChildNames(Node(kVsSite)), (std::vector<std::string>{"alpha", "fresh", "stay"}));
   EXPECT_EQ(Node(std::string(kVsSite) + "/stay"), kept) << "a folder still listed keeps its node";
   const CFTPVI* pReadme = Item(kVsSite)->FindChildItem("readme.txt");
@@ -281,11 +304,11 @@ TEST_F(FolderTreeTest, AFailedConnectLeavesThePlaceholderAndNoSession) {
   ClickNode(Node(kDeadSite));
   shelltest::Settle(CFTPFolderView::kSelectionDelayMs + 100);
   // The failure is reported in a message box: answered when it comes.
-  shelltest::CModalWatch watch([](wxDialog* pDialog) { pDialog->EndModal(wxID_OK); });
-  std::set<int> overlays;
+  shelltest::CModalWatch answer([](wxDialog* pDialog) { pDialog->EndModal(wxID_OK); });
+  COverlayWatch watch(m_pTree, kDeadSite);
   shelltest::PressKey(WXK_RETURN);
-  ASSERT_TRUE(WaitDone(kDeadSite, &overlays));
-  EXPECT_EQ(overlays, (std::set<int>{CFTPVI::OVERLAY_CONNECTING}));
+  ASSERT_TRUE(WaitDone(kDeadSite));
+  EXPECT_EQ(watch.Seen(), (std::set<int>{CFTPVI::OVERLAY_CONNECTING}));
   shelltest::RunUntil([&] { return !shelltest::FindModalDialog(); }, 3000);
   EXPECT_TRUE(HasOnlyPlaceholder(kDeadSite));
   EXPECT_EQ(m_pTree->GetSessionOfSite(Node(kDeadSite)), nullptr);
