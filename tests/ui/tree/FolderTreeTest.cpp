@@ -12,6 +12,8 @@
 #include <set>
 
 #include "app/FTPAppState.h"
+#include "app/FTPCallerData.h"
+#include "app/FTPFile.h"
 #include "app/ui/FTPCommandTable.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"
@@ -369,6 +371,58 @@ TEST_F(FolderTreeTest, F5ReadsExpandedLocalFoldersAgainAndRequestsRefuseSelectio
   TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
   shelltest::PressKey(WXK_UP);
   EXPECT_NE(m_pTree->GetSelectedPath(), "C:/refresh");
+}
+
+TEST_F(FolderTreeTest, NotificationsOfSessionsAndLocalOperationsChangeTheTree) {
+  CRealFtpServer server(CRealFtpServer::EKind::Pyftpdlib, m_root.string(), m_strDir + "/py");
+  ASSERT_TRUE(server.Start());
+  const fs::path base = fs::path(shelltest::DriveC()) / "notify";
+  fs::remove_all(base);
+  fs::create_directories(base / "old");
+  StartProgram(false, server.Port(), 1);
+  CFTPAppState& state = TheAppState();
+
+  // Local: a folder made and one deleted by a file operation.
+  ASSERT_TRUE(m_pTree->SelectPath("C:/notify"));
+  state.m_bSuppressNotify = false;
+  EXPECT_TRUE(state.PostLocalFolderAdded("C:/notify/made"));
+  EXPECT_TRUE(state.PostLocalFolderRemoved("C:/notify/old"));
+  ASSERT_TRUE(shelltest::RunUntil([&] { return Node("C:/notify/made").IsOk() && !Node("C:/notify/old").IsOk(); }));
+  EXPECT_TRUE(Item("C:/notify/made")->AreSubfoldersListed());
+  EXPECT_TRUE(state.m_bSuppressNotify) << "the selected folder changed: the content pane refreshes";
+  state.m_bSuppressNotify = false;
+  // A folder the tree does not hold changes nothing.
+  EXPECT_TRUE(state.PostLocalFolderRemoved("C:/nowhere/at/all"));
+  shelltest::Settle(50);
+  EXPECT_FALSE(state.m_bSuppressNotify);
+
+  // Remote: the site connected, then files and folders come and go.
+  ClickNode(Node(kPySite));
+  shelltest::PressKey(WXK_RETURN);
+  ASSERT_TRUE(WaitDone(kPySite));
+  ASSERT_TRUE(Item(kPySite)->IsExplored());
+  CFTPRemoteManager* pSession = m_pTree->GetSessionOfSite(Node(kPySite));
+  ASSERT_NE(pSession, nullptr);
+  EXPECT_TRUE(state.PostRemoteFolderAdded(CFTPFile("alpha/added", pSession, false)));
+  EXPECT_TRUE(state.PostRemoteFileAdded(CFTPFile("new.txt", pSession, true)));
+  EXPECT_TRUE(state.PostRemoteFileRemoved(CFTPFile("readme.txt", pSession, true)));
+  EXPECT_TRUE(state.PostRemoteFolderRemoved(CFTPFile("vanish", pSession, false)));
+  const std::string strSite = kPySite;
+  ASSERT_TRUE(shelltest::RunUntil([&] { return !Node(strSite + "/vanish").IsOk(); }));
+  EXPECT_FALSE(Node(strSite + "/alpha/added").IsOk()) << "alpha is not explored: nothing is added below it";
+  EXPECT_EQ(FileNames(Item(kPySite)), (std::vector<std::string>{"new.txt"}));
+  EXPECT_EQ(Item(kPySite)->FindChildItem("new.txt")->GetSizeText(), "Need Refresh");
+  EXPECT_TRUE(state.PostRemoteFolderAdded(CFTPFile("added", pSession, false)));
+  ASSERT_TRUE(shelltest::RunUntil([&] { return Node(strSite + "/added").IsOk(); }));
+  EXPECT_TRUE(HasOnlyPlaceholder(strSite + "/added"));
+  EXPECT_EQ(ChildNames(Node(kPySite)), (std::vector<std::string>{"added", "alpha", "stay"}));
+  // A rename by the session, then the session ended by Stop.
+  EXPECT_TRUE(state.PostRemoteRenamed(CFTPActionCallerDataRen("alpha", "omega", CFTPFolderView::HandleOf(Node(kPySite)))));
+  ASSERT_TRUE(shelltest::RunUntil([&] { return Node(strSite + "/omega").IsOk(); }));
+  EXPECT_EQ(ChildNames(Node(kPySite)), (std::vector<std::string>{"added", "omega", "stay"})) << "sorted again";
+  EXPECT_TRUE(state.PostSessionEnded(pSession));
+  ASSERT_TRUE(shelltest::RunUntil([&] { return HasOnlyPlaceholder(kPySite); }));
+  EXPECT_EQ(m_pTree->GetSessionOfSite(Node(kPySite)), nullptr);
 }
 
 }  // namespace
