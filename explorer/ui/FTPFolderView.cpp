@@ -170,19 +170,16 @@ void CFTPFolderView::DeleteNode(const wxTreeItemId& id) {
   CFTPVI* pItem = GetItem(id);
   if (!pItem || id == m_root) return;
   const wxTreeItemId sel = m_pTree->GetSelection();
+  bool bSelectionInside = false;
+  for (wxTreeItemId cur = sel; cur.IsOk() && !bSelectionInside; cur = m_pTree->GetItemParent(cur))
+    bSelectionInside = cur == id;
   // The content pane never lists a node that is gone.
-  if (m_pContent && sel.IsOk() && (sel == id || m_pTree->GetItemParent(sel) == id)) m_pContent->SetRows({});
+  if (bSelectionInside && m_pContent) m_pContent->SetRows({});
   // A connected site goes with its session, without asking.
   if (pItem->GetKind() == CFTPVI::Site && m_mapSessionOfItem.count(pItem)) Disconnect(id, false);
-  if (sel.IsOk()) {
-    // Deleting the selected node (or its ancestor) moves the selection to
-    // the parent rather than to a sibling the user did not choose.
-    for (wxTreeItemId cur = sel; cur.IsOk(); cur = m_pTree->GetItemParent(cur))
-      if (cur == id) {
-        m_pTree->SelectItem(m_pTree->GetItemParent(id));
-        break;
-      }
-  }
+  // Deleting the selected node (or an ancestor of it) moves the selection
+  // to the parent rather than to a sibling the user did not choose.
+  if (bSelectionInside) m_pTree->SelectItem(m_pTree->GetItemParent(id));
   m_pTree->Delete(id);
 }
 
