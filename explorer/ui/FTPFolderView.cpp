@@ -409,8 +409,9 @@ void CFTPFolderView::OnExpanding(wxTreeEvent& event) {
   CFTPVI* pItem = GetItem(id);
   if (m_bInExpand || !pItem || pItem->IsExplored()) return;
   wxBusyCursor wait;
-  if (!ExploreNode(id, false)) event.Veto();
-  // A site or remote folder expands when its content arrives.
+  // A site or remote folder is refused now and expands when its content
+  // arrives.
+  if (!ExploreNode(id, IsRemoteNodeKind(pItem->GetKind()))) event.Veto();
 }
 
 // ---------------------------------------------------------------- selection

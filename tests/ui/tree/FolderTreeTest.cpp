@@ -425,4 +425,31 @@ TEST_F(FolderTreeTest, NotificationsOfSessionsAndLocalOperationsChangeTheTree) {
   EXPECT_EQ(m_pTree->GetSessionOfSite(Node(kPySite)), nullptr);
 }
 
+TEST_F(FolderTreeTest, OpeningASiteThatIsNotConnectedConnectsItAndItOpensWhenItsListingArrives) {
+  CRealFtpServer server(CRealFtpServer::EKind::Pyftpdlib, m_root.string(), m_strDir + "/py");
+  ASSERT_TRUE(server.Start());
+  StartProgram(false, server.Port(), 1);
+  // The dead site first: the expansion is refused and stays refused.
+  ClickNode(Node(kDeadSite));
+  shelltest::Settle(CFTPFolderView::kSelectionDelayMs + 100);
+  {
+    shelltest::CModalWatch answer([](wxDialog* pDialog) { pDialog->EndModal(wxID_OK); });
+    shelltest::PressKey(WXK_RIGHT);
+    EXPECT_FALSE(m_pTree->GetTree()->IsExpanded(Node(kDeadSite))) << "not opened before its content is known";
+    ASSERT_TRUE(WaitDone(kDeadSite));
+    shelltest::RunUntil([&] { return !shelltest::FindModalDialog(); }, 3000);
+  }
+  EXPECT_FALSE(m_pTree->GetTree()->IsExpanded(Node(kDeadSite)));
+  EXPECT_TRUE(HasOnlyPlaceholder(kDeadSite));
+  // The live one opens by itself once connected.
+  ClickNode(Node(kPySite));
+  shelltest::Settle(CFTPFolderView::kSelectionDelayMs + 100);
+  ASSERT_FALSE(Item(kPySite)->IsExplored());
+  shelltest::PressKey(WXK_RIGHT);
+  ASSERT_TRUE(WaitDone(kPySite));
+  EXPECT_TRUE(Item(kPySite)->IsExplored());
+  EXPECT_TRUE(m_pTree->GetTree()->IsExpanded(Node(kPySite)));
+  EXPECT_EQ(ChildNames(Node(kPySite)), (std::vector<std::string>{"alpha", "stay", "vanish"}));
+}
+
 }  // namespace
