@@ -1,65 +1,70 @@
-// The stand-in folder tree: see FTPFolderView.h.
+// The folder tree: its nodes, local exploring, selection and paths. The
+// remote side (connect, explore, results, notifications) is in
+// FTPFolderViewRemote.cpp.
 #include "explorer/ui/FTPFolderView.h"
 
 #include <wx/sizer.h>
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
 
-#include "app/FTPAppState.h"
+#include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPCommandTable.h"
+#include "explorer/FTPVI.h"
+#include "explorer/FTPVIMerge.h"
+#include "explorer/FTPVINames.h"
+#include "explorer/FTPVISort.h"
 #include "explorer/ui/FTPFolderContentView.h"
-#include "platform/Drives.h"
+#include "localfs/LFSSystem.h"
 #include "profile/FTPProfile.h"
+#include "resources/ui/FTPImages.h"
 
-namespace fs = std::filesystem;
-
-class CFTPFolderView::CNode : public wxTreeItemData {
+// The data of one node: its view item, owned. The view keeps the handles of
+// the nodes alive, so that a result naming a deleted node is recognised.
+class CFTPFolderView::CNodeData : public wxTreeItemData {
  public:
-  CNode(int nKind, std::string strName, std::string strSystemPath)
-      : m_nKind(nKind), m_strName(std::move(strName)), m_strSystemPath(std::move(strSystemPath)) {}
-  int m_nKind;
-  std::string m_strName;        // the node's path segment
-  std::string m_strSystemPath;  // local nodes: the folder on the disk
-  bool m_bRead = false;         // local nodes: children read
+  CNodeData(CFTPFolderView& view, std::unique_ptr<CFTPVI> pItem) : m_view(view), m_pItem(std::move(pItem)) {}
+  ~CNodeData() override {
+    m_view.m_liveNodes.erase(HandleOf(GetId()));
+    m_view.m_mapSessionOfItem.erase(m_pItem.get());
+  }
+  CFTPFolderView& m_view;
+  std::unique_ptr<CFTPVI> m_pItem;
+};
+
+// The tree control with the sibling order of the view items.
+class CFTPFolderView::CTree : public wxTreeCtrl {
+ public:
+  CTree(wxWindow* pParent)
+      : wxTreeCtrl(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                   wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxBORDER_NONE) {}
+  int OnCompareItems(const wxTreeItemId& a, const wxTreeItemId& b) override {
+    auto* pA = static_cast<CNodeData*>(GetItemData(a));
+    auto* pB = static_cast<CNodeData*>(GetItemData(b));
+    if (!pA || !pB) return 0;
+    return explorer::CompareSiblings(*pA->m_pItem, *pB->m_pItem);
+  }
 };
 
 namespace {
 
-// Image of a drive kind (Part of the view item model: image = kind - 1).
-int DriveKind(plat::DriveKind nKind) {
-  switch (nKind) {
-    case plat::DriveKind::RamDisk: return 2;
-    case plat::DriveKind::CdRom: return 6;
-    case plat::DriveKind::Removable: return 7;
-    case plat::DriveKind::Remote: return 8;
-    case plat::DriveKind::Fixed:
-    default: return 5;
-  }
+bool IsRemoteNodeKind(uint16_t nKind) { return nKind == CFTPVI::Site || nKind == CFTPVI::RemoteFolder; }
+
+std::string LocalFolderPath(const std::string& strItemPath) {
+  // A drive's item path is "C:"; the disk wants its root "C:/".
+  if (strItemPath.size() == 2 && strItemPath[1] == ':') return strItemPath + "/";
+  return strItemPath;
 }
-
-constexpr int kImageRoot = 0;
-constexpr int kImageLocalFolder = 9;
-constexpr int kImageLocalFile = 11;
-constexpr int kImageSiteFolder = 14;
-constexpr int kImageSite = 16;
-
-std::string Upper(std::string str) {
-  for (char& ch : str) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return str;
-}
-
-bool IsLocalKind(int nKind) { return (nKind >= 2 && nKind <= 8) || nKind == CFTPFolderView::KIND_LOCAL_FOLDER; }
-
-bool IsIdle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
 
 }  // namespace
 
 CFTPFolderView::CFTPFolderView(wxWindow* pParent, CFTPProfile& profile, wxImageList* pSmallImages)
-    : wxPanel(pParent, wxID_ANY), m_profile(profile) {
-  m_pTree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                           wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxBORDER_NONE);
+    : wxPanel(pParent, wxID_ANY),
+      m_profile(profile),
+      m_timer(this),
+      m_link([this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM lParam, std::unique_ptr<plat::CMsgPayload> pPayload) {
+               OnPosted(nMsg, lParam, std::move(pPayload));
+             }) {
+  m_pTree = new CTree(this);
   if (pSmallImages) m_pTree->SetImageList(pSmallImages);
   auto* pSizer = new wxBoxSizer(wxVERTICAL);
   pSizer->Add(m_pTree, 1, wxEXPAND);
@@ -67,178 +72,490 @@ CFTPFolderView::CFTPFolderView(wxWindow* pParent, CFTPProfile& profile, wxImageL
   m_pTree->Bind(wxEVT_TREE_ITEM_EXPANDING, &CFTPFolderView::OnExpanding, this);
   m_pTree->Bind(wxEVT_TREE_SEL_CHANGED, &CFTPFolderView::OnSelChanged, this);
   m_pTree->Bind(wxEVT_TREE_SEL_CHANGING, &CFTPFolderView::OnSelChanging, this);
-  Build();
+  m_pTree->Bind(wxEVT_TREE_ITEM_ACTIVATED, &CFTPFolderView::OnActivated, this);
+  m_pTree->Bind(wxEVT_LEFT_DOWN, &CFTPFolderView::OnMouse, this);
+  m_pTree->Bind(wxEVT_LEFT_DCLICK, &CFTPFolderView::OnMouse, this);
+  m_pTree->Bind(wxEVT_SET_CURSOR, &CFTPFolderView::OnSetCursor, this);
+  Bind(wxEVT_TIMER, &CFTPFolderView::OnTimer, this);
+
+  // First update: the top node, explored and expanded.
+  m_root = InsertNode(wxTreeItemId(), std::make_unique<CFTPVI>(CFTPVI::Root, CFTPProfile::kAppTitle,
+                                                               plat::GetCurrentTime(), 0));
+  ExploreNode(m_root, true);
+  TheAppState().m_pFolderPane = this;
+  TheAppState().m_hFolderPane = m_link.GetHandle();
+  m_bInitialized = true;
 }
 
-CFTPFolderView::CNode* CFTPFolderView::NodeOf(const wxTreeItemId& id) const {
-  return id.IsOk() ? static_cast<CNode*>(m_pTree->GetItemData(id)) : nullptr;
+CFTPFolderView::~CFTPFolderView() {
+  m_timer.Stop();
+  if (TheAppState().m_pFolderPane == this) TheAppState().m_pFolderPane = nullptr;
+  if (TheAppState().m_hFolderPane == m_link.GetHandle()) TheAppState().m_hFolderPane = 0;
+  m_link.Close();
+  // The nodes' data goes with the control; they must not reach the maps
+  // after, nor the selection handlers this object.
+  m_pTree->Unbind(wxEVT_TREE_SEL_CHANGED, &CFTPFolderView::OnSelChanged, this);
+  m_pTree->Unbind(wxEVT_TREE_SEL_CHANGING, &CFTPFolderView::OnSelChanging, this);
+  m_pContent = nullptr;
+  m_pTree->DeleteAllItems();
 }
 
-wxTreeItemId CFTPFolderView::AddNode(const wxTreeItemId& parent, int nKind, const std::string& strName,
-                                     const std::string& strSystemPath, int nImage) {
-  wxString text = wxString::FromUTF8(strName);
-  auto* pNode = new CNode(nKind, strName, strSystemPath);
-  wxTreeItemId id = m_pTree->AppendItem(parent, text, nImage, nImage, pNode);
-  // Local containers show an expand button until they are read.
-  if (IsLocalKind(nKind)) m_pTree->SetItemHasChildren(id, true);
+wxWindow* CFTPFolderView::GetFocusWindow() { return m_pTree; }
+
+// ---------------------------------------------------------------- nodes
+
+CFTPVI* CFTPFolderView::GetItem(const wxTreeItemId& id) const {
+  if (!id.IsOk()) return nullptr;
+  auto* pData = static_cast<CNodeData*>(m_pTree->GetItemData(id));
+  return pData ? pData->m_pItem.get() : nullptr;
+}
+
+wxTreeItemId CFTPFolderView::NodeOfHandle(intptr_t hItem) const {
+  if (hItem == 0 || !m_liveNodes.count(hItem)) return wxTreeItemId();
+  return wxTreeItemId(reinterpret_cast<void*>(hItem));
+}
+
+wxTreeItemId CFTPFolderView::InsertNode(const wxTreeItemId& parent, std::unique_ptr<CFTPVI> pItem) {
+  if (!pItem) return wxTreeItemId();
+  CFTPVI* pRaw = pItem.get();
+  auto* pData = new CNodeData(*this, std::move(pItem));
+  const wxString strText = wxString::FromUTF8(pRaw->GetDisplayName());
+  const wxTreeItemId id = parent.IsOk() ? m_pTree->AppendItem(parent, strText, -1, -1, pData)
+                                        : m_pTree->AddRoot(strText, -1, -1, pData);
+  m_liveNodes.insert(HandleOf(id));
+  UpdateNodeLook(id);
   return id;
 }
 
-void CFTPFolderView::Build() {
-  m_root = m_pTree->AddRoot(CFTPProfile::kAppTitle, kImageRoot, kImageRoot,
-                            new CNode(KIND_ROOT, std::string(), std::string()));
-  for (const plat::CDriveInfo& drive : plat::GetDrives()) {
-    std::string strName(1, drive.cLetter);
-    strName += ":";
-    const wxTreeItemId id = AddNode(m_root, DriveKind(drive.nKind), strName, drive.strRoot, DriveKind(drive.nKind) - 1);
-    if (!drive.strLabel.empty()) m_pTree->SetItemText(id, wxString::FromUTF8(drive.strLabel + " (" + strName + ")"));
-  }
-  AddSiteFolder(m_root, m_profile);
-  m_pTree->Expand(m_root);
+void CFTPFolderView::UpdateNodeLook(const wxTreeItemId& id) {
+  const CFTPVI* pItem = GetItem(id);
+  if (!pItem) return;
+  m_pTree->SetItemText(id, wxString::FromUTF8(pItem->GetDisplayName()));
+  const int nOverlay = pItem->GetOverlay();
+  const int nNormal = res::ui::ItemImageIndex(pItem->GetImage(), nOverlay);
+  const int nSelected = res::ui::ItemImageIndex(pItem->GetSelectedImage(), nOverlay);
+  m_pTree->SetItemImage(id, nNormal, wxTreeItemIcon_Normal);
+  m_pTree->SetItemImage(id, nSelected, wxTreeItemIcon_Selected);
+  m_pTree->SetItemImage(id, nNormal, wxTreeItemIcon_Expanded);
+  m_pTree->SetItemImage(id, nSelected, wxTreeItemIcon_SelectedExpanded);
 }
 
-void CFTPFolderView::AddSiteFolder(const wxTreeItemId& parent, const CFTPSiteFolder& folder) {
-  for (const auto& pFolder : folder.GetFolders()) {
-    const wxTreeItemId id = AddNode(parent, KIND_SITE_FOLDER, pFolder->GetLabel(), std::string(), kImageSiteFolder);
-    AddSiteFolder(id, *pFolder);
-  }
-  for (const auto& pSite : folder.GetSites()) {
-    AddNode(parent, KIND_SITE, pSite->GetLabel(), std::string(), kImageSite);
-    ++m_nSiteNodes;
-  }
+std::vector<wxTreeItemId> CFTPFolderView::GetChildNodes(const wxTreeItemId& id) const {
+  std::vector<wxTreeItemId> arr;
+  if (!id.IsOk()) return arr;
+  wxTreeItemIdValue cookie;
+  for (wxTreeItemId child = m_pTree->GetFirstChild(id, cookie); child.IsOk();
+       child = m_pTree->GetNextChild(id, cookie))
+    arr.push_back(child);
+  return arr;
 }
 
-void CFTPFolderView::ReadLocalChildren(const wxTreeItemId& id) {
-  CNode* pNode = NodeOf(id);
-  if (!pNode || !IsLocalKind(pNode->m_nKind) || pNode->m_bRead) return;
-  pNode->m_bRead = true;
-  std::vector<std::string> arrNames;
-  std::error_code ec;
-  for (fs::directory_iterator it(pNode->m_strSystemPath, fs::directory_options::skip_permission_denied, ec), end;
-       !ec && it != end; it.increment(ec)) {
-    std::error_code ecType;
-    if (it->is_directory(ecType)) arrNames.push_back(it->path().filename().string());
-  }
-  std::sort(arrNames.begin(), arrNames.end(), [](const std::string& a, const std::string& b) {
-    return Upper(a) < Upper(b);
-  });
-  for (const std::string& strName : arrNames)
-    AddNode(id, KIND_LOCAL_FOLDER, strName, (fs::path(pNode->m_strSystemPath) / strName).string(), kImageLocalFolder);
-  if (arrNames.empty()) m_pTree->SetItemHasChildren(id, false);
+std::vector<CFTPVI*> CFTPFolderView::ChildItems(const std::vector<wxTreeItemId>& nodes) const {
+  std::vector<CFTPVI*> arr;
+  arr.reserve(nodes.size());
+  for (const wxTreeItemId& child : nodes) arr.push_back(GetItem(child));
+  return arr;
 }
 
-void CFTPFolderView::OnExpanding(wxTreeEvent& event) { ReadLocalChildren(event.GetItem()); }
-
-void CFTPFolderView::OnSelChanging(wxTreeEvent& event) {
-  // While a long operation runs the tree keeps its selection.
-  const uint16_t nOp = TheAppState().m_nCurrentOperation;
-  if (nOp != OP_IDLE && nOp != OP_EDIT_LABEL && nOp != OP_STARTUP) event.Veto();
+void CFTPFolderView::SortChildren(const wxTreeItemId& id) {
+  if (id.IsOk()) m_pTree->SortChildren(id);
 }
 
-void CFTPFolderView::OnSelChanged(wxTreeEvent&) { ListSelected(); }
+void CFTPFolderView::InsertPlaceholder(const wxTreeItemId& id) { InsertNode(id, MakePlaceholderItem()); }
 
-std::string CFTPFolderView::PathOf(const wxTreeItemId& id) {
+void CFTPFolderView::DeleteChildNodes(const wxTreeItemId& id) {
+  for (const wxTreeItemId& child : GetChildNodes(id)) DeleteNode(child);
+}
+
+void CFTPFolderView::DeleteNode(const wxTreeItemId& id) {
+  CFTPVI* pItem = GetItem(id);
+  if (!pItem || id == m_root) return;
+  const wxTreeItemId sel = m_pTree->GetSelection();
+  bool bSelectionInside = false;
+  for (wxTreeItemId cur = sel; cur.IsOk() && !bSelectionInside; cur = m_pTree->GetItemParent(cur))
+    bSelectionInside = cur == id;
+  // The content pane never lists a node that is gone.
+  if (bSelectionInside && m_pContent) m_pContent->SetRows({});
+  // A connected site goes with its session, without asking.
+  if (pItem->GetKind() == CFTPVI::Site && m_mapSessionOfItem.count(pItem)) Disconnect(id, false);
+  // Deleting the selected node (or an ancestor of it) moves the selection
+  // to the parent rather than to a sibling the user did not choose.
+  if (bSelectionInside) m_pTree->SelectItem(m_pTree->GetItemParent(id));
+  m_pTree->Delete(id);
+}
+
+// ---------------------------------------------------------------- paths
+
+std::string CFTPFolderView::GetItemPath(const wxTreeItemId& id) const {
   std::vector<std::string> arrSegments;
   for (wxTreeItemId cur = id; cur.IsOk() && cur != m_root; cur = m_pTree->GetItemParent(cur))
-    if (CNode* pNode = NodeOf(cur)) arrSegments.push_back(pNode->m_strName);
+    if (const CFTPVI* pItem = GetItem(cur)) arrSegments.push_back(explorer::ItemPathSegment(*pItem));
   std::string strPath;
   for (auto it = arrSegments.rbegin(); it != arrSegments.rend(); ++it) {
-    if (!strPath.empty()) strPath += "/";
+    if (it != arrSegments.rbegin()) strPath += "/";
     strPath += *it;
   }
   return strPath;
 }
 
-std::string CFTPFolderView::GetSelectedPath() { return PathOf(m_pTree->GetSelection()); }
+std::string CFTPFolderView::GetParentPath(const wxTreeItemId& id) const {
+  if (!id.IsOk() || id == m_root) return std::string();
+  return GetItemPath(m_pTree->GetItemParent(id));
+}
+
+namespace {
+
+// The first segment of a path and the rest after its "/".
+std::string TakeSegment(std::string& strRest) {
+  const size_t nSlash = strRest.find('/');
+  std::string strSegment = strRest.substr(0, nSlash);
+  strRest = nSlash == std::string::npos ? std::string() : strRest.substr(nSlash + 1);
+  return strSegment;
+}
+
+}  // namespace
+
+wxTreeItemId CFTPFolderView::FindChildBySegment(const wxTreeItemId& parent, const std::string& strSegment) const {
+  const std::vector<wxTreeItemId> children = GetChildNodes(parent);
+  for (const wxTreeItemId& child : children)
+    if (const CFTPVI* pItem = GetItem(child); pItem && explorer::MatchesPathSegment(*pItem, strSegment)) return child;
+  // Typed local paths may differ in letter case; an exact name wins when
+  // the disk holds both spellings.
+  for (const wxTreeItemId& child : children)
+    if (const CFTPVI* pItem = GetItem(child);
+        pItem && pItem->IsLocalContainer() && explorer::CompareNoCase(pItem->GetName(), strSegment) == 0)
+      return child;
+  return wxTreeItemId();
+}
+
+wxTreeItemId CFTPFolderView::FindNodeByPath(const std::string& strPathIn, wxTreeItemId start) const {
+  std::string strRest = strPathIn;
+  if (!strRest.empty() && strRest.back() == '/') strRest.pop_back();
+  wxTreeItemId cur = start.IsOk() ? start : m_root;
+  while (!strRest.empty()) {
+    const std::string strSegment = TakeSegment(strRest);
+    const wxTreeItemId found = FindChildBySegment(cur, strSegment);
+    if (!found.IsOk()) return wxTreeItemId();
+    cur = found;
+  }
+  return cur;
+}
+
+wxTreeItemId CFTPFolderView::FindParentNodeOfPath(const std::string& strPath) const {
+  std::string str = strPath;
+  if (!str.empty() && str.back() == '/') str.pop_back();
+  const size_t nSlash = str.rfind('/');
+  return FindNodeByPath(nSlash == std::string::npos ? std::string() : str.substr(0, nSlash));
+}
+
+wxTreeItemId CFTPFolderView::FindSiteNode(wxTreeItemId id) const {
+  for (; id.IsOk(); id = m_pTree->GetItemParent(id))
+    if (const CFTPVI* pItem = GetItem(id); pItem && pItem->GetKind() == CFTPVI::Site) return id;
+  return wxTreeItemId();
+}
+
+std::string CFTPFolderView::GetSelectedPath() { return GetItemPath(m_pTree->GetSelection()); }
 
 int CFTPFolderView::GetSelectedKind() {
-  CNode* pNode = NodeOf(m_pTree->GetSelection());
-  return pNode ? pNode->m_nKind : 0;
+  const CFTPVI* pItem = GetItem(m_pTree->GetSelection());
+  return pItem ? pItem->GetKind() : 0;
+}
+
+// ---------------------------------------------------------------- exploring
+
+bool CFTPFolderView::IsBusy() const {
+  const uint16_t nOp = TheAppState().m_nCurrentOperation;
+  return nOp != OP_IDLE && nOp != OP_EDIT_LABEL;
+}
+
+bool CFTPFolderView::PopulateRoot(const wxTreeItemId& id) {
+  for (auto& pDrive : MakePresentDriveItems()) InsertNode(id, std::move(pDrive));
+  const CFTPSiteFolder& top = m_profile;
+  for (const auto& pFolder : top.GetFolders())
+    InsertNode(id, std::make_unique<CFTPVI>(CFTPVI::SiteFolder, pFolder->GetLabel(), pFolder->m_timeCreated, 0));
+  for (const auto& pSite : top.GetSites()) {
+    InsertNode(id, std::make_unique<CFTPVI>(CFTPVI::Site, pSite->GetLabel(), pSite->m_timeCreated, 0));
+    ++m_nSiteNodes;
+  }
+  SortChildren(id);
+  GetItem(id)->SetExplored(true);
+  return true;
+}
+
+bool CFTPFolderView::PopulateSiteFolder(const wxTreeItemId& id) {
+  const CFTPSiteFolder* pFolder = m_profile.FindFolder(GetItemPath(id));
+  if (!pFolder) return false;
+  DeleteChildNodes(id);
+  for (const auto& pSub : pFolder->GetFolders())
+    InsertNode(id, std::make_unique<CFTPVI>(CFTPVI::SiteFolder, pSub->GetLabel(), pSub->m_timeCreated, 0));
+  for (const auto& pSite : pFolder->GetSites()) {
+    InsertNode(id, std::make_unique<CFTPVI>(CFTPVI::Site, pSite->GetLabel(), pSite->m_timeCreated, 0));
+    ++m_nSiteNodes;
+  }
+  SortChildren(id);
+  GetItem(id)->SetSubfoldersListed(true);
+  return true;
+}
+
+bool CFTPFolderView::ExploreNode(const wxTreeItemId& id, bool bExpand) {
+  CFTPVI* pItem = GetItem(id);
+  if (!pItem) return false;
+  bool bKnown = false;
+  if (pItem->IsLocalDrive()) {
+    wxBusyCursor wait;
+    static_cast<CFTPVILocalDrive*>(pItem)->Refresh(true);
+    UpdateNodeLook(id);  // the label may have been read
+    ExploreLocalFolder(id);
+    bKnown = true;
+  } else {
+    switch (pItem->GetKind()) {
+      case CFTPVI::Root:
+        bKnown = pItem->IsExplored() || PopulateRoot(id);
+        break;
+      case CFTPVI::SiteFolder:
+        if (pItem->AreSubfoldersListed() || PopulateSiteFolder(id)) {
+          pItem->SetExplored(true);
+          bKnown = true;
+        } else {
+          pItem->SetExplored(false);
+        }
+        break;
+      case CFTPVI::Site:
+        if (pItem->IsExplored()) bKnown = true;
+        else if (!IsBusy()) ConnectSite(id, bExpand);
+        break;
+      case CFTPVI::LocalFolder:
+        ExploreLocalFolder(id);
+        bKnown = true;
+        break;
+      case CFTPVI::RemoteFolder:
+        if (pItem->IsExplored()) bKnown = true;
+        else if (!IsBusy()) ExploreRemoteFolder(id, bExpand);
+        break;
+      default:
+        break;
+    }
+  }
+  if (!bKnown) return false;
+  for (const wxTreeItemId& child : GetChildNodes(id)) UpdateChildIndicator(child);
+  if (bExpand && !m_pTree->IsExpanded(id)) {
+    m_bInExpand = true;
+    m_pTree->Expand(id);
+    m_bInExpand = false;
+  }
+  return true;
+}
+
+void CFTPFolderView::ExploreLocalFolder(const wxTreeItemId& id) {
+  wxBusyCursor wait;
+  std::vector<lfs::CLocalEntry> entries;
+  lfs::ListFolder(LocalFolderPath(GetItemPath(id)), entries);
+  // Entries with names no path can carry are left out, as the disk's
+  // calls could not reach them.
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [](const lfs::CLocalEntry& e) { return !e.bNameUsable; }),
+                entries.end());
+  const std::vector<wxTreeItemId> nodes = GetChildNodes(id);
+  CFTPListingMerge merge = MergeLocalFolders(ChildItems(nodes), entries);
+  for (auto it = merge.m_nodesToDelete.rbegin(); it != merge.m_nodesToDelete.rend(); ++it) DeleteNode(nodes[*it]);
+  for (auto& pNew : merge.m_newFolders) InsertNode(id, std::move(pNew));
+  SortChildren(id);
+  GetItem(id)->SetSubfoldersListed(true);
+  if (m_pContent && m_pTree->GetSelection() == id) {
+    std::vector<CFTPFolderContentView::CRow> arrRows;
+    for (const lfs::CLocalEntry& entry : entries) {
+      CFTPFolderContentView::CRow row;
+      row.m_strName = entry.strName;
+      row.m_bFolder = entry.bIsFolder;
+      row.m_nSize = entry.bIsFolder ? 0 : entry.nSize;
+      row.m_timeModified = entry.nTime;
+      const CFTPVI item(entry.bIsFolder ? CFTPVI::LocalFolder : CFTPVI::LocalFile, entry.strName, entry.nTime, 0);
+      row.m_nImage = item.GetImage();
+      arrRows.push_back(std::move(row));
+    }
+    m_pContent->SetRows(std::move(arrRows));
+  }
+}
+
+void CFTPFolderView::ListSubfoldersAhead(const wxTreeItemId& id) {
+  DeleteChildNodes(id);
+  std::vector<lfs::CLocalEntry> entries;
+  lfs::ListFolder(LocalFolderPath(GetItemPath(id)), entries);
+  for (const lfs::CLocalEntry& entry : entries)
+    if (entry.bIsFolder && entry.bNameUsable)
+      InsertNode(id, std::make_unique<CFTPVI>(CFTPVI::LocalFolder, entry.strName, entry.nTime, 0));
+  SortChildren(id);
+  GetItem(id)->SetSubfoldersListed(true);
+}
+
+void CFTPFolderView::UpdateChildIndicator(const wxTreeItemId& id) {
+  CFTPVI* pItem = GetItem(id);
+  if (!pItem || pItem->AreSubfoldersListed()) return;
+  // The place-holder itself is never given children.
+  if (pItem->GetName() == CFTPVI::PLACEHOLDER_NAME) return;
+  const uint16_t nKind = pItem->GetKind();
+  if (nKind == CFTPVI::SiteFolder) {
+    PopulateSiteFolder(id);
+  } else if (nKind == CFTPVI::LocalFolder) {
+    ListSubfoldersAhead(id);
+  } else if (pItem->IsLocalDrive() || IsRemoteNodeKind(nKind)) {
+    DeleteChildNodes(id);
+    InsertPlaceholder(id);
+    pItem->SetSubfoldersListed(true);
+  }
+}
+
+void CFTPFolderView::OnExpanding(wxTreeEvent& event) {
+  const wxTreeItemId id = event.GetItem();
+  CFTPVI* pItem = GetItem(id);
+  if (m_bInExpand || !pItem || pItem->IsExplored()) return;
+  wxBusyCursor wait;
+  // A site or remote folder is refused now and expands when its content
+  // arrives.
+  if (!ExploreNode(id, IsRemoteNodeKind(pItem->GetKind()))) event.Veto();
+}
+
+// ---------------------------------------------------------------- selection
+
+void CFTPFolderView::SetCaption() {
+  wxWindow* pTop = wxGetTopLevelParent(this);
+  if (!pTop) return;
+  std::string strCaption = CFTPProfile::kAppTitle;
+  const wxTreeItemId sel = m_pTree->GetSelection();
+  if (sel.IsOk()) {
+    strCaption += " - ";
+    strCaption += sel == m_root ? std::string(CFTPProfile::kAppTitle) : GetItemPath(sel);
+  }
+  pTop->SetLabel(wxString::FromUTF8(strCaption));
+}
+
+void CFTPFolderView::OnSelChanging(wxTreeEvent& event) {
+  // While a long operation runs the tree keeps its selection.
+  if (IsBusy() && TheAppState().m_nCurrentOperation != OP_STARTUP) event.Veto();
+}
+
+void CFTPFolderView::OnSelChanged(wxTreeEvent&) {
+  SetCaption();
+  m_timer.StartOnce(kSelectionDelayMs);
+}
+
+void CFTPFolderView::OnTimer(wxTimerEvent&) {
+  BringSelectionIntoEffect();
+  wxSetCursor(wxNullCursor);
+}
+
+void CFTPFolderView::BringSelectionIntoEffect() {
+  m_timer.Stop();
+  SetCaption();
+  const wxTreeItemId sel = m_pTree->GetSelection();
+  CFTPVI* pItem = GetItem(sel);
+  if (!pItem) return;
+  if (!IsRemoteNodeKind(pItem->GetKind())) {
+    const std::string strName = pItem->GetName();
+    ExploreNode(sel, false);
+    if (pItem->GetName() != strName) UpdateNodeLook(sel);
+  } else if (m_profile.m_bAutoExplore) {
+    ExploreNode(sel, false);
+  }
+  if (!pItem->IsLocalContainer()) ListSelected();
 }
 
 void CFTPFolderView::ListSelected() {
   if (!m_pContent) return;
   const wxTreeItemId sel = m_pTree->GetSelection();
-  CNode* pNode = NodeOf(sel);
+  const CFTPVI* pItem = GetItem(sel);
+  if (!pItem) return;
+  if (pItem->IsLocalContainer()) {
+    ExploreLocalFolder(sel);
+    return;
+  }
   std::vector<CFTPFolderContentView::CRow> arrRows;
-  if (pNode && IsLocalKind(pNode->m_nKind)) {
-    std::error_code ec;
-    for (fs::directory_iterator it(pNode->m_strSystemPath, fs::directory_options::skip_permission_denied, ec), end;
-         !ec && it != end; it.increment(ec)) {
-      CFTPFolderContentView::CRow row;
-      row.m_strName = it->path().filename().string();
-      std::error_code ecEntry;
-      row.m_bFolder = it->is_directory(ecEntry);
-      if (!row.m_bFolder) row.m_nSize = it->file_size(ecEntry);
-      const auto tWrite = it->last_write_time(ecEntry);
-      if (!ecEntry)
-        row.m_timeModified = std::chrono::duration_cast<std::chrono::seconds>(
-                                 std::chrono::file_clock::to_sys(tWrite).time_since_epoch())
-                                 .count();
-      row.m_nImage = row.m_bFolder ? kImageLocalFolder : kImageLocalFile;
-      arrRows.push_back(std::move(row));
-    }
-  } else if (sel.IsOk()) {
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = m_pTree->GetFirstChild(sel, cookie); child.IsOk();
-         child = m_pTree->GetNextChild(sel, cookie)) {
-      CFTPFolderContentView::CRow row;
-      row.m_strName = m_pTree->GetItemText(child).utf8_string();
-      row.m_bFolder = true;
-      row.m_nImage = m_pTree->GetItemImage(child);
-      arrRows.push_back(std::move(row));
-    }
+  auto addRow = [&](const CFTPVI& item) {
+    CFTPFolderContentView::CRow row;
+    row.m_strName = item.GetName();
+    row.m_bFolder = item.GetKind() != CFTPVI::RemoteFile && item.GetKind() != CFTPVI::LocalFile;
+    row.m_nSize = item.GetSize();
+    row.m_timeModified = item.GetModified();
+    row.m_nImage = item.GetImage();
+    arrRows.push_back(std::move(row));
+  };
+  // A node whose content is not known lists nothing (the place-holder is
+  // no folder of the server).
+  const bool bKnown = !IsRemoteNodeKind(pItem->GetKind()) || pItem->IsExplored();
+  if (bKnown) {
+    for (const wxTreeItemId& child : GetChildNodes(sel))
+      if (const CFTPVI* pChild = GetItem(child); pChild && pChild->GetName() != CFTPVI::PLACEHOLDER_NAME)
+        addRow(*pChild);
+    if (const CFTPVIArray* pFiles = pItem->GetChildren())
+      for (const auto& pFile : *pFiles) addRow(*pFile);
   }
   m_pContent->SetRows(std::move(arrRows));
 }
 
-bool CFTPFolderView::IsPaneCommandEnabled(int) { return IsIdle() && m_pTree->GetSelection().IsOk(); }
-
-void CFTPFolderView::OnPaneCommand(int nID) { m_arrReceived.push_back(nID); }
-
-bool CFTPFolderView::IsTreeCommandEnabled(int nID) {
-  if (!IsIdle()) return false;
-  if (nID == cmd::ID_REFRESH_SELECTED_REMOTE) return GetSelectedKind() == KIND_SITE;
-  return m_pTree->GetSelection().IsOk();
+void CFTPFolderView::OnActivated(wxTreeEvent& event) {
+  // Enter (and a double click) on a site or remote folder is Connect/Explore;
+  // on other nodes the tree opens or closes the node as usual.
+  const CFTPVI* pItem = GetItem(event.GetItem());
+  if (IsBusy()) return;
+  if (pItem && IsRemoteNodeKind(pItem->GetKind())) {
+    ConnectOrExplore(event.GetItem());
+    return;
+  }
+  event.Skip();
 }
 
-void CFTPFolderView::NewSiteFolder() { m_arrReceived.push_back(cmd::ID_NEW_SITE_FOLDER); }
-void CFTPFolderView::NewSite() { m_arrReceived.push_back(cmd::ID_NEW_SITE); }
-void CFTPFolderView::NewFileFolder() { m_arrReceived.push_back(cmd::ID_NEW_FILE_FOLDER); }
-void CFTPFolderView::RefreshSelectedRemote() { m_arrReceived.push_back(cmd::ID_REFRESH_SELECTED_REMOTE); }
+void CFTPFolderView::OnMouse(wxMouseEvent& event) {
+  // While a request runs, double clicks are ignored, and presses while the
+  // tree is the active pane (they would move the selection).
+  if (IsBusy() && (event.ButtonDClick() || m_bActive)) return;
+  event.Skip();
+}
 
-void CFTPFolderView::RefreshAllLocal() {
-  m_arrReceived.push_back(cmd::ID_REFRESH_ALL_LOCAL);
-  // Read every local node again that has been read; collapsed ones are read
-  // when they are next opened.
-  std::vector<wxTreeItemId> arrStack{m_root};
-  while (!arrStack.empty()) {
-    const wxTreeItemId id = arrStack.back();
-    arrStack.pop_back();
-    CNode* pNode = NodeOf(id);
-    if (pNode && IsLocalKind(pNode->m_nKind) && pNode->m_bRead) {
-      const bool bExpanded = m_pTree->IsExpanded(id);
-      m_pTree->DeleteChildren(id);
-      pNode->m_bRead = false;
-      m_pTree->SetItemHasChildren(id, true);
-      if (bExpanded) {
-        ReadLocalChildren(id);
-        m_pTree->Expand(id);
-      }
-    }
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = m_pTree->GetFirstChild(id, cookie); child.IsOk();
-         child = m_pTree->GetNextChild(id, cookie)) {
-      CNode* pChild = NodeOf(child);
-      if (pChild && (IsLocalKind(pChild->m_nKind) || pChild->m_nKind == KIND_ROOT)) arrStack.push_back(child);
-    }
+void CFTPFolderView::OnSetCursor(wxSetCursorEvent& event) {
+  if (IsBusy()) {
+    event.SetCursor(wxCursor(wxCURSOR_WAIT));
+    return;
   }
-  ListSelected();
+  event.Skip();
+}
+
+void CFTPFolderView::SelectCurrentOrFirst() {
+  wxTreeItemId sel = m_pTree->GetSelection();
+  if (!sel.IsOk()) sel = m_root;
+  if (!sel.IsOk()) return;
+  if (m_pTree->GetSelection() != sel) m_pTree->SelectItem(sel);
+  BringSelectionIntoEffect();
+}
+
+bool CFTPFolderView::SelectPath(const std::string& strPathIn) {
+  std::string strRest = strPathIn;
+  if (!strRest.empty() && strRest.back() == '/') strRest.pop_back();
+  wxTreeItemId cur = m_root;
+  while (!strRest.empty()) {
+    const std::string strSegment = TakeSegment(strRest);
+    const CFTPVI* pCur = GetItem(cur);
+    if (pCur && !pCur->IsExplored() && !pCur->IsLocalContainer()) ExploreNode(cur, true);
+    else if (pCur && pCur->IsLocalContainer()) ExploreNode(cur, true);
+    else if (!m_pTree->IsExpanded(cur)) {
+      m_bInExpand = true;
+      m_pTree->Expand(cur);
+      m_bInExpand = false;
+    }
+    const wxTreeItemId found = FindChildBySegment(cur, strSegment);
+    if (!found.IsOk()) return false;
+    cur = found;
+  }
+  m_pTree->SelectItem(cur);
+  m_pTree->EnsureVisible(cur);
+  // The user asked for this node: it comes into effect now, not after the
+  // delay that only spares quick moves through the tree.
+  BringSelectionIntoEffect();
+  return true;
 }
 
 bool CFTPFolderView::CanGoUpOneLevel() {
   const wxTreeItemId sel = m_pTree->GetSelection();
-  return IsIdle() && sel.IsOk() && sel != m_root;
+  return !IsBusy() && sel.IsOk() && sel != m_root;
 }
 
 void CFTPFolderView::GoUpOneLevel() {
@@ -246,41 +563,65 @@ void CFTPFolderView::GoUpOneLevel() {
   m_pTree->SelectItem(m_pTree->GetItemParent(m_pTree->GetSelection()));
 }
 
-bool CFTPFolderView::SelectPath(const std::string& strPathIn) {
-  std::string strPath = strPathIn;
-  if (!strPath.empty() && strPath.back() == '/') strPath.pop_back();
-  wxTreeItemId cur = m_root;
-  size_t start = 0;
-  while (start <= strPath.size() && !strPath.empty()) {
-    const size_t slash = strPath.find('/', start);
-    const std::string strSegment = strPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    ReadLocalChildren(cur);
-    wxTreeItemId found;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = m_pTree->GetFirstChild(cur, cookie); child.IsOk() && !found.IsOk();
-         child = m_pTree->GetNextChild(cur, cookie)) {
-      CNode* pNode = NodeOf(child);
-      if (!pNode) continue;
-      // Drives and local folders compare without letter case, the rest exactly.
-      const bool bMatch = IsLocalKind(pNode->m_nKind) ? Upper(pNode->m_strName) == Upper(strSegment)
-                                                       : pNode->m_strName == strSegment;
-      if (bMatch) found = child;
+void CFTPFolderView::RefreshAllLocal() {
+  wxBusyCursor wait;
+  // Depth first from the top node through the local containers: an
+  // expanded one is read again and visited, a collapsed one loses its
+  // children and is explored again without expanding.
+  std::vector<wxTreeItemId> arrStack{m_root};
+  while (!arrStack.empty()) {
+    const wxTreeItemId id = arrStack.back();
+    arrStack.pop_back();
+    CFTPVI* pItem = GetItem(id);
+    if (!pItem) continue;
+    if (id != m_root) {
+      if (!pItem->IsLocalContainer()) continue;
+      if (!m_pTree->IsExpanded(id)) {
+        DeleteChildNodes(id);
+        pItem->SetSubfoldersListed(false);
+        ExploreNode(id, false);
+        continue;
+      }
+      ExploreNode(id, false);
     }
-    if (!found.IsOk()) return false;
-    cur = found;
-    if (slash == std::string::npos) break;
-    start = slash + 1;
+    for (const wxTreeItemId& child : GetChildNodes(id)) arrStack.push_back(child);
   }
-  m_pTree->SelectItem(cur);
-  m_pTree->EnsureVisible(cur);
-  return true;
 }
 
-void CFTPFolderView::SelectCurrentOrFirst() {
-  wxTreeItemId sel = m_pTree->GetSelection();
-  if (!sel.IsOk()) sel = m_pTree->GetRootItem();
-  if (!sel.IsOk()) return;
-  m_pTree->Unselect();
-  m_pTree->SelectItem(sel);
-  ListSelected();
+// ---------------------------------------------------------------- commands
+
+bool CFTPFolderView::IsPaneCommandEnabled(int nID) {
+  // The commands of the selection wait while anything runs, editing a
+  // name included.
+  if (TheAppState().m_nCurrentOperation != OP_IDLE) return false;
+  const wxTreeItemId sel = m_pTree->GetSelection();
+  const CFTPVI* pItem = GetItem(sel);
+  if (!pItem) return false;
+  switch (nID) {
+    case cmd::ID_CONNECT_EXPLORE: return !pItem->IsLocalContainer() && !pItem->IsExplored();
+    case cmd::ID_DISCONNECT:
+      return m_bInitialized && pItem->GetKind() == CFTPVI::Site && pItem->IsConnected() &&
+             GetSessionOfSite(sel) != nullptr;
+    default: return true;  // the tree's editing commands decide for themselves
+  }
 }
+
+void CFTPFolderView::OnPaneCommand(int nID) {
+  m_arrReceived.push_back(nID);
+  if (IsBusy()) return;
+  switch (nID) {
+    case cmd::ID_CONNECT_EXPLORE: ConnectOrExplore(); break;
+    case cmd::ID_DISCONNECT: Disconnect(m_pTree->GetSelection(), true); break;
+    default: break;  // editing commands of the tree are not carried out here
+  }
+}
+
+bool CFTPFolderView::IsTreeCommandEnabled(int nID) {
+  if (IsBusy()) return false;
+  if (nID == cmd::ID_REFRESH_SELECTED_REMOTE) return IsRemoteNodeKind(static_cast<uint16_t>(GetSelectedKind()));
+  return m_pTree->GetSelection().IsOk();
+}
+
+void CFTPFolderView::NewSiteFolder() { m_arrReceived.push_back(cmd::ID_NEW_SITE_FOLDER); }
+void CFTPFolderView::NewSite() { m_arrReceived.push_back(cmd::ID_NEW_SITE); }
+void CFTPFolderView::NewFileFolder() { m_arrReceived.push_back(cmd::ID_NEW_FILE_FOLDER); }

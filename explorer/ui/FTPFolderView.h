@@ -1,83 +1,187 @@
-// The folder tree pane (top left) as the main frame sees it.
+// The folder tree pane (top left): under the top node "Brisendal" the local
+// drives with their folders, the profile's site folders and sites, and
+// below each connected site the remote folders of its server.
 //
-// Stand-in until the explorer's folder tree lands: a plain tree of the top
-// node "Brisendal", the drives (their folders read from the disk when a node
-// is opened) and the profile's site folders and sites. It lists the selected
-// node in the content pane, goes to a typed path, and answers the frame's
-// calls by the names the real tree keeps; the commands that change sites or
-// talk to servers are only recorded (GetReceivedCommands), not carried out.
+// Every node's data is a view item (CFTPVI) owned by the node. Nodes are
+// built lazily: a drive or local folder is read from the disk when it is
+// explored (its subfolders one level ahead, so that the expand buttons are
+// right), a site is connected and a remote folder explored through the
+// manager, whose results come back later through the secretary. Nodes that
+// may have children but have not been read carry a place-holder child
+// (a RemoteFolder named "/").
+//
+// The secretary calls OnConnectDone, OnExploreDone and SetItemOverlay from
+// the session thread that finished the action, under the manager's lock.
+// Those calls copy what they need from the action there and then, and the
+// tree's change runs later on the window thread through the pane's window
+// link, in the order the calls came (the same queue as the notifications
+// posted after them, so a WM_REFRESH_CONTENT that follows a result finds the
+// result merged). A node named by a result that has been deleted meanwhile
+// is recognised by its handle no longer being alive, and the result is
+// dropped.
+//
+// The tree is the master of the explorer: its selection decides what the
+// content pane lists (500 ms after the last selection change, so that quick
+// moves through the tree bring only the last node into effect).
 #pragma once
 #include <wx/panel.h>
+#include <wx/timer.h>
 #include <wx/treectrl.h>
 
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "app/FTPAppState.h"
 #include "app/FTPConstants.h"
 #include "app/ui/FTPPane.h"
+#include "app/ui/FTPWindowCall.h"
 
+class CFTPFile;
+class CFTPFolderContent;
 class CFTPProfile;
-class CFTPSiteFolder;
+class CFTPRemoteManager;
+class CFTPVI;
 class CFTPFolderContentView;
 
-class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants {
+class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, public IFTPFolderPane {
  public:
-  // View item kinds that the stand-in uses.
+  // View item kinds, as the frame and the content pane test them.
   static constexpr int KIND_ROOT = 1;
   static constexpr int KIND_FIXED_DRIVE = 5;
   static constexpr int KIND_SITE_FOLDER = 9;
   static constexpr int KIND_SITE = 10;
   static constexpr int KIND_LOCAL_FOLDER = 11;
+  static constexpr int KIND_REMOTE_FOLDER = 14;
+
+  static constexpr int kSelectionDelayMs = 500;
+  static constexpr const char* kDisconnectQuestion = "Are you sure you want to disconnect from %s ?";
 
   CFTPFolderView(wxWindow* pParent, CFTPProfile& profile, wxImageList* pSmallImages);
+  ~CFTPFolderView() override;
   void SetContentView(CFTPFolderContentView* pContent) { m_pContent = pContent; }
 
   // CFTPPane.
-  wxWindow* GetFocusWindow() override { return m_pTree; }
+  wxWindow* GetFocusWindow() override;
   bool IsPaneCommandEnabled(int nID) override;
   void OnPaneCommand(int nID) override;
+  void OnActivatePane(bool bActive) override { m_bActive = bActive; }
+
+  // IFTPFolderPane: the secretary's calls (any thread).
+  void OnConnectDone(CFTPAction* pAction) override;
+  void OnExploreDone(CFTPAction* pAction) override;
+  void SetItemOverlay(intptr_t hItem, int nOverlay) override;
 
   // Calls of the main frame.
   bool IsTreeCommandEnabled(int nID);  // new site folder, site, file folder; Ctrl+F5
   void NewSiteFolder();
   void NewSite();
   void NewFileFolder();
-  void RefreshAllLocal();
-  void RefreshSelectedRemote();
+  void RefreshAllLocal();       // F5
+  void RefreshSelectedRemote();  // Ctrl+F5
   // Enabled when idle and the selected node is not the top node.
   bool CanGoUpOneLevel();
   void GoUpOneLevel();
-  // Selects the node of a path such as "C:/dir" or "Company Sites/Archive";
-  // true when it was found.
+  // Selects the node of a path such as "C:/dir" or "Company Sites/Archive",
+  // expanding (and so exploring) the nodes on the way; true when found.
   bool SelectPath(const std::string& strPath);
-  // Start-up: selects the selected node again, or the first visible one.
+  // Start-up: the selected node again, or the top node, brought into effect.
   void SelectCurrentOrFirst();
 
+  // The tree's operations.
+  wxTreeItemId GetRootNode() const { return m_root; }
+  CFTPVI* GetItem(const wxTreeItemId& id) const;
+  std::string GetItemPath(const wxTreeItemId& id) const;
+  std::string GetParentPath(const wxTreeItemId& id) const;
+  wxTreeItemId FindNodeByPath(const std::string& strPath, wxTreeItemId start = wxTreeItemId()) const;
+  wxTreeItemId FindParentNodeOfPath(const std::string& strPath) const;
+  // The child that a path segment names: exactly, or for a local folder
+  // without regard to letter case.
+  wxTreeItemId FindChildBySegment(const wxTreeItemId& parent, const std::string& strSegment) const;
+  wxTreeItemId FindSiteNode(wxTreeItemId id) const;
+  // The session of the node's site and the node's remote path; false when
+  // the site is not connected or the node lies below no site.
+  bool GetRemotePath(const wxTreeItemId& id, CFTPRemoteManager*& pSession, std::string& strRemote) const;
+  bool ExploreNode(const wxTreeItemId& id, bool bExpand);
+  void UpdateChildIndicator(const wxTreeItemId& id);
+  void ConnectOrExplore(wxTreeItemId id = wxTreeItemId());
+  void ConnectSite(const wxTreeItemId& id, bool bExpand);
+  bool ExploreRemoteFolder(const wxTreeItemId& id, bool bExpand);
+  void Disconnect(const wxTreeItemId& id, bool bAsk);
+  void ForgetSession(CFTPRemoteManager* pSession);
+  void DeleteNode(const wxTreeItemId& id);
+  void SortChildren(const wxTreeItemId& id);
+  std::vector<wxTreeItemId> GetChildNodes(const wxTreeItemId& id) const;
+
+  // Reading the tree (tests and the content pane).
   // The item path of the selected node ("" for the top node or none).
   std::string GetSelectedPath();
   int GetSelectedKind();
   wxTreeCtrl* GetTree() { return m_pTree; }
+  CFTPRemoteManager* GetSessionOfSite(const wxTreeItemId& site) const;
+  wxTreeItemId GetSiteOfSession(CFTPRemoteManager* pSession) const;
+  static intptr_t HandleOf(const wxTreeItemId& id) { return reinterpret_cast<intptr_t>(id.GetID()); }
+  // The node of a handle while it is in the tree; an invalid id otherwise.
+  wxTreeItemId NodeOfHandle(intptr_t hItem) const;
   const std::vector<int>& GetReceivedCommands() const { return m_arrReceived; }
   size_t GetSiteNodeCount() const { return m_nSiteNodes; }
+  // Brings the selection into effect now instead of after the delay.
+  void BringSelectionIntoEffect();
+  bool IsSelectionPending() const { return m_timer.IsRunning(); }
 
  private:
-  class CNode;
-  CNode* NodeOf(const wxTreeItemId& id) const;
-  void Build();
-  void AddSiteFolder(const wxTreeItemId& parent, const CFTPSiteFolder& folder);
-  wxTreeItemId AddNode(const wxTreeItemId& parent, int nKind, const std::string& strName,
-                       const std::string& strSystemPath, int nImage);
-  void ReadLocalChildren(const wxTreeItemId& id);
-  std::string PathOf(const wxTreeItemId& id);
+  class CNodeData;
+  class CTree;
+  friend class CNodeData;
+
+  wxTreeItemId InsertNode(const wxTreeItemId& parent, std::unique_ptr<CFTPVI> pItem);
+  void UpdateNodeLook(const wxTreeItemId& id);
+  void InsertPlaceholder(const wxTreeItemId& id);
+  void DeleteChildNodes(const wxTreeItemId& id);
+  std::vector<CFTPVI*> ChildItems(const std::vector<wxTreeItemId>& nodes) const;
+  bool PopulateRoot(const wxTreeItemId& id);
+  bool PopulateSiteFolder(const wxTreeItemId& id);
+  void ExploreLocalFolder(const wxTreeItemId& id);
+  void ListSubfoldersAhead(const wxTreeItemId& id);
   void ListSelected();
+  void SetCaption();
+  bool IsBusy() const;
+  void BeginOperation(uint16_t nOperation);
+
+  // Results on the window thread.
+  void ConnectDone(intptr_t hItem, bool bExpand, CFTPRemoteManager* pSession, bool bOk,
+                   const std::shared_ptr<CFTPFolderContent>& pContent);
+  void ExploreDone(intptr_t hItem, bool bExpand, const std::shared_ptr<CFTPFolderContent>& pContent);
+  void ApplyOverlay(intptr_t hItem, int nOverlay);
+  void InsertRemoteFolders(const wxTreeItemId& id, std::vector<std::unique_ptr<CFTPVI>>& arrItems);
+
+  // Notifications.
+  void OnPosted(plat::UINT nMsg, plat::LPARAM lParam, std::unique_ptr<plat::CMsgPayload> pPayload);
+  wxTreeItemId RemoteParentNode(const CFTPFile& file, std::string& strName) const;
+  void SuppressIfSelected(const wxTreeItemId& id);
+
   void OnExpanding(wxTreeEvent& event);
   void OnSelChanged(wxTreeEvent& event);
   void OnSelChanging(wxTreeEvent& event);
+  void OnActivated(wxTreeEvent& event);
+  void OnTimer(wxTimerEvent& event);
+  void OnMouse(wxMouseEvent& event);
+  void OnSetCursor(wxSetCursorEvent& event);
 
   CFTPProfile& m_profile;
   CFTPFolderContentView* m_pContent = nullptr;
-  wxTreeCtrl* m_pTree = nullptr;
+  wxTreeCtrl* m_pTree = nullptr;  // a CTree
   wxTreeItemId m_root;
+  wxTimer m_timer;
+  bool m_bActive = false;
+  bool m_bInitialized = false;
+  bool m_bInExpand = false;  // an expansion of our own: no second explore
+  std::unordered_set<intptr_t> m_liveNodes;
+  std::unordered_map<const CFTPVI*, CFTPRemoteManager*> m_mapSessionOfItem;
+  std::unordered_map<CFTPRemoteManager*, intptr_t> m_mapItemOfSession;
   std::vector<int> m_arrReceived;
   size_t m_nSiteNodes = 0;
+  CFTPWindowCall m_link;
 };

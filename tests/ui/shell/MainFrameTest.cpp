@@ -438,8 +438,8 @@ TEST_F(MainFrameTest, CommandsOfTheSelectionGoToTheActivePane) {
   ASSERT_TRUE(pTree->SelectPath("C:"));
   shelltest::Press(WXK_DELETE);
   shelltest::Press(WXK_F2);
-  shelltest::Press('D', wxMOD_CONTROL);
-  EXPECT_EQ(pTree->GetReceivedCommands(), (std::vector<int>{cmd::ID_DELETE, cmd::ID_RENAME, cmd::ID_DISCONNECT}));
+  shelltest::Press('D', wxMOD_CONTROL);  // disabled: a drive is no connected site
+  EXPECT_EQ(pTree->GetReceivedCommands(), (std::vector<int>{cmd::ID_DELETE, cmd::ID_RENAME}));
   // In the content pane, with a row selected.
   shelltest::Press('2', wxMOD_ALT);
   ASSERT_GT(pContent->GetList()->GetItemCount(), 0);
@@ -447,7 +447,7 @@ TEST_F(MainFrameTest, CommandsOfTheSelectionGoToTheActivePane) {
   shelltest::Press('C', wxMOD_CONTROL);
   shelltest::Press('V', kCtrlShift);
   EXPECT_EQ(pContent->GetReceivedCommands(), (std::vector<int>{cmd::ID_EDIT_COPY, cmd::ID_VIEW_REMOTE_TEXT}));
-  EXPECT_EQ(pTree->GetReceivedCommands().size(), 3u);
+  EXPECT_EQ(pTree->GetReceivedCommands().size(), 2u);
   // The log pane takes none of them: they are disabled there.
   shelltest::Press('3', wxMOD_ALT);
   EXPECT_FALSE(m_pFrame->IsCommandEnabled(cmd::ID_DELETE));

@@ -118,7 +118,7 @@ TEST_F(StartupRunTest, AFirstStartWithANewProfileOpensTheAboutBoxOnTheLicenceAft
   }));
   EXPECT_EQ(nPage, 1) << "the licence agreement";
   EXPECT_TRUE(bFrameShown);
-  EXPECT_EQ(strTitle, "Brisendal");
+  EXPECT_EQ(strTitle, "Brisendal - Brisendal") << "the top node is selected";
   EXPECT_FALSE(bSplash) << "the splash is gone before the About box";
   EXPECT_EQ(nOperation, CFTPConstants::OP_IDLE);
   ASSERT_FALSE(paints.m_arrOrder.empty());

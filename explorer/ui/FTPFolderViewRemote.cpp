@@ -1,0 +1,413 @@
+// The folder tree's remote side: connecting sites and exploring remote
+// folders through the manager, the results that the secretary hands back,
+// disconnecting, and the notifications that sessions and local file
+// operations post to the tree.
+#include <wx/app.h>
+
+#include "actions/FTPAction.h"
+#include "actions/FTPManager.h"
+#include "app/FTPCallerData.h"
+#include "app/FTPFile.h"
+#include "app/ui/FTPAppObject.h"
+#include "explorer/FTPVI.h"
+#include "explorer/FTPVIMerge.h"
+#include "explorer/FTPVISort.h"
+#include "explorer/ui/FTPFolderContentView.h"
+#include "explorer/ui/FTPFolderView.h"
+#include "platform/Window.h"
+#include "profile/FTPProfile.h"
+#include "session/FTPRemoteManager.h"
+
+namespace {
+
+bool IsRemoteNodeKind(uint16_t nKind) { return nKind == CFTPVI::Site || nKind == CFTPVI::RemoteFolder; }
+
+CFTPManager* Manager() { return TheApp() ? TheApp()->m_pManager : nullptr; }
+
+// A copy of a listing that the window thread can use after the action that
+// held it is gone.
+std::shared_ptr<CFTPFolderContent> CopyContent(const CFTPFolderContent* pSource) {
+  if (!pSource || !pSource->m_pFolder) return nullptr;
+  auto pCopy = std::make_shared<CFTPFolderContent>(*pSource->m_pFolder);
+  for (const auto& pEntry : pSource->GetFolders())
+    pCopy->Add(pEntry->m_strName, false, pEntry->m_timeModified, pEntry->m_nSize, pEntry->m_strLinkTarget);
+  for (const auto& pEntry : pSource->GetFiles())
+    pCopy->Add(pEntry->m_strName, true, pEntry->m_timeModified, pEntry->m_nSize, pEntry->m_strLinkTarget);
+  return pCopy;
+}
+
+std::string Replace(const char* pszFormat, const std::string& strValue) {
+  const std::string str = pszFormat;
+  const size_t n = str.find("%s");
+  if (n == std::string::npos) return str;
+  return str.substr(0, n) + strValue + str.substr(n + 2);
+}
+
+}  // namespace
+
+CFTPRemoteManager* CFTPFolderView::GetSessionOfSite(const wxTreeItemId& site) const {
+  const auto it = m_mapSessionOfItem.find(GetItem(site));
+  return it == m_mapSessionOfItem.end() ? nullptr : it->second;
+}
+
+wxTreeItemId CFTPFolderView::GetSiteOfSession(CFTPRemoteManager* pSession) const {
+  const auto it = m_mapItemOfSession.find(pSession);
+  return it == m_mapItemOfSession.end() ? wxTreeItemId() : NodeOfHandle(it->second);
+}
+
+bool CFTPFolderView::GetRemotePath(const wxTreeItemId& id, CFTPRemoteManager*& pSession,
+                                   std::string& strRemote) const {
+  const wxTreeItemId site = FindSiteNode(id);
+  const CFTPVI* pSiteItem = GetItem(site);
+  pSession = GetSessionOfSite(site);
+  if (!pSession || !pSiteItem || !pSiteItem->IsConnected()) return false;
+  return explorer::RemotePathBelowSite(GetItemPath(id), GetItemPath(site), strRemote);
+}
+
+void CFTPFolderView::BeginOperation(uint16_t nOperation) {
+  TheAppState().m_nCurrentOperation = nOperation;
+  plat::Ui().BeginWaitCursor();
+}
+
+void CFTPFolderView::ConnectOrExplore(wxTreeItemId id) {
+  if (!id.IsOk()) id = m_pTree->GetSelection();
+  CFTPVI* pItem = GetItem(id);
+  if (!pItem || IsBusy()) return;
+  if (m_pTree->GetSelection() != id) m_pTree->SelectItem(id);
+  if (m_profile.m_bAutoExplore) {
+    // The selection explores it; without waiting when it is selected already.
+    BringSelectionIntoEffect();
+    return;
+  }
+  if (IsRemoteNodeKind(pItem->GetKind()) && !pItem->IsExplored()) ExploreNode(id, false);
+}
+
+void CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
+  CFTPVI* pItem = GetItem(id);
+  CFTPManager* pManager = Manager();
+  const CFTPSite* pSite = m_profile.FindSite(GetItemPath(id));
+  if (!pItem || !pManager || !pSite) return;
+  const bool bUseFirewall = m_profile.m_bEnableFirewall && !pSite->m_bInsideFirewall;
+  std::string strProxyAddress, strProxyUser, strProxyPassword;
+  uint32_t nProxyPort = 21;
+  uint16_t nFirewallType = m_profile.m_nFirewallType;
+  if (bUseFirewall &&
+      !m_profile.GetProxyLogin(strProxyAddress, nProxyPort, strProxyUser, strProxyPassword, nFirewallType))
+    return;
+  const std::string strUser = pSite->GetUserID();
+  const std::string strPassword = pSite->GetPassword();
+  // A site without its login cannot be connected; the site dialog that
+  // would ask for it belongs to the site commands.
+  if (strUser.empty() || strPassword.empty()) return;
+  auto pData = std::make_unique<CFTPActionCallerDataConnect>(HandleOf(id), bExpand);
+  CFTPRemoteManager* pSession = nullptr;
+  const uint32_t nID = pManager->Connect(pSite->GetHostAddress(), strUser, strPassword, pSite->m_strLoginFolder,
+                                         pSite->m_nPort, reinterpret_cast<intptr_t>(pData.get()), &pSession,
+                                         bUseFirewall, nFirewallType, strProxyAddress, nProxyPort, strProxyUser,
+                                         strProxyPassword);
+  // A refused request leaves nothing behind: no session, no overlay.
+  if (nID == 0 || !pSession) return;
+  pData.release();  // the manager's now
+  m_mapSessionOfItem[pItem] = pSession;
+  m_mapItemOfSession[pSession] = HandleOf(id);
+  pItem->SetOverlay(CFTPVI::OVERLAY_CONNECTING);
+  UpdateNodeLook(id);
+  BeginOperation(OP_CONNECT);
+}
+
+bool CFTPFolderView::ExploreRemoteFolder(const wxTreeItemId& id, bool bExpand) {
+  CFTPVI* pItem = GetItem(id);
+  CFTPManager* pManager = Manager();
+  CFTPRemoteManager* pSession = nullptr;
+  std::string strRemote;
+  if (!pItem || !pManager || !GetRemotePath(id, pSession, strRemote)) return false;
+  const CFTPFile folder(strRemote, pSession, false);
+  if (CFTPApp* pApp = TheApp()) {
+    pApp->m_strPendingView = pItem->GetLinkTarget();
+    pApp->m_pPendingViewSession = pSession;
+  }
+  auto pData = std::make_unique<CFTPActionCallerDataDir>(HandleOf(id), bExpand);
+  if (pManager->Explore(&folder, reinterpret_cast<intptr_t>(pData.get())) == 0) return false;
+  pData.release();
+  pItem->SetOverlay(CFTPVI::OVERLAY_EXPLORING);
+  UpdateNodeLook(id);
+  BeginOperation(OP_EXPLORE);
+  return true;
+}
+
+void CFTPFolderView::RefreshSelectedRemote() {
+  const wxTreeItemId sel = m_pTree->GetSelection();
+  CFTPVI* pItem = GetItem(sel);
+  if (!pItem || IsBusy() || !IsRemoteNodeKind(pItem->GetKind())) return;
+  if (pItem->GetKind() == CFTPVI::Site && !pItem->IsExplored()) ConnectSite(sel, true);
+  else ExploreRemoteFolder(sel, true);
+}
+
+// ---------------------------------------------------------------- results
+
+void CFTPFolderView::OnConnectDone(CFTPAction* pAction) {
+  auto* pData = pAction ? dynamic_cast<CFTPActionCallerDataDir*>(pAction->GetCallerDataObject()) : nullptr;
+  if (!pData) return;
+  auto* pConnect = dynamic_cast<CFTPActionConnect*>(pAction);
+  CFTPRemoteManager* pSession = pConnect ? pConnect->m_pSession : nullptr;
+  const bool bOk = pAction->Succeeded() && pAction->GetFolderContent() != nullptr;
+  std::shared_ptr<CFTPFolderContent> pContent = bOk ? CopyContent(pAction->GetFolderContent()) : nullptr;
+  const intptr_t hItem = pData->m_hItem;
+  const bool bExpand = pData->m_bExpand;
+  m_link.Post([this, hItem, bExpand, pSession, bOk, pContent] {
+    ConnectDone(hItem, bExpand, pSession, bOk && pContent, pContent);
+  });
+}
+
+void CFTPFolderView::OnExploreDone(CFTPAction* pAction) {
+  auto* pData = pAction ? dynamic_cast<CFTPActionCallerDataDir*>(pAction->GetCallerDataObject()) : nullptr;
+  if (!pData) return;
+  // A failed explore changes nothing (the pending view stays for the content pane).
+  if (!pAction->Succeeded() || !pAction->GetFolderContent()) return;
+  std::shared_ptr<CFTPFolderContent> pContent = CopyContent(pAction->GetFolderContent());
+  if (!pContent) return;
+  const intptr_t hItem = pData->m_hItem;
+  const bool bExpand = pData->m_bExpand;
+  m_link.Post([this, hItem, bExpand, pContent] { ExploreDone(hItem, bExpand, pContent); });
+}
+
+void CFTPFolderView::SetItemOverlay(intptr_t hItem, int nOverlay) {
+  if (wxIsMainThread()) {
+    ApplyOverlay(hItem, nOverlay);
+    return;
+  }
+  m_link.Post([this, hItem, nOverlay] { ApplyOverlay(hItem, nOverlay); });
+}
+
+void CFTPFolderView::ApplyOverlay(intptr_t hItem, int nOverlay) {
+  const wxTreeItemId id = NodeOfHandle(hItem);
+  CFTPVI* pItem = GetItem(id);
+  if (!pItem) return;
+  pItem->SetOverlay(static_cast<uint16_t>(nOverlay));
+  UpdateNodeLook(id);
+}
+
+void CFTPFolderView::InsertRemoteFolders(const wxTreeItemId& id, std::vector<std::unique_ptr<CFTPVI>>& arrItems) {
+  for (auto& pNew : arrItems) {
+    const wxTreeItemId child = InsertNode(id, std::move(pNew));
+    UpdateChildIndicator(child);
+  }
+}
+
+void CFTPFolderView::ConnectDone(intptr_t hItem, bool bExpand, CFTPRemoteManager* pSession, bool bOk,
+                                 const std::shared_ptr<CFTPFolderContent>& pContent) {
+  const wxTreeItemId id = NodeOfHandle(hItem);
+  CFTPVI* pItem = GetItem(id);
+  if (!bOk || !pItem) {
+    // The session ends (the manager ends a failed connect); the site keeps
+    // its place-holder.
+    if (pItem) m_mapSessionOfItem.erase(pItem);
+    if (pSession) m_mapItemOfSession.erase(pSession);
+    return;
+  }
+  m_pTree->Freeze();
+  DeleteChildNodes(id);
+  pItem->RemoveAllChildren();
+  CFTPListingMerge merge = FillFromListing(*pItem, *pContent);
+  InsertRemoteFolders(id, merge.m_newFolders);
+  SortChildren(id);
+  pItem->SetExplored(true);
+  UpdateNodeLook(id);
+  m_pTree->Thaw();
+  if (bExpand) {
+    m_bInExpand = true;
+    m_pTree->Expand(id);
+    m_bInExpand = false;
+  }
+  if (m_pTree->GetSelection() == id) ListSelected();
+}
+
+void CFTPFolderView::ExploreDone(intptr_t hItem, bool bExpand, const std::shared_ptr<CFTPFolderContent>& pContent) {
+  const wxTreeItemId id = NodeOfHandle(hItem);
+  CFTPVI* pItem = GetItem(id);
+  if (!pItem || !pContent) return;
+  if (CFTPApp* pApp = TheApp()) {
+    pApp->m_strPendingView.clear();
+    pApp->m_pPendingViewSession = nullptr;
+  }
+  const bool bSelected = m_pTree->GetSelection() == id;
+  // The rows refer to items about to change.
+  if (bSelected && m_pContent) m_pContent->SetRows({});
+  m_pTree->Freeze();
+  const std::vector<wxTreeItemId> nodes = GetChildNodes(id);
+  CFTPListingMerge merge = MergeListing(*pItem, ChildItems(nodes), *pContent);
+  for (auto it = merge.m_nodesToDelete.rbegin(); it != merge.m_nodesToDelete.rend(); ++it) DeleteNode(nodes[*it]);
+  for (const wxTreeItemId& child : GetChildNodes(id)) UpdateNodeLook(child);
+  InsertRemoteFolders(id, merge.m_newFolders);
+  SortChildren(id);
+  pItem->SetExplored(true);
+  UpdateNodeLook(id);
+  m_pTree->Thaw();
+  if (bExpand) {
+    m_bInExpand = true;
+    m_pTree->Expand(id);
+    m_bInExpand = false;
+  }
+  if (bSelected) ListSelected();
+}
+
+// ---------------------------------------------------------------- sessions
+
+void CFTPFolderView::Disconnect(const wxTreeItemId& id, bool bAsk) {
+  const wxTreeItemId site = FindSiteNode(id);
+  CFTPRemoteManager* pSession = GetSessionOfSite(site);
+  if (!pSession) return;
+  if (bAsk && m_profile.m_bConfirmDisconnect &&
+      plat::MessageBox(Replace(kDisconnectQuestion, pSession->GetSiteLabel()), plat::MB_YESNO | plat::MB_ICONQUESTION) !=
+          plat::IDYES)
+    return;
+  if (CFTPManager* pManager = Manager()) pManager->RemoveSession(pSession);
+  ForgetSession(pSession);
+}
+
+void CFTPFolderView::ForgetSession(CFTPRemoteManager* pSession) {
+  const auto it = m_mapItemOfSession.find(pSession);
+  if (it == m_mapItemOfSession.end()) return;
+  const wxTreeItemId site = NodeOfHandle(it->second);
+  m_mapItemOfSession.erase(it);
+  CFTPVI* pItem = GetItem(site);
+  if (!pItem) return;
+  m_mapSessionOfItem.erase(pItem);
+  const wxTreeItemId sel = m_pTree->GetSelection();
+  bool bSelectionBelow = false;
+  for (wxTreeItemId cur = sel; cur.IsOk(); cur = m_pTree->GetItemParent(cur))
+    if (cur == site && cur != sel) bSelectionBelow = true;
+  if (bSelectionBelow) m_pTree->SelectItem(site);
+  m_pTree->Collapse(site);
+  DeleteChildNodes(site);
+  pItem->RemoveAllChildren();
+  pItem->SetConnected(false);
+  pItem->SetSubfoldersListed(false);
+  pItem->SetOverlay(CFTPVI::OVERLAY_NONE);
+  UpdateChildIndicator(site);
+  UpdateNodeLook(site);
+  if (m_pTree->GetSelection() == site) ListSelected();
+}
+
+// ---------------------------------------------------------------- notifications
+
+void CFTPFolderView::SuppressIfSelected(const wxTreeItemId& id) {
+  if (id.IsOk() && m_pTree->GetSelection() == id) TheAppState().m_bSuppressNotify = true;
+}
+
+wxTreeItemId CFTPFolderView::RemoteParentNode(const CFTPFile& file, std::string& strName) const {
+  const wxTreeItemId site = GetSiteOfSession(file.m_pSession);
+  if (!site.IsOk()) return wxTreeItemId();
+  std::string strPath = file.GetPath();
+  if (!strPath.empty() && strPath.back() == '/') strPath.pop_back();
+  const size_t nSlash = strPath.rfind('/');
+  strName = nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
+  return FindNodeByPath(nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash), site);
+}
+
+void CFTPFolderView::OnPosted(plat::UINT nMsg, plat::LPARAM lParam, std::unique_ptr<plat::CMsgPayload> pPayload) {
+  if (TheAppState().m_bExiting) return;
+  auto* pString = dynamic_cast<CStringPayload*>(pPayload.get());
+  auto* pFile = dynamic_cast<plat::CPayload<CFTPFile>*>(pPayload.get());
+  switch (nMsg) {
+    case WM_LOCAL_FILE_REMOVED:
+    case WM_LOCAL_FILE_ADDED:
+      if (pString) SuppressIfSelected(FindParentNodeOfPath(pString->Get()));
+      break;
+    case WM_LOCAL_FOLDER_REMOVED:
+      if (pString) {
+        const wxTreeItemId id = FindNodeByPath(pString->Get());
+        if (id.IsOk() && id != m_root) {
+          const wxTreeItemId parent = m_pTree->GetItemParent(id);
+          DeleteNode(id);
+          SuppressIfSelected(parent);
+        }
+      }
+      break;
+    case WM_LOCAL_FOLDER_ADDED:
+      if (pString) {
+        std::string strPath = pString->Get();
+        if (!strPath.empty() && strPath.back() == '/') strPath.pop_back();
+        const std::string strName = strPath.substr(strPath.rfind('/') + 1);
+        const wxTreeItemId parent = FindParentNodeOfPath(strPath);
+        if (parent.IsOk() && !strName.empty() && strPath.find('/') != std::string::npos &&
+            !FindNodeByPath(strName, parent).IsOk()) {
+          const wxTreeItemId child = InsertNode(
+              parent, std::make_unique<CFTPVI>(CFTPVI::LocalFolder, strName, plat::GetCurrentTime(), 0));
+          if (CFTPVI* pItem = GetItem(child)) pItem->SetSubfoldersListed(true);
+          SortChildren(parent);
+          SuppressIfSelected(parent);
+        }
+      }
+      break;
+    case WM_REMOTE_FILE_REMOVED:
+    case WM_REMOTE_FOLDER_REMOVED:
+    case WM_REMOTE_FILE_ADDED:
+    case WM_REMOTE_FOLDER_ADDED:
+      if (pFile) {
+        std::string strName;
+        const wxTreeItemId parent = RemoteParentNode(pFile->Get(), strName);
+        CFTPVI* pParent = GetItem(parent);
+        if (!pParent || !pParent->IsExplored() || strName.empty()) break;
+        const wxTreeItemId existing = [&] {
+          for (const wxTreeItemId& child : GetChildNodes(parent))
+            if (const CFTPVI* pChild = GetItem(child); pChild && pChild->GetName() == strName) return child;
+          return wxTreeItemId();
+        }();
+        if (nMsg == WM_REMOTE_FILE_REMOVED) {
+          pParent->RemoveChild(strName);
+        } else if (nMsg == WM_REMOTE_FOLDER_REMOVED) {
+          if (existing.IsOk()) DeleteNode(existing);
+        } else if (nMsg == WM_REMOTE_FILE_ADDED) {
+          pParent->AddChild(std::make_unique<CFTPVI>(CFTPVI::RemoteFile, strName, plat::GetCurrentTime(),
+                                                     CFTPVI::SIZE_UNKNOWN),
+                            true);
+        } else {
+          if (existing.IsOk()) DeleteNode(existing);
+          const wxTreeItemId child = InsertNode(parent, std::make_unique<CFTPVI>(CFTPVI::RemoteFolder, strName,
+                                                                                 plat::GetCurrentTime(),
+                                                                                 CFTPVI::SIZE_UNKNOWN));
+          SortChildren(parent);
+          UpdateChildIndicator(child);
+        }
+        SuppressIfSelected(parent);
+        if (m_pTree->GetSelection() == parent) ListSelected();
+      }
+      break;
+    case WM_REDRAW_NODE: {
+      const wxTreeItemId id = NodeOfHandle(lParam);
+      if (id.IsOk()) UpdateNodeLook(id);
+      else m_pTree->Refresh();
+      break;
+    }
+    case WM_SESSION_ENDED:
+      ForgetSession(reinterpret_cast<CFTPRemoteManager*>(lParam));
+      break;
+    case WM_REMOTE_RENAMED:
+      if (auto* pRen = dynamic_cast<plat::CPayload<CFTPActionCallerDataRen>*>(pPayload.get())) {
+        const CFTPActionCallerDataRen& data = pRen->Get();
+        const wxTreeItemId parent = NodeOfHandle(data.m_hParentItem);
+        CFTPVI* pParent = GetItem(parent);
+        if (!pParent) break;
+        bool bDone = false;
+        for (const wxTreeItemId& child : GetChildNodes(parent))
+          if (CFTPVI* pChild = GetItem(child); pChild && pChild->GetName() == data.m_strOldName) {
+            pChild->SetName(data.m_strNewName);
+            SortChildren(parent);
+            UpdateNodeLook(child);
+            if (m_pTree->GetSelection() == child) SetCaption();
+            bDone = true;
+            break;
+          }
+        if (!bDone)
+          if (CFTPVI* pChild = pParent->FindChildItem(data.m_strOldName)) {
+            pChild->SetName(data.m_strNewName);
+            bDone = true;
+          }
+        if (bDone && m_pTree->GetSelection() == parent) ListSelected();
+      }
+      break;
+    default:
+      break;
+  }
+}

@@ -1,0 +1,137 @@
+// CRealFtpServer: see RealFtpServer.h.
+#include "tests/ui/tree/RealFtpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace treetest {
+
+namespace {
+
+constexpr auto kStartTime = std::chrono::seconds(15);
+constexpr auto kStopTime = std::chrono::seconds(5);
+
+// Connects to the port and reads the greeting's first bytes.
+bool Greets(uint16_t nPort) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(nPort);
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool bOk = false;
+  timeval tv{2, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    char buf[4] = {};
+    bOk = ::recv(fd, buf, 3, 0) == 3 && std::strncmp(buf, "220", 3) == 0;
+  }
+  ::close(fd);
+  return bOk;
+}
+
+std::string ReplaceAll(std::string str, const std::string& strKey, const std::string& strValue) {
+  for (size_t n = str.find(strKey); n != std::string::npos; n = str.find(strKey, n + strValue.size()))
+    str.replace(n, strKey.size(), strValue);
+  return str;
+}
+
+}  // namespace
+
+uint16_t CRealFtpServer::FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t nLen = sizeof addr;
+  uint16_t nPort = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &nLen) == 0)
+    nPort = ntohs(addr.sin_port);
+  ::close(fd);
+  return nPort;
+}
+
+bool CRealFtpServer::Start() {
+  namespace fs = std::filesystem;
+  fs::create_directories(m_strWorkDir);
+  m_nPort = FreePort();
+  std::mt19937 rng(std::random_device{}());
+  const int nPasvMin = 20000 + static_cast<int>(rng() % 30000);
+  const int nPasvMax = nPasvMin + 40;
+  const std::string strServers = std::string(BRISENDAL_SOURCE_DIR) + "/tests/servers/";
+  std::vector<std::string> arrArgs;
+  if (m_nKind == EKind::Pyftpdlib) {
+    arrArgs = {"/usr/bin/python3", strServers + "run_pyftpdlib.py", "--root", m_strRoot, "--port",
+               std::to_string(m_nPort), "--pasv-min", std::to_string(nPasvMin), "--pasv-max",
+               std::to_string(nPasvMax), "--anon-dir", ""};
+  } else {
+    std::ifstream in(strServers + "vsftpd.conf.in");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string strEmpty = m_strWorkDir + "/empty";
+    fs::create_directories(strEmpty);
+    std::string strConf = text.str();
+    strConf = ReplaceAll(strConf, "@PORT@", std::to_string(m_nPort));
+    strConf = ReplaceAll(strConf, "@ROOT@", m_strRoot);
+    strConf = ReplaceAll(strConf, "@PASV_MIN@", std::to_string(nPasvMin));
+    strConf = ReplaceAll(strConf, "@PASV_MAX@", std::to_string(nPasvMax));
+    strConf = ReplaceAll(strConf, "@EMPTY_DIR@", strEmpty);
+    strConf = ReplaceAll(strConf, "@LOG_FILE@", m_strWorkDir + "/vsftpd.log");
+    strConf = ReplaceAll(strConf, "@MAX_RATE@", "0");
+    const std::string strConfPath = m_strWorkDir + "/vsftpd.conf";
+    std::ofstream(strConfPath) << strConf;
+    arrArgs = {"/usr/sbin/vsftpd", strConfPath};
+  }
+  m_pid = ::fork();
+  if (m_pid == 0) {
+    std::vector<char*> argv;
+    for (std::string& str : arrArgs) argv.push_back(str.data());
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (m_pid < 0) return false;
+  const auto deadline = std::chrono::steady_clock::now() + kStartTime;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Greets(m_nPort)) return true;
+    int nStatus = 0;
+    if (::waitpid(m_pid, &nStatus, WNOHANG) == m_pid) {
+      m_pid = -1;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void CRealFtpServer::Stop() {
+  if (m_pid <= 0) return;
+  ::kill(m_pid, SIGTERM);
+  const auto deadline = std::chrono::steady_clock::now() + kStopTime;
+  int nStatus = 0;
+  while (::waitpid(m_pid, &nStatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(m_pid, SIGKILL);
+      ::waitpid(m_pid, &nStatus, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  m_pid = -1;
+}
+
+}  // namespace treetest

@@ -1,0 +1,40 @@
+// Real FTP servers on loopback for the folder tree's window tests: Debian's
+// pyftpdlib (through tests/servers/run_pyftpdlib.py, user "user" with
+// password "secret") and vsftpd (tests/servers/vsftpd.conf.in, anonymous
+// only), each on a free port of 127.0.0.1 with a root folder of the test's
+// own. Start waits (bounded) for the greeting; the destructor stops the
+// server and waits (bounded) for it to end.
+#pragma once
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace treetest {
+
+class CRealFtpServer {
+ public:
+  enum class EKind { Pyftpdlib, Vsftpd };
+  CRealFtpServer(EKind nKind, std::string strRoot, std::string strWorkDir)
+      : m_nKind(nKind), m_strRoot(std::move(strRoot)), m_strWorkDir(std::move(strWorkDir)) {}
+  ~CRealFtpServer() { Stop(); }
+  CRealFtpServer(const CRealFtpServer&) = delete;
+  CRealFtpServer& operator=(const CRealFtpServer&) = delete;
+
+  // False when the server did not greet within the start time.
+  bool Start();
+  void Stop();
+  uint16_t Port() const { return m_nPort; }
+
+  // A TCP port of 127.0.0.1 that nothing listens on right now.
+  static uint16_t FreePort();
+
+ private:
+  EKind m_nKind;
+  std::string m_strRoot;
+  std::string m_strWorkDir;
+  uint16_t m_nPort = 0;
+  pid_t m_pid = -1;
+};
+
+}  // namespace treetest
