@@ -276,7 +276,8 @@ void CFTPFolderContentView::SetRows(std::vector<CRow> arrRows) {
   m_arrGiven = std::move(arrItems);
   const uint16_t nNodeKind = nKind > 0 ? static_cast<uint16_t>(nKind) : CFTPVI::Root;
   m_pGivenNode = std::make_unique<CFTPVI>(nNodeKind, std::string(), plat::CTime(0), 0);
-  m_pGivenNode->SetExplored(true);
+  // The stand-in tree connects no site: a site lists as not connected.
+  m_pGivenNode->SetExplored(nNodeKind != CFTPVI::Site && nNodeKind != CFTPVI::RemoteFolder);
   node.m_pItem = m_pGivenNode.get();
   ListTreeItems(node, arrChildren);
 }
@@ -531,9 +532,7 @@ std::string CFTPFolderContentView::MakeViewFileName() {
   for (int n = 0; n < 1000; ++n) {
     char szName[32];
     std::snprintf(szName, sizeof szName, "%s%03d%s", CFTPProfile::kAppTitle, n, ".txt");
-    std::string strSystem;
-    if (!plat::ToSystemPath(strFolder + szName, strSystem)) return std::string();
-    if (!lfs::EntryExists(strSystem)) return strFolder + szName;
+    if (!lfs::EntryExists(strFolder + szName)) return strFolder + szName;
   }
   return std::string();
 }
@@ -647,15 +646,13 @@ bool CFTPFolderContentView::RenameLocalFile(CFTPVI& item, const std::string& str
   }
   const std::string strFrom = m_listed.m_strPath + "/" + strOld;
   const std::string strTo = m_listed.m_strPath + "/" + strNew;
-  std::string strSystemFrom, strSystemTo;
-  bool bDone = plat::ToSystemPath(strFrom, strSystemFrom) && plat::ToSystemPath(strTo, strSystemTo);
-  // A file that came to the disk after the listing is not replaced.
-  if (bDone && strSystemFrom != strSystemTo && lfs::EntryExists(strSystemTo)) {
+  // A file that came to the disk after the listing is not replaced (its
+  // own name in other letter case is another name on Linux disks).
+  if (lfs::EntryExists(strTo)) {
     plat::MessageBox(Format1(kNameTaken, strNew));
     return false;
   }
-  if (bDone) bDone = lfs::RenamePath(strSystemFrom, strSystemTo);
-  if (!bDone) {
+  if (!lfs::RenamePath(strFrom, strTo)) {
     plat::MessageBox(Format2(kRenameFailed, strFrom, strTo));
     return true;  // accepted: the row keeps its old name
   }
