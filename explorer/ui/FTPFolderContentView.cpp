@@ -371,7 +371,6 @@ void CFTPFolderContentView::ShowBackgroundText() {
   if (!m_pBackText) {
     m_pBackText = new wxStaticText(pMain, wxID_ANY, wxString(), wxPoint(10, 50));
     m_pBackText->SetForegroundColour(wxColour(255, 0, 0));
-    m_pBackText->SetBackgroundStyle(wxBG_STYLE_TRANSPARENT);
   }
   m_pBackText->SetLabel(strText);
   m_pBackText->Show();

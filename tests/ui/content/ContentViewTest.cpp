@@ -19,6 +19,7 @@
 #include "explorer/ui/FTPFolderView.h"
 #include "platform/Time.h"
 #include "profile/FTPProfile.h"
+#include "profile/FTPSite.h"
 #include "tests/ui/support/AppRun.h"
 #include "tests/ui/support/ShellTest.h"
 #include "tests/ui/support/UiTest.h"
@@ -360,9 +361,18 @@ TEST_F(ContentViewTest, OpeningAFolderRowSelectsItsNodeAndEnterOpensAFileWithThe
 }
 
 TEST_F(ContentViewTest, ASiteThatIsNotConnectedShowsDisconnectedInRed) {
-  const CFTPSiteFolder& root = Profile();
-  ASSERT_FALSE(root.GetSites().empty()) << "a new profile holds the default sites";
-  ASSERT_TRUE(m_pFrame->GetFolderView()->SelectPath(root.GetSites().front()->GetLabel()));
+  std::function<std::string(const CFTPSiteFolder&, const std::string&)> firstSite =
+      [&](const CFTPSiteFolder& folder, const std::string& strPrefix) -> std::string {
+    if (!folder.GetSites().empty()) return strPrefix + folder.GetSites().front()->GetLabel();
+    for (const auto& pFolder : folder.GetFolders()) {
+      const std::string strPath = firstSite(*pFolder, strPrefix + pFolder->GetLabel() + "/");
+      if (!strPath.empty()) return strPath;
+    }
+    return std::string();
+  };
+  const std::string strSite = firstSite(Profile(), "");
+  ASSERT_FALSE(strSite.empty()) << "a new profile holds the default sites";
+  ASSERT_TRUE(m_pFrame->GetFolderView()->SelectPath(strSite));
   EXPECT_TRUE(m_pContent->GetRowNames().empty());
   wxWindowList children;
   bool bFound = false;
@@ -414,7 +424,8 @@ TEST_F(ContentViewTest, ALocalFolderOfManyFilesListsSortsSelectsAndScrolls) {
   EXPECT_EQ(m_pContent->GetList()->GetSelectedItemCount(), kFiles);
   m_pContent->GetList()->SetFocus();
   shelltest::PressKey(WXK_END);
-  EXPECT_TRUE(m_pContent->GetList()->IsVisible(kFiles - 1));
+  EXPECT_TRUE(shelltest::RunUntil([&] { return m_pContent->GetList()->IsVisible(kFiles - 1); }, 2000))
+      << "End scrolls to the last row";
   shelltest::Screenshot(m_pContent, "content-many-files");
 }
 
