@@ -1,8 +1,10 @@
-// Rename in place of remote files against pyftpdlib on loopback: the
-// content list shows a connected session's folder, F2 and a new name send
-// the manager's rename request. Where the server allows it the file is
-// renamed on the server; where the server refuses it, the failure is shown
-// and the row keeps its old name.
+// The content list's remote requests against pyftpdlib on loopback. Rename
+// in place: F2 and a new name send the manager's rename request; where the
+// server allows it the file is renamed on the server, where the server
+// refuses it the failure is shown and the row keeps its old name. View
+// Remote Text and the pending view: the file is downloaded into the user's
+// private temporary folder, opened with the desktop's program (a recording
+// xdg-open here), and deleted at exit.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -12,7 +14,11 @@
 #include <unistd.h>
 #include <wx/textctrl.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "actions/FTPManager.h"
@@ -20,6 +26,7 @@
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
+#include "platform/File.h"
 #include "tests/ui/support/AppRun.h"
 #include "tests/ui/support/ShellTest.h"
 
@@ -200,6 +207,65 @@ TEST_F(RemoteRenameTest, TheServerRenamesWhereItMayAndARefusedRenameKeepsTheOldN
   EXPECT_TRUE(fs::exists(m_strRoot + "/locked.txt"));
   EXPECT_FALSE(fs::exists(m_strRoot + "/stolen.txt"));
   m_pContent->ClearRows(true);
+}
+
+TEST_F(RemoteRenameTest, ViewRemoteTextDownloadsToAPrivateFileOpensItAndExitDeletesIt) {
+  // The private temporary folder lies on drive C: of the tests, and the
+  // desktop's opener records what it was asked to open.
+  const std::string strRuntime = shelltest::DriveC() + "/runtime-view";
+  fs::remove_all(strRuntime);
+  fs::create_directories(strRuntime);
+  ::chmod(strRuntime.c_str(), 0700);
+  const std::string strBin = m_strDir + "/bin", strRecord = m_strDir + "/opened.txt";
+  fs::create_directories(strBin);
+  shelltest::WriteFile(strBin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + strRecord + "'\n");
+  ::chmod((strBin + "/xdg-open").c_str(), 0755);
+  const std::string strOldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  const char* pszOldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string strOldRuntime = pszOldRuntime ? pszOldRuntime : "";
+  ::setenv("PATH", (strBin + ":" + strOldPath).c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", strRuntime.c_str(), 1);
+
+  CFTPRemoteManager* pSession = Connect();
+  ASSERT_NE(pSession, nullptr);
+  ShowRemoteFolder(pSession, "pub", {"open.txt"});
+  wxListCtrl* pList = m_pContent->GetList();
+  pList->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  pList->SetFocus();
+  shelltest::PressKey('V', wxMOD_CONTROL | wxMOD_SHIFT);
+  EXPECT_TRUE(shelltest::RunUntil(
+      [] { return TheAppState().m_nCurrentOperation.load() == CFTPConstants::OP_IDLE; }, 10000));
+  EXPECT_TRUE(shelltest::RunUntil([&] { return fs::exists(strRecord); }, 5000));
+  const std::string strFolder = plat::GetTempFolder();
+  const std::string strFirst = strFolder + "/Brisendal000.txt";
+  EXPECT_EQ(shelltest::ReadFile(strRecord), strFirst + "\n");
+  EXPECT_EQ(shelltest::ReadFile(strFirst), "pub file");
+  // Nobody but the user reaches the file: its folder is the user's alone.
+  struct stat st {};
+  ASSERT_EQ(::stat(strFolder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_EQ(fs::path(strFolder).parent_path().string(), strRuntime);
+
+  // The pending view of an explore that failed: when the request ends, the
+  // link target is downloaded as a file and opened, under the next name.
+  m_run.App().m_strPendingView = "pub/open.txt";
+  m_run.App().m_pPendingViewSession = pSession;
+  ASSERT_TRUE(TheAppState().PostRequestFinished());
+  EXPECT_TRUE(shelltest::RunUntil([&] { return shelltest::ReadFile(strRecord).size() > strFirst.size() + 1; }, 10000));
+  const std::string strSecond = strFolder + "/Brisendal001.txt";
+  EXPECT_EQ(shelltest::ReadFile(strRecord), strFirst + "\n" + strSecond + "\n");
+  EXPECT_TRUE(m_run.App().m_strPendingView.empty());
+  EXPECT_EQ(m_run.App().m_pPendingViewSession, nullptr);
+  EXPECT_TRUE(shelltest::RunUntil(
+      [] { return TheAppState().m_nCurrentOperation.load() == CFTPConstants::OP_IDLE; }, 10000));
+
+  m_pContent->ClearRows(true);
+  EXPECT_TRUE(m_run.CloseAndExit());
+  EXPECT_FALSE(fs::exists(strFirst)) << "viewed files are deleted at exit";
+  EXPECT_FALSE(fs::exists(strSecond));
+  ::setenv("PATH", strOldPath.c_str(), 1);
+  if (pszOldRuntime) ::setenv("XDG_RUNTIME_DIR", strOldRuntime.c_str(), 1);
+  else ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace
