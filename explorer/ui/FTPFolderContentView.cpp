@@ -2,7 +2,6 @@
 #include "explorer/ui/FTPFolderContentView.h"
 
 #include <wx/app.h>
-#include <wx/frame.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
@@ -560,10 +559,9 @@ void CFTPFolderContentView::OnPosted(plat::UINT nMsg) {
   CFTPAppState& state = TheAppState();
   if (state.m_bExiting) return;
   if (nMsg == WM_REFRESH_CONTENT) {
-    if (state.m_bSuppressNotify) {
-      state.m_bSuppressNotify = false;
-      ListNode(0, false);
-    }
+    // A change reported while the refresh flag was set is in this listing
+    // too: the flag goes, and the senders post their notices again.
+    state.m_bSuppressNotify = false;
     ListNode(0, false);
   } else if (nMsg == WM_REQUEST_FINISHED) {
     CFTPApp* pApp = TheApp();
@@ -702,15 +700,9 @@ void CFTPFolderContentView::OnColumnClick(wxListEvent& event) {
 }
 
 void CFTPFolderContentView::OnKeyDown(wxKeyEvent& event) {
-  if (event.GetKeyCode() == WXK_ESCAPE && IsBusy()) {
-    if (wxWindow* pTop = wxGetTopLevelParent(this))
-      if (auto* pFrame = dynamic_cast<wxFrame*>(pTop)) {
-        wxCommandEvent stop(wxEVT_MENU, cmd::ToWxId(cmd::ID_STOP));
-        pFrame->GetEventHandler()->ProcessEvent(stop);
-        return;
-      }
-  }
-  event.Skip();
+  // While an operation runs no key moves the selection (the frame has
+  // already made Esc its Stop).
+  if (!IsBusy()) event.Skip();
 }
 
 void CFTPFolderContentView::OnMouse(wxMouseEvent& event) {

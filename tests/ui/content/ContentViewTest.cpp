@@ -80,6 +80,11 @@ class ContentViewTest : public ::testing::Test {
     ASSERT_EQ(m_pFrame->GetActivePane(), CMainFrame::PANE_CONTENT);
   }
 
+  void GoUp() {
+    shelltest::PressKey('1', wxMOD_ALT);
+    shelltest::PressKey(WXK_BACK);
+  }
+
   void SelectOnly(long nRow) {
     wxListCtrl* pList = m_pContent->GetList();
     pList->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
@@ -345,6 +350,23 @@ TEST_F(ContentViewTest, OpeningAFolderRowSelectsItsNodeAndEnterOpensAFileWithThe
   shelltest::PressKey(WXK_RETURN);
   EXPECT_EQ(m_pFrame->GetFolderView()->GetSelectedPath(), "C:/open/inner");
   EXPECT_TRUE(m_pContent->GetRowNames().empty()) << "the list shows the new node";
+  // Enter on a local file hands its system path to the desktop's opener
+  // (a recording xdg-open here).
+  const std::string strBin = m_strDir + "/bin", strRecord = m_strDir + "/opened.txt";
+  fs::create_directories(strBin);
+  shelltest::WriteFile(strBin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + strRecord + "'\n");
+  fs::permissions(strBin + "/xdg-open", fs::perms::owner_all);
+  const std::string strOldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (strBin + ":" + strOldPath).c_str(), 1);
+  GoUp();
+  ASSERT_EQ(m_pFrame->GetFolderView()->GetSelectedPath(), "C:/open");
+  shelltest::PressKey('2', wxMOD_ALT);
+  SelectOnly(RowOf("doc.txt"));
+  shelltest::PressKey(WXK_RETURN);
+  EXPECT_TRUE(shelltest::RunUntil([&] { return fs::exists(strRecord); }, 5000));
+  ::setenv("PATH", strOldPath.c_str(), 1);
+  EXPECT_EQ(shelltest::ReadFile(strRecord), shelltest::DriveC() + "/open/doc.txt\n");
+  EXPECT_EQ(m_pFrame->GetFolderView()->GetSelectedPath(), "C:/open") << "a file selects nothing";
   // A drive row of the top node selects the drive.
   ASSERT_TRUE(m_pFrame->GetFolderView()->SelectPath(""));
   shelltest::PressKey('2', wxMOD_ALT);
@@ -427,6 +449,30 @@ TEST_F(ContentViewTest, ALocalFolderOfManyFilesListsSortsSelectsAndScrolls) {
   EXPECT_TRUE(shelltest::RunUntil([&] { return m_pContent->GetList()->IsVisible(kFiles - 1); }, 2000))
       << "End scrolls to the last row";
   shelltest::Screenshot(m_pContent, "content-many-files");
+}
+
+TEST_F(ContentViewTest, WhileAnOperationRunsClicksAndKeysLeaveTheSelection) {
+  MakeFolder("busy", {{"1.txt", 1, 0}, {"2.txt", 2, 0}, {"3.txt", 3, 0}});
+  ShowFolder("busy");
+  wxListCtrl* pList = m_pContent->GetList();
+  SelectOnly(0);
+  pList->SetFocus();
+  TheAppState().m_nCurrentOperation = CFTPConstants::OP_COPY;
+  shelltest::PressKey(WXK_DOWN);
+  wxRect rc;
+  ASSERT_TRUE(pList->GetItemRect(2, rc, wxLIST_RECT_LABEL));
+  const wxPoint ptRow = pList->GetChildren().back()->ClientToScreen(rc.GetPosition() + wxPoint(5, rc.height / 2));
+  uitest::ClickAt(ptRow);
+  shelltest::Settle(150);
+  EXPECT_EQ(m_pContent->GetSelection(), (std::vector<bool>{true, false, false}));
+  EXPECT_FALSE(m_pContent->IsPaneCommandEnabled(cmd::ID_RENAME));
+  // Idle again: the same input moves it.
+  TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+  EXPECT_TRUE(m_pContent->IsPaneCommandEnabled(cmd::ID_RENAME));
+  shelltest::Settle(700);
+  uitest::ClickAt(ptRow);
+  shelltest::Settle(150);
+  EXPECT_EQ(m_pContent->GetSelection(), (std::vector<bool>{false, false, true}));
 }
 
 }  // namespace
