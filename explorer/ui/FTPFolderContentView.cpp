@@ -284,9 +284,9 @@ void CFTPFolderContentView::SetRows(std::vector<CRow> arrRows) {
 void CFTPFolderContentView::ListNode(intptr_t hNode, bool bRowOnly) {
   if (!m_bListed) return;
   if (hNode != 0 && hNode != m_listed.m_hNode) {
-    if (!bRowOnly) return;
-    for (size_t i = 0; i < m_rows.GetCount(); ++i)
-      if (reinterpret_cast<intptr_t>(m_rows.GetAt(i)) == hNode) RedrawRow(i);
+    // Another node changed: its row (if the list shows one) is drawn again
+    // from its item; the rows on screen are redrawn, which costs no more.
+    if (bRowOnly) m_pList->Refresh();
     return;
   }
   if (m_rows.IsLocalListing()) {
