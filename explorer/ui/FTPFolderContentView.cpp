@@ -173,6 +173,11 @@ void CFTPFolderContentView::CreateList(int nMode) {
   pMain->Bind(wxEVT_LEFT_DCLICK, &CFTPFolderContentView::OnMouse, this);
   pMain->Bind(wxEVT_RIGHT_DOWN, &CFTPFolderContentView::OnMouse, this);
   pMain->Bind(wxEVT_KEY_DOWN, &CFTPFolderContentView::OnKeyDown, this);
+  // While an operation runs the window shows the wait cursor.
+  pMain->Bind(wxEVT_SET_CURSOR, [](wxSetCursorEvent& event) {
+    if (IsBusy()) event.SetCursor(wxCursor(wxCURSOR_WAIT));
+    else event.Skip();
+  });
   Fill();
   if (bHadFocus) m_pList->SetFocus();
 }
@@ -707,11 +712,7 @@ void CFTPFolderContentView::OnKeyDown(wxKeyEvent& event) {
 
 void CFTPFolderContentView::OnMouse(wxMouseEvent& event) {
   // While an operation runs the list ignores clicks and keeps its selection.
-  if (IsBusy()) {
-    wxBeginBusyCursor();
-    wxEndBusyCursor();
-    return;
-  }
+  if (IsBusy()) return;
   if (event.GetEventType() == wxEVT_LEFT_DCLICK && event.AltDown()) {
     m_arrReceived.push_back(cmd::ID_PROPERTIES);  // the properties dialogs are the other panes' Parts
     return;

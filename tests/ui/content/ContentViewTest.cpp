@@ -37,6 +37,16 @@ struct CFileSpec {
   int nAge;  // seconds before kBaseTime
 };
 
+// The inner window of a list control that draws the rows and takes the
+// mouse: its tallest child (the other one is the header of details mode).
+// Item rectangles are in the control's own coordinates, not this window's.
+wxWindow* RowsWindow(wxListCtrl* pList) {
+  wxWindow* pRows = pList;
+  for (wxWindow* pChild : pList->GetChildren())
+    if (pRows == pList || pChild->GetSize().y > pRows->GetSize().y) pRows = pChild;
+  return pRows;
+}
+
 class ContentViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -375,7 +385,7 @@ TEST_F(ContentViewTest, OpeningAFolderRowSelectsItsNodeAndEnterOpensAFileWithThe
   wxUIActionSimulator sim;
   wxRect rc;
   ASSERT_TRUE(m_pContent->GetList()->GetItemRect(nDrive, rc, wxLIST_RECT_LABEL));
-  sim.MouseMove(m_pContent->GetList()->GetChildren().back()->ClientToScreen(rc.GetPosition() + wxPoint(5, rc.height / 2)));
+  sim.MouseMove(m_pContent->GetList()->ClientToScreen(rc.GetPosition() + wxPoint(5, rc.height / 2)));
   shelltest::Settle(50);
   sim.MouseDblClick();
   shelltest::Settle(200);
@@ -461,11 +471,17 @@ TEST_F(ContentViewTest, WhileAnOperationRunsClicksAndKeysLeaveTheSelection) {
   shelltest::PressKey(WXK_DOWN);
   wxRect rc;
   ASSERT_TRUE(pList->GetItemRect(2, rc, wxLIST_RECT_LABEL));
-  const wxPoint ptRow = pList->GetChildren().back()->ClientToScreen(rc.GetPosition() + wxPoint(5, rc.height / 2));
+  const wxPoint ptRow = pList->ClientToScreen(rc.GetPosition() + wxPoint(5, rc.height / 2));
   uitest::ClickAt(ptRow);
   shelltest::Settle(150);
   EXPECT_EQ(m_pContent->GetSelection(), (std::vector<bool>{true, false, false}));
   EXPECT_FALSE(m_pContent->IsPaneCommandEnabled(cmd::ID_RENAME));
+  // The cursor the window asks for over its rows is the wait cursor.
+  wxWindow* pRows = RowsWindow(pList);
+  wxSetCursorEvent cursorEvent(5, 5);
+  cursorEvent.SetEventObject(pRows);
+  pRows->GetEventHandler()->ProcessEvent(cursorEvent);
+  EXPECT_TRUE(cursorEvent.HasCursor());
   // Idle again: the same input moves it.
   TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
   EXPECT_TRUE(m_pContent->IsPaneCommandEnabled(cmd::ID_RENAME));
