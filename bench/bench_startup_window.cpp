@@ -6,7 +6,7 @@
 // window has painted. The first figure includes the window system's own
 // start in this process. Then the window closes and shuts down (not timed).
 //
-//   scripts/with-xvfb.sh build/bench_ui_startup [RUNS]
+//   scripts/with-xvfb.sh build/bench_startup_window [RUNS]
 //
 // Exit status 0 when the median with 10,000 sites stays under 1 s.
 #include <wx/evtloop.h>

@@ -1,115 +1,434 @@
-// The stand-in folder content list: see FTPFolderContentView.h.
+// The folder content list: see FTPFolderContentView.h.
 #include "explorer/ui/FTPFolderContentView.h"
 
+#include <wx/app.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
-#include <cctype>
-#include <ctime>
+#include <cstdio>
+#include <unordered_set>
 
+#include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
+#include "app/FTPCallerData.h"
+#include "app/FTPFile.h"
+#include "app/FTPHelpers.h"
+#include "app/ui/FTPAppObject.h"
+#include "app/ui/FTPCommandTable.h"
+#include "explorer/FTPVI.h"
+#include "explorer/FTPVINames.h"
+#include "explorer/FTPVISort.h"
+#include "explorer/ui/FTPFolderView.h"
+#include "localfs/LFSSystem.h"
+#include "platform/Drives.h"
+#include "platform/File.h"
+#include "platform/Window.h"
 #include "profile/FTPProfile.h"
+#include "resources/ui/FTPImages.h"
 
 namespace {
 
-constexpr uint16_t kSortKeyMask = 0x0003;
-constexpr uint16_t kSortDescending = 0x8000;
-
-std::string Upper(std::string str) {
-  for (char& ch : str) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return str;
+bool IsIdle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
+bool IsBusy() {
+  const uint16_t nOp = TheAppState().m_nCurrentOperation;
+  return nOp != CFTPConstants::OP_IDLE && nOp != CFTPConstants::OP_EDIT_LABEL;
 }
 
-std::string TimeText(int64_t t) {
-  if (t <= 0) return std::string();
-  const std::time_t tt = static_cast<std::time_t>(t);
-  std::tm tmLocal{};
-  char buf[64] = "";
-  if (localtime_r(&tt, &tmLocal)) std::strftime(buf, sizeof buf, "%c", &tmLocal);
-  return buf;
+std::string Format1(const char* pszFormat, const std::string& str) {
+  std::string strOut = pszFormat;
+  const size_t at = strOut.find("%s");
+  if (at != std::string::npos) strOut.replace(at, 2, str);
+  return strOut;
+}
+
+std::string Format2(const char* pszFormat, const std::string& str1, const std::string& str2) {
+  std::string strOut = Format1(pszFormat, str1);
+  const size_t at = strOut.find("%s");
+  if (at != std::string::npos) strOut.replace(at, 2, str2);
+  return strOut;
+}
+
+// The stand-in tree's rows carry an image; the kind follows from it.
+uint16_t KindOfImage(int nImage, bool bFolder) {
+  if (nImage >= 1 && nImage <= 7) return static_cast<uint16_t>(nImage + 1);  // drives
+  switch (nImage) {
+    case 0: return CFTPVI::Root;
+    case 14: return CFTPVI::SiteFolder;
+    case 15:
+    case 16: return CFTPVI::Site;
+    case 9:
+    case 10: return CFTPVI::LocalFolder;
+    case 11: return CFTPVI::LocalFile;
+    default: return bFolder ? CFTPVI::RemoteFolder : CFTPVI::RemoteFile;
+  }
+}
+
+bool IsLocalNodeKind(int nKind) {
+  return CFTPVI::IsDriveKind(static_cast<uint16_t>(nKind)) || nKind == CFTPVI::LocalFolder;
+}
+
+// A drive row's segment in item paths: its letter and colon. A row that
+// stands for a drive without being a drive item (the stand-in tree's) has
+// it at the end of its name: "DATA (C:)".
+std::string RowSegment(const CFTPVI& item) {
+  if (CFTPVI::IsDriveKind(item.GetKind()) && !item.IsLocalDrive()) {
+    const std::string& strName = item.GetName();
+    if (strName.size() >= 4 && strName.back() == ')' && strName[strName.size() - 2] == ':')
+      return strName.substr(strName.size() - 3, 2);
+  }
+  return explorer::ItemPathSegment(item);
+}
+
+long ListStyle(int nMode) {
+  switch (nMode) {
+    case 0: return wxLC_ICON | wxLC_AUTOARRANGE;
+    case 2: return wxLC_SMALL_ICON | wxLC_AUTOARRANGE;
+    case 3: return wxLC_LIST;
+    case 1:
+    default: return wxLC_REPORT | wxLC_VIRTUAL;
+  }
 }
 
 }  // namespace
 
+// The list control: in details mode it is virtual and draws from the rows.
+class CFTPFolderContentView::CList : public wxListCtrl {
+ public:
+  CList(CFTPFolderContentView* pOwner, long nStyle)
+      : wxListCtrl(pOwner, wxID_ANY, wxDefaultPosition, wxDefaultSize, nStyle | wxLC_EDIT_LABELS | wxBORDER_NONE),
+        m_pOwner(pOwner) {}
+
+  wxString OnGetItemText(long nItem, long nColumn) const override {
+    const CFTPVI* pItem = m_pOwner->m_rows.GetAt(static_cast<size_t>(nItem));
+    if (!pItem) return wxString();
+    switch (nColumn) {
+      case 0: return wxString::FromUTF8(pItem->GetDisplayName());
+      case 1: return wxString::FromUTF8(pItem->GetModifiedText());
+      case 2: return wxString::FromUTF8(pItem->GetSizeText());
+      default: return wxString();
+    }
+  }
+  // The inner window that draws the rows and takes the mouse.
+  wxWindow* GetRowsWindow() const {
+    for (wxWindow* pChild : GetChildren())
+      if (static_cast<void*>(pChild) == static_cast<void*>(m_mainWin)) return pChild;
+    return const_cast<CList*>(this);
+  }
+  int OnGetItemImage(long nItem) const override {
+    const CFTPVI* pItem = m_pOwner->m_rows.GetAt(static_cast<size_t>(nItem));
+    return pItem ? pItem->GetImage() : -1;
+  }
+
+ private:
+  CFTPFolderContentView* m_pOwner;
+};
+
 CFTPFolderContentView::CFTPFolderContentView(wxWindow* pParent, CFTPProfile& profile, wxImageList* pSmallImages,
                                              wxImageList* pLargeImages)
-    : wxPanel(pParent, wxID_ANY), m_profile(profile) {
-  m_pList = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                           ListStyle(static_cast<int>(profile.m_nContentStyle)) | wxBORDER_NONE);
-  if (pSmallImages) m_pList->SetImageList(pSmallImages, wxIMAGE_LIST_SMALL);
-  if (pLargeImages) m_pList->SetImageList(pLargeImages, wxIMAGE_LIST_NORMAL);
-  auto* pSizer = new wxBoxSizer(wxVERTICAL);
-  pSizer->Add(m_pList, 1, wxEXPAND);
-  SetSizer(pSizer);
-  Fill();
+    : wxPanel(pParent, wxID_ANY),
+      m_profile(profile),
+      m_pSmallImages(pSmallImages),
+      m_pLargeImages(pLargeImages),
+      m_link([this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload>) {
+               OnPosted(nMsg);
+             }) {
+  SetSizer(new wxBoxSizer(wxVERTICAL));
+  int nMode = static_cast<int>(profile.m_nContentStyle);
+  if (nMode < 0 || nMode > 3) nMode = 1;
+  CreateList(nMode);
+  TheAppState().m_hContentPane = m_link.GetHandle();
 }
 
-long CFTPFolderContentView::ListStyle(int nMode) {
-  switch (nMode) {
-    case 0: return wxLC_ICON;
-    case 2: return wxLC_SMALL_ICON;
-    case 3: return wxLC_LIST;
-    case 1:
-    default: return wxLC_REPORT;
+CFTPFolderContentView::~CFTPFolderContentView() {
+  if (TheAppState().m_hContentPane == m_link.GetHandle()) TheAppState().m_hContentPane = 0;
+  m_link.Close();
+  if (CFTPApp* pApp = TheApp(); pApp && pApp->m_pContentView == this) pApp->m_pContentView = nullptr;
+}
+
+void CFTPFolderContentView::CreateList(int nMode) {
+  // wx cannot turn a list control virtual or back after creation: a change
+  // between details and the other modes makes a new control.
+  const bool bHadFocus = m_pList && wxWindow::FindFocus() == m_pList;
+  if (m_pList) {
+    GetSizer()->Detach(m_pList);
+    m_pList->Destroy();
+    m_pBackText = nullptr;
+  }
+  m_pList = new CList(this, ListStyle(nMode));
+  if (m_pSmallImages) m_pList->SetImageList(m_pSmallImages, wxIMAGE_LIST_SMALL);
+  if (m_pLargeImages) m_pList->SetImageList(m_pLargeImages, wxIMAGE_LIST_NORMAL);
+  if (nMode == 1) {
+    m_pList->AppendColumn("Name", wxLIST_FORMAT_LEFT, 200);
+    m_pList->AppendColumn("Modified", wxLIST_FORMAT_RIGHT, 150);
+    m_pList->AppendColumn("Size", wxLIST_FORMAT_RIGHT, 100);
+  }
+  GetSizer()->Add(m_pList, 1, wxEXPAND);
+  Layout();
+  m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CFTPFolderContentView::OnActivated, this);
+  m_pList->Bind(wxEVT_LIST_COL_CLICK, &CFTPFolderContentView::OnColumnClick, this);
+  m_pList->Bind(wxEVT_LIST_BEGIN_LABEL_EDIT, &CFTPFolderContentView::OnBeginLabelEdit, this);
+  m_pList->Bind(wxEVT_LIST_END_LABEL_EDIT, &CFTPFolderContentView::OnEndLabelEdit, this);
+  // Mouse input reaches the control's inner window.
+  wxWindow* pMain = static_cast<CList*>(m_pList)->GetRowsWindow();
+  pMain->Bind(wxEVT_LEFT_DOWN, &CFTPFolderContentView::OnMouse, this);
+  pMain->Bind(wxEVT_LEFT_DCLICK, &CFTPFolderContentView::OnMouse, this);
+  pMain->Bind(wxEVT_RIGHT_DOWN, &CFTPFolderContentView::OnMouse, this);
+  pMain->Bind(wxEVT_KEY_DOWN, &CFTPFolderContentView::OnKeyDown, this);
+  // While an operation runs the window shows the wait cursor.
+  pMain->Bind(wxEVT_SET_CURSOR, [](wxSetCursorEvent& event) {
+    if (IsBusy()) event.SetCursor(wxCursor(wxCURSOR_WAIT));
+    else event.Skip();
+  });
+  Fill();
+  if (bHadFocus) m_pList->SetFocus();
+}
+
+// --- CFTPPane ---
+
+bool CFTPFolderContentView::IsPaneCommandEnabled(int nID) {
+  if (!IsIdle()) return false;
+  const int nSelected = m_pList->GetSelectedItemCount();
+  const CFTPVI* pFirst = RowItem(GetFirstSelected());
+  const std::vector<const CFTPVI*> arrSelected = nSelected > 0 ? SelectedItems() : std::vector<const CFTPVI*>();
+  const auto all = [&](bool (CFTPVI::*pTest)() const) {
+    return !arrSelected.empty() &&
+           std::all_of(arrSelected.begin(), arrSelected.end(), [&](const CFTPVI* p) { return (p->*pTest)(); });
+  };
+  switch (nID) {
+    case cmd::ID_CONNECT_EXPLORE: return nSelected == 1 && pFirst && HasTreeNode(*pFirst);
+    case cmd::ID_DISCONNECT:
+      return nSelected == 1 && pFirst && (pFirst->GetKind() == CFTPVI::Site || pFirst->GetKind() == CFTPVI::RemoteFolder);
+    case cmd::ID_EDIT_CUT:
+    case cmd::ID_EDIT_COPY: return all(&CFTPVI::CanCutCopy);
+    case cmd::ID_DELETE: return all(&CFTPVI::CanDelete);
+    case cmd::ID_RENAME: return nSelected == 1 && pFirst && pFirst->CanRename();
+    case cmd::ID_PROPERTIES: return nSelected == 1;
+    case cmd::ID_VIEW_REMOTE_TEXT:
+    case cmd::ID_VIEW_REMOTE_TEXT_ROW: return nSelected == 1 && pFirst && pFirst->GetKind() == CFTPVI::RemoteFile;
+    case cmd::ID_EDIT_PASTE: return m_bListed;
+    default: return false;
   }
 }
 
-bool CFTPFolderContentView::IsPaneCommandEnabled(int) {
-  return TheAppState().m_nCurrentOperation == OP_IDLE && m_pList->GetSelectedItemCount() > 0;
+void CFTPFolderContentView::OnPaneCommand(int nID) {
+  m_arrReceived.push_back(nID);
+  switch (nID) {
+    case cmd::ID_CONNECT_EXPLORE: OpenRow(-1); break;
+    case cmd::ID_RENAME: BeginRename(-1); break;
+    case cmd::ID_VIEW_REMOTE_TEXT:
+    case cmd::ID_VIEW_REMOTE_TEXT_ROW: ViewRemoteText(-1); break;
+    default: break;  // the clipboard, delete and properties commands are the other panes' Parts
+  }
 }
 
-void CFTPFolderContentView::OnPaneCommand(int nID) { m_arrReceived.push_back(nID); }
+void CFTPFolderContentView::OnActivatePane(bool bActive) {
+  // A list that becomes active with rows but no selection focuses row 0.
+  if (bActive && m_rows.GetCount() > 0 && m_pList->GetSelectedItemCount() == 0)
+    m_pList->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
+}
+
+// --- listing ---
+
+void CFTPFolderContentView::ListLocalFolder(const CListedNode& node) {
+  wxBusyCursor wait;
+  m_listed = node;
+  m_bListed = true;
+  m_arrGiven.clear();
+  m_pGivenNode.reset();
+  m_rows.ReadLocalFolder(node.m_strPath);
+  FinishListing();
+}
+
+void CFTPFolderContentView::ListTreeItems(const CListedNode& node, const std::vector<CFTPVI*>& childNodeItems) {
+  m_listed = node;
+  m_bListed = true;
+  if (!node.m_pItem) {
+    m_rows.Clear();
+    FinishListing();
+    return;
+  }
+  // Not explored: the list stays empty and the background says why.
+  const bool bExplored = node.m_pItem->IsExplored() || node.m_pItem->IsLocalContainer() ||
+                         node.m_pItem->GetKind() == CFTPVI::Root;
+  if (!bExplored && (node.m_pItem->GetKind() == CFTPVI::Site || node.m_pItem->GetKind() == CFTPVI::RemoteFolder)) {
+    m_rows.Clear();
+    FinishListing();
+    return;
+  }
+  wxBusyCursor wait;
+  m_rows.ShowTreeItems(childNodeItems, *node.m_pItem);
+  FinishListing();
+}
 
 void CFTPFolderContentView::SetRows(std::vector<CRow> arrRows) {
-  m_arrRows = std::move(arrRows);
-  SortRows();
+  CListedNode node;
+  CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr;
+  if (pTree) node.m_strPath = pTree->GetSelectedPath();
+  const int nKind = pTree ? pTree->GetSelectedKind() : 0;
+  if (pTree && IsLocalNodeKind(nKind)) {
+    ListLocalFolder(node);
+    return;
+  }
+  // The stand-in tree's nodes hold no view items: the rows get their own.
+  std::vector<std::unique_ptr<CFTPVI>> arrItems;
+  std::vector<CFTPVI*> arrChildren;
+  for (const CRow& row : arrRows) {
+    arrItems.push_back(std::make_unique<CFTPVI>(KindOfImage(row.m_nImage, row.m_bFolder), row.m_strName,
+                                                row.m_timeModified, row.m_nSize));
+    arrChildren.push_back(arrItems.back().get());
+  }
+  ClearRows(false);
+  m_arrGiven = std::move(arrItems);
+  const uint16_t nNodeKind = nKind > 0 ? static_cast<uint16_t>(nKind) : CFTPVI::Root;
+  m_pGivenNode = std::make_unique<CFTPVI>(nNodeKind, std::string(), plat::CTime(0), 0);
+  // The stand-in tree connects no site: a site lists as not connected.
+  m_pGivenNode->SetExplored(nNodeKind != CFTPVI::Site && nNodeKind != CFTPVI::RemoteFolder);
+  node.m_pItem = m_pGivenNode.get();
+  ListTreeItems(node, arrChildren);
 }
 
-void CFTPFolderContentView::SetViewMode(int nMode) {
-  if (nMode < 0 || nMode > 3) return;
-  m_profile.m_nContentStyle = static_cast<uint32_t>(nMode);
-  m_pList->SetWindowStyleFlag(ListStyle(nMode) | wxBORDER_NONE);
+void CFTPFolderContentView::ListNode(intptr_t hNode, bool bRowOnly) {
+  if (!m_bListed) return;
+  if (hNode != 0 && hNode != m_listed.m_hNode) {
+    // Another node changed: its row (if the list shows one) is drawn again
+    // from its item; the rows on screen are redrawn, which costs no more.
+    if (bRowOnly) m_pList->Refresh();
+    return;
+  }
+  if (m_rows.IsLocalListing()) {
+    ListLocalFolder(m_listed);
+    return;
+  }
+  // The tree's items: the tree lists its selected node again.
+  if (CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr) pTree->SelectCurrentOrFirst();
+}
+
+void CFTPFolderContentView::ClearRows(bool bForget) {
+  m_rows.Clear();
+  if (bForget) {
+    m_listed = CListedNode();
+    m_bListed = false;
+  }
   Fill();
 }
 
-void CFTPFolderContentView::SortRows() {
-  const uint16_t nWord = m_profile.m_nSortOrder;
-  const int nKey = nWord & kSortKeyMask;
-  const bool bDescending = (nWord & kSortDescending) != 0;
-  std::stable_sort(m_arrRows.begin(), m_arrRows.end(), [&](const CRow& a, const CRow& b) {
-    if (a.m_bFolder != b.m_bFolder) return a.m_bFolder;
-    int nCmp = 0;
-    if (nKey == 1) nCmp = a.m_timeModified < b.m_timeModified ? -1 : a.m_timeModified > b.m_timeModified ? 1 : 0;
-    else if (nKey == 2) nCmp = a.m_nSize < b.m_nSize ? -1 : a.m_nSize > b.m_nSize ? 1 : 0;
-    if (nCmp == 0) {
-      const std::string strA = Upper(a.m_strName), strB = Upper(b.m_strName);
-      nCmp = strA < strB ? -1 : strA > strB ? 1 : 0;
-    }
-    return bDescending ? nCmp > 0 : nCmp < 0;
-  });
+void CFTPFolderContentView::RemoveRowOfItem(intptr_t hParent, const CFTPVI* pItem) {
+  if (!m_bListed || m_rows.IsLocalListing() || hParent != m_listed.m_hNode) return;
+  const size_t nRow = m_rows.FindItem(pItem);
+  if (nRow != CFTPContentRows::NO_ROW && m_rows.RemoveAt(nRow)) Fill();
+}
+
+void CFTPFolderContentView::RemoveRowByName(intptr_t hParent, const std::string& strName) {
+  if (!m_bListed || m_rows.IsLocalListing() || hParent != m_listed.m_hNode) return;
+  const size_t nRow = m_rows.FindName(strName);
+  if (nRow != CFTPContentRows::NO_ROW && m_rows.RemoveAt(nRow)) Fill();
+}
+
+void CFTPFolderContentView::UpdateRowOfItem(const CFTPVI* pItem) {
+  const size_t nRow = m_rows.FindItem(pItem);
+  if (nRow != CFTPContentRows::NO_ROW) RedrawRow(nRow);
+}
+
+void CFTPFolderContentView::RenameRow(const std::string& strOldName, const std::string& strNewName) {
+  const size_t nRow = m_rows.FindName(strOldName);
+  if (nRow == CFTPContentRows::NO_ROW) return;
+  m_rows.GetAt(nRow)->SetName(strNewName);
+  RedrawRow(nRow);
+}
+
+void CFTPFolderContentView::FinishListing() {
+  m_rows.Sort(m_profile.m_nSortOrder);
   Fill();
+  if (m_rows.GetCount() > 0 && m_pList->GetSelectedItemCount() == 0)
+    m_pList->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
 }
 
 void CFTPFolderContentView::Fill() {
-  m_pList->Freeze();
-  m_pList->ClearAll();
-  if (m_pList->InReportView()) {
-    m_pList->AppendColumn("Name", wxLIST_FORMAT_LEFT, 220);
-    m_pList->AppendColumn("Size", wxLIST_FORMAT_RIGHT, 90);
-    m_pList->AppendColumn("Modified", wxLIST_FORMAT_LEFT, 200);
-  }
-  long nIndex = 0;
-  for (const CRow& row : m_arrRows) {
-    const long nItem = m_pList->InsertItem(nIndex++, wxString::FromUTF8(row.m_strName), row.m_nImage);
-    if (m_pList->InReportView()) {
-      m_pList->SetItem(nItem, 1, row.m_bFolder ? wxString() : wxString::Format("%llu", static_cast<unsigned long long>(row.m_nSize)));
-      m_pList->SetItem(nItem, 2, wxString::FromUTF8(TimeText(row.m_timeModified)));
+  const size_t nCount = m_rows.GetCount();
+  if (m_pList->IsVirtual()) {
+    // Selection marks belong to the rows that were there before.
+    m_pList->SetItemState(-1, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    m_pList->SetItemCount(static_cast<long>(nCount));
+    m_pList->Refresh();
+  } else {
+    m_pList->Freeze();
+    m_pList->DeleteAllItems();
+    for (size_t i = 0; i < nCount; ++i) {
+      const CFTPVI* pItem = m_rows.GetAt(i);
+      m_pList->InsertItem(static_cast<long>(i), wxString::FromUTF8(pItem->GetDisplayName()), pItem->GetImage());
     }
+    m_pList->Thaw();
   }
-  m_pList->Thaw();
+  ShowBackgroundText();
+}
+
+void CFTPFolderContentView::ShowBackgroundText() {
+  std::string strText;
+  if (m_bListed && m_listed.m_pItem && !m_listed.m_pItem->IsExplored()) {
+    if (m_listed.m_pItem->GetKind() == CFTPVI::Site) strText = kDisconnected;
+    else if (m_listed.m_pItem->GetKind() == CFTPVI::RemoteFolder) strText = kNotExplored;
+  }
+  wxWindow* pMain = static_cast<CList*>(m_pList)->GetRowsWindow();
+  if (strText.empty()) {
+    if (m_pBackText) m_pBackText->Hide();
+    return;
+  }
+  if (!m_pBackText) {
+    m_pBackText = new wxStaticText(pMain, wxID_ANY, wxString(), wxPoint(10, 50));
+    m_pBackText->SetForegroundColour(wxColour(255, 0, 0));
+  }
+  m_pBackText->SetLabel(strText);
+  m_pBackText->Show();
+}
+
+void CFTPFolderContentView::RedrawRow(size_t nRow) {
+  const long nItem = static_cast<long>(nRow);
+  if (m_pList->IsVirtual()) {
+    m_pList->RefreshItem(nItem);
+  } else if (const CFTPVI* pItem = m_rows.GetAt(nRow)) {
+    m_pList->SetItemText(nItem, wxString::FromUTF8(pItem->GetDisplayName()));
+    m_pList->SetItemImage(nItem, pItem->GetImage());
+  }
+}
+
+// --- modes, sorting, selection ---
+
+void CFTPFolderContentView::SetViewMode(int nMode) {
+  if (nMode < 0 || nMode > 3) return;
+  const int nOld = static_cast<int>(m_profile.m_nContentStyle);
+  m_profile.m_nContentStyle = static_cast<uint32_t>(nMode);
+  const std::vector<const CFTPVI*> arrSelected = SelectedItems();
+  if ((nOld == 1) != (nMode == 1) || !m_pList) {
+    CreateList(nMode);
+  } else {
+    m_pList->SetSingleStyle(wxLC_MASK_TYPE, false);
+    m_pList->SetWindowStyleFlag(ListStyle(nMode) | wxLC_EDIT_LABELS | wxBORDER_NONE);
+    Fill();
+  }
+  if (nMode == 0 || nMode == 2) {
+    m_rows.Sort(m_profile.m_nSortOrder);
+    Fill();
+  }
+  Reselect(arrSelected);
+}
+
+void CFTPFolderContentView::SortRows() {
+  const std::vector<const CFTPVI*> arrSelected = SelectedItems();
+  m_rows.Sort(m_profile.m_nSortOrder);
+  Fill();
+  Reselect(arrSelected);
+}
+
+void CFTPFolderContentView::SortByKey(uint16_t nKey) {
+  m_profile.m_nSortOrder = explorer::NextSortOrder(m_profile.m_nSortOrder, nKey);
+  SortRows();
 }
 
 void CFTPFolderContentView::SelectAll() {
+  if (m_pList->IsVirtual()) {
+    m_pList->SetItemState(-1, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    return;
+  }
   for (long i = 0; i < m_pList->GetItemCount(); ++i) m_pList->SetItemState(i, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
@@ -118,6 +437,31 @@ void CFTPFolderContentView::InvertSelection() {
     const bool bSelected = m_pList->GetItemState(i, wxLIST_STATE_SELECTED) != 0;
     m_pList->SetItemState(i, bSelected ? 0 : wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   }
+}
+
+std::vector<const CFTPVI*> CFTPFolderContentView::SelectedItems() const {
+  std::vector<const CFTPVI*> arrItems;
+  if (!m_pList) return arrItems;
+  for (long i = m_pList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i != -1;
+       i = m_pList->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+    if (const CFTPVI* pItem = m_rows.GetAt(static_cast<size_t>(i))) arrItems.push_back(pItem);
+  return arrItems;
+}
+
+void CFTPFolderContentView::Reselect(const std::vector<const CFTPVI*>& arrItems) {
+  if (arrItems.empty()) return;
+  const std::unordered_set<const CFTPVI*> setItems(arrItems.begin(), arrItems.end());
+  for (size_t i = 0; i < m_rows.GetCount(); ++i)
+    if (setItems.count(m_rows.GetAt(i)))
+      m_pList->SetItemState(static_cast<long>(i), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+long CFTPFolderContentView::GetFirstSelected() const {
+  return m_pList ? m_pList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) : -1;
+}
+
+CFTPVI* CFTPFolderContentView::RowItem(long nRow) const {
+  return nRow < 0 ? nullptr : m_rows.GetAt(static_cast<size_t>(nRow));
 }
 
 std::vector<std::string> CFTPFolderContentView::GetRowNames() const {
@@ -131,4 +475,248 @@ std::vector<bool> CFTPFolderContentView::GetSelection() const {
   for (long i = 0; i < m_pList->GetItemCount(); ++i)
     arrSelected.push_back(m_pList->GetItemState(i, wxLIST_STATE_SELECTED) != 0);
   return arrSelected;
+}
+
+std::vector<std::string> CFTPFolderContentView::GetColumnTexts(long nRow) const {
+  std::vector<std::string> arrTexts;
+  for (long nColumn = 0; nColumn < std::max(1, m_pList->GetColumnCount()); ++nColumn)
+    arrTexts.push_back(m_pList->IsVirtual() ? static_cast<CList*>(m_pList)->OnGetItemText(nRow, nColumn).utf8_string()
+                                            : m_pList->GetItemText(nRow, static_cast<int>(nColumn)).utf8_string());
+  return arrTexts;
+}
+
+// --- opening and viewing ---
+
+std::string CFTPFolderContentView::RowPath(const CFTPVI& item) const {
+  std::string strPath = m_listed.m_strPath;
+  const std::string strSegment = RowSegment(item);
+  if (!strPath.empty() && !strSegment.empty()) strPath += "/";
+  return strPath + strSegment;
+}
+
+bool CFTPFolderContentView::HasTreeNode(const CFTPVI& item) const {
+  return item.GetKind() != CFTPVI::LocalFile && item.GetKind() != CFTPVI::RemoteFile;
+}
+
+void CFTPFolderContentView::OpenRow(long nRow) {
+  if (nRow < 0) nRow = GetFirstSelected();
+  CFTPVI* pItem = RowItem(nRow);
+  if (!pItem || IsBusy()) return;
+  if (pItem->GetKind() == CFTPVI::LocalFile) {
+    std::string strSystem;
+    if (!plat::ToSystemPath(RowPath(*pItem), strSystem)) return;
+    wxBusyCursor wait;
+    plat::Ui().ShellOpen(strSystem);
+    return;
+  }
+  if (pItem->GetKind() == CFTPVI::RemoteFile) return;  // View Remote Text downloads it
+  CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr;
+  if (!pTree) return;
+  const bool bLocal = pItem->IsLocalContainer() || CFTPVI::IsDriveKind(pItem->GetKind());
+  const std::string strListed = m_listed.m_strPath;
+  if (!pTree->SelectPath(RowPath(*pItem))) {
+    pTree->SelectPath(strListed);
+    return;
+  }
+  // A site or remote folder is connected or explored as Connect/Explore does.
+  if (!bLocal) pTree->OnPaneCommand(cmd::ID_CONNECT_EXPLORE);
+}
+
+std::unique_ptr<CFTPFile> CFTPFolderContentView::RemoteFileOf(const CFTPVI& item) const {
+  if (!m_listed.m_pSession) return nullptr;
+  std::string strPath = m_listed.m_strRemotePath;
+  if (!strPath.empty()) strPath += "/";
+  return std::make_unique<CFTPFile>(strPath + item.GetName(), m_listed.m_pSession, true);
+}
+
+std::string CFTPFolderContentView::MakeViewFileName() {
+  std::string strFolder;
+  if (!plat::FromSystemPath(plat::GetTempFolder(), strFolder)) return std::string();
+  if (!strFolder.empty() && strFolder.back() != '/') strFolder += "/";
+  for (int n = 0; n < 1000; ++n) {
+    char szName[32];
+    std::snprintf(szName, sizeof szName, "%s%03d%s", CFTPProfile::kAppTitle, n, ".txt");
+    if (!lfs::EntryExists(strFolder + szName)) return strFolder + szName;
+  }
+  return std::string();
+}
+
+void CFTPFolderContentView::StartViewDownload(const CFTPFile& source, uint16_t nOperation) {
+  CFTPApp* pApp = TheApp();
+  if (!pApp || !pApp->m_pManager) return;
+  const std::string strLocal = MakeViewFileName();
+  if (strLocal.empty()) return;
+  const CFTPFile local(strLocal, nullptr, true);
+  wxBusyCursor wait;
+  TheAppState().m_nCurrentOperation = nOperation;
+  if (pApp->m_pManager->Copy(&source, &local, OPEN_AFTER_DOWNLOAD, false) == 0)
+    TheAppState().m_nCurrentOperation = OP_IDLE;
+}
+
+void CFTPFolderContentView::ViewRemoteText(long nRow) {
+  if (nRow < 0) nRow = GetFirstSelected();
+  const CFTPVI* pItem = RowItem(nRow);
+  if (!pItem || pItem->GetKind() != CFTPVI::RemoteFile || !IsIdle()) return;
+  const std::unique_ptr<CFTPFile> pSource = RemoteFileOf(*pItem);
+  if (pSource) StartViewDownload(*pSource, OP_VIEW_TEXT);
+}
+
+void CFTPFolderContentView::OnPosted(plat::UINT nMsg) {
+  CFTPAppState& state = TheAppState();
+  if (state.m_bExiting) return;
+  if (nMsg == WM_REFRESH_CONTENT) {
+    // A change reported while the refresh flag was set is in this listing
+    // too: the flag goes, and the senders post their notices again.
+    state.m_bSuppressNotify = false;
+    ListNode(0, false);
+  } else if (nMsg == WM_REQUEST_FINISHED) {
+    CFTPApp* pApp = TheApp();
+    if (!pApp || pApp->m_strPendingView.empty()) return;
+    const std::string strTarget = pApp->m_strPendingView;
+    CFTPRemoteManager* pSession = pApp->m_pPendingViewSession;
+    pApp->m_strPendingView.clear();
+    pApp->m_pPendingViewSession = nullptr;
+    if (!pSession) return;
+    const CFTPFile source(strTarget, pSession, true);
+    StartViewDownload(source, OP_VIEW_TEXT_FULLPATH);
+  }
+}
+
+// --- rename in place ---
+
+bool CFTPFolderContentView::BeginRename(long nRow) {
+  if (nRow < 0) nRow = GetFirstSelected();
+  const CFTPVI* pItem = RowItem(nRow);
+  if (!pItem || !IsIdle() || !pItem->CanRename()) return false;
+  m_pList->EditLabel(nRow);
+  return TheAppState().m_nCurrentOperation == OP_EDIT_LABEL;
+}
+
+void CFTPFolderContentView::OnBeginLabelEdit(wxListEvent& event) {
+  const CFTPVI* pItem = RowItem(event.GetIndex());
+  if (!pItem || !IsIdle() || !pItem->CanRename()) {
+    event.Veto();
+    return;
+  }
+  m_nEditRow = event.GetIndex();
+  TheAppState().m_nCurrentOperation = OP_EDIT_LABEL;
+}
+
+void CFTPFolderContentView::OnEndLabelEdit(wxListEvent& event) {
+  // The list draws the rows' own names: the control never keeps the text.
+  event.Veto();
+  const long nRow = event.GetIndex();
+  m_nEditRow = -1;
+  if (TheAppState().m_nCurrentOperation == OP_EDIT_LABEL) TheAppState().m_nCurrentOperation = OP_IDLE;
+  CFTPVI* pItem = RowItem(nRow);
+  if (event.IsEditCancelled() || !pItem) return;
+  std::string strNew = event.GetLabel().utf8_string();
+  TrimSpaces(strNew);
+  bool bAccepted = false;
+  switch (pItem->GetKind()) {
+    case CFTPVI::LocalFile: bAccepted = RenameLocalFile(*pItem, strNew); break;
+    case CFTPVI::RemoteFile: bAccepted = RenameRemoteFile(*pItem, strNew); break;
+    default: bAccepted = false; break;  // nodes are renamed through the tree
+  }
+  if (bAccepted) {
+    RedrawRow(static_cast<size_t>(nRow));
+    return;
+  }
+  // A refused name: editing starts again on the same row.
+  CallAfter([this, nRow] {
+    if (RowItem(nRow)) m_pList->EditLabel(nRow);
+  });
+}
+
+bool CFTPFolderContentView::RenameLocalFile(CFTPVI& item, const std::string& strNew) {
+  if (strNew.empty()) {
+    plat::MessageBox(kNoName);
+    return false;
+  }
+  const std::string strOld = item.GetName();
+  if (strNew == strOld) return true;
+  // Another row of that name, letter case ignored as the list compares.
+  for (size_t i = 0; i < m_rows.GetCount(); ++i) {
+    const CFTPVI* pOther = m_rows.GetAt(i);
+    if (pOther != &item && explorer::CompareNoCase(pOther->GetName(), strNew) == 0) {
+      plat::MessageBox(Format1(kNameTaken, strNew));
+      return false;
+    }
+  }
+  if (!CheckLabel(item.GetKind(), strNew, nullptr)) {
+    IsValidLabel(item.GetKind(), strNew);
+    return false;
+  }
+  const std::string strFrom = m_listed.m_strPath + "/" + strOld;
+  const std::string strTo = m_listed.m_strPath + "/" + strNew;
+  // A file that came to the disk after the listing is not replaced (its
+  // own name in other letter case is another name on Linux disks).
+  if (lfs::EntryExists(strTo)) {
+    plat::MessageBox(Format1(kNameTaken, strNew));
+    return false;
+  }
+  if (!lfs::RenamePath(strFrom, strTo)) {
+    plat::MessageBox(Format2(kRenameFailed, strFrom, strTo));
+    return true;  // accepted: the row keeps its old name
+  }
+  item.SetName(strNew);
+  return true;
+}
+
+bool CFTPFolderContentView::RenameRemoteFile(CFTPVI& item, const std::string& strNew) {
+  if (strNew.empty()) {
+    plat::MessageBox(kNoName);
+    return false;
+  }
+  if (strNew == item.GetName()) return true;
+  const CFTPVI* pNode = m_listed.m_pItem;
+  bool bFree = !pNode || pNode->IsNameFree(strNew);
+  for (size_t i = 0; bFree && i < m_rows.GetCount(); ++i)
+    if (m_rows.GetAt(i) != &item && m_rows.GetAt(i)->GetName() == strNew) bFree = false;
+  if (!bFree) {
+    plat::MessageBox(Format1(kNameTaken, strNew));
+    return false;
+  }
+  if (!IsValidLabel(item.GetKind(), strNew)) return false;
+  CFTPApp* pApp = TheApp();
+  const std::unique_ptr<CFTPFile> pFile = RemoteFileOf(item);
+  if (!pApp || !pApp->m_pManager || !pFile) return true;
+  // The rename action owns its caller data; the row changes when the
+  // session reports the rename (WM_REMOTE_RENAMED to the tree).
+  auto pData = std::make_unique<CFTPActionCallerDataRen>(item.GetName(), strNew, m_listed.m_hNode);
+  wxBusyCursor wait;
+  TheAppState().m_nCurrentOperation = OP_RENAME;
+  if (pApp->m_pManager->Rename(pFile.get(), strNew, reinterpret_cast<intptr_t>(pData.get())) != 0) {
+    pData.release();
+  } else {
+    TheAppState().m_nCurrentOperation = OP_IDLE;
+  }
+  return true;
+}
+
+// --- input ---
+
+void CFTPFolderContentView::OnActivated(wxListEvent& event) {
+  if (IsBusy()) return;
+  OpenRow(event.GetIndex());
+}
+
+void CFTPFolderContentView::OnColumnClick(wxListEvent& event) {
+  if (event.GetColumn() >= 0 && event.GetColumn() <= 2) SortByKey(static_cast<uint16_t>(event.GetColumn()));
+}
+
+void CFTPFolderContentView::OnKeyDown(wxKeyEvent& event) {
+  // While an operation runs no key moves the selection (the frame has
+  // already made Esc its Stop).
+  if (!IsBusy()) event.Skip();
+}
+
+void CFTPFolderContentView::OnMouse(wxMouseEvent& event) {
+  // While an operation runs the list ignores clicks and keeps its selection.
+  if (IsBusy()) return;
+  if (event.GetEventType() == wxEVT_LEFT_DCLICK && event.AltDown()) {
+    m_arrReceived.push_back(cmd::ID_PROPERTIES);  // the properties dialogs are the other panes' Parts
+    return;
+  }
+  event.Skip();
 }

@@ -1,25 +1,47 @@
-// The folder content pane (top right) as the main frame sees it.
+// The folder content pane (top right): the content of the node selected in
+// the folder tree, in the four view modes of the profile (large icons,
+// details, small icons, list), sorted by name, modification time or size
+// with the reverse flag.
 //
-// Stand-in until the explorer's content list lands: a list of the rows the
-// folder tree hands it (the selected node's children, with size and time
-// for local entries), in the four view modes, sorted with the profile's sort
-// word, with Select All and Invert Selection. The commands of the selection
-// are only recorded (GetReceivedCommands), not carried out.
+// The rows are a CFTPContentRows model: a local folder or drive is read
+// from the disk (the rows own their items), any other node shows the items
+// the tree holds (its child nodes' items, then its file items). In details
+// mode the list control is virtual and asks for the texts and images of
+// the rows on screen only, so 100,000 rows cost nothing to show or scroll;
+// the other modes hold their rows in the control.
+//
+// From the list the user opens rows (a folder, drive, site or site folder
+// selects its node in the tree; a local file opens with the desktop's
+// program), views remote text files (downloaded to a file in the user's
+// private temporary folder, opened, and deleted at exit), and renames a
+// local or remote file in place. The commands of other panes' Parts (cut,
+// copy, paste, delete, properties) are recorded (GetReceivedCommands).
+//
+// Messages: WM_REFRESH_CONTENT lists the node again, WM_REQUEST_FINISHED
+// opens the pending view of a failed explore of a link.
 #pragma once
 #include <wx/listctrl.h>
 #include <wx/panel.h>
+#include <wx/stattext.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/FTPConstants.h"
 #include "app/ui/FTPPane.h"
+#include "app/ui/FTPWindowCall.h"
+#include "explorer/FTPContentRows.h"
 
+class CFTPFile;
 class CFTPProfile;
+class CFTPRemoteManager;
+class CFTPVI;
 
 class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConstants {
  public:
+  // A row as the stand-in tree hands it (the selected node's children).
   struct CRow {
     std::string m_strName;
     bool m_bFolder = false;
@@ -28,35 +50,129 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
     int m_nImage = 0;
   };
 
+  // What the list shows: the node's handle in the tree (0 when the caller
+  // has none), its item path ("C:/dir", "Sites/Archive/pub"), its item (null
+  // for a plain local folder), and for a node at or below a site the
+  // session and the remote path of the node.
+  struct CListedNode {
+    intptr_t m_hNode = 0;
+    std::string m_strPath;
+    const CFTPVI* m_pItem = nullptr;
+    CFTPRemoteManager* m_pSession = nullptr;
+    std::string m_strRemotePath;
+  };
+
+  // The messages of the rename in place.
+  static constexpr const char* kNoName = "You must type a name!";
+  static constexpr const char* kNameTaken = "An item named \"%s\" already exists in the same folder!";
+  static constexpr const char* kRenameFailed = "Failed to rename\n%s\nto\n%s";
+  // The background texts of a node that is not explored.
+  static constexpr const char* kDisconnected = "Disconnected!";
+  static constexpr const char* kNotExplored = "Not Yet Explored!";
+
   CFTPFolderContentView(wxWindow* pParent, CFTPProfile& profile, wxImageList* pSmallImages,
                         wxImageList* pLargeImages);
+  ~CFTPFolderContentView() override;
 
   // CFTPPane.
   wxWindow* GetFocusWindow() override { return m_pList; }
   bool IsPaneCommandEnabled(int nID) override;
   void OnPaneCommand(int nID) override;
+  void OnActivatePane(bool bActive) override;
 
-  // Calls of the main frame and the tree.
+  // Listing. A local folder or drive ("C:/dir") is read from the disk; a
+  // folder that cannot be read lists empty.
+  void ListLocalFolder(const CListedNode& node);
+  // A node that is not a local container: the rows are the tree's items.
+  void ListTreeItems(const CListedNode& node, const std::vector<CFTPVI*>& childNodeItems);
+  // The stand-in tree's call: the selected node's rows. A local node is read
+  // from the disk at the tree's selected path.
   void SetRows(std::vector<CRow> arrRows);
+  // Lists the listed node again (hNode 0 or the listed node); with row only
+  // set, only redraws the row of that node's item.
+  void ListNode(intptr_t hNode, bool bRowOnly);
+  // Deletes every row; with forget the listed node is forgotten too.
+  void ClearRows(bool bForget);
+  void RemoveRowOfItem(intptr_t hParent, const CFTPVI* pItem);
+  void RemoveRowByName(intptr_t hParent, const std::string& strName);
+  void UpdateRowOfItem(const CFTPVI* pItem);
+  void RenameRow(const std::string& strOldName, const std::string& strNewName);
+
   // 0 large icons, 1 details, 2 small icons, 3 list; stored in the profile.
+  // Large and small icons sort again.
   void SetViewMode(int nMode);
   // Sorts with the profile's sort word (key in the low two bits: 0 name,
-  // 1 modified time, 2 size; bit 15 descending). Folders come first.
+  // 1 modified time, 2 size; bit 15 descending).
   void SortRows();
+  // A sort command or a click on column nKey: the same key reverses.
+  void SortByKey(uint16_t nKey);
   void SelectAll();
   void InvertSelection();
 
+  // -1: the first selected row.
+  void OpenRow(long nRow = -1);
+  void ViewRemoteText(long nRow = -1);
+  // Starts editing the row's name when that is allowed; true when it began.
+  bool BeginRename(long nRow = -1);
+
+  // The first free "Brisendal000.txt" ... "Brisendal999.txt" in the
+  // user's private temporary folder as a drive-letter path; empty when
+  // none is free or the folder lies on no drive.
+  static std::string MakeViewFileName();
+
+  // Reading the list (tests and the frame).
   std::vector<std::string> GetRowNames() const;
   std::vector<bool> GetSelection() const;
+  std::vector<std::string> GetColumnTexts(long nRow) const;
+  long GetFirstSelected() const;
   wxListCtrl* GetList() { return m_pList; }
+  const CFTPContentRows& GetRows() const { return m_rows; }
+  const CListedNode& GetListedNode() const { return m_listed; }
+  bool HasListedNode() const { return m_bListed; }
   const std::vector<int>& GetReceivedCommands() const { return m_arrReceived; }
 
  private:
+  class CList;
+  friend class CList;
+
+  void CreateList(int nMode);
   void Fill();
-  static long ListStyle(int nMode);
+  void FinishListing();
+  void RedrawRow(size_t nRow);
+  std::vector<const CFTPVI*> SelectedItems() const;
+  void Reselect(const std::vector<const CFTPVI*>& arrItems);
+  CFTPVI* RowItem(long nRow) const;
+  std::string RowPath(const CFTPVI& item) const;
+  std::unique_ptr<CFTPFile> RemoteFileOf(const CFTPVI& item) const;
+  bool HasTreeNode(const CFTPVI& item) const;
+  void StartViewDownload(const CFTPFile& source, uint16_t nOperation);
+
+  // Label editing.
+  void OnBeginLabelEdit(wxListEvent& event);
+  void OnEndLabelEdit(wxListEvent& event);
+  // False refuses the name (editing starts again).
+  bool RenameLocalFile(CFTPVI& item, const std::string& strNew);
+  bool RenameRemoteFile(CFTPVI& item, const std::string& strNew);
+
+  void OnActivated(wxListEvent& event);
+  void OnColumnClick(wxListEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
+  void OnMouse(wxMouseEvent& event);
+  void ShowBackgroundText();
+  void OnPosted(plat::UINT nMsg);
 
   CFTPProfile& m_profile;
-  wxListCtrl* m_pList = nullptr;
-  std::vector<CRow> m_arrRows;
+  wxImageList* m_pSmallImages;
+  wxImageList* m_pLargeImages;
+  wxListCtrl* m_pList = nullptr;  // a CList
+  CFTPContentRows m_rows;
+  CListedNode m_listed;
+  bool m_bListed = false;
+  // The stand-in tree's rows of a node that is not local, owned here.
+  std::vector<std::unique_ptr<CFTPVI>> m_arrGiven;
+  std::unique_ptr<CFTPVI> m_pGivenNode;
   std::vector<int> m_arrReceived;
+  long m_nEditRow = -1;
+  wxStaticText* m_pBackText = nullptr;
+  CFTPWindowCall m_link;
 };

@@ -361,20 +361,7 @@ void CFTPFolderView::ExploreLocalFolder(const wxTreeItemId& id) {
   for (auto& pNew : merge.m_newFolders) InsertNode(id, std::move(pNew));
   SortChildren(id);
   GetItem(id)->SetSubfoldersListed(true);
-  if (m_pContent && m_pTree->GetSelection() == id) {
-    std::vector<CFTPFolderContentView::CRow> arrRows;
-    for (const lfs::CLocalEntry& entry : entries) {
-      CFTPFolderContentView::CRow row;
-      row.m_strName = entry.strName;
-      row.m_bFolder = entry.bIsFolder;
-      row.m_nSize = entry.bIsFolder ? 0 : entry.nSize;
-      row.m_timeModified = entry.nTime;
-      const CFTPVI item(entry.bIsFolder ? CFTPVI::LocalFolder : CFTPVI::LocalFile, entry.strName, entry.nTime, 0);
-      row.m_nImage = item.GetImage();
-      arrRows.push_back(std::move(row));
-    }
-    m_pContent->SetRows(std::move(arrRows));
-  }
+  if (m_pContent && m_pTree->GetSelection() == id) m_pContent->ListLocalFolder(ListedNode(id));
 }
 
 void CFTPFolderView::ListSubfoldersAhead(const wxTreeItemId& id) {
@@ -469,27 +456,21 @@ void CFTPFolderView::ListSelected() {
     ExploreLocalFolder(sel);
     return;
   }
-  std::vector<CFTPFolderContentView::CRow> arrRows;
-  auto addRow = [&](const CFTPVI& item) {
-    CFTPFolderContentView::CRow row;
-    row.m_strName = item.GetName();
-    row.m_bFolder = item.GetKind() != CFTPVI::RemoteFile && item.GetKind() != CFTPVI::LocalFile;
-    row.m_nSize = item.GetSize();
-    row.m_timeModified = item.GetModified();
-    row.m_nImage = item.GetImage();
-    arrRows.push_back(std::move(row));
-  };
-  // A node whose content is not known lists nothing (the place-holder is
-  // no folder of the server).
-  const bool bKnown = !IsRemoteNodeKind(pItem->GetKind()) || pItem->IsExplored();
-  if (bKnown) {
-    for (const wxTreeItemId& child : GetChildNodes(sel))
-      if (const CFTPVI* pChild = GetItem(child); pChild && pChild->GetName() != CFTPVI::PLACEHOLDER_NAME)
-        addRow(*pChild);
-    if (const CFTPVIArray* pFiles = pItem->GetChildren())
-      for (const auto& pFile : *pFiles) addRow(*pFile);
-  }
-  m_pContent->SetRows(std::move(arrRows));
+  std::vector<CFTPVI*> arrChildren;
+  for (CFTPVI* pChild : ChildItems(GetChildNodes(sel)))
+    if (pChild && pChild->GetName() != CFTPVI::PLACEHOLDER_NAME) arrChildren.push_back(pChild);
+  m_pContent->ListTreeItems(ListedNode(sel), arrChildren);
+}
+
+// What the content pane keeps of the node it lists: its handle, item path,
+// item and, below a connected site, the session and the server path.
+CFTPFolderContentView::CListedNode CFTPFolderView::ListedNode(const wxTreeItemId& id) const {
+  CFTPFolderContentView::CListedNode node;
+  node.m_hNode = reinterpret_cast<intptr_t>(id.GetID());
+  node.m_strPath = GetItemPath(id);
+  node.m_pItem = GetItem(id);
+  if (node.m_pItem && !node.m_pItem->IsLocalContainer()) GetRemotePath(id, node.m_pSession, node.m_strRemotePath);
+  return node;
 }
 
 void CFTPFolderView::OnActivated(wxTreeEvent& event) {

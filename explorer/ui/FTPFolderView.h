@@ -44,7 +44,7 @@ class CFTPFolderContent;
 class CFTPProfile;
 class CFTPRemoteManager;
 class CFTPVI;
-class CFTPFolderContentView;
+#include "explorer/ui/FTPFolderContentView.h"
 
 class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, public IFTPFolderPane {
  public:
@@ -141,6 +141,7 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   void InsertPlaceholder(const wxTreeItemId& id);
   void DeleteChildNodes(const wxTreeItemId& id);
   std::vector<CFTPVI*> ChildItems(const std::vector<wxTreeItemId>& nodes) const;
+  CFTPFolderContentView::CListedNode ListedNode(const wxTreeItemId& id) const;
   bool PopulateRoot(const wxTreeItemId& id);
   bool PopulateSiteFolder(const wxTreeItemId& id);
   void ExploreLocalFolder(const wxTreeItemId& id);

@@ -445,8 +445,10 @@ TEST_F(MainFrameTest, CommandsOfTheSelectionGoToTheActivePane) {
   ASSERT_GT(pContent->GetList()->GetItemCount(), 0);
   pContent->GetList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   shelltest::Press('C', wxMOD_CONTROL);
+  // View Remote Text is for remote files only: a local row does not take it.
   shelltest::Press('V', kCtrlShift);
-  EXPECT_EQ(pContent->GetReceivedCommands(), (std::vector<int>{cmd::ID_EDIT_COPY, cmd::ID_VIEW_REMOTE_TEXT}));
+  shelltest::Press(WXK_DELETE);
+  EXPECT_EQ(pContent->GetReceivedCommands(), (std::vector<int>{cmd::ID_EDIT_COPY, cmd::ID_DELETE}));
   EXPECT_EQ(pTree->GetReceivedCommands().size(), 2u);
   // The log pane takes none of them: they are disabled there.
   shelltest::Press('3', wxMOD_ALT);

@@ -1,0 +1,500 @@
+// The folder content list in the running program, driven by the real
+// keyboard and mouse (XTest): the four view modes with the details columns,
+// the three sort keys by menu key and by header click (the same key twice
+// reverses), Select All and Invert Selection, rename in place of local
+// files with every refusal, the background text of a site that is not
+// connected, and a local folder of many files.
+#include <gtest/gtest.h>
+#include <utime.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <filesystem>
+#include <set>
+
+#include "app/FTPAppState.h"
+#include "app/ui/FTPCommandTable.h"
+#include "explorer/FTPVI.h"
+#include "explorer/ui/FTPFolderContentView.h"
+#include "explorer/ui/FTPFolderView.h"
+#include "platform/Time.h"
+#include "profile/FTPProfile.h"
+#include "profile/FTPSite.h"
+#include "tests/ui/support/AppRun.h"
+#include "tests/ui/support/ShellTest.h"
+#include "tests/ui/support/UiTest.h"
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+
+namespace {
+
+constexpr int64_t kBaseTime = 1700000000;
+
+struct CFileSpec {
+  const char* pszName;
+  size_t nSize;
+  int nAge;  // seconds before kBaseTime
+};
+
+// The inner window of a list control that draws the rows and takes the
+// mouse: its tallest child (the other one is the header of details mode).
+// Item rectangles are in the control's own coordinates, not this window's.
+wxWindow* RowsWindow(wxListCtrl* pList) {
+  wxWindow* pRows = pList;
+  for (wxWindow* pChild : pList->GetChildren())
+    if (pRows == pList || pChild->GetSize().y > pRows->GetSize().y) pRows = pChild;
+  return pRows;
+}
+
+class ContentViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_strDir = shelltest::TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_strProfile = m_strDir + "/Brisendal.dat";
+    shelltest::WriteProfile(m_strProfile);
+    ASSERT_TRUE(m_run.Start(m_strProfile));
+    m_pFrame = m_run.Frame();
+    ASSERT_NE(m_pFrame, nullptr);
+    m_pContent = m_pFrame->GetContentView();
+    ASSERT_TRUE(shelltest::FocusWindow(m_pFrame->GetFolderView()->GetTree()));
+  }
+  void TearDown() override {
+    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    if (m_run.HasFrame()) EXPECT_TRUE(m_run.CloseAndExit());
+  }
+
+  CFTPProfile& Profile() { return *m_run.App().m_pProfile; }
+
+  // A folder "C:/<name>" holding the files (and the subfolders) given.
+  std::string MakeFolder(const std::string& strName, const std::vector<CFileSpec>& files,
+                         const std::vector<std::string>& folders = {}) {
+    const fs::path dir = fs::path(shelltest::DriveC()) / strName;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (const CFileSpec& f : files) {
+      const std::string strPath = (dir / f.pszName).string();
+      shelltest::WriteFile(strPath, std::string(f.nSize, 'x'));
+      const utimbuf times{kBaseTime - f.nAge, kBaseTime - f.nAge};
+      EXPECT_EQ(::utime(strPath.c_str(), &times), 0);
+    }
+    for (const std::string& strFolder : folders) fs::create_directories(dir / strFolder);
+    return dir.string();
+  }
+
+  // Lists "C:/<name>" by selecting it in the tree and makes the list the
+  // active pane with the keyboard (Alt+2).
+  void ShowFolder(const std::string& strName) {
+    ASSERT_TRUE(m_pFrame->GetFolderView()->SelectPath("C:/" + strName));
+    shelltest::Press('2', wxMOD_ALT);
+    ASSERT_EQ(m_pFrame->GetActivePane(), CMainFrame::PANE_CONTENT);
+  }
+
+  // Up One Level in the tree; the tree's selection takes effect after its
+  // pause, and the list then shows the parent's rows.
+  void GoUp() {
+    const std::string strFrom = m_pFrame->GetFolderView()->GetSelectedPath();
+    shelltest::Press('1', wxMOD_ALT);
+    shelltest::Press(WXK_BACK);
+    const size_t nSlash = strFrom.rfind('/');
+    const std::string strChild = nSlash == std::string::npos ? strFrom : strFrom.substr(nSlash + 1);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return RowOf(strChild) >= 0; }, 5000)) << "the parent of " << strFrom;
+  }
+
+  void SelectOnly(long nRow) {
+    wxListCtrl* pList = m_pContent->GetList();
+    pList->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    for (long i = 0; i < pList->GetItemCount(); ++i)
+      if (i == nRow) pList->SetItemState(i, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                         wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  }
+
+  long RowOf(const std::string& strName) {
+    const Names names = m_pContent->GetRowNames();
+    const auto it = std::find(names.begin(), names.end(), strName);
+    return it == names.end() ? -1 : static_cast<long>(it - names.begin());
+  }
+
+  // The edit control of the rename in place, when one is open.
+  wxTextCtrl* Editor() {
+    wxListCtrl* pList = m_pContent->GetList();
+    return pList->IsShown() ? pList->GetEditControl() : nullptr;
+  }
+
+  // F2 on the row, the text typed over the name, Enter; the message boxes
+  // that follow are answered with OK and their texts collected. An editor
+  // that opens again after a refusal is closed with Esc.
+  std::vector<std::string> RenameRow(const std::string& strOld, const std::string& strNew,
+                                     bool* pReopened = nullptr) {
+    std::vector<std::string> arrMessages;
+    const long nRow = RowOf(strOld);
+    EXPECT_GE(nRow, 0) << strOld;
+    if (nRow < 0) return arrMessages;
+    SelectOnly(nRow);
+    m_pContent->GetList()->SetFocus();
+    shelltest::Press(WXK_F2);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return Editor() != nullptr; })) << "F2 opens the editor";
+    EXPECT_EQ(TheAppState().m_nCurrentOperation.load(), CFTPConstants::OP_EDIT_LABEL);
+    if (!Editor()) return arrMessages;
+    EXPECT_EQ(Editor()->GetValue().utf8_string(), strOld);
+    shelltest::Press('A', wxMOD_CONTROL);
+    shelltest::TypeText(strNew);
+    {
+      shelltest::CModalWatch watch([&](wxDialog* pDialog) {
+        arrMessages.push_back(shelltest::MessageOf(pDialog));
+        pDialog->EndModal(wxID_OK);
+      });
+      shelltest::Press(WXK_RETURN);
+      uitest::WaitUntil([&] { return watch.Fired() && !shelltest::FindModalDialog(); }, 1500);
+    }
+    uitest::Settle(150);
+    const bool bReopened = Editor() != nullptr;
+    if (pReopened) *pReopened = bReopened;
+    if (bReopened) {
+      Editor()->SetFocus();
+      shelltest::Press(WXK_ESCAPE);
+      EXPECT_TRUE(uitest::WaitUntil([&] { return Editor() == nullptr; }));
+    }
+    EXPECT_EQ(TheAppState().m_nCurrentOperation.load(), CFTPConstants::OP_IDLE) << "editing has ended";
+    return arrMessages;
+  }
+
+  std::string m_strDir, m_strProfile;
+  shelltest::CAppRun m_run;
+  CMainFrame* m_pFrame = nullptr;
+  CFTPFolderContentView* m_pContent = nullptr;
+};
+
+TEST_F(ContentViewTest, FourViewModesShowTheSameRowsAndDetailsShowsItsColumns) {
+  MakeFolder("modes", {{"notes.txt", 1234567, 0}, {"a.bin", 999, 60}, {"empty", 0, 120}}, {"sub"});
+  ShowFolder("modes");
+  wxListCtrl* pList = m_pContent->GetList();
+  ASSERT_TRUE(pList->InReportView()) << "a new profile shows details";
+  const Names expected{"sub", "a.bin", "empty", "notes.txt"};  // folders first, then by name
+  EXPECT_EQ(m_pContent->GetRowNames(), expected);
+
+  // The columns of details mode: headers, widths, alignment, texts.
+  struct CColumn {
+    const char* pszHeader;
+    int nWidth;
+    wxListColumnFormat format;
+  };
+  const CColumn columns[] = {{"Name", 200, wxLIST_FORMAT_LEFT},
+                             {"Modified", 150, wxLIST_FORMAT_RIGHT},
+                             {"Size", 100, wxLIST_FORMAT_RIGHT}};
+  ASSERT_EQ(pList->GetColumnCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    wxListItem column;
+    column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH | wxLIST_MASK_FORMAT);
+    ASSERT_TRUE(pList->GetColumn(i, column));
+    EXPECT_EQ(column.GetText().utf8_string(), columns[i].pszHeader);
+    EXPECT_EQ(column.GetWidth(), columns[i].nWidth);
+    EXPECT_EQ(column.GetAlign(), columns[i].format);
+  }
+  const Names notes = m_pContent->GetColumnTexts(3);
+  ASSERT_EQ(notes.size(), 3u);
+  EXPECT_EQ(notes[0], "notes.txt");
+  EXPECT_EQ(notes[1], plat::FormatTimeLocale(kBaseTime));
+  EXPECT_EQ(notes[2], "1,234,567");
+  EXPECT_EQ(m_pContent->GetColumnTexts(1)[2], "999");
+  EXPECT_EQ(m_pContent->GetColumnTexts(0)[2], "N/A") << "a folder has no size";
+  EXPECT_EQ(pList->GetItemCount(), 4);
+
+  // Alt+7, 8, 9, 0: large icons, small icons, list, details; each stored in
+  // the profile, the rows the same, a selection kept across the change.
+  SelectOnly(3);
+  struct CMode {
+    int nKey;
+    uint32_t nStyle;
+    long nFlag;
+    const char* pszShot;
+  };
+  const CMode modes[] = {{'7', 0, wxLC_ICON, "content-large-icons"},
+                         {'8', 2, wxLC_SMALL_ICON, "content-small-icons"},
+                         {'9', 3, wxLC_LIST, "content-list"},
+                         {'0', 1, wxLC_REPORT, "content-details"}};
+  for (const CMode& mode : modes) {
+    SCOPED_TRACE(mode.pszShot);
+    shelltest::Press(mode.nKey, wxMOD_ALT);
+    pList = m_pContent->GetList();
+    EXPECT_EQ(Profile().m_nContentStyle, mode.nStyle);
+    EXPECT_TRUE(pList->HasFlag(mode.nFlag));
+    EXPECT_EQ(pList->IsVirtual(), mode.nStyle == 1) << "only details mode is virtual";
+    EXPECT_EQ(m_pContent->GetRowNames(), expected);
+    EXPECT_EQ(m_pContent->GetSelection(), (std::vector<bool>{false, false, false, true}));
+    EXPECT_EQ(pList->GetImageList(mode.nStyle == 0 ? wxIMAGE_LIST_NORMAL : wxIMAGE_LIST_SMALL),
+              mode.nStyle == 0 ? m_run.App().m_imlLarge.get() : m_run.App().m_imlSmall.get());
+    EXPECT_EQ(pList->GetItemCount(), 4);
+    uitest::Settle(100);
+    uitest::Screenshot(m_pContent, mode.pszShot);
+  }
+  // Every row's image is its kind's: folder 9, file 11.
+  for (long i = 0; i < 4; ++i) {
+    const CFTPVI* pItem = m_pContent->GetRows().GetAt(static_cast<size_t>(i));
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(pItem->GetImage(), i == 0 ? 9 : 11);
+  }
+}
+
+TEST_F(ContentViewTest, ThreeSortKeysByKeyAndByHeaderClickTwiceReverses) {
+  const std::string strDir = MakeFolder("sorting", {{"a.txt", 30, 20}, {"B.txt", 10, 10}, {"c.txt", 20, 30}},
+                                        {"zdir", "Adir"});
+  for (const auto& [pszFolder, nAge] : {std::pair{"Adir", 50}, std::pair{"zdir", 40}}) {
+    const utimbuf t{kBaseTime - nAge, kBaseTime - nAge};
+    ASSERT_EQ(::utime((fs::path(strDir) / pszFolder).string().c_str(), &t), 0);
+  }
+  ShowFolder("sorting");
+  EXPECT_EQ(m_pContent->GetRowNames(), (Names{"Adir", "zdir", "a.txt", "B.txt", "c.txt"}));
+  struct CStep {
+    int nKey;  // Ctrl+key, or a click on the header of column -nKey-1
+    uint16_t nWord;
+    Names order;
+  };
+  // Folders come before files, and descending order reverses the groups
+  // too. The two empty folders have the same size: rows that compare
+  // equal keep the order they had.
+  const CStep steps[] = {
+      {'S', 0x0002, {"Adir", "zdir", "B.txt", "c.txt", "a.txt"}},
+      {'S', 0x8002, {"a.txt", "c.txt", "B.txt", "Adir", "zdir"}},
+      {'N', 0x0000, {"Adir", "zdir", "a.txt", "B.txt", "c.txt"}},
+      {'N', 0x8000, {"c.txt", "B.txt", "a.txt", "zdir", "Adir"}},
+      {'T', 0x0001, {"Adir", "zdir", "c.txt", "a.txt", "B.txt"}},
+      {'T', 0x8001, {"B.txt", "a.txt", "c.txt", "zdir", "Adir"}},
+      {-3, 0x0002, {"zdir", "Adir", "B.txt", "c.txt", "a.txt"}},  // header "Size"
+      {-3, 0x8002, {"a.txt", "c.txt", "B.txt", "zdir", "Adir"}},
+      {-2, 0x0001, {"Adir", "zdir", "c.txt", "a.txt", "B.txt"}},  // header "Modified"
+      {-1, 0x0000, {"Adir", "zdir", "a.txt", "B.txt", "c.txt"}},  // header "Name"
+      {-1, 0x8000, {"c.txt", "B.txt", "a.txt", "zdir", "Adir"}},
+  };
+  wxListCtrl* pList = m_pContent->GetList();
+  // Narrow columns, so that every header is on the screen.
+  for (int i = 0; i < 3; ++i) pList->SetColumnWidth(i, 90);
+  uitest::Settle(100);
+  for (const CStep& step : steps) {
+    if (step.nKey > 0) {
+      shelltest::Press(step.nKey, wxMOD_CONTROL);
+    } else {
+      // Apart in time, so that two clicks on one header are not a double click.
+      uitest::Settle(700);
+      const int nColumn = -step.nKey - 1;
+      uitest::ClickAt(pList->ClientToScreen(wxPoint(nColumn * 90 + 45, 8)));
+      uitest::Settle(150);
+    }
+    SCOPED_TRACE(step.nWord);
+    EXPECT_EQ(Profile().m_nSortOrder, step.nWord);
+    EXPECT_EQ(m_pContent->GetRowNames(), step.order);
+  }
+  uitest::Screenshot(m_pContent, "content-sorted-by-name-descending");
+}
+
+TEST_F(ContentViewTest, SelectAllAndInvertSelectionActOnEveryRow) {
+  MakeFolder("selection", {{"1.txt", 1, 0}, {"2.txt", 2, 0}, {"3.txt", 3, 0}, {"4.txt", 4, 0}});
+  ShowFolder("selection");
+  for (int nMode : {'0', '7'}) {  // the virtual list and the one that holds its rows
+    shelltest::Press(nMode, wxMOD_ALT);
+    m_pContent->GetList()->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    if (!m_pContent->GetList()->IsVirtual())
+      for (long i = 0; i < 4; ++i) m_pContent->GetList()->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+    shelltest::Press('A', wxMOD_CONTROL);
+    EXPECT_EQ(m_pContent->GetSelection(), (std::vector<bool>{true, true, true, true}));
+    SelectOnly(1);
+    shelltest::Press('I', wxMOD_CONTROL);
+    EXPECT_EQ(m_pContent->GetSelection(), (std::vector<bool>{true, false, true, true}));
+    shelltest::Press('I', wxMOD_CONTROL);
+    EXPECT_EQ(m_pContent->GetSelection(), (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(m_pFrame->GetActivePane(), CMainFrame::PANE_CONTENT);
+  }
+}
+
+TEST_F(ContentViewTest, RenameInPlaceOfLocalFilesRefusesWhatItMustAndKeepsTheDiskInStep) {
+  const std::string strDir = MakeFolder("rename", {{"a.txt", 1, 0}, {"B.txt", 2, 0}, {"c.txt", 3, 0}, {"gone.txt", 4, 0}});
+  ShowFolder("rename");
+  struct CCase {
+    const char* pszOld;
+    const char* pszNew;
+    const char* pszMessage;  // "" for none
+    bool bReopened;          // a refusal opens the editor again
+    const char* pszAfter;    // the row's name afterwards
+  };
+  const CCase cases[] = {
+      {"a.txt", "b.TXT", "An item named \"b.TXT\" already exists in the same folder!", true, "a.txt"},
+      {"a.txt", "   ", "You must type a name!", true, "a.txt"},
+      {"a.txt", "x:y.txt", "Name of LocalFolder/LocalFile connot contain\n\\ / : * ? \" < > |", true, "a.txt"},
+      {"a.txt", "A.txt", "", false, "A.txt"},             // its own name in other letter case renames it
+      {"c.txt", "  d.txt  ", "", false, "d.txt"},         // blanks at the ends are trimmed
+      {"d.txt", "d.txt", "", false, "d.txt"},             // the same name: nothing to do
+  };
+  for (const CCase& c : cases) {
+    SCOPED_TRACE(std::string(c.pszOld) + " -> " + c.pszNew);
+    bool bReopened = false;
+    const std::vector<std::string> arrMessages = RenameRow(c.pszOld, c.pszNew, &bReopened);
+    if (*c.pszMessage) EXPECT_EQ(arrMessages, (Names{c.pszMessage}));
+    else EXPECT_TRUE(arrMessages.empty()) << arrMessages.front();
+    EXPECT_EQ(bReopened, c.bReopened);
+    EXPECT_GE(RowOf(c.pszAfter), 0);
+    EXPECT_TRUE(fs::exists(fs::path(strDir) / c.pszAfter));
+  }
+  std::set<std::string> onDisk;
+  for (const auto& entry : fs::directory_iterator(strDir)) onDisk.insert(entry.path().filename().string());
+  EXPECT_EQ(onDisk, (std::set<std::string>{"A.txt", "B.txt", "d.txt", "gone.txt"}));
+
+  // The system refuses (the file went away behind the list's back): the
+  // message with both paths, the old name stays, the editor does not open.
+  fs::remove(fs::path(strDir) / "gone.txt");
+  bool bReopened = true;
+  const std::vector<std::string> arrMessages = RenameRow("gone.txt", "here.txt", &bReopened);
+  EXPECT_EQ(arrMessages, (Names{"Failed to rename\nC:/rename/gone.txt\nto\nC:/rename/here.txt"}));
+  EXPECT_FALSE(bReopened);
+  EXPECT_GE(RowOf("gone.txt"), 0);
+  EXPECT_FALSE(fs::exists(fs::path(strDir) / "here.txt"));
+}
+
+TEST_F(ContentViewTest, AFileThatAppearedOnDiskAfterTheListingIsNotReplacedByARename) {
+  const std::string strDir = MakeFolder("replace", {{"old.txt", 5, 0}});
+  ShowFolder("replace");
+  shelltest::WriteFile(strDir + "/new.txt", "keep me");
+  const std::vector<std::string> arrMessages = RenameRow("old.txt", "new.txt");
+  EXPECT_EQ(arrMessages, (Names{"An item named \"new.txt\" already exists in the same folder!"}));
+  EXPECT_EQ(shelltest::ReadFile(strDir + "/new.txt"), "keep me");
+  EXPECT_TRUE(fs::exists(strDir + "/old.txt"));
+}
+
+TEST_F(ContentViewTest, OpeningAFolderRowSelectsItsNodeAndEnterOpensAFileWithTheDesktop) {
+  MakeFolder("open", {{"doc.txt", 3, 0}}, {"inner"});
+  ShowFolder("open");
+  SelectOnly(RowOf("inner"));
+  shelltest::Press(WXK_RETURN);
+  EXPECT_EQ(m_pFrame->GetFolderView()->GetSelectedPath(), "C:/open/inner");
+  EXPECT_TRUE(m_pContent->GetRowNames().empty()) << "the list shows the new node";
+  // Enter on a local file hands its system path to the desktop's opener
+  // (a recording xdg-open here).
+  const std::string strBin = m_strDir + "/bin", strRecord = m_strDir + "/opened.txt";
+  fs::create_directories(strBin);
+  shelltest::WriteFile(strBin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + strRecord + "'\n");
+  fs::permissions(strBin + "/xdg-open", fs::perms::owner_all);
+  const std::string strOldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", (strBin + ":" + strOldPath).c_str(), 1);
+  GoUp();
+  ASSERT_EQ(m_pFrame->GetFolderView()->GetSelectedPath(), "C:/open");
+  shelltest::Press('2', wxMOD_ALT);
+  SelectOnly(RowOf("doc.txt"));
+  shelltest::Press(WXK_RETURN);
+  EXPECT_TRUE(uitest::WaitUntil([&] { return fs::exists(strRecord); }, 5000));
+  ::setenv("PATH", strOldPath.c_str(), 1);
+  EXPECT_EQ(shelltest::ReadFile(strRecord), shelltest::DriveC() + "/open/doc.txt\n");
+  EXPECT_EQ(m_pFrame->GetFolderView()->GetSelectedPath(), "C:/open") << "a file selects nothing";
+  // A drive row of the top node selects the drive.
+  ASSERT_TRUE(m_pFrame->GetFolderView()->SelectPath(""));
+  shelltest::Press('2', wxMOD_ALT);
+  const long nDrive = RowOf("(C:)") >= 0 ? RowOf("(C:)") : 0;
+  SelectOnly(nDrive);
+  wxUIActionSimulator sim;
+  wxRect rc;
+  ASSERT_TRUE(m_pContent->GetList()->GetItemRect(nDrive, rc, wxLIST_RECT_LABEL));
+  sim.MouseMove(m_pContent->GetList()->ClientToScreen(rc.GetPosition() + wxPoint(5, rc.height / 2)));
+  uitest::Settle(50);
+  sim.MouseDblClick();
+  uitest::Settle(200);
+  EXPECT_EQ(m_pFrame->GetFolderView()->GetSelectedPath().substr(0, 2), "C:");
+}
+
+TEST_F(ContentViewTest, ASiteThatIsNotConnectedShowsDisconnectedInRed) {
+  std::function<std::string(const CFTPSiteFolder&, const std::string&)> firstSite =
+      [&](const CFTPSiteFolder& folder, const std::string& strPrefix) -> std::string {
+    if (!folder.GetSites().empty()) return strPrefix + folder.GetSites().front()->GetLabel();
+    for (const auto& pFolder : folder.GetFolders()) {
+      const std::string strPath = firstSite(*pFolder, strPrefix + pFolder->GetLabel() + "/");
+      if (!strPath.empty()) return strPath;
+    }
+    return std::string();
+  };
+  const std::string strSite = firstSite(Profile(), "");
+  ASSERT_FALSE(strSite.empty()) << "a new profile holds the default sites";
+  ASSERT_TRUE(m_pFrame->GetFolderView()->SelectPath(strSite));
+  EXPECT_TRUE(m_pContent->GetRowNames().empty());
+  wxWindowList children;
+  bool bFound = false;
+  std::function<void(wxWindow*)> find = [&](wxWindow* pWin) {
+    for (wxWindow* pChild : pWin->GetChildren()) {
+      if (auto* pText = dynamic_cast<wxStaticText*>(pChild); pText && pText->IsShown()) {
+        EXPECT_EQ(pText->GetLabel(), CFTPFolderContentView::kDisconnected);
+        EXPECT_EQ(pText->GetForegroundColour(), wxColour(255, 0, 0));
+        EXPECT_EQ(pText->GetPosition(), wxPoint(10, 50));
+        bFound = true;
+      }
+      find(pChild);
+    }
+  };
+  find(m_pContent);
+  EXPECT_TRUE(bFound);
+  uitest::Screenshot(m_pContent, "content-disconnected");
+  // A local folder shows no such text.
+  MakeFolder("plain", {{"x", 1, 0}});
+  ShowFolder("plain");
+  bFound = false;
+  std::function<void(wxWindow*)> findShown = [&](wxWindow* pWin) {
+    for (wxWindow* pChild : pWin->GetChildren()) {
+      if (dynamic_cast<wxStaticText*>(pChild) && pChild->IsShown()) bFound = true;
+      findShown(pChild);
+    }
+  };
+  findShown(m_pContent);
+  EXPECT_FALSE(bFound);
+}
+
+TEST_F(ContentViewTest, ALocalFolderOfManyFilesListsSortsSelectsAndScrolls) {
+  constexpr int kFiles = 5000;
+  const fs::path dir = fs::path(shelltest::DriveC()) / "many";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (int i = 0; i < kFiles; ++i) {
+    char szName[32];
+    std::snprintf(szName, sizeof szName, "f%05d.dat", i);
+    shelltest::WriteFile((dir / szName).string(), std::string(static_cast<size_t>(i % 97), 'x'));
+  }
+  ShowFolder("many");
+  ASSERT_EQ(m_pContent->GetList()->GetItemCount(), kFiles);
+  EXPECT_EQ(m_pContent->GetColumnTexts(kFiles - 1)[0], "f04999.dat");
+  shelltest::Press('S', wxMOD_CONTROL);  // by size
+  const CFTPContentRows& rows = m_pContent->GetRows();
+  for (size_t i = 1; i < rows.GetCount(); ++i) ASSERT_LE(rows.GetAt(i - 1)->GetSize(), rows.GetAt(i)->GetSize());
+  shelltest::Press('A', wxMOD_CONTROL);
+  EXPECT_EQ(m_pContent->GetList()->GetSelectedItemCount(), kFiles);
+  m_pContent->GetList()->SetFocus();
+  shelltest::Press(WXK_END);
+  EXPECT_TRUE(uitest::WaitUntil([&] { return m_pContent->GetList()->IsVisible(kFiles - 1); }, 2000))
+      << "End scrolls to the last row";
+  uitest::Screenshot(m_pContent, "content-many-files");
+}
+
+TEST_F(ContentViewTest, WhileAnOperationRunsClicksAndKeysLeaveTheSelection) {
+  MakeFolder("busy", {{"1.txt", 1, 0}, {"2.txt", 2, 0}, {"3.txt", 3, 0}});
+  ShowFolder("busy");
+  wxListCtrl* pList = m_pContent->GetList();
+  SelectOnly(0);
+  pList->SetFocus();
+  TheAppState().m_nCurrentOperation = CFTPConstants::OP_COPY;
+  shelltest::Press(WXK_DOWN);
+  wxRect rc;
+  ASSERT_TRUE(pList->GetItemRect(2, rc, wxLIST_RECT_LABEL));
+  const wxPoint ptRow = pList->ClientToScreen(rc.GetPosition() + wxPoint(5, rc.height / 2));
+  uitest::ClickAt(ptRow);
+  uitest::Settle(150);
+  EXPECT_EQ(m_pContent->GetSelection(), (std::vector<bool>{true, false, false}));
+  EXPECT_FALSE(m_pContent->IsPaneCommandEnabled(cmd::ID_RENAME));
+  // The cursor the window asks for over its rows is the wait cursor.
+  wxWindow* pRows = RowsWindow(pList);
+  wxSetCursorEvent cursorEvent(5, 5);
+  cursorEvent.SetEventObject(pRows);
+  pRows->GetEventHandler()->ProcessEvent(cursorEvent);
+  EXPECT_TRUE(cursorEvent.HasCursor());
+  // Idle again: the same input moves it.
+  TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+  EXPECT_TRUE(m_pContent->IsPaneCommandEnabled(cmd::ID_RENAME));
+  uitest::Settle(700);
+  uitest::ClickAt(ptRow);
+  uitest::Settle(150);
+  EXPECT_EQ(m_pContent->GetSelection(), (std::vector<bool>{false, false, true}));
+}
+
+}  // namespace
