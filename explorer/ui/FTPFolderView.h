@@ -44,6 +44,7 @@ class CFTPFolderContent;
 class CFTPProfile;
 class CFTPRemoteManager;
 class CFTPVI;
+#include "explorer/FTPVIMerge.h"
 #include "explorer/ui/FTPFolderContentView.h"
 
 class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, public IFTPFolderPane {
@@ -154,6 +155,7 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   // Results on the window thread.
   void ConnectDone(intptr_t hItem, bool bExpand, CFTPRemoteManager* pSession, bool bOk,
                    const std::shared_ptr<CFTPFolderContent>& pContent);
+  void FinishMerge(const wxTreeItemId& id, CFTPVI& item, CFTPListingMerge& merge, bool bExpand);
   void ExploreDone(intptr_t hItem, bool bExpand, const std::shared_ptr<CFTPFolderContent>& pContent);
   void ApplyOverlay(intptr_t hItem, int nOverlay);
   void InsertRemoteFolders(const wxTreeItemId& id, std::vector<std::unique_ptr<CFTPVI>>& arrItems);

@@ -209,9 +209,16 @@ void CFTPFolderView::ConnectDone(intptr_t hItem, bool bExpand, CFTPRemoteManager
   DeleteChildNodes(id);
   pItem->RemoveAllChildren();
   CFTPListingMerge merge = FillFromListing(*pItem, *pContent);
+  FinishMerge(id, *pItem, merge, bExpand);
+  if (m_pTree->GetSelection() == id) ListSelected();
+}
+
+// The end of a listing's merge: the new folders get their nodes, the node
+// counts as explored, and it opens when asked to.
+void CFTPFolderView::FinishMerge(const wxTreeItemId& id, CFTPVI& item, CFTPListingMerge& merge, bool bExpand) {
   InsertRemoteFolders(id, merge.m_newFolders);
   SortChildren(id);
-  pItem->SetExplored(true);
+  item.SetExplored(true);
   UpdateNodeLook(id);
   m_pTree->Thaw();
   if (bExpand) {
@@ -219,7 +226,6 @@ void CFTPFolderView::ConnectDone(intptr_t hItem, bool bExpand, CFTPRemoteManager
     m_pTree->Expand(id);
     m_bInExpand = false;
   }
-  if (m_pTree->GetSelection() == id) ListSelected();
 }
 
 void CFTPFolderView::ExploreDone(intptr_t hItem, bool bExpand, const std::shared_ptr<CFTPFolderContent>& pContent) {
@@ -232,22 +238,13 @@ void CFTPFolderView::ExploreDone(intptr_t hItem, bool bExpand, const std::shared
   }
   const bool bSelected = m_pTree->GetSelection() == id;
   // The rows refer to items about to change.
-  if (bSelected && m_pContent) m_pContent->SetRows({});
+  if (bSelected && m_pContent) m_pContent->ClearRows(false);
   m_pTree->Freeze();
   const std::vector<wxTreeItemId> nodes = GetChildNodes(id);
   CFTPListingMerge merge = MergeListing(*pItem, ChildItems(nodes), *pContent);
   for (auto it = merge.m_nodesToDelete.rbegin(); it != merge.m_nodesToDelete.rend(); ++it) DeleteNode(nodes[*it]);
   for (const wxTreeItemId& child : GetChildNodes(id)) UpdateNodeLook(child);
-  InsertRemoteFolders(id, merge.m_newFolders);
-  SortChildren(id);
-  pItem->SetExplored(true);
-  UpdateNodeLook(id);
-  m_pTree->Thaw();
-  if (bExpand) {
-    m_bInExpand = true;
-    m_pTree->Expand(id);
-    m_bInExpand = false;
-  }
+  FinishMerge(id, *pItem, merge, bExpand);
   if (bSelected) ListSelected();
 }
 
