@@ -28,23 +28,14 @@ sys.path.insert(0, str(Path(__file__).resolve().parent))
 from tlsservers import Certificate, VsftpdTlsServer  # noqa: E402
 
 from benchlib import best_of  # noqa: E402
-from transfer_bench import MIB, RUN_TIMEOUT, make_source, remove, same_samples  # noqa: E402
+from transfer_bench import MIB, RUN_TIMEOUT, prepare_files, remove, same_samples  # noqa: E402
 
 
 def measure(server, cert, probe, local, size, runs):
     url = "ftpes://127.0.0.1:%d" % server.port
     curl_url = "ftp://127.0.0.1:%d" % server.port
     env = dict(os.environ, BRISENDAL_DRIVES="C=%s" % local)
-    src_remote = server.root / "big.bin"
-    src_local = local / "src" / "big.bin"
-    for p in (local / "src", local / "down", local / "curl"):
-        p.mkdir(parents=True, exist_ok=True)
-    (server.root / "up").mkdir(exist_ok=True)
-    make_source(src_remote, size)
-    shutil.copyfile(src_remote, src_local)
-    got = local / "down" / "big.bin"
-    got_curl = local / "curl" / "big.bin"
-    up = server.root / "up" / "big.bin"
+    src_remote, src_local, got, got_curl, up = prepare_files(server, local, size)
     ours = [str(probe), "--passive", "--trust", cert.fingerprint, url]
     curl = ["curl", "-s", "--max-time", str(RUN_TIMEOUT), "--ssl-reqd", "--cacert", str(cert.cert)]
     out = {}

@@ -62,10 +62,9 @@ def remove(path):
     return fn
 
 
-def measure(server, probe, local, size, runs, with_curl):
-    """Times of one file size: {name: (seconds, ok, peak RSS KiB)}."""
-    url = "ftp://127.0.0.1:%d" % server.port
-    env = dict(os.environ, BRISENDAL_DRIVES="C=%s" % local)
+def prepare_files(server, local, size):
+    """The source on both sides and where the copies go: (remote source,
+    local source, our download, curl's download, the upload's target)."""
     src_remote = server.root / "big.bin"
     src_local = local / "src" / "big.bin"
     for p in (local / "src", local / "down", local / "curl"):
@@ -73,10 +72,15 @@ def measure(server, probe, local, size, runs, with_curl):
     (server.root / "up").mkdir(exist_ok=True)
     make_source(src_remote, size)
     shutil.copyfile(src_remote, src_local)
+    return (src_remote, src_local, local / "down" / "big.bin", local / "curl" / "big.bin",
+            server.root / "up" / "big.bin")
 
-    got = local / "down" / "big.bin"
-    got_curl = local / "curl" / "big.bin"
-    up = server.root / "up" / "big.bin"
+
+def measure(server, probe, local, size, runs, with_curl):
+    """Times of one file size: {name: (seconds, ok, peak RSS KiB)}."""
+    url = "ftp://127.0.0.1:%d" % server.port
+    env = dict(os.environ, BRISENDAL_DRIVES="C=%s" % local)
+    src_remote, src_local, got, got_curl, up = prepare_files(server, local, size)
     out = {}
     out["ours down"] = best_of(runs, [str(probe), "--passive", url, "get", "big.bin", "c:/down"],
                                RUN_TIMEOUT, lambda: same_samples(src_remote, got, size), env,
