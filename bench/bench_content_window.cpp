@@ -23,13 +23,14 @@
 #include <vector>
 
 #include "app/FTPAppState.h"
+#include "bench/BenchWindow.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "platform/wx/WxBackend.h"
 #include "profile/FTPProfile.h"
 #include "resources/ui/FTPImages.h"
 
-using Clock = std::chrono::steady_clock;
+using benchwindow::Clock;
 
 namespace {
 
@@ -67,17 +68,7 @@ class CPaintProbe : public wxEventFilter {
   Clock::time_point m_tPainted;
 };
 
-bool RunUntil(const std::function<bool()>& fnDone, int nMs) {
-  const auto tEnd = Clock::now() + std::chrono::milliseconds(nMs);
-  wxGUIEventLoop loop;
-  wxEventLoopActivator activate(&loop);
-  while (!fnDone() && Clock::now() < tEnd) {
-    loop.Dispatch();
-    while (loop.Pending()) loop.Dispatch();
-    wxTheApp->ProcessIdle();
-  }
-  return fnDone();
-}
+using benchwindow::RunUntil;
 
 double Ms(Clock::time_point t0, Clock::time_point t1) { return std::chrono::duration<double, std::milli>(t1 - t0).count(); }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/FTPAppState.h"
+#include "bench/BenchWindow.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPMainFrame.h"
 #include "explorer/ui/FTPFolderView.h"
@@ -29,7 +30,7 @@
 #include "profile/FTPProfile.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using benchwindow::Clock;
 
 namespace {
 
@@ -66,17 +67,7 @@ class CFirstPaint : public wxEventFilter {
   Clock::time_point m_tPainted;
 };
 
-bool RunUntil(const std::function<bool()>& fnDone, int nMs) {
-  const auto tEnd = Clock::now() + std::chrono::milliseconds(nMs);
-  wxGUIEventLoop loop;
-  wxEventLoopActivator activate(&loop);
-  while (!fnDone() && Clock::now() < tEnd) {
-    loop.Dispatch();
-    while (loop.Pending()) loop.Dispatch();
-    wxTheApp->ProcessIdle();
-  }
-  return fnDone();
-}
+using benchwindow::RunUntil;
 
 void WriteBigProfile(const std::string& strPath) {
   CFTPProfile profile(strPath);

@@ -1,0 +1,28 @@
+// What the window benchmarks share: a steady clock, and running the window
+// system until a condition holds or a time limit passes.
+#pragma once
+#include <wx/evtloop.h>
+#include <wx/wx.h>
+
+#include <chrono>
+#include <functional>
+
+namespace benchwindow {
+
+using Clock = std::chrono::steady_clock;
+
+// Dispatches window events until fnDone holds or nMs pass; what fnDone
+// says at the end.
+inline bool RunUntil(const std::function<bool()>& fnDone, int nMs) {
+  const auto tEnd = Clock::now() + std::chrono::milliseconds(nMs);
+  wxGUIEventLoop loop;
+  wxEventLoopActivator activate(&loop);
+  while (!fnDone() && Clock::now() < tEnd) {
+    loop.Dispatch();
+    while (loop.Pending()) loop.Dispatch();
+    wxTheApp->ProcessIdle();
+  }
+  return fnDone();
+}
+
+}  // namespace benchwindow
