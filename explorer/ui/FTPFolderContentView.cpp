@@ -145,6 +145,15 @@ CFTPFolderContentView::~CFTPFolderContentView() {
   if (CFTPApp* pApp = TheApp(); pApp && pApp->m_pContentView == this) pApp->m_pContentView = nullptr;
 }
 
+// The Modified column is 150 pixels wide, or wider where the desktop's font
+// and the locale's date ("%c") would not fit in that: a cut date hides the
+// year and the seconds.
+int CFTPFolderContentView::ModifiedColumnWidth(const wxWindow& list) {
+  constexpr int kWidth = 150, kPadding = 16;
+  const wxString strSample = wxString::FromUTF8(plat::FormatTimeLocale(plat::GetCurrentTime()));
+  return std::max(kWidth, list.GetTextExtent(strSample).GetWidth() + kPadding);
+}
+
 void CFTPFolderContentView::CreateList(int nMode) {
   // wx cannot turn a list control virtual or back after creation: a change
   // between details and the other modes makes a new control.
@@ -159,7 +168,7 @@ void CFTPFolderContentView::CreateList(int nMode) {
   if (m_pLargeImages) m_pList->SetImageList(m_pLargeImages, wxIMAGE_LIST_NORMAL);
   if (nMode == 1) {
     m_pList->AppendColumn("Name", wxLIST_FORMAT_LEFT, 200);
-    m_pList->AppendColumn("Modified", wxLIST_FORMAT_RIGHT, 150);
+    m_pList->AppendColumn("Modified", wxLIST_FORMAT_RIGHT, ModifiedColumnWidth(*m_pList));
     m_pList->AppendColumn("Size", wxLIST_FORMAT_RIGHT, 100);
   }
   GetSizer()->Add(m_pList, 1, wxEXPAND);

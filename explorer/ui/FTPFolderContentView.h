@@ -136,6 +136,7 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   friend class CList;
 
   void CreateList(int nMode);
+  static int ModifiedColumnWidth(const wxWindow& list);
   void Fill();
   void FinishListing();
   void RedrawRow(size_t nRow);

@@ -188,7 +188,14 @@ TEST_F(ContentViewTest, FourViewModesShowTheSameRowsAndDetailsShowsItsColumns) {
     column.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_WIDTH | wxLIST_MASK_FORMAT);
     ASSERT_TRUE(pList->GetColumn(i, column));
     EXPECT_EQ(column.GetText().utf8_string(), columns[i].pszHeader);
-    EXPECT_EQ(column.GetWidth(), columns[i].nWidth);
+    if (i == 1) {
+      // At least its width, and wide enough for the locale's date.
+      EXPECT_GE(column.GetWidth(), columns[i].nWidth);
+      EXPECT_GT(column.GetWidth(),
+                pList->GetTextExtent(wxString::FromUTF8(plat::FormatTimeLocale(kBaseTime))).GetWidth());
+    } else {
+      EXPECT_EQ(column.GetWidth(), columns[i].nWidth);
+    }
     EXPECT_EQ(column.GetAlign(), columns[i].format);
   }
   const Names notes = m_pContent->GetColumnTexts(3);
