@@ -147,6 +147,7 @@ class CJourney:
         self.process = None
         self.log = None
         self.servers = []
+        self.extra_env = {}
 
     def __enter__(self):
         return self
@@ -171,6 +172,7 @@ class CJourney:
         env["PATH"] = fake + os.pathsep + env.get("PATH", "")
         env["NO_AT_BRIDGE"] = "1"
         env["GTK_A11Y"] = "none"
+        env.update(self.extra_env)
         return env
 
     def start(self, args=(), program=PROGRAM):

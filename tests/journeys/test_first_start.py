@@ -40,7 +40,7 @@ class FirstStartJourney(unittest.TestCase):
             with open(os.path.join(SOURCE, "LICENSE")) as f:
                 licence = f.read().split()
             self.assertEqual(text.split()[text.split().index("MIT"):][:30], licence[:30])
-            j.shot("about-licence", about)
+            j.shot("about-licence")
             j.key(about, "Escape")
             j.wait_no_window("About Brisendal")
 
