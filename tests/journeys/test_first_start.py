@@ -1,6 +1,6 @@
 """Journey 1: the first start without a profile. The About box opens on its
 licence page, the folder tree holds the default sites, Help > "Brisendal Web
-Page..." opens the user guide, and closing the window writes the profile
+Page..." opens the user guide, the settings sheet opens and closes, and closing the window writes the profile
 beside the program with those sites and the window's layout."""
 import os
 import re
@@ -69,6 +69,13 @@ class FirstStartJourney(unittest.TestCase):
             j.key(main, "w")
             poll("the guide opened", j.opened_paths, 10)
             self.assertEqual(j.opened_paths(), ["file://" + os.path.realpath(os.path.join(BUILD, "doc/user-guide.html"))])
+
+            # Tools > Settings: the sheet opens on its first page; Esc leaves it.
+            j.key(main, "ctrl+shift+s")
+            sheet = j.wait_window("Brisendal Settings")
+            j.shot("settings", main)
+            j.key(sheet, "Escape")
+            j.wait_no_window("Brisendal Settings")
 
             # Close: the profile is written beside the program.
             self.assertFalse(os.path.exists(profile))
