@@ -290,14 +290,19 @@ class CJourney:
 
     # --- screenshots ---
 
-    def shot(self, name, wid=None):
-        """Saves the screen (or the window's rectangle) as
-        build/journeys/<journey>/<name>.png and returns the path."""
-        if wid is None:
+    def shot(self, name, *wids):
+        """Saves the screen as build/journeys/<journey>/<name>.png: the
+        rectangle that holds the windows given, or all of it; returns the
+        path."""
+        if not wids:
             w, h = (int(v) for v in xdotool("getdisplaygeometry").split())
             x, y = 0, 0
         else:
-            x, y, w, h = self.geometry(wid)
+            rects = [self.geometry(wid) for wid in wids]
+            x = min(r[0] for r in rects)
+            y = min(r[1] for r in rects)
+            w = max(r[0] + r[2] for r in rects) - x
+            h = max(r[1] + r[3] for r in rects) - y
         path = os.path.join(self.shots, name + ".png")
         # A moment for the last paint to reach the screen.
         time.sleep(0.3)

@@ -33,6 +33,7 @@ class FirstStartJourney(unittest.TestCase):
 
             # The About box, on the licence page: its text is the licence.
             about = j.wait_window("About Brisendal")
+            j.shot("about-licence", about, j.wait_window("Brisendal - Brisendal"))
             x, y, w, h = j.geometry(about)
             j.drag(about, 20, 20, w - 20, h - 70)
             text = poll("the About box's text selected", lambda: j.primary_selection(), 10)
@@ -40,7 +41,6 @@ class FirstStartJourney(unittest.TestCase):
             with open(os.path.join(SOURCE, "LICENSE")) as f:
                 licence = f.read().split()
             self.assertEqual(text.split()[text.split().index("MIT"):][:30], licence[:30])
-            j.shot("about-licence")
             j.key(about, "Escape")
             j.wait_no_window("About Brisendal")
 
