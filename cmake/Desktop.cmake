@@ -69,6 +69,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "adwaita-icon-theme")
-# Only what the install rules above name (no test or tool of the build).
+# The packed programs without their debugging information.
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -15,7 +15,7 @@ while read -r picture shot; do
   cp "build/journeys/$shot.png" "docs/$picture.png"
   echo "docs/$picture.png <- build/journeys/$shot.png"
 done <<'LIST'
-main-window explore/connected-site
+main-window explore-pyftpdlib/connected-site
 about-licence first-start/about-licence
 transfer-in-progress stop-twice/transfer-in-progress
 stop-question stop-twice/stop-by-breaking-connections
