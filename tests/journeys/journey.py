@@ -132,6 +132,13 @@ def window_geometry(wid):
     return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
 
 
+def _die_with_parent():
+    """In the program's child process: it gets SIGKILL when the journey's
+    process ends, even by a kill that leaves no time for clean-up."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 class CJourney:
     """One run of the program on a temporary profile (a context manager)."""
 
@@ -178,7 +185,8 @@ class CJourney:
     def start(self, args=(), program=PROGRAM):
         self.log = open(os.path.join(self.tmp, "program.log"), "w")
         self.process = subprocess.Popen([program] + list(args), env=self.environment(), cwd=self.tmp,
-                                        stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+                                        stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True,
+                                        preexec_fn=_die_with_parent)
         return self.process
 
     def program_copy(self):
