@@ -183,7 +183,12 @@ TEST(TlsSocket, ACertificateOtherThanTheRequiredOneFails) {
   ASSERT_TRUE(client.Connect("127.0.0.1", server.Port()));
   CTlsOptions options;
   options.m_strRequiredFingerprint = other.strFingerprint;
-  ASSERT_TRUE(client.StartTls(options));
+  // A peer that answers at once lets the handshake end, and the
+  // certificate be refused, within StartTls; otherwise on the first read.
+  if (!client.StartTls(options)) {
+    EXPECT_EQ(client.GetLastError(), SOCK_ECERTCHANGED);
+    return;
+  }
   char buf[16];
   EXPECT_EQ(client.Receive(buf, sizeof buf), -1) << "nothing is read from such a peer";
   EXPECT_EQ(client.GetLastError(), SOCK_ECERTCHANGED);
