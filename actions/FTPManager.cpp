@@ -115,7 +115,11 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
     m_mapKind[nID] = nKind;
   }
   CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
-  if (pBar) pBar->BeginSlots(strLabel1, strLabel2);
+  if (pBar) {
+    pBar->BeginSlots(strLabel1, strLabel2);
+    pBar->SetSlotSessions(pSession, pSession && pSession->IsEncrypted(), pSecond,
+                          pSecond && pSecond->IsEncrypted());
+  }
   bool bQueued = false;
   {
     // A session that is no longer in the list may already be deleted (its
@@ -247,7 +251,11 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
     m_mapKind[nID] = nKind;
   }
   CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
-  if (pBar) pBar->BeginSlots(LabelOf(*this, pWorking), pSecond ? LabelOf(*this, pSecond) : std::string());
+  if (pBar) {
+    pBar->BeginSlots(LabelOf(*this, pWorking), pSecond ? LabelOf(*this, pSecond) : std::string());
+    pBar->SetSlotSessions(pWorking, pWorking && pWorking->IsEncrypted(), pSecond,
+                          pSecond && pSecond->IsEncrypted());
+  }
   size_t nQueued = 0;
   {
     // All items are queued in one hold of the lock, so that the session

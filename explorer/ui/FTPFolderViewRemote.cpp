@@ -16,6 +16,7 @@
 #include "explorer/ui/FTPFolderView.h"
 #include "platform/Window.h"
 #include "profile/FTPProfile.h"
+#include "resources/ui/FTPImages.h"
 #include "session/FTPRemoteManager.h"
 
 namespace {
@@ -48,6 +49,13 @@ std::string Replace(const char* pszFormat, const std::string& strValue) {
 CFTPRemoteManager* CFTPFolderView::GetSessionOfSite(const wxTreeItemId& site) const {
   const auto it = m_mapSessionOfItem.find(GetItem(site));
   return it == m_mapSessionOfItem.end() ? nullptr : it->second;
+}
+
+int CFTPFolderView::NodeOverlay(const wxTreeItemId& id, const CFTPVI& item) const {
+  if (item.GetOverlay() != CFTPVI::OVERLAY_NONE || item.GetKind() != CFTPVI::Site || !item.IsConnected())
+    return item.GetOverlay();
+  const CFTPRemoteManager* pSession = GetSessionOfSite(id);
+  return pSession && pSession->IsEncrypted() ? res::ui::kOverlaySecure : CFTPVI::OVERLAY_NONE;
 }
 
 wxTreeItemId CFTPFolderView::GetSiteOfSession(CFTPRemoteManager* pSession) const {
@@ -375,6 +383,12 @@ void CFTPFolderView::OnPosted(plat::UINT nMsg, plat::LPARAM lParam, std::unique_
       const wxTreeItemId id = NodeOfHandle(lParam);
       if (id.IsOk()) UpdateNodeLook(id);
       else m_pTree->Refresh();
+      break;
+    }
+    case WM_SESSION_SECURED: {
+      // The site's connection (or its new one after a reconnect) is encrypted.
+      const wxTreeItemId site = GetSiteOfSession(reinterpret_cast<CFTPRemoteManager*>(lParam));
+      if (site.IsOk()) UpdateNodeLook(site);
       break;
     }
     case WM_SESSION_ENDED:
