@@ -14,6 +14,7 @@
 #include "explorer/FTPVISort.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
+#include "platform/Thread.h"
 #include "platform/Window.h"
 #include "profile/FTPProfile.h"
 #include "resources/ui/FTPImages.h"
@@ -25,16 +26,21 @@ bool IsRemoteNodeKind(uint16_t nKind) { return nKind == CFTPVI::Site || nKind ==
 
 CFTPManager* Manager() { return TheApp() ? TheApp()->m_pManager : nullptr; }
 
-// A copy of a listing that the window thread can use after the action that
-// held it is gone.
-std::shared_ptr<CFTPFolderContent> CopyContent(const CFTPFolderContent* pSource) {
-  if (!pSource || !pSource->m_pFolder) return nullptr;
-  auto pCopy = std::make_shared<CFTPFolderContent>(*pSource->m_pFolder);
-  for (const auto& pEntry : pSource->GetFolders())
-    pCopy->Add(pEntry->m_strName, false, pEntry->m_timeModified, pEntry->m_nSize, pEntry->m_strLinkTarget);
-  for (const auto& pEntry : pSource->GetFiles())
-    pCopy->Add(pEntry->m_strName, true, pEntry->m_timeModified, pEntry->m_nSize, pEntry->m_strLinkTarget);
-  return pCopy;
+// The listing of a finished action, taken from it (no copy: a listing of
+// 100,000 files is some 10 MB) so that the window thread can use it after
+// the action is gone. Null when the action has none or lost its folder.
+std::shared_ptr<CFTPFolderContent> TakeContent(CFTPAction& action) {
+  std::shared_ptr<CFTPFolderContent> pContent = action.TakeFolderContent();
+  if (!pContent || !pContent->m_pFolder) return nullptr;
+  return pContent;
+}
+
+// A merged listing is not needed any more: its memory (allocated by the
+// session thread) goes back to the system.
+void ReleaseListing(std::shared_ptr<CFTPFolderContent>& pContent) {
+  if (!pContent) return;
+  pContent.reset();
+  plat::ReturnFreedMemory();
 }
 
 std::string Replace(const char* pszFormat, const std::string& strValue) {
@@ -159,11 +165,12 @@ void CFTPFolderView::OnConnectDone(CFTPAction* pAction) {
   auto* pConnect = dynamic_cast<CFTPActionConnect*>(pAction);
   CFTPRemoteManager* pSession = pConnect ? pConnect->m_pSession : nullptr;
   const bool bOk = pAction->Succeeded() && pAction->GetFolderContent() != nullptr;
-  std::shared_ptr<CFTPFolderContent> pContent = bOk ? CopyContent(pAction->GetFolderContent()) : nullptr;
+  std::shared_ptr<CFTPFolderContent> pContent = bOk ? TakeContent(*pAction) : nullptr;
   const intptr_t hItem = pData->m_hItem;
   const bool bExpand = pData->m_bExpand;
-  m_link.Post([this, hItem, bExpand, pSession, bOk, pContent] {
+  m_link.Post([this, hItem, bExpand, pSession, bOk, pContent]() mutable {
     ConnectDone(hItem, bExpand, pSession, bOk && pContent, pContent);
+    ReleaseListing(pContent);
   });
 }
 
@@ -172,11 +179,14 @@ void CFTPFolderView::OnExploreDone(CFTPAction* pAction) {
   if (!pData) return;
   // A failed explore changes nothing (the pending view stays for the content pane).
   if (!pAction->Succeeded() || !pAction->GetFolderContent()) return;
-  std::shared_ptr<CFTPFolderContent> pContent = CopyContent(pAction->GetFolderContent());
+  std::shared_ptr<CFTPFolderContent> pContent = TakeContent(*pAction);
   if (!pContent) return;
   const intptr_t hItem = pData->m_hItem;
   const bool bExpand = pData->m_bExpand;
-  m_link.Post([this, hItem, bExpand, pContent] { ExploreDone(hItem, bExpand, pContent); });
+  m_link.Post([this, hItem, bExpand, pContent]() mutable {
+    ExploreDone(hItem, bExpand, pContent);
+    ReleaseListing(pContent);
+  });
 }
 
 void CFTPFolderView::SetItemOverlay(intptr_t hItem, int nOverlay) {
