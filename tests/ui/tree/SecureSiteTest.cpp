@@ -36,8 +36,12 @@ class SecureSiteTest : public ::testing::Test {
   void SetUp() override {
     m_strDir = shelltest::TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     m_root = fs::path(m_strDir) / "root";
-    fs::create_directories(m_root / "inside");
+    for (const char* pszFolder : {"inside", "releases", "website"}) fs::create_directories(m_root / pszFolder);
+    // A few files of some sizes: the screenshot shows a site as it looks.
     shelltest::WriteFile((m_root / "notes.txt").string(), "notes");
+    shelltest::WriteFile((m_root / "README.txt").string(), std::string(1834, 'r'));
+    shelltest::WriteFile((m_root / "brisendal-0.1.tar.gz").string(), std::string(48213, 'z'));
+    shelltest::WriteFile((m_root / "changes.html").string(), std::string(7260, 'h'));
   }
   void TearDown() override {
     TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
