@@ -410,22 +410,25 @@ void CFTPFolderView::OnPosted(plat::UINT nMsg, plat::LPARAM lParam, std::unique_
         const wxTreeItemId parent = NodeOfHandle(data.m_hParentItem);
         CFTPVI* pParent = GetItem(parent);
         if (!pParent) break;
-        bool bDone = false;
+        CFTPVI* pRenamed = nullptr;
         for (const wxTreeItemId& child : GetChildNodes(parent))
           if (CFTPVI* pChild = GetItem(child); pChild && pChild->GetName() == data.m_strOldName) {
             pChild->SetName(data.m_strNewName);
             SortChildren(parent);
             UpdateNodeLook(child);
             if (m_pTree->GetSelection() == child) SetCaption();
-            bDone = true;
+            pRenamed = pChild;
             break;
           }
-        if (!bDone)
+        if (!pRenamed)
           if (CFTPVI* pChild = pParent->FindChildItem(data.m_strOldName)) {
             pChild->SetName(data.m_strNewName);
-            bDone = true;
+            pRenamed = pChild;
           }
-        if (bDone && m_pTree->GetSelection() == parent) ListSelected();
+        // The listed row shows the item itself: it is drawn again where it
+        // stands (the selection and the scroll position stay).
+        if (pRenamed && m_pContent && m_pTree->GetSelection() == parent && CFTPVI::IsRemoteKind(pRenamed->GetKind()))
+          m_pContent->UpdateRowOfItem(pRenamed);
       }
       break;
     default:

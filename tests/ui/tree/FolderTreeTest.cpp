@@ -420,6 +420,24 @@ TEST_F(FolderTreeTest, NotificationsOfSessionsAndLocalOperationsChangeTheTree) {
   EXPECT_TRUE(state.PostRemoteRenamed(CFTPActionCallerDataRen("alpha", "omega", CFTPFolderView::HandleOf(Node(kPySite)))));
   ASSERT_TRUE(uitest::WaitUntil([&] { return Node(strSite + "/omega").IsOk(); }));
   EXPECT_EQ(ChildNames(Node(kPySite)), (std::vector<std::string>{"added", "omega", "stay"})) << "sorted again";
+  // The site is listed: a renamed file's row shows the new name where the
+  // row stands, still selected (the list is not made again).
+  ASSERT_TRUE(uitest::WaitUntil([&] { return m_pContent->GetRowNames().size() == 4; }));
+  const std::vector<std::string> arrBefore = m_pContent->GetRowNames();
+  const auto itNew = std::find(arrBefore.begin(), arrBefore.end(), "new.txt");
+  ASSERT_NE(itNew, arrBefore.end());
+  const long nRow = itNew - arrBefore.begin();
+  wxListCtrl* pList = m_pContent->GetList();
+  pList->SetItemState(nRow, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  EXPECT_TRUE(state.PostRemoteRenamed(CFTPActionCallerDataRen("new.txt", "a-renamed.txt",
+                                                              CFTPFolderView::HandleOf(Node(kPySite)))));
+  ASSERT_TRUE(uitest::WaitUntil([&] { return Item(kPySite)->FindChildItem("a-renamed.txt") != nullptr; }));
+  std::vector<std::string> arrAfter = arrBefore;
+  arrAfter[static_cast<size_t>(nRow)] = "a-renamed.txt";
+  EXPECT_EQ(m_pContent->GetRowNames(), arrAfter);
+  EXPECT_EQ(pList->GetItemText(nRow).utf8_string(), "a-renamed.txt") << "the row is drawn with its new name";
+  EXPECT_EQ(pList->GetItemState(nRow, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
+  EXPECT_EQ(pList->GetSelectedItemCount(), 1);
   EXPECT_TRUE(state.PostSessionEnded(pSession));
   ASSERT_TRUE(uitest::WaitUntil([&] { return HasOnlyPlaceholder(kPySite); }));
   EXPECT_EQ(m_pTree->GetSessionOfSite(Node(kPySite)), nullptr);
