@@ -1,0 +1,144 @@
+// The overwrite question of downloads in the running program, against
+// vsftpd on loopback (anonymous; it takes REST in text mode too, so the
+// resume answers are offered): two files are downloaded over existing local ones,
+// and each answer of the "Overwrite Confirmation" dialog (clicked, or Esc)
+// decides that file and, for the answers that end in All, the next one too.
+// The question is asked by the session thread and shown over the main
+// window on the window thread.
+#include <gtest/gtest.h>
+#include <wx/wx.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "actions/FTPManager.h"
+#include "app/FTPAppState.h"
+#include "app/FTPFile.h"
+#include "explorer/ui/FTPFolderView.h"
+#include "localfs/ui/FTPReplaceDlgs.h"
+#include "profile/FTPProfile.h"
+#include "tests/ui/support/AppRun.h"
+#include "tests/ui/support/RealFtpServer.h"
+#include "tests/ui/support/ShellTest.h"
+#include "tests/ui/support/UiTest.h"
+
+namespace fs = std::filesystem;
+using treetest::CRealFtpServer;
+using uitest::CUser;
+
+namespace {
+
+constexpr const char* kSite = "Loopback Vs";
+const std::string kRemoteA = "remote-a-content";
+const std::string kRemoteB = "remote-b-content";
+const std::string kLocal = "OLD";  // what a resume keeps: the first bytes
+
+struct CAnswerCase {
+  const char* pszName;
+  const char* pszButton;  // null: Esc
+  int nQuestions;         // the second question (for b.txt) is answered Cancel
+  std::string strA, strB;
+};
+
+std::string Resumed(const std::string& strRemote) { return kLocal + strRemote.substr(kLocal.size()); }
+
+std::vector<CAnswerCase> Cases() {
+  return {
+      {"Overwrite", "&Overwrite", 2, kRemoteA, kLocal},
+      {"Resume", "&Resume", 2, Resumed(kRemoteA), kLocal},
+      {"Cancel", "Ca&ncel", 2, kLocal, kLocal},
+      {"OverwriteAll", "Overwrite &All", 1, kRemoteA, kRemoteB},
+      {"ResumeAll", "Resume A&ll", 1, Resumed(kRemoteA), Resumed(kRemoteB)},
+      {"CancelAll", "&Cancel All", 1, kLocal, kLocal},
+      {"Esc", nullptr, 2, kLocal, kLocal},
+  };
+}
+
+std::string FieldOf(wxWindow* pDlg, int nId) {
+  auto* pEdit = dynamic_cast<wxTextCtrl*>(pDlg->FindWindow(nId));
+  return pEdit ? pEdit->GetValue().utf8_string() : std::string();
+}
+
+bool IsQuestionFor(const std::string& strLocal) {
+  auto* pDlg = uitest::TopModalOf<CReplaceConfirmationTLDlg>();
+  return pDlg && pDlg->IsShown() && FieldOf(pDlg, CReplaceConfirmationTLDlg::IDC_EXISTING) == strLocal;
+}
+
+TEST(OverwriteQuestionTest, EachAnswerDecidesTheDownloadsOverExistingFiles) {
+  const std::string strDir = shelltest::TempFolder("OverwriteQuestion");
+  const fs::path root = fs::path(strDir) / "root";
+  fs::create_directories(root);
+  shelltest::WriteFile((root / "a.txt").string(), kRemoteA);
+  shelltest::WriteFile((root / "b.txt").string(), kRemoteB);
+  CRealFtpServer server(CRealFtpServer::EKind::Vsftpd, root.string(), strDir + "/vs");
+  ASSERT_TRUE(server.Start());
+
+  const std::string strProfile = strDir + "/Brisendal.dat";
+  shelltest::WriteProfile(strProfile, [&](CFTPProfile& profile) {
+    profile.m_bAutoExplore = false;
+    profile.AddSite(std::make_unique<CFTPSite>(kSite, "127.0.0.1", false, "", server.Port(), ""));
+  });
+  shelltest::CAppRun run;
+  ASSERT_TRUE(run.Start(strProfile));
+  CFTPFolderView* pTree = run.Frame()->GetFolderView();
+  ASSERT_TRUE(pTree->SelectPath(kSite));
+  ASSERT_TRUE(shelltest::FocusWindow(pTree->GetTree()));
+  shelltest::Press(WXK_RETURN);
+  const auto idle = [] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; };
+  ASSERT_TRUE(uitest::WaitUntil([&] { return idle() && pTree->GetSessionOfSite(pTree->FindNodeByPath(kSite)); }, 15000));
+  CFTPRemoteManager* pSession = pTree->GetSessionOfSite(pTree->FindNodeByPath(kSite));
+  ASSERT_NE(pSession, nullptr);
+
+  const fs::path local = fs::path(shelltest::DriveC()) / "overwrite-question";
+  for (const CAnswerCase& c : Cases()) {
+    SCOPED_TRACE(c.pszName);
+    fs::remove_all(local);
+    fs::create_directories(local);
+    shelltest::WriteFile((local / "a.txt").string(), kLocal);
+    shelltest::WriteFile((local / "b.txt").string(), kLocal);
+    int nAsked = 0;
+    CUser user;
+    user.WaitForModal<CReplaceConfirmationTLDlg>("the question for a.txt")
+        .Pause(150)
+        .Do("look", [&] {
+          ++nAsked;
+          wxDialog* pDlg = uitest::TopModal();
+          EXPECT_EQ(pDlg->GetTitle(), "Overwrite Confirmation");
+          EXPECT_EQ(pDlg->GetParent(), run.Frame()) << "shown over the main window";
+          EXPECT_EQ(FieldOf(pDlg, CReplaceConfirmationTLDlg::IDC_EXISTING), "C:/overwrite-question/a.txt");
+          const std::string strNew = FieldOf(pDlg, CReplaceConfirmationTLDlg::IDC_NEW);
+          EXPECT_EQ(strNew, "127.0.0.1 : a.txt");
+          for (int nId : {CReplaceConfirmationTLDlg::IDC_RESUME, CReplaceConfirmationTLDlg::IDC_RESUME_ALL})
+            EXPECT_TRUE(pDlg->FindWindow(nId)->IsEnabled()) << "vsftpd resumes: " << nId;
+          if (std::string(c.pszName) == "Overwrite") uitest::Screenshot(pDlg, "overwrite-confirmation", false);
+        })
+        .Do(c.pszButton ? std::string("click ") + c.pszButton : "press Esc", [&] {
+          if (c.pszButton) uitest::Click(uitest::FindByLabel(uitest::TopModal(), c.pszButton));
+          else uitest::PressKey(WXK_ESCAPE);
+        });
+    if (c.nQuestions == 2) {
+      user.WaitFor("the question for b.txt", [] { return IsQuestionFor("C:/overwrite-question/b.txt"); })
+          .Do("raise it", [] { uitest::StartFocus(uitest::TopModal()); })
+          .WaitFor("it has the keyboard", [] { return uitest::HasFocus(uitest::TopModal()); })
+          .Do("click Cancel", [&] {
+            ++nAsked;
+            uitest::Click(uitest::FindByLabel(uitest::TopModal(), "Ca&ncel"));
+          });
+    }
+    const CFTPFile a("a.txt", pSession, true);
+    const CFTPFile b("b.txt", pSession, true);
+    const CFTPFile folder("C:/overwrite-question", nullptr, false);
+    EXPECT_TRUE(user.Play([&] {
+      TheAppState().m_nCurrentOperation = CFTPConstants::OP_COPY;
+      ASSERT_NE(run.App().m_pManager->CopyItems({&a, &b}, &folder, 0, false), 0u);
+      EXPECT_TRUE(uitest::WaitUntil(idle, 15000)) << "the download request ends";
+    }));
+    EXPECT_EQ(nAsked, c.nQuestions);
+    EXPECT_EQ(shelltest::ReadFile((local / "a.txt").string()), c.strA);
+    EXPECT_EQ(shelltest::ReadFile((local / "b.txt").string()), c.strB);
+  }
+  EXPECT_TRUE(run.CloseAndExit());
+}
+
+}  // namespace
