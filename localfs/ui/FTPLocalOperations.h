@@ -18,8 +18,8 @@
 // pParent: the window the dialogs are modal for (null: the program's top
 // window).
 // Both run modally on the window thread and return IDOK when the operation
-// ended without a cancel and IDCANCEL when it was cancelled (also when there
-// is nothing to do: IDOK). The window shows only when the work takes longer
+// ended without a cancel (at once, when there are no items) and IDCANCEL
+// when it was cancelled. The window shows only when the work takes longer
 // than a second; existing targets are asked about ("Replace Confirmation"),
 // failures reported by the program's message boxes, and every change on
 // disk reaches the folder tree through the local-change notifications.

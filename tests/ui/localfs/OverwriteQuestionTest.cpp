@@ -65,31 +65,64 @@ bool IsQuestionFor(const std::string& strLocal) {
   return pDlg && pDlg->IsShown() && FieldOf(pDlg, CReplaceConfirmationTLDlg::IDC_EXISTING) == strLocal;
 }
 
+// The program on a profile with one loopback site, connected to it.
+class COverwriteRun {
+ public:
+  bool Start(CRealFtpServer::EKind nKind, const std::string& strName) {
+    m_strDir = shelltest::TempFolder(strName);
+    const fs::path root = fs::path(m_strDir) / "root";
+    fs::create_directories(root);
+    shelltest::WriteFile((root / "a.txt").string(), kRemoteA);
+    shelltest::WriteFile((root / "b.txt").string(), kRemoteB);
+    m_pServer = std::make_unique<CRealFtpServer>(nKind, root.string(), m_strDir + "/server");
+    if (!m_pServer->Start()) return false;
+    const std::string strProfile = m_strDir + "/Brisendal.dat";
+    const bool bAnonymous = nKind == CRealFtpServer::EKind::Vsftpd;
+    shelltest::WriteProfile(strProfile, [&](CFTPProfile& profile) {
+      profile.m_bAutoExplore = false;
+      if (bAnonymous) profile.AddSite(std::make_unique<CFTPSite>(kSite, "127.0.0.1", false, "", m_pServer->Port(), ""));
+      else
+        profile.AddSite(
+            std::make_unique<CFTPSite>(kSite, "127.0.0.1", false, "user", "secret", "", m_pServer->Port(), ""));
+    });
+    if (!m_run.Start(strProfile)) return false;
+    CFTPFolderView* pTree = m_run.Frame()->GetFolderView();
+    if (!pTree->SelectPath(kSite) || !shelltest::FocusWindow(pTree->GetTree())) return false;
+    shelltest::Press(WXK_RETURN);
+    if (!uitest::WaitUntil([&] { return Idle() && pTree->GetSessionOfSite(pTree->FindNodeByPath(kSite)); }, 15000))
+      return false;
+    m_pSession = pTree->GetSessionOfSite(pTree->FindNodeByPath(kSite));
+    return m_pSession != nullptr;
+  }
+  ~COverwriteRun() {
+    if (m_run.HasFrame()) EXPECT_TRUE(m_run.CloseAndExit());
+  }
+  static bool Idle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
+  // Downloads the remote files into strLocal (a drive-letter folder) and
+  // waits for the request to end.
+  void Download(const std::vector<std::string>& arrNames, const std::string& strLocal) {
+    std::vector<std::unique_ptr<CFTPFile>> files;
+    std::vector<const CFTPFile*> sources;
+    for (const std::string& strName : arrNames) {
+      files.push_back(std::make_unique<CFTPFile>(strName, m_pSession, true));
+      sources.push_back(files.back().get());
+    }
+    const CFTPFile folder(strLocal, nullptr, false);
+    TheAppState().m_nCurrentOperation = CFTPConstants::OP_COPY;
+    ASSERT_NE(m_run.App().m_pManager->CopyItems(sources, &folder, 0, false), 0u);
+    EXPECT_TRUE(uitest::WaitUntil(Idle, 15000)) << "the download request ends";
+  }
+  shelltest::CAppRun m_run;
+
+ private:
+  std::string m_strDir;
+  std::unique_ptr<CRealFtpServer> m_pServer;
+  CFTPRemoteManager* m_pSession = nullptr;
+};
+
 TEST(OverwriteQuestionTest, EachAnswerDecidesTheDownloadsOverExistingFiles) {
-  const std::string strDir = shelltest::TempFolder("OverwriteQuestion");
-  const fs::path root = fs::path(strDir) / "root";
-  fs::create_directories(root);
-  shelltest::WriteFile((root / "a.txt").string(), kRemoteA);
-  shelltest::WriteFile((root / "b.txt").string(), kRemoteB);
-  CRealFtpServer server(CRealFtpServer::EKind::Vsftpd, root.string(), strDir + "/vs");
-  ASSERT_TRUE(server.Start());
-
-  const std::string strProfile = strDir + "/Brisendal.dat";
-  shelltest::WriteProfile(strProfile, [&](CFTPProfile& profile) {
-    profile.m_bAutoExplore = false;
-    profile.AddSite(std::make_unique<CFTPSite>(kSite, "127.0.0.1", false, "", server.Port(), ""));
-  });
-  shelltest::CAppRun run;
-  ASSERT_TRUE(run.Start(strProfile));
-  CFTPFolderView* pTree = run.Frame()->GetFolderView();
-  ASSERT_TRUE(pTree->SelectPath(kSite));
-  ASSERT_TRUE(shelltest::FocusWindow(pTree->GetTree()));
-  shelltest::Press(WXK_RETURN);
-  const auto idle = [] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; };
-  ASSERT_TRUE(uitest::WaitUntil([&] { return idle() && pTree->GetSessionOfSite(pTree->FindNodeByPath(kSite)); }, 15000));
-  CFTPRemoteManager* pSession = pTree->GetSessionOfSite(pTree->FindNodeByPath(kSite));
-  ASSERT_NE(pSession, nullptr);
-
+  COverwriteRun run;
+  ASSERT_TRUE(run.Start(CRealFtpServer::EKind::Vsftpd, "OverwriteQuestion"));
   const fs::path local = fs::path(shelltest::DriveC()) / "overwrite-question";
   for (const CAnswerCase& c : Cases()) {
     SCOPED_TRACE(c.pszName);
@@ -105,7 +138,7 @@ TEST(OverwriteQuestionTest, EachAnswerDecidesTheDownloadsOverExistingFiles) {
           ++nAsked;
           wxDialog* pDlg = uitest::TopModal();
           EXPECT_EQ(pDlg->GetTitle(), "Overwrite Confirmation");
-          EXPECT_EQ(pDlg->GetParent(), run.Frame()) << "shown over the main window";
+          EXPECT_EQ(pDlg->GetParent(), run.m_run.Frame()) << "shown over the main window";
           EXPECT_EQ(FieldOf(pDlg, CReplaceConfirmationTLDlg::IDC_EXISTING), "C:/overwrite-question/a.txt");
           const std::string strNew = FieldOf(pDlg, CReplaceConfirmationTLDlg::IDC_NEW);
           EXPECT_EQ(strNew, "127.0.0.1 : a.txt");
@@ -126,19 +159,33 @@ TEST(OverwriteQuestionTest, EachAnswerDecidesTheDownloadsOverExistingFiles) {
             uitest::Click(uitest::FindByLabel(uitest::TopModal(), "Ca&ncel"));
           });
     }
-    const CFTPFile a("a.txt", pSession, true);
-    const CFTPFile b("b.txt", pSession, true);
-    const CFTPFile folder("C:/overwrite-question", nullptr, false);
-    EXPECT_TRUE(user.Play([&] {
-      TheAppState().m_nCurrentOperation = CFTPConstants::OP_COPY;
-      ASSERT_NE(run.App().m_pManager->CopyItems({&a, &b}, &folder, 0, false), 0u);
-      EXPECT_TRUE(uitest::WaitUntil(idle, 15000)) << "the download request ends";
-    }));
+    EXPECT_TRUE(user.Play([&] { run.Download({"a.txt", "b.txt"}, "C:/overwrite-question"); }));
     EXPECT_EQ(nAsked, c.nQuestions);
     EXPECT_EQ(shelltest::ReadFile((local / "a.txt").string()), c.strA);
     EXPECT_EQ(shelltest::ReadFile((local / "b.txt").string()), c.strB);
   }
-  EXPECT_TRUE(run.CloseAndExit());
+}
+
+// pyftpdlib refuses REST in text mode, so the probe at login finds no
+// resume: the resume answers are not offered.
+TEST(OverwriteQuestionTest, AServerWithoutResumeOffersNoResumeAnswers) {
+  COverwriteRun run;
+  ASSERT_TRUE(run.Start(CRealFtpServer::EKind::Pyftpdlib, "OverwriteNoResume"));
+  const fs::path local = fs::path(shelltest::DriveC()) / "overwrite-no-resume";
+  fs::remove_all(local);
+  fs::create_directories(local);
+  shelltest::WriteFile((local / "a.txt").string(), kLocal);
+  CUser user;
+  user.WaitForModal<CReplaceConfirmationTLDlg>("the question for a.txt")
+      .Do("look and press Esc", [] {
+        wxDialog* pDlg = uitest::TopModal();
+        EXPECT_TRUE(pDlg->FindWindow(CReplaceConfirmationTLDlg::IDC_OVERWRITE)->IsEnabled());
+        for (int nId : {CReplaceConfirmationTLDlg::IDC_RESUME, CReplaceConfirmationTLDlg::IDC_RESUME_ALL})
+          EXPECT_FALSE(pDlg->FindWindow(nId)->IsEnabled()) << nId;
+        uitest::PressKey(WXK_ESCAPE);
+      });
+  EXPECT_TRUE(user.Play([&] { run.Download({"a.txt"}, "C:/overwrite-no-resume"); }));
+  EXPECT_EQ(shelltest::ReadFile((local / "a.txt").string()), kLocal) << "Esc skips the file";
 }
 
 }  // namespace
