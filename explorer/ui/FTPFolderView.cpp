@@ -14,6 +14,7 @@
 #include "explorer/FTPVINames.h"
 #include "explorer/FTPVISort.h"
 #include "explorer/ui/FTPFolderContentView.h"
+#include "explorer/ui/FTPPaste.h"
 #include "localfs/LFSSystem.h"
 #include "profile/FTPProfile.h"
 #include "resources/ui/FTPImages.h"
@@ -583,6 +584,9 @@ bool CFTPFolderView::IsPaneCommandEnabled(int nID) {
     case cmd::ID_DISCONNECT:
       return m_bInitialized && pItem->GetKind() == CFTPVI::Site && pItem->IsConnected() &&
              GetSessionOfSite(sel) != nullptr;
+    case cmd::ID_EDIT_CUT:
+    case cmd::ID_EDIT_COPY: return pItem->CanCutCopy();
+    case cmd::ID_EDIT_PASTE: return CFTPPaster(*this, m_pContent).CanTreePaste(sel);
     default: return true;  // the tree's editing commands decide for themselves
   }
 }
@@ -593,6 +597,9 @@ void CFTPFolderView::OnPaneCommand(int nID) {
   switch (nID) {
     case cmd::ID_CONNECT_EXPLORE: ConnectOrExplore(); break;
     case cmd::ID_DISCONNECT: Disconnect(m_pTree->GetSelection(), true); break;
+    case cmd::ID_EDIT_CUT: CFTPPaster(*this, m_pContent).TreeCut(); break;
+    case cmd::ID_EDIT_COPY: CFTPPaster(*this, m_pContent).TreeCopy(); break;
+    case cmd::ID_EDIT_PASTE: CFTPPaster(*this, m_pContent).TreePaste(); break;
     default: break;  // editing commands of the tree are not carried out here
   }
 }

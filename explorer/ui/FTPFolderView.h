@@ -136,6 +136,8 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   class CNodeData;
   class CTree;
   friend class CNodeData;
+  friend class CFTPPaster;
+  friend class CFTPDragDrop;
 
   wxTreeItemId InsertNode(const wxTreeItemId& parent, std::unique_ptr<CFTPVI> pItem);
   void UpdateNodeLook(const wxTreeItemId& id);
