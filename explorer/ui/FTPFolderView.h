@@ -39,6 +39,7 @@
 #include "app/ui/FTPPane.h"
 #include "app/ui/FTPWindowCall.h"
 
+class CFTPDragDrop;
 class CFTPFile;
 class CFTPFolderContent;
 class CFTPProfile;
@@ -62,7 +63,9 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
 
   CFTPFolderView(wxWindow* pParent, CFTPProfile& profile, wxImageList* pSmallImages);
   ~CFTPFolderView() override;
-  void SetContentView(CFTPFolderContentView* pContent) { m_pContent = pContent; }
+  // The content pane; with it, drag and drop between the two panes.
+  void SetContentView(CFTPFolderContentView* pContent);
+  CFTPDragDrop* GetDragDrop() const { return m_pDragDrop.get(); }
 
   // CFTPPane.
   wxWindow* GetFocusWindow() override;
@@ -189,4 +192,5 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   std::vector<int> m_arrReceived;
   size_t m_nSiteNodes = 0;
   CFTPWindowCall m_link;
+  std::unique_ptr<CFTPDragDrop> m_pDragDrop;
 };
