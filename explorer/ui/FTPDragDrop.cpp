@@ -124,11 +124,7 @@ CFTPDragDrop::CFTPDragDrop(CFTPFolderView& tree, CFTPFolderContentView& content)
   m_expandTimer.Bind(wxEVT_TIMER, &CFTPDragDrop::OnExpandTimer, this);
   m_tree.GetTree()->SetDropTarget(new CFileTarget(*this, m_tree.GetTree()));
   // Esc in the tree withdraws a pending cut (during a drag it ends the drag).
-  m_tree.GetTree()->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
-    if (event.GetKeyCode() == WXK_ESCAPE && IsIdle() && !m_bDragging)
-      CFTPPaster(m_tree, m_pContent).WithdrawCut(true);
-    event.Skip();
-  });
+  m_tree.GetTree()->Bind(wxEVT_KEY_DOWN, &CFTPDragDrop::OnTreeKey, this);
   content.SetDropTarget(new CFileTarget(*this, &content));
 }
 
@@ -143,6 +139,7 @@ CFTPDragDrop::~CFTPDragDrop() {
     if (m_pCapture->HasCapture()) m_pCapture->ReleaseMouse();
   }
   m_tree.GetTree()->Unbind(wxEVT_TREE_BEGIN_DRAG, &CFTPDragDrop::OnTreeBeginDrag, this);
+  m_tree.GetTree()->Unbind(wxEVT_KEY_DOWN, &CFTPDragDrop::OnTreeKey, this);
   m_tree.GetTree()->SetDropTarget(nullptr);
   if (m_pContent) {
     m_pContent->Unbind(wxEVT_LIST_BEGIN_DRAG, &CFTPDragDrop::OnListBeginDrag, this);
@@ -151,6 +148,11 @@ CFTPDragDrop::~CFTPDragDrop() {
 }
 
 wxWindow* CFTPDragDrop::GetDragImageWindow() const { return m_pImage.get(); }
+
+void CFTPDragDrop::OnTreeKey(wxKeyEvent& event) {
+  if (event.GetKeyCode() == WXK_ESCAPE && IsIdle() && !m_bDragging) CFTPPaster(m_tree, m_pContent).WithdrawCut(true);
+  event.Skip();
+}
 
 // --- starting ---
 

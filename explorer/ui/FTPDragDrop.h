@@ -30,6 +30,7 @@
 class CFTPFolderView;
 class CFTPFolderContentView;
 class CFTPVI;
+class wxKeyEvent;
 class wxListEvent;
 class wxMouseEvent;
 class wxMouseCaptureLostEvent;
@@ -75,6 +76,7 @@ class CFTPDragDrop : public CFTPConstants {
   class CFileTarget;
 
   void OnTreeBeginDrag(wxTreeEvent& event);
+  void OnTreeKey(wxKeyEvent& event);
   void OnListBeginDrag(wxListEvent& event);
   void StartDrag(wxWindow* pCapture, const wxBitmap& image, const wxPoint& ptHotspot);
   void OnMotion(wxMouseEvent& event);
