@@ -92,10 +92,12 @@ bool RunLocalCopy(std::vector<std::unique_ptr<CLFSFile>> arrItems, const std::st
   run.m_data.m_sourceFolder.m_bFile = 0;
   run.m_data.m_destFolder.m_strPath = strDestFolder;
   run.m_data.m_destFolder.m_bFile = 0;
-  // The window stays as it is while the worker runs, but takes no input:
-  // the copy is modal as its dialog would be.
-  wxWindowDisabler disabler;
-  return run.DoModal() == plat::IDOK;
+  // No other request starts while the worker runs: the panes refuse their
+  // commands until the operation code is idle again.
+  TheAppState().m_nCurrentOperation = bMove ? CFTPConstants::OP_MOVE : CFTPConstants::OP_COPY;
+  const bool bDone = run.DoModal() == plat::IDOK;
+  TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+  return bDone;
 }
 
 CFTPPaster::CFTPPaster(CFTPFolderView& tree, CFTPFolderContentView* pContent) : m_tree(tree), m_pContent(pContent) {}

@@ -93,7 +93,6 @@ class CFTPPaster : public IFTPClipboardHost {
 };
 
 // Runs a local copy or move of the items into the destination folder on a
-// worker, the window thread running meanwhile with the main window
-// disabled; false when it was cancelled.
+// worker while the window thread runs; false when it was cancelled.
 bool RunLocalCopy(std::vector<std::unique_ptr<CLFSFile>> arrItems, const std::string& strSourceFolder,
                   const std::string& strDestFolder, bool bMove);
