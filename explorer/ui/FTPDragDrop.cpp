@@ -17,6 +17,7 @@
 
 #include "app/FTPAppState.h"
 #include "app/ui/FTPAppObject.h"
+#include "app/ui/FTPCommandIds.h"
 #include "explorer/FTPClipboard.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"
@@ -123,12 +124,14 @@ CFTPDragDrop::CFTPDragDrop(CFTPFolderView& tree, CFTPFolderContentView& content)
   m_scrollTimer.Bind(wxEVT_TIMER, &CFTPDragDrop::OnScrollTimer, this);
   m_expandTimer.Bind(wxEVT_TIMER, &CFTPDragDrop::OnExpandTimer, this);
   m_tree.GetTree()->SetDropTarget(new CFileTarget(*this, m_tree.GetTree()));
+  wxEvtHandler::AddFilter(this);
   // Esc in the tree withdraws a pending cut (during a drag it ends the drag).
   m_tree.GetTree()->Bind(wxEVT_KEY_DOWN, &CFTPDragDrop::OnTreeKey, this);
   content.SetDropTarget(new CFileTarget(*this, &content));
 }
 
 CFTPDragDrop::~CFTPDragDrop() {
+  wxEvtHandler::RemoveFilter(this);
   m_keyTimer.Stop();
   m_scrollTimer.Stop();
   m_expandTimer.Stop();
@@ -192,7 +195,42 @@ void CFTPDragDrop::OnTreeBeginDrag(wxTreeEvent& event) {
   StartDrag(pTree, NodeImage(node), ptHotspot);
 }
 
-void CFTPDragDrop::OnListBeginDrag(wxListEvent& event) {
+bool CFTPDragDrop::IsInList(const wxObject* pObject) const {
+  if (!m_pContent) return false;
+  const wxWindow* pList = m_pContent->GetList();
+  for (auto* p = dynamic_cast<const wxWindow*>(pObject); p; p = p->GetParent())
+    if (p == pList) return true;
+  return false;
+}
+
+int CFTPDragDrop::FilterEvent(wxEvent& event) {
+  const wxEventType nType = event.GetEventType();
+  if (nType != wxEVT_LEFT_DOWN && nType != wxEVT_MOTION && nType != wxEVT_LEFT_UP) return Event_Skip;
+  if (m_bDragging || !IsInList(event.GetEventObject())) {
+    if (nType == wxEVT_LEFT_UP) m_bListPressed = false;
+    return Event_Skip;
+  }
+  auto& mouse = static_cast<wxMouseEvent&>(event);
+  const wxPoint ptScreen = static_cast<wxWindow*>(event.GetEventObject())->ClientToScreen(mouse.GetPosition());
+  if (nType == wxEVT_LEFT_DOWN) {
+    m_bListPressed = true;
+    m_ptPressed = ptScreen;
+  } else if (nType == wxEVT_LEFT_UP) {
+    m_bListPressed = false;
+  } else if (m_bListPressed && mouse.LeftIsDown()) {
+    const int nThreshold = std::max(3, wxSystemSettings::GetMetric(wxSYS_DRAG_X));
+    if (std::abs(ptScreen.x - m_ptPressed.x) > nThreshold || std::abs(ptScreen.y - m_ptPressed.y) > nThreshold) {
+      m_bListPressed = false;
+      StartListDrag();
+      if (m_bDragging) return Event_Processed;
+    }
+  }
+  return Event_Skip;
+}
+
+void CFTPDragDrop::OnListBeginDrag(wxListEvent&) { StartListDrag(); }
+
+void CFTPDragDrop::StartListDrag() {
   if (!IsIdle() || m_bDragging || !m_pContent) return;
   wxListCtrl* pList = m_pContent->GetList();
   std::vector<long> arrRows;
@@ -231,7 +269,6 @@ void CFTPDragDrop::OnListBeginDrag(wxListEvent& event) {
   } else if (wxImageList* pLarge = DragImages(32)) {
     image = pLarge->GetBitmap(IMAGE_SEVERAL);
   }
-  (void)event;
   StartDrag(pCapture, image, ptHotspot);
 }
 
@@ -499,13 +536,13 @@ void CFTPDragDrop::EndDrag(bool bDrop) {
 
 void CFTPDragDrop::Drop(const wxTreeItemId& target, bool bListSource, const wxPoint& ptScreen) {
   wxMenu menu;
-  menu.Append(ID_COPY_HERE, "&Copy Here");
-  menu.Append(ID_MOVE_HERE, "&Move Here");
+  menu.Append(WxCommandId(ID_COPY_HERE), "&Copy Here");
+  menu.Append(WxCommandId(ID_MOVE_HERE), "&Move Here");
   menu.AppendSeparator();
-  menu.Append(ID_CANCEL_DROP, "Cancel");
+  menu.Append(WxCommandId(ID_CANCEL_DROP), "Cancel");
   wxTreeCtrl* pTree = m_tree.GetTree();
   ++m_nMenusShown;
-  const int nChoice = pTree->GetPopupMenuSelectionFromUser(menu, pTree->ScreenToClient(ptScreen));
+  const int nChoice = ProgramCommandId(pTree->GetPopupMenuSelectionFromUser(menu, pTree->ScreenToClient(ptScreen)));
   if (nChoice != ID_COPY_HERE && nChoice != ID_MOVE_HERE) return;
   if (!IsIdle() || !m_tree.GetItem(target)) return;
   CFTPPaster paster(m_tree, m_pContent);

@@ -17,6 +17,7 @@
 // Files dropped from another program (text/uri-list) onto a remote folder
 // or a site, in the tree or the list, are uploaded as if pasted.
 #pragma once
+#include <wx/eventfilter.h>
 #include <wx/timer.h>
 #include <wx/treebase.h>
 #include <wx/weakref.h>
@@ -38,7 +39,7 @@ class wxPopupWindow;
 class wxTreeEvent;
 class wxWindow;
 
-class CFTPDragDrop : public CFTPConstants {
+class CFTPDragDrop : public wxEventFilter, public CFTPConstants {
  public:
   // The drop menu's commands.
   static constexpr int ID_COPY_HERE = 32868;
@@ -55,7 +56,11 @@ class CFTPDragDrop : public CFTPConstants {
   enum class EDragKind { None, Sites, Folders, Files };
 
   CFTPDragDrop(CFTPFolderView& tree, CFTPFolderContentView& content);
-  ~CFTPDragDrop();
+  ~CFTPDragDrop() override;
+
+  // The list's own drag report does not come for every way the mouse
+  // moves; the presses and moves over the list are watched here instead.
+  int FilterEvent(wxEvent& event) override;
 
   // Reading the drag (tests and the panes).
   bool IsDragging() const { return m_bDragging; }
@@ -78,6 +83,8 @@ class CFTPDragDrop : public CFTPConstants {
   void OnTreeBeginDrag(wxTreeEvent& event);
   void OnTreeKey(wxKeyEvent& event);
   void OnListBeginDrag(wxListEvent& event);
+  void StartListDrag();
+  bool IsInList(const wxObject* pObject) const;
   void StartDrag(wxWindow* pCapture, const wxBitmap& image, const wxPoint& ptHotspot);
   void OnMotion(wxMouseEvent& event);
   void OnLeftUp(wxMouseEvent& event);
@@ -120,6 +127,8 @@ class CFTPDragDrop : public CFTPConstants {
   int m_nScrollDirection = 0;
   int m_nMenusShown = 0;
   wxPoint m_ptLast;
+  bool m_bListPressed = false;  // the left button went down over the list
+  wxPoint m_ptPressed;
   wxWindow* m_pCapture = nullptr;
   std::unique_ptr<CDragImage> m_pImage;
   wxTimer m_keyTimer;

@@ -292,6 +292,11 @@ class PasteTest : public ::testing::Test {
       ShowInList(strSource);
       SelectRows(arrRows);
       ptFrom = RowPoint(arrRows.front());
+      if (getenv("PASTE_TRACE")) {
+        m_pContent->GetList()->Bind(wxEVT_LIST_BEGIN_DRAG, [](wxListEvent& e) { fprintf(stderr, "list sees drag\n"); e.Skip(); });
+        for (wxWindow* c : m_pContent->GetList()->GetChildren())
+          c->Bind(wxEVT_MOTION, [](wxMouseEvent& e) { fprintf(stderr, "motion %d %d drag=%d left=%d\n", e.GetX(), e.GetY(), e.Dragging(), e.LeftIsDown()); e.Skip(); });
+      }
     }
     const wxPoint ptTo = NodePoint(strTarget);
     const int nMenus = m_pTree->GetDragDrop()->GetMenusShown();
@@ -314,6 +319,13 @@ class PasteTest : public ::testing::Test {
     steps.push_back(Keys(bMove ? std::vector<int>{WXK_DOWN, WXK_DOWN, WXK_RETURN} : std::vector<int>{WXK_DOWN, WXK_RETURN}));
     shelltest::CModalScript script(bMove ? std::vector<std::function<void(wxDialog*)>>{AnswerConfirmation()}
                                          : std::vector<std::function<void(wxDialog*)>>{});
+    if (getenv("PASTE_TRACE"))
+      for (size_t i = 0; i < steps.size(); ++i)
+        steps[i] = [i, f = steps[i]] {
+          const bool b = f();
+          if (b) fprintf(stderr, "step %zu done\n", i);
+          return b;
+        };
     ASSERT_TRUE(uitest::RunScript(steps, 20000));
     ASSERT_TRUE(uitest::WaitUntil([&] { return !m_pTree->GetDragDrop()->IsDragging() && Idle(); }, kRemoteMs));
     ASSERT_TRUE(WaitIdle());
