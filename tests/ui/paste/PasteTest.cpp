@@ -9,7 +9,9 @@
 // rules (no menu over a refused target), Cancel in the drop menu and Esc
 // during a drag; files dropped by another program onto a remote folder.
 #include <gtest/gtest.h>
+#include <wx/dnd.h>
 #include <wx/listctrl.h>
+#include <wx/settings.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
 
@@ -292,11 +294,6 @@ class PasteTest : public ::testing::Test {
       ShowInList(strSource);
       SelectRows(arrRows);
       ptFrom = RowPoint(arrRows.front());
-      if (getenv("PASTE_TRACE")) {
-        m_pContent->GetList()->Bind(wxEVT_LIST_BEGIN_DRAG, [](wxListEvent& e) { fprintf(stderr, "list sees drag\n"); e.Skip(); });
-        for (wxWindow* c : m_pContent->GetList()->GetChildren())
-          c->Bind(wxEVT_MOTION, [](wxMouseEvent& e) { fprintf(stderr, "motion %d %d drag=%d left=%d\n", e.GetX(), e.GetY(), e.Dragging(), e.LeftIsDown()); e.Skip(); });
-      }
     }
     const wxPoint ptTo = NodePoint(strTarget);
     const int nMenus = m_pTree->GetDragDrop()->GetMenusShown();
@@ -319,13 +316,6 @@ class PasteTest : public ::testing::Test {
     steps.push_back(Keys(bMove ? std::vector<int>{WXK_DOWN, WXK_DOWN, WXK_RETURN} : std::vector<int>{WXK_DOWN, WXK_RETURN}));
     shelltest::CModalScript script(bMove ? std::vector<std::function<void(wxDialog*)>>{AnswerConfirmation()}
                                          : std::vector<std::function<void(wxDialog*)>>{});
-    if (getenv("PASTE_TRACE"))
-      for (size_t i = 0; i < steps.size(); ++i)
-        steps[i] = [i, f = steps[i]] {
-          const bool b = f();
-          if (b) fprintf(stderr, "step %zu done\n", i);
-          return b;
-        };
     ASSERT_TRUE(uitest::RunScript(steps, 20000));
     ASSERT_TRUE(uitest::WaitUntil([&] { return !m_pTree->GetDragDrop()->IsDragging() && Idle(); }, kRemoteMs));
     ASSERT_TRUE(WaitIdle());
@@ -412,6 +402,13 @@ INSTANTIATE_TEST_SUITE_P(Pairs, PastePairTest, ::testing::Combine(::testing::Val
 // copy moved by dragging its node into another; the profile follows.
 TEST_F(PasteTest, SitesAndSiteFoldersAreCopiedAndMovedInTheSiteTree) {
   StartProgram(false);
+  // A cut node is drawn dimmed until Esc withdraws the cut.
+  SelectInTree(kVsSite);
+  shelltest::Press('X', wxMOD_CONTROL);
+  EXPECT_EQ(m_pTree->GetTree()->GetItemTextColour(Node(kVsSite)), wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+  shelltest::Press(WXK_ESCAPE);
+  EXPECT_NE(m_pTree->GetTree()->GetItemTextColour(Node(kVsSite)), wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+  EXPECT_TRUE(TheEditClipboard().IsEmpty());
   SelectInTree(kVsSite);
   shelltest::Press('C', wxMOD_CONTROL);
   SelectInTree(kGroup);
@@ -442,6 +439,24 @@ TEST_F(PasteTest, SitesAndSiteFoldersAreCopiedAndMovedInTheSiteTree) {
   EXPECT_EQ(m_arrMessages,
             (Names{"Cannot paste FTP Site Folder \"Inner\" to\nGroup\nAn item with the same label already exists."}));
   EXPECT_NE(Profile().FindFolder("Other/Inner"), nullptr);
+}
+
+// A move whose copy fails keeps its source: the target folder has gone
+// from the server since it was explored.
+TEST_F(PasteTest, AMoveWhoseCopyFailsKeepsItsSource) {
+  StartProgram();
+  Explore(kPySite);
+  fs::remove_all(m_pyRoot / "in2");
+  ShowInList(Local("src"));
+  SelectRows({"a.txt"});
+  shelltest::Press('X', wxMOD_CONTROL);
+  SelectInTree(std::string(kPySite) + "/in2");
+  shelltest::CModalScript script({AnswerConfirmation(), AnswerMessage(WXK_RETURN)});
+  shelltest::Press('V', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitIdle());
+  uitest::WaitUntil([&] { return script.Answered() == 2u && !uitest::TopModal(); }, 5000);
+  EXPECT_EQ(shelltest::ReadFile((m_local / "src" / "a.txt").string()), Bytes("a", 3000));
+  EXPECT_FALSE(fs::exists(m_pyRoot / "in2" / "a.txt"));
 }
 
 // The refusals of the dispatcher and of the walk.
@@ -588,9 +603,23 @@ TEST_F(PasteTest, FilesDroppedFromAnotherProgramOntoARemoteFolderAreUploaded) {
   Explore(kPySite);
   const std::string strFile = (m_local / "src" / "a.txt").string();
   const std::string strFolder = (m_local / "src" / "sub").string();
-  CFTPDragDrop* pDrag = m_pTree->GetDragDrop();
-  EXPECT_FALSE(pDrag->DropFiles(m_pTree->GetTree(), NodePoint(Local("dst1")), {strFile}));
-  ASSERT_TRUE(pDrag->DropFiles(m_pTree->GetTree(), NodePoint(std::string(kPySite) + "/in1"), {strFile, strFolder}));
+  ASSERT_TRUE(m_pTree->SelectPath(Local("dst1")));
+  // The tree's drop target as the window system hands it a uri-list drop
+  // (the names already made paths); the paste follows the drop.
+  auto* pTarget = dynamic_cast<wxFileDropTarget*>(m_pTree->GetTree()->GetDropTarget());
+  ASSERT_NE(pTarget, nullptr);
+  const auto dropAt = [&](const std::string& strNode, const wxArrayString& arrNames) {
+    const wxPoint pt = m_pTree->GetTree()->ScreenToClient(NodePoint(strNode));
+    EXPECT_TRUE(pTarget->OnDropFiles(pt.x, pt.y, arrNames));
+    uitest::Settle(200);
+  };
+  wxArrayString arrOne, arrBoth;
+  arrOne.Add(wxString::FromUTF8(strFile));
+  arrBoth.Add(wxString::FromUTF8(strFile));
+  arrBoth.Add(wxString::FromUTF8(strFolder));
+  dropAt(Local("dst1"), arrOne);
+  EXPECT_TRUE(Idle()) << "nothing is pasted onto a local folder";
+  dropAt(std::string(kPySite) + "/in1", arrBoth);
   ASSERT_TRUE(WaitIdle());
   EXPECT_EQ(shelltest::ReadFile((m_pyRoot / "in1" / "a.txt").string()), Bytes("a", 3000));
   EXPECT_EQ(shelltest::ReadFile((m_pyRoot / "in1" / "sub" / "c.txt").string()), Bytes("c", 70000));
