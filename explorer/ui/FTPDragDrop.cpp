@@ -463,21 +463,15 @@ void CFTPDragDrop::OnScrollTimer(wxTimerEvent&) {
     m_scrollTimer.Stop();
     return;
   }
+  // One node's height per tick, in the tree's scroll units.
   wxTreeCtrl* pTree = m_tree.GetTree();
-  const wxTreeItemId first = pTree->GetFirstVisibleItem();
-  if (!first.IsOk()) return;
-  if (m_nScrollDirection < 0) {
-    const wxTreeItemId prev = pTree->GetPrevVisible(first);
-    if (prev.IsOk()) pTree->ScrollTo(prev);
-  } else {
-    // The node after the last one on screen comes into view.
-    wxTreeItemId last = first;
-    for (wxTreeItemId next = pTree->GetNextVisible(last); next.IsOk() && pTree->IsVisible(next);
-         next = pTree->GetNextVisible(next))
-      last = next;
-    const wxTreeItemId after = pTree->GetNextVisible(last);
-    if (after.IsOk()) pTree->EnsureVisible(after);
-  }
+  wxRect rcTop;
+  const int nItemHeight = pTree->GetBoundingRect(m_tree.GetRootNode(), rcTop) ? rcTop.height : 16;
+  int nUnitX = 1, nUnitY = 1, x = 0, y = 0;
+  pTree->GetScrollPixelsPerUnit(&nUnitX, &nUnitY);
+  pTree->GetViewStart(&x, &y);
+  const int nUnits = std::max(1, (nItemHeight + std::max(1, nUnitY) - 1) / std::max(1, nUnitY));
+  pTree->Scroll(x, std::max(0, y + m_nScrollDirection * nUnits));
   pTree->Update();
   Track(m_ptLast);
 }
@@ -543,6 +537,11 @@ void CFTPDragDrop::Drop(const wxTreeItemId& target, bool bListSource, const wxPo
   wxTreeCtrl* pTree = m_tree.GetTree();
   ++m_nMenusShown;
   const int nChoice = ProgramCommandId(pTree->GetPopupMenuSelectionFromUser(menu, pTree->ScreenToClient(ptScreen)));
+  // Counted once the paste (if any) has been handed on.
+  struct CClosed {
+    int& n;
+    ~CClosed() { ++n; }
+  } closed{m_nMenusClosed};
   if (nChoice != ID_COPY_HERE && nChoice != ID_MOVE_HERE) return;
   if (!IsIdle() || !m_tree.GetItem(target)) return;
   CFTPPaster paster(m_tree, m_pContent);

@@ -70,6 +70,8 @@ class CFTPDragDrop : public wxEventFilter, public CFTPConstants {
   long GetDropRow() const { return m_nDropRow; }
   wxWindow* GetDragImageWindow() const;
   int GetMenusShown() const { return m_nMenusShown; }
+  // Drop menus closed (whatever was chosen).
+  int GetMenusClosed() const { return m_nMenusClosed; }
 
   // Files from another program dropped at a screen point of a pane (the
   // drop targets' call): uploaded to the remote folder or site under the
@@ -126,6 +128,7 @@ class CFTPDragDrop : public wxEventFilter, public CFTPConstants {
   bool m_bCtrl = false;
   int m_nScrollDirection = 0;
   int m_nMenusShown = 0;
+  int m_nMenusClosed = 0;
   wxPoint m_ptLast;
   bool m_bListPressed = false;  // the left button went down over the list
   wxPoint m_ptPressed;

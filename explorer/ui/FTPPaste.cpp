@@ -217,8 +217,13 @@ bool CFTPPaster::PasteEditClipboard(const wxTreeItemId& target) {
   if (bCut) {
     WithdrawCut(false);
     // Moved items cannot be pasted twice; a failed move keeps its items.
-    if (bStarted) clip.Clear();
-    else clip.SetCutNode(0), clip.SetCut(false);
+    if (bStarted) {
+      clip.Clear();
+    } else {
+      // The marks are gone, so a later paste of these items copies.
+      clip.SetCutNode(0);
+      clip.SetCut(false);
+    }
   }
   return bStarted;
 }
@@ -352,14 +357,12 @@ bool CFTPPaster::SitePaste(CFTPClipboard& clip, const wxTreeItemId& target, bool
   while (bGoOn) {
     const intptr_t hNode = clip.NextSiteFolder(bContinue);
     if (!hNode) break;
-    bStarted = true;
-    bGoOn = PasteSiteEntry(m_tree.NodeOfHandle(hNode), target, bMove, bTouchedSelection);
+    bGoOn = PasteSiteEntry(m_tree.NodeOfHandle(hNode), target, bMove, bTouchedSelection, bStarted);
   }
   while (bGoOn && bContinue) {
     const intptr_t hNode = clip.NextSite(bContinue);
     if (!hNode) break;
-    bStarted = true;
-    bGoOn = PasteSiteEntry(m_tree.NodeOfHandle(hNode), target, bMove, bTouchedSelection);
+    bGoOn = PasteSiteEntry(m_tree.NodeOfHandle(hNode), target, bMove, bTouchedSelection, bStarted);
   }
   m_tree.SortChildren(target);
   if (bTouchedSelection || m_tree.GetTree()->GetSelection() == target) m_tree.ListSelected();
@@ -368,7 +371,7 @@ bool CFTPPaster::SitePaste(CFTPClipboard& clip, const wxTreeItemId& target, bool
 }
 
 bool CFTPPaster::PasteSiteEntry(const wxTreeItemId& node, const wxTreeItemId& target, bool bMove,
-                                bool& bTouchedSelection) {
+                                bool& bTouchedSelection, bool& bAdded) {
   const CFTPVI* pItem = m_tree.GetItem(node);
   if (!pItem) return true;
   const bool bFolder = pItem->GetKind() == CFTPVI::SiteFolder;
@@ -384,10 +387,10 @@ bool CFTPPaster::PasteSiteEntry(const wxTreeItemId& node, const wxTreeItemId& ta
     return plat::MessageBox(Format1(bFolder ? kNoSourceFolder : kNoSourceSite, strPath), plat::MB_OKCANCEL) ==
            plat::IDOK;
   const std::string strLabel = LabelOf(strPath);
-  const bool bAdded = bFolder ? pTargetFolder->AddFolderCopy(*pSourceFolder) : pTargetFolder->AddSiteCopy(*pSourceSite);
-  if (!bAdded)
+  if (!(bFolder ? pTargetFolder->AddFolderCopy(*pSourceFolder) : pTargetFolder->AddSiteCopy(*pSourceSite)))
     return plat::MessageBox(Format2(bFolder ? kFolderLabelTaken : kSiteLabelTaken, strLabel, strTargetText),
                             plat::MB_OKCANCEL) == plat::IDOK;
+  bAdded = true;
   if (bMove) {
     const wxTreeItemId sel = m_tree.GetTree()->GetSelection();
     if (sel == m_tree.GetTree()->GetItemParent(node)) bTouchedSelection = true;

@@ -85,7 +85,9 @@ class CFTPPaster : public IFTPClipboardHost {
   bool TransferPaste(CFTPClipboard& clip, const wxTreeItemId& target, bool bMove);
   bool SitePaste(CFTPClipboard& clip, const wxTreeItemId& target, bool bMove);
   // One site folder or site of a site paste; false ends the paste (Cancel).
-  bool PasteSiteEntry(const wxTreeItemId& node, const wxTreeItemId& target, bool bMove, bool& bTouchedSelection);
+  // bAdded is set when the entry was added to the target.
+  bool PasteSiteEntry(const wxTreeItemId& node, const wxTreeItemId& target, bool bMove, bool& bTouchedSelection,
+                      bool& bAdded);
   void DrawNodeCut(const wxTreeItemId& node, bool bCut);
 
   CFTPFolderView& m_tree;

@@ -230,11 +230,22 @@ class PasteTest : public ::testing::Test {
   wxPoint NodePoint(const std::string& strPath) {
     const wxTreeItemId id = Node(strPath);
     EXPECT_TRUE(id.IsOk()) << strPath;
-    m_pTree->GetTree()->EnsureVisible(id);
+    wxTreeCtrl* pTree = m_pTree->GetTree();
+    pTree->EnsureVisible(id);
     uitest::Settle(50);
     wxRect rc;
-    m_pTree->GetTree()->GetBoundingRect(id, rc, true);
-    return m_pTree->GetTree()->ClientToScreen(wxPoint(rc.x + std::min(rc.width / 2, 20), rc.y + rc.height / 2));
+    pTree->GetBoundingRect(id, rc, true);
+    // Away from the edges, where a drag scrolls the tree by itself.
+    const int nHeight = pTree->GetClientSize().y;
+    int nUnitX = 1, nUnitY = 1, x = 0, y = 0;
+    pTree->GetScrollPixelsPerUnit(&nUnitX, &nUnitY);
+    pTree->GetViewStart(&x, &y);
+    if (nUnitY > 0 && (rc.y < 3 * rc.height || rc.GetBottom() > nHeight - 3 * rc.height)) {
+      pTree->Scroll(x, std::max(0, y + (rc.y + rc.height / 2 - nHeight / 2) / nUnitY));
+      uitest::Settle(50);
+      pTree->GetBoundingRect(id, rc, true);
+    }
+    return pTree->ClientToScreen(wxPoint(rc.x + std::min(rc.width / 2, 20), rc.y + rc.height / 2));
   }
   wxPoint RowPoint(const std::string& strName) {
     wxRect rc;
@@ -317,7 +328,7 @@ class PasteTest : public ::testing::Test {
     shelltest::CModalScript script(bMove ? std::vector<std::function<void(wxDialog*)>>{AnswerConfirmation()}
                                          : std::vector<std::function<void(wxDialog*)>>{});
     ASSERT_TRUE(uitest::RunScript(steps, 20000));
-    ASSERT_TRUE(uitest::WaitUntil([&] { return !m_pTree->GetDragDrop()->IsDragging() && Idle(); }, kRemoteMs));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return m_pTree->GetDragDrop()->GetMenusClosed() > nMenus && Idle(); }, kRemoteMs));
     ASSERT_TRUE(WaitIdle());
     if (bMove) EXPECT_EQ(script.Answered(), 1u);
     EXPECT_TRUE(TheDragClipboard().IsEmpty()) << "the drag clipboard lives for one drop";
@@ -329,12 +340,12 @@ class PasteTest : public ::testing::Test {
     const std::string strFile = Bytes(items.strFile == "a.txt" ? "a" : "r1", items.strFile == "a.txt" ? 3000 : 5000);
     const std::string strInner =
         Bytes(items.strInner == "c.txt" ? "c" : "r2", items.strInner == "c.txt" ? 70000 : 90000);
-    EXPECT_EQ(shelltest::ReadFile((target / items.strFile).string()), strFile) << target / items.strFile;
-    EXPECT_EQ(shelltest::ReadFile((target / items.strFolder / items.strInner).string()), strInner)
+    EXPECT_TRUE(shelltest::ReadFile((target / items.strFile).string()) == strFile) << target / items.strFile;
+    EXPECT_TRUE(shelltest::ReadFile((target / items.strFolder / items.strInner).string()) == strInner)
         << target / items.strFolder / items.strInner;
     EXPECT_EQ(fs::exists(source / items.strFile), !bMove) << source / items.strFile;
     EXPECT_EQ(fs::exists(source / items.strFolder), !bMove) << source / items.strFolder;
-    if (!bMove) EXPECT_EQ(shelltest::ReadFile((source / items.strFile).string()), strFile);
+    if (!bMove) EXPECT_TRUE(shelltest::ReadFile((source / items.strFile).string()) == strFile);
   }
 
   std::string m_strName, m_strDir;
@@ -455,7 +466,7 @@ TEST_F(PasteTest, AMoveWhoseCopyFailsKeepsItsSource) {
   shelltest::Press('V', wxMOD_CONTROL);
   ASSERT_TRUE(WaitIdle());
   uitest::WaitUntil([&] { return script.Answered() == 2u && !uitest::TopModal(); }, 5000);
-  EXPECT_EQ(shelltest::ReadFile((m_local / "src" / "a.txt").string()), Bytes("a", 3000));
+  EXPECT_TRUE(shelltest::ReadFile((m_local / "src" / "a.txt").string()) == Bytes("a", 3000));
   EXPECT_FALSE(fs::exists(m_pyRoot / "in2" / "a.txt"));
 }
 
@@ -564,7 +575,7 @@ TEST_F(PasteTest, RefusedDropsShowNoMenuAndCancelOrEscChangeNothing) {
     steps.push_back(Keys({WXK_DOWN, WXK_DOWN, WXK_DOWN, WXK_RETURN}));  // Cancel
     ASSERT_TRUE(uitest::RunScript(steps));
   }
-  ASSERT_TRUE(uitest::WaitUntil([&] { return !pDrag->IsDragging(); }, 3000));
+  ASSERT_TRUE(uitest::WaitUntil([&] { return pDrag->GetMenusClosed() == 1; }, 3000));
   uitest::Settle(300);
   EXPECT_TRUE(fs::is_empty(m_local / "dst1"));
   EXPECT_EQ(pDrag->GetMenusShown(), 1);
@@ -596,6 +607,54 @@ TEST_F(PasteTest, RefusedDropsShowNoMenuAndCancelOrEscChangeNothing) {
   EXPECT_TRUE(fs::exists(m_local / "src" / "a.txt"));
 }
 
+// While dragging, resting on a collapsed folder expands it, and the tree
+// scrolls by itself near its bottom and top edges.
+TEST_F(PasteTest, DraggingExpandsARestedOnFolderAndScrollsTheTreeAtItsEdges) {
+  StartProgram(false);
+  for (int i = 0; i < 40; ++i) fs::create_directories(m_local / "many" / ("folder" + std::to_string(100 + i)));
+  ASSERT_TRUE(m_pTree->SelectPath(Local("dst1")));
+  wxTreeCtrl* pTree = m_pTree->GetTree();
+  pTree->Collapse(Node(Local("many")));
+  ShowInList(Local("src"));
+  SelectRows({"a.txt"});
+  CFTPDragDrop* pDrag = m_pTree->GetDragDrop();
+  std::vector<std::function<bool()>> steps = DragSteps(RowPoint("a.txt"), NodePoint(Local("many")));
+  steps.push_back([pDrag] { return pDrag->IsDragging(); });
+  steps.push_back([&] { return pTree->IsExpanded(Node(Local("many"))); });
+  // Down to the tree's bottom edge: the nodes below come into view.
+  const wxTreeItemId firstBefore = pTree->GetFirstVisibleItem();
+  wxTreeItemId firstScrolled;
+  const wxPoint ptBottom = pTree->ClientToScreen(wxPoint(40, pTree->GetClientSize().y - 4));
+  const wxPoint ptTop = pTree->ClientToScreen(wxPoint(40, 3));
+  steps.push_back([ptBottom] {
+    wxUIActionSimulator().MouseMove(ptBottom);
+    return true;
+  });
+  steps.push_back([&] { return pTree->GetFirstVisibleItem() != firstBefore; });
+  steps.push_back(uitest::Pause(300));
+  steps.push_back([&, ptTop] {
+    firstScrolled = pTree->GetFirstVisibleItem();
+    wxUIActionSimulator().MouseMove(ptTop);
+    return true;
+  });
+  steps.push_back([&] { return pTree->GetFirstVisibleItem() != firstScrolled; });
+  steps.push_back([] {
+    wxUIActionSimulator sim;
+    sim.KeyDown(WXK_ESCAPE);
+    return true;
+  });
+  steps.push_back([pDrag] { return !pDrag->IsDragging(); });
+  steps.push_back([] {
+    wxUIActionSimulator sim;
+    sim.KeyUp(WXK_ESCAPE);
+    sim.MouseUp();
+    return true;
+  });
+  steps.push_back(uitest::Pause(200));
+  ASSERT_TRUE(uitest::RunScript(steps, 20000));
+  EXPECT_EQ(pDrag->GetMenusShown(), 0);
+}
+
 // Files from the desktop's file manager onto a remote folder: uploaded as
 // a paste would; onto a local folder nothing happens.
 TEST_F(PasteTest, FilesDroppedFromAnotherProgramOntoARemoteFolderAreUploaded) {
@@ -621,8 +680,8 @@ TEST_F(PasteTest, FilesDroppedFromAnotherProgramOntoARemoteFolderAreUploaded) {
   EXPECT_TRUE(Idle()) << "nothing is pasted onto a local folder";
   dropAt(std::string(kPySite) + "/in1", arrBoth);
   ASSERT_TRUE(WaitIdle());
-  EXPECT_EQ(shelltest::ReadFile((m_pyRoot / "in1" / "a.txt").string()), Bytes("a", 3000));
-  EXPECT_EQ(shelltest::ReadFile((m_pyRoot / "in1" / "sub" / "c.txt").string()), Bytes("c", 70000));
+  EXPECT_TRUE(shelltest::ReadFile((m_pyRoot / "in1" / "a.txt").string()) == Bytes("a", 3000));
+  EXPECT_TRUE(shelltest::ReadFile((m_pyRoot / "in1" / "sub" / "c.txt").string()) == Bytes("c", 70000));
   EXPECT_TRUE(fs::exists(strFile)) << "a drop from outside copies";
   EXPECT_TRUE(fs::is_empty(m_local / "dst1"));
 }
