@@ -137,6 +137,9 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   // the folder of that item path (none for an empty list).
   void SetCutRows(const std::string& strFolderPath, const std::vector<std::string>& arrNames);
   bool IsRowCut(const CFTPVI& item) const;
+  // The row drawn as the drop target of a drag (-1: none).
+  void SetDropHighlightRow(long nRow);
+  long GetDropHighlightRow() const { return m_nDropRow; }
 
  private:
   class CList;
@@ -185,6 +188,7 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   long m_nEditRow = -1;
   std::string m_strCutFolder;
   std::unordered_set<std::string> m_setCutNames;
+  long m_nDropRow = -1;
   wxStaticText* m_pBackText = nullptr;
   CFTPWindowCall m_link;
 };

@@ -583,8 +583,11 @@ TEST_F(PasteTest, RefusedDropsShowNoMenuAndCancelOrEscChangeNothing) {
   {
     std::vector<std::function<bool()>> steps = DragSteps(RowPoint("a.txt"), RowPoint("sub"));
     steps.push_back([pDrag] { return pDrag->IsDragging() && pDrag->GetDropRow() >= 0; });
-    steps.push_back([pDrag] {
+    steps.push_back(uitest::Pause(150));
+    steps.push_back([this, pDrag] {
       EXPECT_EQ(pDrag->GetCursorImage(), CFTPDragDrop::IMAGE_MOVE) << "onto a folder row";
+      EXPECT_EQ(m_pContent->GetDropHighlightRow(), RowOf("sub"));
+      uitest::ScreenshotScreen("paste-drag-onto-row");
       return true;
     });
     steps.push_back([] {
@@ -603,6 +606,7 @@ TEST_F(PasteTest, RefusedDropsShowNoMenuAndCancelOrEscChangeNothing) {
     ASSERT_TRUE(uitest::RunScript(steps));
   }
   EXPECT_EQ(pDrag->GetMenusShown(), 1);
+  EXPECT_EQ(m_pContent->GetDropHighlightRow(), -1);
   EXPECT_FALSE(fs::exists(m_local / "src" / "sub" / "a.txt"));
   EXPECT_TRUE(fs::exists(m_local / "src" / "a.txt"));
 }
