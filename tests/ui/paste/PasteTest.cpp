@@ -32,7 +32,7 @@
 #include "tests/ui/support/AppRun.h"
 #include "tests/ui/support/ShellTest.h"
 #include "tests/ui/support/UiTest.h"
-#include "tests/ui/tree/RealFtpServer.h"
+#include "tests/ui/support/RealFtpServer.h"
 
 namespace fs = std::filesystem;
 using treetest::CRealFtpServer;
@@ -131,15 +131,16 @@ class PasteTest : public ::testing::Test {
     ASSERT_TRUE(WaitIdle());
     const CFTPVI* pItem = m_pTree->GetItem(Node(strPath));
     ASSERT_NE(pItem, nullptr) << strPath;
-    if (!pItem->IsExplored()) m_pTree->ConnectOrExplore(Node(strPath));
-    // The result is merged on the window thread after the request ends.
+    // The result is merged on the window thread after the request ends; a
+    // request is asked for again whenever the tree is idle without it.
     ASSERT_TRUE(uitest::WaitUntil(
         [&] {
           const CFTPVI* p = m_pTree->GetItem(Node(strPath));
+          if (Idle() && p && !p->IsExplored() && p->GetOverlay() == 0) m_pTree->ConnectOrExplore(Node(strPath));
           return Idle() && p && p->IsExplored() && p->GetOverlay() == 0;
         },
         kRemoteMs))
-        << strPath;
+        << strPath << " operation " << TheAppState().m_nCurrentOperation.load();
   }
   void ConnectBoth() {
     Explore(kPySite);
