@@ -220,13 +220,15 @@ bool CFTPFolderContentView::IsPaneCommandEnabled(int nID) {
 }
 
 void CFTPFolderContentView::OnPaneCommand(int nID) {
-  m_arrReceived.push_back(nID);
+  if (nID == cmd::ID_EDIT_CUT || nID == cmd::ID_EDIT_COPY || nID == cmd::ID_EDIT_PASTE) m_arrReceived.push_back(nID);
   switch (nID) {
     case cmd::ID_CONNECT_EXPLORE: OpenRow(-1); break;
     case cmd::ID_RENAME: BeginRename(-1); break;
+    case cmd::ID_DELETE: DeleteSelectedRows(); break;
+    case cmd::ID_PROPERTIES: ShowRowProperties(-1); break;
     case cmd::ID_VIEW_REMOTE_TEXT:
     case cmd::ID_VIEW_REMOTE_TEXT_ROW: ViewRemoteText(-1); break;
-    default: break;  // the clipboard, delete and properties commands are the other panes' Parts
+    default: break;  // the clipboard's commands are not carried out here
   }
 }
 
@@ -625,7 +627,7 @@ void CFTPFolderContentView::OnEndLabelEdit(wxListEvent& event) {
   switch (pItem->GetKind()) {
     case CFTPVI::LocalFile: bAccepted = RenameLocalFile(*pItem, strNew); break;
     case CFTPVI::RemoteFile: bAccepted = RenameRemoteFile(*pItem, strNew); break;
-    default: bAccepted = false; break;  // nodes are renamed through the tree
+    default: bAccepted = RenameNodeRow(nRow, strNew); break;  // as the tree renames its node
   }
   if (bAccepted) {
     RedrawRow(static_cast<size_t>(nRow));
@@ -724,7 +726,9 @@ void CFTPFolderContentView::OnMouse(wxMouseEvent& event) {
   // While an operation runs the list ignores clicks and keeps its selection.
   if (IsBusy()) return;
   if (event.GetEventType() == wxEVT_LEFT_DCLICK && event.AltDown()) {
-    m_arrReceived.push_back(cmd::ID_PROPERTIES);  // the properties dialogs are the other panes' Parts
+    int nFlags = 0;
+    const long nRow = m_pList->HitTest(event.GetPosition(), nFlags);
+    if (nRow >= 0) ShowRowProperties(nRow);
     return;
   }
   event.Skip();

@@ -14,8 +14,9 @@
 // selects its node in the tree; a local file opens with the desktop's
 // program), views remote text files (downloaded to a file in the user's
 // private temporary folder, opened, and deleted at exit), and renames a
-// local or remote file in place. The commands of other panes' Parts (cut,
-// copy, paste, delete, properties) are recorded (GetReceivedCommands).
+// local or remote file in place; the rows that are tree nodes are renamed,
+// and all rows deleted and shown in their properties, as the folder tree's
+// commands do it. Cut, copy and paste are recorded (GetReceivedCommands).
 //
 // Messages: WM_REFRESH_CONTENT lists the node again, WM_REQUEST_FINISHED
 // opens the pending view of a failed explore of a link.
@@ -114,6 +115,12 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   void ViewRemoteText(long nRow = -1);
   // Starts editing the row's name when that is allowed; true when it began.
   bool BeginRename(long nRow = -1);
+  // The commands that the tree's commands carry out (FTPContentCommands.cpp):
+  // Delete of the selected rows, Properties of a row (-1: the first
+  // selected), and the tree node of a row (none for files).
+  void DeleteSelectedRows();
+  void ShowRowProperties(long nRow = -1);
+  intptr_t GetRowNode(long nRow) const;
 
   // The first free "Brisendal000.txt" ... "Brisendal999.txt" in the
   // user's private temporary folder as a drive-letter path; empty when
@@ -154,6 +161,7 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   // False refuses the name (editing starts again).
   bool RenameLocalFile(CFTPVI& item, const std::string& strNew);
   bool RenameRemoteFile(CFTPVI& item, const std::string& strNew);
+  bool RenameNodeRow(long nRow, const std::string& strNew);
 
   void OnActivated(wxListEvent& event);
   void OnColumnClick(wxListEvent& event);

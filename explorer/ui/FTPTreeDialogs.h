@@ -1,0 +1,44 @@
+// The dialogs that the folder tree's commands open, each behind one
+// function, so that the commands read as their steps and the tests see
+// one place where a dialog comes in. Every function returns true for OK.
+#pragma once
+#include <memory>
+#include <string>
+
+class wxWindow;
+class CLFSFileArray;
+class CFTPSite;
+class CFTPSiteFolder;
+class CFTPVI;
+class CFTPVILocalDrive;
+
+namespace treedlg {
+
+// "FTP Site Folder", new: label and comments as entered (given values are
+// shown again, for a Retry).
+bool AskNewSiteFolder(wxWindow* pParent, std::string& strLabel, std::string& strComments);
+// "FTP Site", new: the site built from the values (pSite holds the values
+// of a Retry and receives the new ones).
+bool AskNewSite(wxWindow* pParent, std::unique_ptr<CFTPSite>& pSite);
+// Edit modes: the dialogs write into the record themselves.
+bool EditSiteFolder(wxWindow* pParent, CFTPSiteFolder& folder);
+bool EditSite(wxWindow* pParent, CFTPSite& site);
+
+// "Local Folder" creating a folder in strLocation: its name and time.
+bool CreateLocalFolder(wxWindow* pParent, const std::string& strLocation, std::string& strName);
+// "Remote Folder" asking for the name of a new folder of parentItem.
+bool AskNewRemoteFolder(wxWindow* pParent, const std::string& strLocation, const CFTPVI& parentItem,
+                        std::string& strName);
+
+// Properties.
+bool ShowLocalDrive(wxWindow* pParent, CFTPVILocalDrive& drive, std::string& strLabel);
+void ShowLocalFolder(wxWindow* pParent, const std::string& strName, const std::string& strLocation);
+void ShowLocalFile(wxWindow* pParent, const std::string& strName, const std::string& strLocation);
+void ShowRemoteFolder(wxWindow* pParent, const std::string& strLocation, const CFTPVI& item);
+void ShowRemoteFile(wxWindow* pParent, const std::string& strLocation, const CFTPVI& item);
+
+// The "Deleting..." run over local items (files first, then folders):
+// modal, on the local worker thread; true when it was not cancelled.
+bool RunLocalDelete(wxWindow* pParent, CLFSFileArray& items);
+
+}  // namespace treedlg
