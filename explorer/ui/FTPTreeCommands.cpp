@@ -194,7 +194,7 @@ void CFTPFolderView::NewSiteFolder(const wxTreeItemId& node) {
   if (!IsNodeCommandEnabled(cmd::ID_NEW_SITE_FOLDER, node)) return;
   std::string strLabel, strComments;
   for (;;) {
-    if (!treedlg::AskNewSiteFolder(this, strLabel, strComments)) return;
+    if (!treedlg::AskNewSiteFolder(wxGetTopLevelParent(this), strLabel, strComments)) return;
     const std::string strPath = GetItemPath(node);
     CFTPSiteFolder* pTarget = m_profile.FindFolder(strPath);
     if (!pTarget) {
@@ -217,7 +217,7 @@ void CFTPFolderView::NewSite(const wxTreeItemId& node) {
   if (!IsNodeCommandEnabled(cmd::ID_NEW_SITE, node)) return;
   std::unique_ptr<CFTPSite> pSite;
   for (;;) {
-    if (!treedlg::AskNewSite(this, pSite) || !pSite) return;
+    if (!treedlg::AskNewSite(wxGetTopLevelParent(this), pSite) || !pSite) return;
     const std::string strPath = GetItemPath(node);
     CFTPSiteFolder* pTarget = m_profile.FindFolder(strPath);
     if (!pTarget) {
@@ -243,7 +243,7 @@ void CFTPFolderView::NewFileFolder(const wxTreeItemId& node) {
   if (pItem->IsLocalContainer()) {
     std::string strName;
     std::string strLocation = GetItemPath(node);
-    if (!treedlg::CreateLocalFolder(this, strLocation, strName)) return;
+    if (!treedlg::CreateLocalFolder(wxGetTopLevelParent(this), strLocation, strName)) return;
     ExploreLocalFolder(node);
     UpdateNodeLook(node);
     return;
@@ -255,7 +255,14 @@ void CFTPFolderView::NewFileFolder(const wxTreeItemId& node) {
     return;
   }
   std::string strName;
-  if (!treedlg::AskNewRemoteFolder(this, GetItemPath(node), *pItem, strName)) return;
+  const intptr_t hNode = HandleOf(node);
+  const auto fnIsNameFree = [this, hNode](const std::string& strTyped) {
+    return IsNameFreeInFolder(NodeOfHandle(hNode), strTyped);
+  };
+  if (!treedlg::AskNewRemoteFolder(wxGetTopLevelParent(this), GetItemPath(node), *pItem, fnIsNameFree, strName))
+    return;
+  // The site may have gone while the dialog was open.
+  if (!NodeOfHandle(hNode).IsOk() || !GetRemotePath(node, pSession, strRemote)) return;
   CFTPManager* pManager = Manager();
   if (!pManager || !IsIdle()) return;
   const CFTPFile folder(explorer::JoinPath(strRemote, strName), pSession, false);

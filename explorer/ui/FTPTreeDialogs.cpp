@@ -5,8 +5,17 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include <wx/textctrl.h>
+
+#include "explorer/ui/FTPRemoteFileDlg.h"
+#include "explorer/ui/FTPRemoteFolderDlg.h"
 #include "localfs/LFSDialog.h"
 #include "localfs/LFSFile.h"
+#include "platform/Types.h"
+#include "profile/FTPSite.h"
+#include "profile/FTPSiteFolder.h"
+#include "profile/ui/FTPSiteDlg.h"
+#include "profile/ui/FTPSiteFolderDlg.h"
 
 namespace treedlg {
 
@@ -41,17 +50,72 @@ bool RunLocalDelete(wxWindow* pParent, CLFSFileArray& items) {
   return run.DoModal() == plat::IDOK;
 }
 
-// PENDING-DIALOGS: the site, site folder, local and remote dialogs.
-bool AskNewSiteFolder(wxWindow*, std::string&, std::string&) { return false; }
-bool AskNewSite(wxWindow*, std::unique_ptr<CFTPSite>&) { return false; }
-bool EditSiteFolder(wxWindow*, CFTPSiteFolder&) { return false; }
-bool EditSite(wxWindow*, CFTPSite&) { return false; }
+bool AskNewSiteFolder(wxWindow* pParent, std::string& strLabel, std::string& strComments) {
+  CFTPSiteFolderDlg dlg(pParent, CFTPSiteFolderDlg::MODE_NEW);
+  // A Retry shows the values entered before.
+  if (!strLabel.empty() || !strComments.empty()) {
+    if (auto* pLabel = wxDynamicCast(dlg.FindWindow(CFTPSiteFolderDlg::IDC_LABEL), wxTextCtrl))
+      pLabel->SetValue(wxString::FromUTF8(strLabel));
+    if (auto* pComments = wxDynamicCast(dlg.FindWindow(CFTPSiteFolderDlg::IDC_COMMENTS), wxTextCtrl))
+      pComments->SetValue(wxString::FromUTF8(strComments));
+  }
+  if (dlg.DoModal() != plat::IDOK) return false;
+  strLabel = dlg.m_strLabel;
+  strComments = dlg.m_strComments;
+  return true;
+}
+
+bool AskNewSite(wxWindow* pParent, std::unique_ptr<CFTPSite>& pSite) {
+  // A Retry shows the values entered before (the dialog stays a new one).
+  CFTPSiteDlg dlg(pParent, CFTPSiteDlg::MODE_NEW, pSite.get());
+  if (dlg.DoModal() != plat::IDOK) return false;
+  auto pNew = std::make_unique<CFTPSite>();
+  pNew->m_strLabel = dlg.m_strLabel;
+  pNew->m_strHostAddress = dlg.m_strHostAddress;
+  pNew->m_bAnonymous = dlg.m_bAnonymous;
+  pNew->m_strUserID = dlg.m_strUserID;
+  pNew->m_strPassword = dlg.m_strPassword;
+  pNew->m_nPort = dlg.m_nPort;
+  pNew->m_strLoginFolder = dlg.m_strLoginFolder;
+  pNew->m_strComments = dlg.m_strComments;
+  pNew->m_bInsideFirewall = dlg.m_bInsideFirewall;
+  pSite = std::move(pNew);
+  return true;
+}
+
+bool EditSiteFolder(wxWindow* pParent, CFTPSiteFolder& folder) {
+  CFTPSiteFolderDlg dlg(pParent, CFTPSiteFolderDlg::MODE_EDIT, &folder);
+  return dlg.DoModal() == plat::IDOK;
+}
+
+bool EditSite(wxWindow* pParent, CFTPSite& site) {
+  CFTPSiteDlg dlg(pParent, CFTPSiteDlg::MODE_EDIT, &site);
+  return dlg.DoModal() == plat::IDOK;
+}
+
+bool AskNewRemoteFolder(wxWindow* pParent, const std::string& strLocation, const CFTPVI& parentItem,
+                        const std::function<bool(const std::string&)>& fnIsNameFree, std::string& strName) {
+  CFTPRemoteFolderDlg dlg(pParent, strLocation, &parentItem, fnIsNameFree);
+  if (dlg.DoModal() != plat::IDOK) return false;
+  strName = dlg.m_strName;
+  return !strName.empty();
+}
+
+void ShowRemoteFolder(wxWindow* pParent, const std::string& strLocation, const CFTPVI& item) {
+  CFTPRemoteFolderDlg dlg(pParent, strLocation, &item);
+  dlg.DoModal();
+}
+
+void ShowRemoteFile(wxWindow* pParent, const std::string& strLocation, const CFTPVI& item) {
+  CFTPRemoteFileDlg dlg(pParent, strLocation, item);
+  dlg.DoModal();
+}
+
+// PENDING-LOCAL-DIALOGS: the "Local Drive", "Local Folder" and "Local File"
+// dialogs are not in the program yet; until they are, these open nothing.
 bool CreateLocalFolder(wxWindow*, const std::string&, std::string&) { return false; }
-bool AskNewRemoteFolder(wxWindow*, const std::string&, const CFTPVI&, std::string&) { return false; }
 bool ShowLocalDrive(wxWindow*, CFTPVILocalDrive&, std::string&) { return false; }
 void ShowLocalFolder(wxWindow*, const std::string&, const std::string&) {}
 void ShowLocalFile(wxWindow*, const std::string&, const std::string&) {}
-void ShowRemoteFolder(wxWindow*, const std::string&, const CFTPVI&) {}
-void ShowRemoteFile(wxWindow*, const std::string&, const CFTPVI&) {}
 
 }  // namespace treedlg

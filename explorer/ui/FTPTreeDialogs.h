@@ -2,6 +2,7 @@
 // function, so that the commands read as their steps and the tests see
 // one place where a dialog comes in. Every function returns true for OK.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,8 +28,9 @@ bool EditSite(wxWindow* pParent, CFTPSite& site);
 // "Local Folder" creating a folder in strLocation: its name and time.
 bool CreateLocalFolder(wxWindow* pParent, const std::string& strLocation, std::string& strName);
 // "Remote Folder" asking for the name of a new folder of parentItem.
+// fnIsNameFree: the tree's IsNameFreeInFolder of the parent.
 bool AskNewRemoteFolder(wxWindow* pParent, const std::string& strLocation, const CFTPVI& parentItem,
-                        std::string& strName);
+                        const std::function<bool(const std::string&)>& fnIsNameFree, std::string& strName);
 
 // Properties.
 bool ShowLocalDrive(wxWindow* pParent, CFTPVILocalDrive& drive, std::string& strLabel);

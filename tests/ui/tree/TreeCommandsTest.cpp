@@ -7,7 +7,8 @@
 // commands on the rows of the content list. Results are checked where they
 // land: the server's disk, the local disk, the tree and the profile file.
 #include <gtest/gtest.h>
-#include <wx/textctrl.h>
+#include <wx/wx.h>
+#include <wx/generic/msgdlgg.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -21,7 +22,12 @@
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "profile/FTPProfile.h"
+#include "explorer/ui/FTPRemoteFileDlg.h"
+#include "explorer/ui/FTPRemoteFolderDlg.h"
+#include "profile/ui/FTPSiteDlg.h"
+#include "profile/ui/FTPSiteFolderDlg.h"
 #include "tests/ui/support/AppRun.h"
+#include "tests/ui/support/DialogTest.h"
 #include "tests/ui/support/ShellTest.h"
 #include "tests/ui/support/UiTest.h"
 #include "tests/ui/tree/RealFtpServer.h"
@@ -550,6 +556,217 @@ TEST_F(TreeCommandsTest, TheContentListDeletesAndRenamesItsRowsAsTheTreeDoes) {
   EXPECT_TRUE(uitest::WaitUntil([&] { return rowOf("Backup") < 0; }, 5000));
   EXPECT_FALSE(Node("Backup").IsOk());
   EXPECT_EQ(Profile().FindSite("Backup"), nullptr);
+}
+
+TEST_F(TreeCommandsTest, NewSiteFolderNewSiteAndNewRemoteFolderAddWhereTheyBelong) {
+  CRealFtpServer py(CRealFtpServer::EKind::Pyftpdlib, m_root.string(), m_strDir + "/py");
+  ASSERT_TRUE(py.Start());
+  const fs::path vsRoot = fs::path(m_strDir) / "vsroot";
+  fs::create_directories(vsRoot / "pub");
+  CRealFtpServer vs(CRealFtpServer::EKind::Vsftpd, vsRoot.string(), m_strDir + "/vs");
+  ASSERT_TRUE(vs.Start());
+  StartProgram(py.Port(), vs.Port());
+  constexpr int kCtrlShift = wxMOD_CONTROL | wxMOD_SHIFT;
+
+  // New FTP Site Folder on the top node with a label in use: the message
+  // offers Retry, the dialog comes back with the label, a new one is added
+  // once.
+  Select("");
+  {
+    uitest::CUser user;
+    user.WaitForModal<CFTPSiteFolderDlg>("the new site folder dialog")
+        .Do("type a label in use", [] {
+          dlgtest::TypeInto(dlgtest::Box(uitest::TopModal(), CFTPSiteFolderDlg::IDC_LABEL), kCompany);
+        })
+        .Pause(100)
+        .Do("screenshot", [] { uitest::Screenshot(uitest::TopModal(), "tree-new-site-folder", false); })
+        .Do("OK", [] { uitest::Click(uitest::TopModalOf<CFTPSiteFolderDlg>()->GetOK()); })
+        .WaitForModal<wxGenericMessageDialog>("the label in use")
+        .Do("read it and Retry", [] {
+          auto* pBox = uitest::TopModalOf<wxGenericMessageDialog>();
+          EXPECT_EQ(pBox->GetMessage().utf8_string(),
+                    "Failed to add new FTP Site Folder \"Company\" to\nBrisendal\n\n"
+                    "An item with the same label already exists!");
+          pBox->EndModal(wxID_OK);  // the Retry button
+        })
+        .WaitForModal<CFTPSiteFolderDlg>("the dialog again")
+        .Do("it shows the label, another is typed", [] {
+          EXPECT_EQ(dlgtest::Text(uitest::TopModal(), CFTPSiteFolderDlg::IDC_LABEL), kCompany);
+          dlgtest::TypeInto(dlgtest::Box(uitest::TopModal(), CFTPSiteFolderDlg::IDC_LABEL), "Fresh");
+        })
+        .Pause(100)
+        .Do("OK", [] { uitest::Click(uitest::TopModalOf<CFTPSiteFolderDlg>()->GetOK()); });
+    EXPECT_TRUE(user.Play([] { shelltest::Press('1', kCtrlShift); }));
+  }
+  EXPECT_NE(Profile().FindFolder("Fresh"), nullptr);
+  EXPECT_TRUE(Node("Fresh").IsOk());
+  size_t nFresh = 0;
+  for (const auto& pFolder : Profile().GetFolders()) nFresh += pFolder->GetLabel() == "Fresh";
+  EXPECT_EQ(nFresh, 1u);
+
+  // New FTP Site in a site folder: the site from the dialog's values.
+  Select(kCompany);
+  {
+    uitest::CUser user;
+    user.WaitForModal<CFTPSiteDlg>("the new site dialog")
+        .Do("type label and host", [] {
+          dlgtest::TypeInto(dlgtest::Box(uitest::TopModal(), CFTPSiteDlg::IDC_LABEL), "Added");
+          dlgtest::TypeInto(dlgtest::Box(uitest::TopModal(), CFTPSiteDlg::IDC_HOST), "127.0.0.9");
+        })
+        .Pause(100)
+        .Do("OK", [] { uitest::Click(uitest::TopModalOf<CFTPSiteDlg>()->GetOK()); });
+    EXPECT_TRUE(user.Play([] { shelltest::Press('2', kCtrlShift); }));
+  }
+  const CFTPSite* pAdded = Profile().FindSite("Company/Added");
+  ASSERT_NE(pAdded, nullptr);
+  EXPECT_EQ(pAdded->GetHostAddress(), "127.0.0.9");
+  EXPECT_TRUE(pAdded->m_bAnonymous);
+  EXPECT_TRUE(Node("Company/Added").IsOk());
+  EXPECT_EQ(Item("Company/Added")->GetKind(), CFTPVI::Site);
+
+  // New File Folder on a site that is not connected.
+  Select(kSpare);
+  {
+    std::string strShown;
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
+      strShown = shelltest::MessageOf(pDialog);
+      pDialog->EndModal(wxID_OK);
+    }});
+    shelltest::Press('3', kCtrlShift);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+    EXPECT_EQ(strShown, "Target is disconnected!\nPlease connect target first.");
+  }
+
+  // New File Folder on connected sites and a remote folder: a name the
+  // folder holds is refused by the dialog, a new one lands on the server.
+  struct Case {
+    std::string strNode;
+    std::string strSite;
+    std::string strTaken;
+    fs::path made;
+  };
+  const Case cases[] = {
+      {kPySite, kPySite, "alpha", m_root / "made"},
+      {std::string(kPySite) + "/alpha", kPySite, "top.txt", m_root / "alpha" / "made"},
+      {kVsSite, kVsSite, "pub", vsRoot / "made"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strNode);
+    if (!Item(c.strSite)->IsExplored()) Connect(c.strSite);
+    if (!Item(c.strNode)->IsExplored()) {
+      Select(c.strNode);
+      shelltest::Press(WXK_RETURN);
+      ASSERT_TRUE(WaitIdle());
+    }
+    Select(c.strNode);
+    const std::string strTaken = c.strTaken;
+    uitest::CUser user;
+    user.WaitForModal<CFTPRemoteFolderDlg>("the new remote folder dialog")
+        .Do("type a name the folder holds", [strTaken] {
+          dlgtest::TypeInto(dlgtest::Box(uitest::TopModal(), CFTPRemoteFolderDlg::IDC_NAME), strTaken);
+        })
+        .Pause(100)
+        .Do("OK", [] { uitest::Click(uitest::TopModalOf<CFTPRemoteFolderDlg>()->GetOK()); })
+        .WaitForModal<wxGenericMessageDialog>("the name in use")
+        .Do("read it", [strTaken] {
+          EXPECT_EQ(uitest::TopModalOf<wxGenericMessageDialog>()->GetMessage().utf8_string(),
+                    "An item named \"" + strTaken + "\" already exists in the same folder!");
+          uitest::TopModal()->EndModal(wxID_OK);
+        })
+        .WaitForModal<CFTPRemoteFolderDlg>("the dialog again")
+        .Do("type a new name", [] {
+          dlgtest::TypeInto(dlgtest::Box(uitest::TopModal(), CFTPRemoteFolderDlg::IDC_NAME), "made");
+        })
+        .Pause(100)
+        .Do("OK", [] { uitest::Click(uitest::TopModalOf<CFTPRemoteFolderDlg>()->GetOK()); });
+    EXPECT_TRUE(user.Play([] { shelltest::Press('3', kCtrlShift); }));
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(fs::is_directory(c.made));
+    EXPECT_TRUE(uitest::WaitUntil([&] { return Node(c.strNode + "/made").IsOk(); }, 5000)) << "the new node";
+  }
+  const std::unique_ptr<CFTPProfile> pSaved = ProfileAfterExit();
+  EXPECT_NE(pSaved->FindFolder("Fresh"), nullptr);
+  EXPECT_NE(pSaved->FindSite("Company/Added"), nullptr);
+}
+
+TEST_F(TreeCommandsTest, PropertiesOfSitesSiteFoldersAndRemoteItemsShowTheirDialogs) {
+  CRealFtpServer py(CRealFtpServer::EKind::Pyftpdlib, m_root.string(), m_strDir + "/py");
+  ASSERT_TRUE(py.Start());
+  StartProgram(py.Port(), 1);
+  // A site: the edit dialog with its values; OK writes them into the site.
+  Select(kSpare);
+  {
+    uitest::CUser user;
+    user.WaitForModal<CFTPSiteDlg>("the edit site dialog")
+        .Do("it shows the site; a new port", [] {
+          auto* pDlg = uitest::TopModalOf<CFTPSiteDlg>();
+          EXPECT_EQ(pDlg->m_nMode, CFTPSiteDlg::MODE_EDIT);
+          EXPECT_EQ(dlgtest::Text(pDlg, CFTPSiteDlg::IDC_LABEL), kSpare);
+          dlgtest::TypeInto(dlgtest::Box(pDlg, CFTPSiteDlg::IDC_PORT), "2121");
+        })
+        .Pause(100)
+        .Do("OK", [] { uitest::Click(uitest::TopModalOf<CFTPSiteDlg>()->GetOK()); });
+    EXPECT_TRUE(user.Play([] { shelltest::Press(WXK_RETURN, wxMOD_ALT); }));
+  }
+  EXPECT_EQ(Profile().FindSite(kSpare)->m_nPort, 2121u);
+  // A site folder: its comments.
+  Select(kCompany);
+  {
+    uitest::CUser user;
+    user.WaitForModal<CFTPSiteFolderDlg>("the edit site folder dialog")
+        .Do("it shows the folder; comments", [] {
+          auto* pDlg = uitest::TopModalOf<CFTPSiteFolderDlg>();
+          EXPECT_EQ(dlgtest::Text(pDlg, CFTPSiteFolderDlg::IDC_LABEL), kCompany);
+          dlgtest::TypeInto(dlgtest::Box(pDlg, CFTPSiteFolderDlg::IDC_COMMENTS), "the firm's servers");
+        })
+        .Pause(100)
+        .Do("OK", [] { uitest::Click(uitest::TopModalOf<CFTPSiteFolderDlg>()->GetOK()); });
+    EXPECT_TRUE(user.Play([] { shelltest::Press(WXK_RETURN, wxMOD_ALT); }));
+  }
+  EXPECT_EQ(Profile().FindFolder(kCompany)->m_strComments, "the firm's servers");
+  // A remote folder, from the context menu.
+  Connect(kPySite);
+  m_pTree->GetTree()->Expand(Node(kPySite));
+  const std::string strAlpha = std::string(kPySite) + "/alpha";
+  {
+    std::string strName, strLocation;
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
+      if (auto* pDlg = dynamic_cast<CFTPRemoteFolderDlg*>(pDialog)) {
+        strName = pDlg->m_strName;
+        strLocation = pDlg->m_strLocation;
+      }
+      pDialog->EndModal(wxID_CANCEL);
+    }});
+    ContextMenu(Node(strAlpha), "", 'R');  // "P&roperties..."
+    EXPECT_TRUE(uitest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+    EXPECT_EQ(strName, "alpha");
+    EXPECT_EQ(strLocation, kPySite);
+  }
+  // A remote file row of the content list: Alt and a double click.
+  Select(kPySite);
+  shelltest::Press('2', wxMOD_ALT);
+  const std::vector<std::string> arrRows = m_pContent->GetRowNames();
+  const long nRow = std::find(arrRows.begin(), arrRows.end(), "readme.txt") - arrRows.begin();
+  ASSERT_LT(nRow, static_cast<long>(arrRows.size()));
+  m_pContent->GetList()->SetItemState(nRow, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                      wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  {
+    std::string strName, strSize;
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
+      if (auto* pDlg = dynamic_cast<CFTPRemoteFileDlg*>(pDialog)) {
+        strName = pDlg->m_strName;
+        strSize = pDlg->m_strSize;
+      }
+      pDialog->EndModal(wxID_OK);
+    }});
+    shelltest::Press(WXK_RETURN, wxMOD_ALT);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+    EXPECT_EQ(strName, "readme.txt");
+    EXPECT_EQ(strSize, "1,234");
+  }
+  const std::unique_ptr<CFTPProfile> pSaved = ProfileAfterExit();
+  EXPECT_EQ(pSaved->FindSite(kSpare)->m_nPort, 2121u);
+  EXPECT_EQ(pSaved->FindFolder(kCompany)->m_strComments, "the firm's servers");
 }
 
 TEST_F(TreeCommandsTest, PropertiesOfTheTopNodeShowTheAboutBox) {
