@@ -121,6 +121,13 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   void DeleteSelectedRows();
   void ShowRowProperties(long nRow = -1);
   intptr_t GetRowNode(long nRow) const;
+  // The context menu of a row (menu 140), or of the empty area (141) for
+  // row -1, at a point of the screen.
+  void ShowContextMenu(long nRow, const wxPoint& ptScreen);
+  long GetContextRow() const { return m_nContextRow; }
+  // The entries of the last context menu as it opened: id and enabled.
+  const std::vector<std::pair<int, bool>>& GetLastContextMenu() const { return m_arrLastMenu; }
+  bool IsContextMenuOpen() const { return m_bMenuOpen; }
 
   // The first free "Brisendal000.txt" ... "Brisendal999.txt" in the
   // user's private temporary folder as a drive-letter path; empty when
@@ -182,6 +189,10 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   std::unique_ptr<CFTPVI> m_pGivenNode;
   std::vector<int> m_arrReceived;
   long m_nEditRow = -1;
+  long m_nContextRow = -1;
+  std::vector<std::pair<int, bool>> m_arrLastMenu;
+  bool m_bMenuOpen = false;
+  void RunContextCommand(int nID, long nRow);
   wxStaticText* m_pBackText = nullptr;
   CFTPWindowCall m_link;
 };

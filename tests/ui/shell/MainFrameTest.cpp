@@ -203,7 +203,8 @@ TEST_F(MainFrameTest, EnabledRulesFollowTheOperationCode) {
       {cmd::ID_VIEW_FOLDER_TREE, true, true, true},
       {cmd::ID_VIEW_TOOLBAR, true, true, true},
       {cmd::ID_APP_EXIT, true, true, true},
-      {cmd::ID_DELETE, true, false, false},  // the tree decides: idle with a selection
+      {cmd::ID_PROPERTIES, true, false, false},  // the tree decides: idle with a selection
+      {cmd::ID_DELETE, false, false, false},     // and a drive is never deleted
   };
   const uint16_t ops[] = {CFTPConstants::OP_IDLE, CFTPConstants::OP_CONNECT, CFTPConstants::OP_EDIT_LABEL};
   for (int nCase = 0; nCase < 3; ++nCase) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <wx/wx.h>
 #include <wx/generic/msgdlgg.h>
+#include <wx/listctrl.h>
 #include <wx/uiaction.h>
 
 #include <filesystem>
@@ -212,6 +213,20 @@ std::string EnabledLetters(const std::vector<std::pair<int, bool>>& arrMenu) {
   for (const auto& [nID, bEnabled] : arrMenu)
     for (const auto& [nLetterID, chLetter] : arrLetters)
       if (nID == nLetterID) str += bEnabled ? chLetter : '.';
+  return str;
+}
+
+// The row menu of the content list as letters in menu order (upper case
+// enabled, lower case disabled).
+std::string EnabledOf(const std::vector<std::pair<int, bool>>& arrMenu) {
+  const std::vector<std::pair<int, char>> arrLetters = {
+      {cmd::ID_VIEW_REMOTE_TEXT_ROW, 'v'}, {menu::ID_CONNECT_EXPLORE, 'c'}, {menu::ID_DISCONNECT, 'd'},
+      {cmd::ID_EDIT_CUT, 'x'},             {cmd::ID_EDIT_COPY, 'y'},        {menu::ID_PASTE, 'p'},
+      {cmd::ID_DELETE, 'e'},               {menu::ID_RENAME, 'r'},          {menu::ID_PROPERTIES, 'o'}};
+  std::string str;
+  for (const auto& [nID, bEnabled] : arrMenu)
+    for (const auto& [nLetterID, chLetter] : arrLetters)
+      if (nID == nLetterID) str += bEnabled ? static_cast<char>(chLetter - 'a' + 'A') : chLetter;
   return str;
 }
 
@@ -767,6 +782,72 @@ TEST_F(TreeCommandsTest, PropertiesOfSitesSiteFoldersAndRemoteItemsShowTheirDial
   const std::unique_ptr<CFTPProfile> pSaved = ProfileAfterExit();
   EXPECT_EQ(pSaved->FindSite(kSpare)->m_nPort, 2121u);
   EXPECT_EQ(pSaved->FindFolder(kCompany)->m_strComments, "the firm's servers");
+}
+
+// The content list's context menus: a row's (menu 140) and the empty
+// area's (menu 141), opened by a right click, with their commands.
+TEST_F(TreeCommandsTest, TheContentListsContextMenusActOnTheirRowOrOnTheList) {
+  CRealFtpServer py(CRealFtpServer::EKind::Pyftpdlib, m_root.string(), m_strDir + "/py");
+  ASSERT_TRUE(py.Start());
+  StartProgram(py.Port(), 1);
+  Connect(kPySite);
+  Select(kPySite);
+  wxListCtrl* pList = m_pContent->GetList();
+  const auto rowOf = [&](const std::string& strName) {
+    const std::vector<std::string> arr = m_pContent->GetRowNames();
+    return static_cast<long>(std::find(arr.begin(), arr.end(), strName) - arr.begin());
+  };
+  // Opens the menu at a screen point, takes its screenshot and presses the
+  // keys (Esc when none).
+  const auto menuAt = [&](const wxPoint& pt, const std::string& strShot, const std::vector<int>& arrKeys) {
+    wxUIActionSimulator sim;
+    EXPECT_TRUE(uitest::RunScript({
+        [&] {
+          sim.MouseMove(pt);
+          sim.MouseClick(wxMOUSE_BTN_RIGHT);
+          return true;
+        },
+        [&] { return m_pContent->IsContextMenuOpen(); },
+        uitest::Pause(300),
+        [&] {
+          if (!strShot.empty()) uitest::ScreenshotScreen(strShot);
+          if (arrKeys.empty()) uitest::PressKey(WXK_ESCAPE);
+          for (int nKey : arrKeys) uitest::PressKey(nKey);
+          return true;
+        },
+        [&] { return !m_pContent->IsContextMenuOpen(); },
+    })) << strShot;
+    return EnabledOf(m_pContent->GetLastContextMenu());
+  };
+  const auto rowPoint = [&](long nRow) {
+    wxRect rc;
+    EXPECT_TRUE(pList->GetItemRect(nRow, rc, wxLIST_RECT_LABEL));
+    return pList->ClientToScreen(rc.GetPosition() + wxPoint(5, rc.height / 2));
+  };
+  // Each row kind: V view remote text, C connect, D disconnect, X cut,
+  // Y copy, P paste, E delete, R rename, O properties.
+  EXPECT_EQ(menuAt(rowPoint(rowOf("readme.txt")), "menu-content-remote-file", {}), "VcdXYpERO");
+  EXPECT_EQ(m_pContent->GetContextRow(), rowOf("readme.txt"));
+  EXPECT_EQ(menuAt(rowPoint(rowOf("alpha")), "menu-content-remote-folder", {}), "vCdXYpERO");
+  // The empty area: View, Sort and New go to the main frame; "By &Size"
+  // through the Sort submenu sorts the list by size.
+  wxRect rcLast;
+  ASSERT_TRUE(pList->GetItemRect(pList->GetItemCount() - 1, rcLast, wxLIST_RECT_BOUNDS));
+  const wxPoint ptEmpty = pList->ClientToScreen(wxPoint(rcLast.x + 20, rcLast.GetBottom() + 40));
+  menuAt(ptEmpty, "menu-content-empty", {'S', 'S'});
+  EXPECT_EQ(Profile().m_nSortOrder & 3, 2) << "sorted by size";
+  EXPECT_EQ(m_pContent->GetContextRow(), -1);
+  // Properties of the row from its menu: the Remote File dialog.
+  std::string strName;
+  {
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
+      if (auto* pDlg = dynamic_cast<CFTPRemoteFileDlg*>(pDialog)) strName = pDlg->m_strName;
+      pDialog->EndModal(wxID_OK);
+    }});
+    menuAt(rowPoint(rowOf("readme.txt")), "", {'R'});
+    EXPECT_TRUE(uitest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+  }
+  EXPECT_EQ(strName, "readme.txt");
 }
 
 TEST_F(TreeCommandsTest, PropertiesOfTheTopNodeShowTheAboutBox) {
