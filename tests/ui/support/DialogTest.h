@@ -49,16 +49,19 @@ inline void PutOnClipboard(const std::string& strText) {
 }
 
 // Steps: the message box with this text is shown, Enter closes it, and the
-// dialog (fnDlg) is the top modal again and has the keyboard.
-inline void AnswerMessage(uitest::CUser& user, const std::string& strText, std::function<wxDialog*()> fnDlg) {
+// dialog (fnDlg) is the top modal again and has the keyboard. Without
+// fnDlg (a message after which the dialog ends) the answer is the last
+// step: Play checks that nothing stays open.
+inline void AnswerMessage(uitest::CUser& user, const std::string& strText, std::function<wxDialog*()> fnDlg = {}) {
   user.WaitForModal<wxGenericMessageDialog>("the message \"" + strText + "\"")
       .Do("read it", [strText] {
         auto* pBox = uitest::TopModalOf<wxGenericMessageDialog>();
         EXPECT_EQ(pBox->GetMessage().utf8_string(), strText);
         EXPECT_EQ(pBox->GetTitle(), "Brisendal");
         uitest::PressKey(WXK_RETURN);
-      })
-      .WaitFor("the dialog is back", [fnDlg] { return fnDlg() && uitest::TopModal() == fnDlg(); })
+      });
+  if (!fnDlg) return;
+  user.WaitFor("the dialog is back", [fnDlg] { return fnDlg() && uitest::TopModal() == fnDlg(); })
       .Do("raise it", [fnDlg] { uitest::StartFocus(fnDlg()); })
       .WaitFor("it has the keyboard", [fnDlg] { return uitest::HasFocus(fnDlg()); });
 }
