@@ -11,6 +11,9 @@
 #include "explorer/ui/FTPRemoteFolderDlg.h"
 #include "localfs/LFSDialog.h"
 #include "localfs/LFSFile.h"
+#include "localfs/ui/FTPLocalDriveDlg.h"
+#include "localfs/ui/FTPLocalFileDlg.h"
+#include "localfs/ui/FTPLocalFolderDlg.h"
 #include "platform/Types.h"
 #include "profile/FTPSite.h"
 #include "profile/FTPSiteFolder.h"
@@ -111,11 +114,28 @@ void ShowRemoteFile(wxWindow* pParent, const std::string& strLocation, const CFT
   dlg.DoModal();
 }
 
-// PENDING-LOCAL-DIALOGS: the "Local Drive", "Local Folder" and "Local File"
-// dialogs are not in the program yet; until they are, these open nothing.
-bool CreateLocalFolder(wxWindow*, const std::string&, std::string&) { return false; }
-bool ShowLocalDrive(wxWindow*, CFTPVILocalDrive&, std::string&) { return false; }
-void ShowLocalFolder(wxWindow*, const std::string&, const std::string&) {}
-void ShowLocalFile(wxWindow*, const std::string&, const std::string&) {}
+bool CreateLocalFolder(wxWindow* pParent, const std::string& strLocation, std::string& strName) {
+  CFTPLocalFolderDlg dlg(pParent, strLocation);
+  if (dlg.DoModal() != plat::IDOK) return false;
+  strName = dlg.m_strName;
+  return true;
+}
+
+bool ShowLocalDrive(wxWindow* pParent, CFTPVILocalDrive& drive, std::string& strLabel) {
+  CFTPLocalDriveDlg dlg(pParent, drive);
+  const bool bOk = dlg.DoModal() == plat::IDOK;
+  strLabel = dlg.m_strLabel;
+  return bOk;
+}
+
+void ShowLocalFolder(wxWindow* pParent, const std::string& strName, const std::string& strLocation) {
+  CFTPLocalFolderDlg dlg(pParent, strName, strLocation);
+  dlg.DoModal();
+}
+
+void ShowLocalFile(wxWindow* pParent, const std::string& strName, const std::string& strLocation) {
+  CFTPLocalFileDlg dlg(pParent, strName, strLocation);
+  dlg.DoModal();
+}
 
 }  // namespace treedlg

@@ -25,6 +25,9 @@
 #include "profile/FTPProfile.h"
 #include "explorer/ui/FTPRemoteFileDlg.h"
 #include "explorer/ui/FTPRemoteFolderDlg.h"
+#include "localfs/ui/FTPLocalDriveDlg.h"
+#include "localfs/ui/FTPLocalFileDlg.h"
+#include "localfs/ui/FTPLocalFolderDlg.h"
 #include "profile/ui/FTPSiteDlg.h"
 #include "profile/ui/FTPSiteFolderDlg.h"
 #include "tests/ui/support/AppRun.h"
@@ -848,6 +851,81 @@ TEST_F(TreeCommandsTest, TheContentListsContextMenusActOnTheirRowOrOnTheList) {
     EXPECT_TRUE(uitest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
   }
   EXPECT_EQ(strName, "readme.txt");
+}
+
+// The local side: New File Folder on a local folder and on a drive
+// through the Local Folder dialog, and the properties of a drive, a local
+// folder and a local file row.
+TEST_F(TreeCommandsTest, NewFileFolderAndPropertiesOfLocalItems) {
+  StartProgram(1, 1);
+  constexpr int kCtrlShift = wxMOD_CONTROL | wxMOD_SHIFT;
+  struct Case {
+    std::string strNode;
+    fs::path made;
+  };
+  const Case cases[] = {
+      {"C:/treecmd", m_local / "fresh"},
+      {"C:/treecmd/keep", m_local / "keep" / "fresh"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strNode);
+    Select(c.strNode);
+    const std::string strLocation = c.strNode;
+    uitest::CUser user;
+    user.WaitForModal<CFTPLocalFolderDlg>("the new local folder dialog")
+        .Do("it is for the node's folder; a name", [strLocation] {
+          EXPECT_EQ(dlgtest::Text(uitest::TopModal(), CFTPLocalFolderDlg::IDC_LOCATION), strLocation);
+          dlgtest::TypeInto(dlgtest::Box(uitest::TopModal(), CFTPLocalFolderDlg::IDC_NAME), "fresh");
+        })
+        .Pause(100)
+        .Do("OK", [] { uitest::Click(uitest::TopModalOf<CFTPLocalFolderDlg>()->GetOK()); });
+    EXPECT_TRUE(user.Play([] { shelltest::Press('3', kCtrlShift); }));
+    EXPECT_TRUE(fs::is_directory(c.made));
+    EXPECT_TRUE(Node(c.strNode + "/fresh").IsOk()) << "the node is read again";
+  }
+  // Properties: the drive, a folder (Esc closes each), a file row.
+  struct Shown {
+    std::string strPath;
+    std::function<bool(wxDialog*)> fnIsTheDialog;
+  };
+  const Shown shown[] = {
+      {"C:", [](wxDialog* p) { return dynamic_cast<CFTPLocalDriveDlg*>(p) != nullptr; }},
+      {"C:/treecmd/other",
+       [](wxDialog* p) {
+         return dynamic_cast<CFTPLocalFolderDlg*>(p) &&
+                dlgtest::Text(p, CFTPLocalFolderDlg::IDC_NAME) == "other" &&
+                dlgtest::Text(p, CFTPLocalFolderDlg::IDC_LOCATION) == "C:/treecmd";
+       }},
+  };
+  for (const Shown& c : shown) {
+    SCOPED_TRACE(c.strPath);
+    Select(c.strPath);
+    bool bRight = false;
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
+      bRight = c.fnIsTheDialog(pDialog);
+      pDialog->EndModal(wxID_CANCEL);
+    }});
+    shelltest::Press(WXK_RETURN, wxMOD_ALT);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+    EXPECT_TRUE(bRight);
+  }
+  Select("C:/treecmd");
+  shelltest::Press('2', wxMOD_ALT);
+  const std::vector<std::string> arrRows = m_pContent->GetRowNames();
+  const long nRow = std::find(arrRows.begin(), arrRows.end(), "one.txt") - arrRows.begin();
+  ASSERT_LT(nRow, static_cast<long>(arrRows.size()));
+  m_pContent->GetList()->SetItemState(nRow, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                                      wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  std::string strName;
+  {
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
+      if (dynamic_cast<CFTPLocalFileDlg*>(pDialog)) strName = dlgtest::Text(pDialog, CFTPLocalFileDlg::IDC_NAME);
+      pDialog->EndModal(wxID_CANCEL);
+    }});
+    shelltest::Press(WXK_RETURN, wxMOD_ALT);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+  }
+  EXPECT_EQ(strName, "one.txt");
 }
 
 TEST_F(TreeCommandsTest, PropertiesOfTheTopNodeShowTheAboutBox) {
