@@ -183,8 +183,10 @@ void CFTPFolderView::DeleteNode(const wxTreeItemId& id) {
   if (bSelectionInside && m_pContent) m_pContent->SetRows({});
   // A row of the parent's listing must not outlive the item it shows.
   if (m_pContent) m_pContent->RemoveRowOfItem(HandleOf(m_pTree->GetItemParent(id)), pItem);
-  // A connected site goes with its session, without asking.
+  // A connected site goes with its session, without asking; so do the
+  // sites inside a site folder.
   if (pItem->GetKind() == CFTPVI::Site && m_mapSessionOfItem.count(pItem)) Disconnect(id, false);
+  if (pItem->GetKind() == CFTPVI::SiteFolder) DeleteChildNodes(id);
   // Deleting the selected node (or an ancestor of it) moves the selection
   // to the parent rather than to a sibling the user did not choose.
   if (bSelectionInside) m_pTree->SelectItem(m_pTree->GetItemParent(id));

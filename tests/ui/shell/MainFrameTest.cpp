@@ -449,7 +449,7 @@ TEST_F(MainFrameTest, CommandsOfTheSelectionGoToTheActivePane) {
   // F2 on a folder of the tree starts editing its label; Esc ends it.
   ASSERT_TRUE(pTree->SelectPath("C:/panecmd/inner"));
   shelltest::Press(WXK_F2);
-  EXPECT_EQ(TheAppState().m_nCurrentOperation, CFTPConstants::OP_EDIT_LABEL);
+  EXPECT_TRUE(shelltest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_EDIT_LABEL; }));
   shelltest::Press(WXK_ESCAPE);
   EXPECT_TRUE(shelltest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }));
   // In the content pane, with a row selected: Ctrl+C is the clipboard's,

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 
+#include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
 #include "app/ui/FTPAboutDlg.h"
 #include "app/ui/FTPCommandTable.h"
@@ -47,6 +48,7 @@ constexpr const char* kVsSite = "Loopback Vs";
 constexpr const char* kSpare = "Spare";
 constexpr const char* kCompany = "Company";
 constexpr const char* kOldSites = "Old Sites";
+constexpr const char* kNested = "Nested Py";
 constexpr int kRemoteMs = 15000;
 
 void MakeFile(const fs::path& path, size_t nSize) {
@@ -89,7 +91,9 @@ class TreeCommandsTest : public ::testing::Test {
       auto pCompany = std::make_unique<CFTPSiteFolder>(kCompany, "");
       pCompany->AddSite(std::make_unique<CFTPSite>("Inner", "127.0.0.1", false, "", 1, ""));
       profile.AddFolder(std::move(pCompany));
-      profile.AddFolder(std::make_unique<CFTPSiteFolder>(kOldSites, ""));
+      auto pOld = std::make_unique<CFTPSiteFolder>(kOldSites, "");
+      pOld->AddSite(std::make_unique<CFTPSite>(kNested, "127.0.0.1", false, "user", "secret", "", nPyPort, ""));
+      profile.AddFolder(std::move(pOld));
     });
     ASSERT_TRUE(m_run.Start(m_strProfile));
     m_pTree = m_run.Frame()->GetFolderView();
@@ -139,17 +143,19 @@ class TreeCommandsTest : public ::testing::Test {
   bool WaitIdle(int nMs = kRemoteMs) {
     return uitest::WaitUntil([&] { return Idle() && !m_pTree->IsSelectionPending(); }, nMs);
   }
-  void Connect(const std::string& strSite) {
-    Select(strSite);
+  // Enter on a site or remote folder, until its content has come (the key
+  // may reach the tree only after Press has returned).
+  void Connect(const std::string& strPath) {
+    Select(strPath);
     shelltest::Press(WXK_RETURN);
-    ASSERT_TRUE(WaitIdle());
-    ASSERT_TRUE(Item(strSite)->IsExplored()) << strSite;
+    ASSERT_TRUE(uitest::WaitUntil([&] { return Idle() && Item(strPath) && Item(strPath)->IsExplored(); }, kRemoteMs))
+        << strPath;
   }
   // F2 on the selected node, the text typed over the label, Enter.
   void RenameSelected(const std::string& strNew) {
     shelltest::Press(WXK_F2);
-    ASSERT_EQ(TheAppState().m_nCurrentOperation, CFTPConstants::OP_EDIT_LABEL);
     ASSERT_TRUE(uitest::WaitUntil([&] { return m_pTree->GetTree()->GetEditControl() != nullptr; }, 3000));
+    ASSERT_EQ(TheAppState().m_nCurrentOperation, CFTPConstants::OP_EDIT_LABEL);
     shelltest::Press('A', wxMOD_CONTROL);
     shelltest::TypeText(strNew);
     shelltest::Press(WXK_RETURN);
@@ -418,6 +424,7 @@ TEST_F(TreeCommandsTest, RefusedNamesReopenTheEditorAndEscCancelsWithoutAMessage
   // Esc while editing: no message, nothing renamed.
   Select(kCompany);
   shelltest::Press(WXK_F2);
+  ASSERT_TRUE(uitest::WaitUntil([&] { return m_pTree->GetTree()->GetEditControl() != nullptr; }, 3000));
   shelltest::TypeText("Nothing");
   {
     shelltest::CModalWatch watch([](wxDialog* pDialog) { pDialog->EndModal(wxID_OK); }, 1000);
@@ -483,13 +490,23 @@ TEST_F(TreeCommandsTest, DeleteAsksAndRemovesLocalFoldersSitesSiteFoldersAndRemo
   };
   const std::vector<Case> cases = {
       {"C:/treecmd/keep", "", [&] { return !fs::exists(m_local / "keep") && fs::exists(m_local / "other"); }},
-      {kOldSites, "", [&] { return !Profile().FindFolder(kOldSites) && Profile().FindFolder(kCompany); }},
       {"Company/Inner", "", [&] { return !Profile().FindSite("Company/Inner") && Profile().FindFolder(kCompany); }},
       {kSpare, "", [&] { return !Profile().FindSite(kSpare); }},
       {strPy + "/alpha", strPy,
        [&] { return !fs::exists(m_root / "alpha") && fs::exists(m_root / "stay") && fs::exists(m_root / "readme.txt"); }},
       {strVs + "/tree", strVs, [&] { return !fs::exists(vsRoot / "tree") && fs::exists(vsRoot / "stays"); }},
   };
+  // A site folder goes with the connected site inside it (its session
+  // ends: checked before another session could take its address).
+  const std::string strNested = std::string(kOldSites) + "/" + kNested;
+  Connect(strNested);
+  CFTPRemoteManager* pNestedSession = m_pTree->GetSessionOfSite(Node(strNested));
+  ASSERT_NE(pNestedSession, nullptr);
+  Select(kOldSites);
+  EXPECT_EQ(DeleteSelected(true), kOldSites);
+  EXPECT_FALSE(m_run.App().m_pManager->HasSession(pNestedSession)) << "the site inside the folder was disconnected";
+  EXPECT_FALSE(Node(kOldSites).IsOk());
+  EXPECT_EQ(Profile().FindFolder(kOldSites), nullptr);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.strPath);
     if (!c.strSite.empty()) {
@@ -510,6 +527,7 @@ TEST_F(TreeCommandsTest, DeleteAsksAndRemovesLocalFoldersSitesSiteFoldersAndRemo
   EXPECT_FALSE(Node(strPy).IsOk());
   EXPECT_EQ(Profile().FindSite(strPy), nullptr);
   EXPECT_FALSE(m_pTree->GetSiteOfSession(pSession).IsOk()) << "the session is forgotten";
+  EXPECT_FALSE(m_run.App().m_pManager->HasSession(pSession)) << "and ended";
   const std::unique_ptr<CFTPProfile> pSaved = ProfileAfterExit();
   EXPECT_EQ(pSaved->FindSite(kPySite), nullptr);
   EXPECT_EQ(pSaved->FindFolder(kOldSites), nullptr);
@@ -543,7 +561,7 @@ TEST_F(TreeCommandsTest, TheContentListDeletesAndRenamesItsRowsAsTheTreeDoes) {
   m_pContent->GetList()->SetItemState(nKeep, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
   shelltest::Press(WXK_F2);
-  ASSERT_EQ(TheAppState().m_nCurrentOperation, CFTPConstants::OP_EDIT_LABEL);
+  ASSERT_TRUE(uitest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_EDIT_LABEL; }, 3000));
   shelltest::Press('A', wxMOD_CONTROL);
   shelltest::TypeText("renamed");
   shelltest::Press(WXK_RETURN);
@@ -561,6 +579,7 @@ TEST_F(TreeCommandsTest, TheContentListDeletesAndRenamesItsRowsAsTheTreeDoes) {
   m_pContent->GetList()->SetItemState(nSpare, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
   shelltest::Press(WXK_F2);
+  ASSERT_TRUE(uitest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_EDIT_LABEL; }, 3000));
   shelltest::Press('A', wxMOD_CONTROL);
   shelltest::TypeText("Backup");
   shelltest::Press(WXK_RETURN);
@@ -671,11 +690,7 @@ TEST_F(TreeCommandsTest, NewSiteFolderNewSiteAndNewRemoteFolderAddWhereTheyBelon
   for (const Case& c : cases) {
     SCOPED_TRACE(c.strNode);
     if (!Item(c.strSite)->IsExplored()) Connect(c.strSite);
-    if (!Item(c.strNode)->IsExplored()) {
-      Select(c.strNode);
-      shelltest::Press(WXK_RETURN);
-      ASSERT_TRUE(WaitIdle());
-    }
+    if (!Item(c.strNode)->IsExplored()) Connect(c.strNode);
     Select(c.strNode);
     const std::string strTaken = c.strTaken;
     uitest::CUser user;
