@@ -866,6 +866,26 @@ TEST_F(TreeCommandsTest, TheContentListsContextMenusActOnTheirRowOrOnTheList) {
     EXPECT_TRUE(uitest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
   }
   EXPECT_EQ(strName, "readme.txt");
+  // "&Delete" of the row's menu (it deletes the selected rows: here the
+  // file alone): the remote file goes from the server after the question,
+  // and with it its row.
+  pList->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+  pList->SetItemState(rowOf("readme.txt"), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  std::string strItems;
+  {
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
+      if (auto* pConfirm = dynamic_cast<CDeleteConfirmationDlg*>(pDialog)) strItems = pConfirm->m_strItems;
+      pDialog->EndModal(wxID_YES);
+    }});
+    menuAt(rowPoint(rowOf("readme.txt")), "", {'D'});
+    EXPECT_TRUE(uitest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+  }
+  EXPECT_EQ(strItems, std::string(kPySite) + "/readme.txt");
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_FALSE(fs::exists(m_root / "readme.txt"));
+  EXPECT_TRUE(fs::exists(m_root / "alpha"));
+  EXPECT_TRUE(uitest::WaitUntil([&] { return rowOf("readme.txt") == static_cast<long>(m_pContent->GetRowNames().size()); }, 5000))
+      << "the row is gone";
 }
 
 // The local side: New File Folder on a local folder and on a drive
