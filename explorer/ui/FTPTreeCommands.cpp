@@ -493,9 +493,7 @@ void CFTPFolderView::DeleteSiteItems(const CFTPDeleteBasket& basket) {
         return false;
       }
       const std::string strLabel = pItem->GetName();
-      const bool bSite = pItem->GetKind() == CFTPVI::Site;
       DeleteNode(node);
-      if (bSite && m_nSiteNodes > 0) --m_nSiteNodes;
       if (!(bFolder ? pParent->RemoveFolder(strLabel) : pParent->RemoveSite(strLabel))) return false;
     }
     return true;
