@@ -39,7 +39,6 @@ CFTPSiteDlg::CFTPSiteDlg(wxWindow* pParent, uint16_t nMode, CFTPSite* pSite)
   }
   SetTitle(TitleOf(m_nMode));
   Build();
-  FillControls();
   Bind(wxEVT_INIT_DIALOG, &CFTPSiteDlg::OnInit, this);
 }
 
@@ -106,6 +105,7 @@ void CFTPSiteDlg::FillControls() {
 
 void CFTPSiteDlg::OnInit(wxInitDialogEvent& event) {
   event.Skip();
+  FillControls();
   if (m_nMode == MODE_EDIT) m_pCancel->SetFocus();
   else if (m_nMode == MODE_LOGIN) (m_strUserID.empty() ? m_pUserID : m_pPassword)->SetFocus();
 }

@@ -39,8 +39,11 @@ class CFTPSiteDlg : public wxDialog, public CFTPConstants {
   static constexpr int IDC_INSIDE_FIREWALL = 1109;
   static constexpr size_t kMaxComments = 512;
 
-  // pSite: null in new mode; the site to edit or to log in to otherwise
-  // (it must outlive the dialog).
+  // pSite: null in new mode (which a null site always gives); the site to
+  // edit or to log in to otherwise (it must outlive the dialog). The
+  // fields start with the site's values (new mode: empty, anonymous, port
+  // 21); what the caller sets in them before DoModal is shown instead (the
+  // values entered before, when a new site is asked for again).
   CFTPSiteDlg(wxWindow* pParent, uint16_t nMode, CFTPSite* pSite = nullptr);
 
   // Shows the dialog modally: plat::IDOK or plat::IDCANCEL.

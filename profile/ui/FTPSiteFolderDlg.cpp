@@ -34,8 +34,6 @@ CFTPSiteFolderDlg::CFTPSiteFolderDlg(wxWindow* pParent, uint16_t nMode, CFTPSite
   if (m_nMode == MODE_EDIT) {
     m_strLabel = m_pFolder->GetLabel();
     m_strComments = m_pFolder->m_strComments;
-    m_pLabel->ChangeValue(wxString::FromUTF8(m_strLabel));
-    m_pComments->ChangeValue(wxString::FromUTF8(m_strComments).Left(kMaxComments));
     m_pLabel->SetEditable(false);
   } else {
     m_pOK->Disable();
@@ -50,6 +48,8 @@ CFTPSiteFolderDlg::CFTPSiteFolderDlg(wxWindow* pParent, uint16_t nMode, CFTPSite
 
 void CFTPSiteFolderDlg::OnInit(wxInitDialogEvent& event) {
   event.Skip();
+  m_pLabel->ChangeValue(wxString::FromUTF8(m_strLabel));
+  m_pComments->ChangeValue(wxString::FromUTF8(m_strComments).Left(kMaxComments));
   if (m_nMode == MODE_EDIT) m_pCancel->SetFocus();
   else m_pLabel->SetFocus();
 }

@@ -24,7 +24,9 @@ class CFTPSiteFolderDlg : public wxDialog, public CFTPConstants {
   static constexpr size_t kMaxComments = 512;
 
   // pFolder: null for a new folder, the folder to edit otherwise (it must
-  // outlive the dialog).
+  // outlive the dialog). Label and comments set by the caller before
+  // DoModal are shown (the values entered before, when a new folder is
+  // asked for again).
   CFTPSiteFolderDlg(wxWindow* pParent, uint16_t nMode, CFTPSiteFolder* pFolder = nullptr);
 
   int DoModal();

@@ -80,6 +80,37 @@ TEST(SiteDlg, NewSiteStartsEmptyAndHandsBackWhatWasTyped) {
   EXPECT_TRUE(dlg.m_bInsideFirewall);
 }
 
+// A new site asked for again (its label was in use) shows the values
+// entered before; OK starts disabled as always and follows the boxes.
+TEST(SiteDlg, NewSiteAskedAgainShowsTheValuesEnteredBefore) {
+  D dlg(nullptr, D::MODE_NEW);
+  dlg.m_strLabel = "Taken";
+  dlg.m_strHostAddress = "h.example";
+  dlg.m_bAnonymous = false;
+  dlg.m_strUserID = "erin";
+  dlg.m_nPort = 2100;
+  int nResult = 0;
+  CUser user;
+  user.WaitForModal<D>("New FTP Site")
+      .Do("look", [] {
+        EXPECT_EQ(Text(Dlg(), D::IDC_LABEL), "Taken");
+        EXPECT_EQ(Text(Dlg(), D::IDC_HOST), "h.example");
+        EXPECT_EQ(Text(Dlg(), D::IDC_USERID), "erin");
+        EXPECT_EQ(Text(Dlg(), D::IDC_PORT), "2100");
+        EXPECT_FALSE(Check(Dlg(), D::IDC_ANONYMOUS)->GetValue());
+        EXPECT_TRUE(Box(Dlg(), D::IDC_USERID)->IsEnabled());
+        EXPECT_FALSE(Dlg()->GetOK()->IsEnabled());
+      })
+      .Do("another label", [] { TypeInto(Box(Dlg(), D::IDC_LABEL), "Free"); })
+      .WaitFor("OK on", [] { return Dlg()->GetOK()->IsEnabled(); })
+      .Do("OK", [] { uitest::Click(Dlg()->GetOK()); });
+  ASSERT_TRUE(user.Play([&] { nResult = dlg.DoModal(); }));
+  EXPECT_EQ(nResult, plat::IDOK);
+  EXPECT_EQ(dlg.m_strLabel, "Free");
+  EXPECT_EQ(dlg.m_strUserID, "erin");
+  EXPECT_EQ(dlg.m_nPort, 2100u);
+}
+
 // OK follows host and port (blanks ignored); the label does not count.
 TEST(SiteDlg, OKNeedsHostAndPort) {
   struct CCase {

@@ -59,6 +59,28 @@ TEST(SiteFolderDlg, NewFolderNeedsALabelWithoutSlashOrColon) {
   EXPECT_EQ(dlg.m_strComments, " of the office ");
 }
 
+// Asked again after a label in use: the values entered before are shown.
+TEST(SiteFolderDlg, NewFolderAskedAgainShowsTheValuesEnteredBefore) {
+  F dlg(nullptr, F::MODE_NEW);
+  dlg.m_strLabel = "Taken";
+  dlg.m_strComments = "kept";
+  int nResult = 0;
+  CUser user;
+  user.WaitForModal<F>("New FTP Site Folder")
+      .Do("look", [] {
+        EXPECT_EQ(Text(FolderDlg(), F::IDC_LABEL), "Taken");
+        EXPECT_EQ(Text(FolderDlg(), F::IDC_COMMENTS), "kept");
+        EXPECT_TRUE(Box(FolderDlg(), F::IDC_LABEL)->IsEditable());
+      })
+      .Do("another label", [] { TypeInto(Box(FolderDlg(), F::IDC_LABEL), "Free"); })
+      .WaitFor("OK on", [] { return FolderDlg()->GetOK()->IsEnabled(); })
+      .Do("OK", [] { uitest::Click(FolderDlg()->GetOK()); });
+  ASSERT_TRUE(user.Play([&] { nResult = dlg.DoModal(); }));
+  EXPECT_EQ(nResult, plat::IDOK);
+  EXPECT_EQ(dlg.m_strLabel, "Free");
+  EXPECT_EQ(dlg.m_strComments, "kept");
+}
+
 TEST(SiteFolderDlg, EditWritesTheCommentsOnlyAndEscChangesNothing) {
   for (bool bOK : {true, false}) {
     SCOPED_TRACE(bOK ? "OK" : "Esc");
