@@ -56,12 +56,8 @@ bool RunLocalDelete(wxWindow* pParent, CLFSFileArray& items) {
 bool AskNewSiteFolder(wxWindow* pParent, std::string& strLabel, std::string& strComments) {
   CFTPSiteFolderDlg dlg(pParent, CFTPSiteFolderDlg::MODE_NEW);
   // A Retry shows the values entered before.
-  if (!strLabel.empty() || !strComments.empty()) {
-    if (auto* pLabel = wxDynamicCast(dlg.FindWindow(CFTPSiteFolderDlg::IDC_LABEL), wxTextCtrl))
-      pLabel->SetValue(wxString::FromUTF8(strLabel));
-    if (auto* pComments = wxDynamicCast(dlg.FindWindow(CFTPSiteFolderDlg::IDC_COMMENTS), wxTextCtrl))
-      pComments->SetValue(wxString::FromUTF8(strComments));
-  }
+  dlg.m_strLabel = strLabel;
+  dlg.m_strComments = strComments;
   if (dlg.DoModal() != plat::IDOK) return false;
   strLabel = dlg.m_strLabel;
   strComments = dlg.m_strComments;
@@ -69,8 +65,19 @@ bool AskNewSiteFolder(wxWindow* pParent, std::string& strLabel, std::string& str
 }
 
 bool AskNewSite(wxWindow* pParent, std::unique_ptr<CFTPSite>& pSite) {
-  // A Retry shows the values entered before (the dialog stays a new one).
-  CFTPSiteDlg dlg(pParent, CFTPSiteDlg::MODE_NEW, pSite.get());
+  CFTPSiteDlg dlg(pParent, CFTPSiteDlg::MODE_NEW);
+  // A Retry shows the values entered before.
+  if (pSite) {
+    dlg.m_strLabel = pSite->m_strLabel;
+    dlg.m_strHostAddress = pSite->m_strHostAddress;
+    dlg.m_bAnonymous = pSite->m_bAnonymous;
+    dlg.m_strUserID = pSite->m_strUserID;
+    dlg.m_strPassword = pSite->m_strPassword;
+    dlg.m_nPort = pSite->m_nPort;
+    dlg.m_strLoginFolder = pSite->m_strLoginFolder;
+    dlg.m_strComments = pSite->m_strComments;
+    dlg.m_bInsideFirewall = pSite->m_bInsideFirewall;
+  }
   if (dlg.DoModal() != plat::IDOK) return false;
   auto pNew = std::make_unique<CFTPSite>();
   pNew->m_strLabel = dlg.m_strLabel;

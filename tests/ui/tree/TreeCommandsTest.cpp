@@ -646,9 +646,22 @@ TEST_F(TreeCommandsTest, NewSiteFolderNewSiteAndNewRemoteFolderAddWhereTheyBelon
   {
     uitest::CUser user;
     user.WaitForModal<CFTPSiteDlg>("the new site dialog")
-        .Do("type label and host", [] {
-          dlgtest::TypeInto(dlgtest::Box(uitest::TopModal(), CFTPSiteDlg::IDC_LABEL), "Added");
+        .Do("type a label in use and a host", [] {
+          dlgtest::TypeInto(dlgtest::Box(uitest::TopModal(), CFTPSiteDlg::IDC_LABEL), "Inner");
           dlgtest::TypeInto(dlgtest::Box(uitest::TopModal(), CFTPSiteDlg::IDC_HOST), "127.0.0.9");
+        })
+        .Pause(100)
+        .Do("OK", [] { uitest::Click(uitest::TopModalOf<CFTPSiteDlg>()->GetOK()); })
+        .WaitForModal<wxGenericMessageDialog>("the label in use")
+        .Do("read it and Retry", [] {
+          EXPECT_EQ(uitest::TopModalOf<wxGenericMessageDialog>()->GetMessage().utf8_string(),
+                    "Failed to add new FTP site \"Inner\" to\nCompany\n\nAn item with the same label already exists!");
+          uitest::TopModal()->EndModal(wxID_OK);
+        })
+        .WaitForModal<CFTPSiteDlg>("the dialog again")
+        .Do("it shows the values; another label", [] {
+          EXPECT_EQ(dlgtest::Text(uitest::TopModal(), CFTPSiteDlg::IDC_HOST), "127.0.0.9");
+          dlgtest::TypeInto(dlgtest::Box(uitest::TopModal(), CFTPSiteDlg::IDC_LABEL), "Added");
         })
         .Pause(100)
         .Do("OK", [] { uitest::Click(uitest::TopModalOf<CFTPSiteDlg>()->GetOK()); });
