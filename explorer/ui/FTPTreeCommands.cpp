@@ -21,6 +21,7 @@
 #include "explorer/ui/FTPTreeDialogs.h"
 #include "localfs/LFSFile.h"
 #include "localfs/LFSSystem.h"
+#include "localfs/ui/FTPLocalOperations.h"
 #include "platform/Window.h"
 #include "profile/FTPProfile.h"
 
@@ -450,7 +451,8 @@ void CFTPFolderView::DeleteLocalItems(const CFTPDeleteBasket& basket) {
   CLFSFileArray items;
   for (const std::string& strPath : basket.LocalFiles()) items.Add(std::make_unique<CLFSFile>(true, strPath));
   for (const std::string& strPath : basket.LocalFolders()) items.Add(std::make_unique<CLFSFile>(false, strPath));
-  treedlg::RunLocalDelete(wxGetTopLevelParent(this), items);
+  // The "Deleting..." dialog, modal, over the worker that deletes them.
+  RunLocalDelete(wxGetTopLevelParent(this), std::move(items));
   TheAppState().PostRedrawNode(0);
   TheAppState().PostRefreshContent();
 }

@@ -1,16 +1,10 @@
 // The dialogs of the folder tree's commands: see FTPTreeDialogs.h.
 #include "explorer/ui/FTPTreeDialogs.h"
 
-#include <wx/evtloop.h>
-#include <wx/timer.h>
 #include <wx/window.h>
-
-#include <wx/textctrl.h>
 
 #include "explorer/ui/FTPRemoteFileDlg.h"
 #include "explorer/ui/FTPRemoteFolderDlg.h"
-#include "localfs/LFSDialog.h"
-#include "localfs/LFSFile.h"
 #include "localfs/ui/FTPLocalDriveDlg.h"
 #include "localfs/ui/FTPLocalFileDlg.h"
 #include "localfs/ui/FTPLocalFolderDlg.h"
@@ -21,37 +15,6 @@
 #include "profile/ui/FTPSiteFolderDlg.h"
 
 namespace treedlg {
-
-namespace {
-
-// The local delete run without a window of its own: the worker's messages
-// and questions are handled by a nested event loop of the window thread
-// (an operation shorter than a second shows nothing anyway).
-class CLocalDeleteRun : public CLFSDialogCore {
- public:
-  CLocalDeleteRun() : CLFSDialogCore(Kind::Delete) {}
-
- protected:
-  void RunUntilEnded() override {
-    wxGUIEventLoop loop;
-    wxTimer timer;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-      if (HasEnded()) loop.Exit();
-    });
-    timer.Start(20);
-    if (!HasEnded()) loop.Run();
-    timer.Stop();
-  }
-};
-
-}  // namespace
-
-bool RunLocalDelete(wxWindow* pParent, CLFSFileArray& items) {
-  (void)pParent;
-  CLocalDeleteRun run;
-  for (auto& pItem : items.TakeAll()) run.m_data.m_items.Add(std::move(pItem));
-  return run.DoModal() == plat::IDOK;
-}
 
 bool AskNewSiteFolder(wxWindow* pParent, std::string& strLabel, std::string& strComments) {
   CFTPSiteFolderDlg dlg(pParent, CFTPSiteFolderDlg::MODE_NEW);

@@ -7,7 +7,6 @@
 #include <string>
 
 class wxWindow;
-class CLFSFileArray;
 class CFTPSite;
 class CFTPSiteFolder;
 class CFTPVI;
@@ -38,9 +37,5 @@ void ShowLocalFolder(wxWindow* pParent, const std::string& strName, const std::s
 void ShowLocalFile(wxWindow* pParent, const std::string& strName, const std::string& strLocation);
 void ShowRemoteFolder(wxWindow* pParent, const std::string& strLocation, const CFTPVI& item);
 void ShowRemoteFile(wxWindow* pParent, const std::string& strLocation, const CFTPVI& item);
-
-// The "Deleting..." run over local items (files first, then folders):
-// modal, on the local worker thread; true when it was not cancelled.
-bool RunLocalDelete(wxWindow* pParent, CLFSFileArray& items);
 
 }  // namespace treedlg
