@@ -16,7 +16,8 @@
 // private temporary folder, opened, and deleted at exit), and renames a
 // local or remote file in place; the rows that are tree nodes are renamed,
 // and all rows deleted and shown in their properties, as the folder tree's
-// commands do it. Cut, copy and paste are recorded (GetReceivedCommands).
+// commands do it. Cut, Copy and Paste go through the explorer's paster
+// (FTPPaste.h).
 //
 // Messages: WM_REFRESH_CONTENT lists the node again, WM_REQUEST_FINISHED
 // opens the pending view of a failed explore of a link.
@@ -28,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/FTPConstants.h"
@@ -143,11 +145,17 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   const CFTPContentRows& GetRows() const { return m_rows; }
   const CListedNode& GetListedNode() const { return m_listed; }
   bool HasListedNode() const { return m_bListed; }
-  const std::vector<int>& GetReceivedCommands() const { return m_arrReceived; }
+
+  // The rows drawn in the cut state: these names while the listed node is
+  // the folder of that item path (none for an empty list).
+  void SetCutRows(const std::string& strFolderPath, const std::vector<std::string>& arrNames);
+  bool IsRowCut(const CFTPVI& item) const;
 
  private:
   class CList;
   friend class CList;
+  friend class CFTPPaster;
+  friend class CFTPDragDrop;
 
   void CreateList(int nMode);
   static int ModifiedColumnWidth(const wxWindow& list);
@@ -187,12 +195,13 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   // The stand-in tree's rows of a node that is not local, owned here.
   std::vector<std::unique_ptr<CFTPVI>> m_arrGiven;
   std::unique_ptr<CFTPVI> m_pGivenNode;
-  std::vector<int> m_arrReceived;
   long m_nEditRow = -1;
   long m_nContextRow = -1;
   std::vector<std::pair<int, bool>> m_arrLastMenu;
   bool m_bMenuOpen = false;
   void RunContextCommand(int nID, long nRow);
+  std::string m_strCutFolder;
+  std::unordered_set<std::string> m_setCutNames;
   wxStaticText* m_pBackText = nullptr;
   CFTPWindowCall m_link;
 };

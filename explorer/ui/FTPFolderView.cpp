@@ -13,7 +13,9 @@
 #include "explorer/FTPVIMerge.h"
 #include "explorer/FTPVINames.h"
 #include "explorer/FTPVISort.h"
+#include "explorer/ui/FTPDragDrop.h"
 #include "explorer/ui/FTPFolderContentView.h"
+#include "explorer/ui/FTPPaste.h"
 #include "localfs/LFSSystem.h"
 #include "profile/FTPProfile.h"
 #include "resources/ui/FTPImages.h"
@@ -93,6 +95,7 @@ CFTPFolderView::CFTPFolderView(wxWindow* pParent, CFTPProfile& profile, wxImageL
 }
 
 CFTPFolderView::~CFTPFolderView() {
+  m_pDragDrop.reset();
   m_timer.Stop();
   if (TheAppState().m_pFolderPane == this) TheAppState().m_pFolderPane = nullptr;
   if (TheAppState().m_hFolderPane == m_link.GetHandle()) TheAppState().m_hFolderPane = 0;
@@ -106,6 +109,12 @@ CFTPFolderView::~CFTPFolderView() {
 }
 
 wxWindow* CFTPFolderView::GetFocusWindow() { return m_pTree; }
+
+void CFTPFolderView::SetContentView(CFTPFolderContentView* pContent) {
+  m_pDragDrop.reset();
+  m_pContent = pContent;
+  if (m_pContent) m_pDragDrop = std::make_unique<CFTPDragDrop>(*this, *m_pContent);
+}
 
 // ---------------------------------------------------------------- nodes
 

@@ -39,6 +39,7 @@
 #include "app/ui/FTPPane.h"
 #include "app/ui/FTPWindowCall.h"
 
+class CFTPDragDrop;
 class CFTPFile;
 class CFTPFolderContent;
 class CFTPProfile;
@@ -63,7 +64,9 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
 
   CFTPFolderView(wxWindow* pParent, CFTPProfile& profile, wxImageList* pSmallImages);
   ~CFTPFolderView() override;
-  void SetContentView(CFTPFolderContentView* pContent) { m_pContent = pContent; }
+  // The content pane; with it, drag and drop between the two panes.
+  void SetContentView(CFTPFolderContentView* pContent);
+  CFTPDragDrop* GetDragDrop() const { return m_pDragDrop.get(); }
 
   // CFTPPane.
   wxWindow* GetFocusWindow() override;
@@ -155,7 +158,6 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   static intptr_t HandleOf(const wxTreeItemId& id) { return reinterpret_cast<intptr_t>(id.GetID()); }
   // The node of a handle while it is in the tree; an invalid id otherwise.
   wxTreeItemId NodeOfHandle(intptr_t hItem) const;
-  const std::vector<int>& GetReceivedCommands() const { return m_arrReceived; }
   size_t GetSiteNodeCount() const { return m_nSiteNodes; }
   // Brings the selection into effect now instead of after the delay.
   void BringSelectionIntoEffect();
@@ -165,6 +167,8 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   class CNodeData;
   class CTree;
   friend class CNodeData;
+  friend class CFTPPaster;
+  friend class CFTPDragDrop;
 
   wxTreeItemId InsertNode(const wxTreeItemId& parent, std::unique_ptr<CFTPVI> pItem);
   void UpdateNodeLook(const wxTreeItemId& id);
@@ -227,10 +231,10 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   std::unordered_set<intptr_t> m_liveNodes;
   std::unordered_map<const CFTPVI*, CFTPRemoteManager*> m_mapSessionOfItem;
   std::unordered_map<CFTPRemoteManager*, intptr_t> m_mapItemOfSession;
-  std::vector<int> m_arrReceived;
   size_t m_nSiteNodes = 0;
   wxTreeItemId m_contextNode;
   std::vector<std::pair<int, bool>> m_arrLastMenu;
   bool m_bMenuOpen = false;
   CFTPWindowCall m_link;
+  std::unique_ptr<CFTPDragDrop> m_pDragDrop;
 };

@@ -18,6 +18,7 @@
 #include "explorer/FTPVIMerge.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
+#include "explorer/ui/FTPPaste.h"
 #include "explorer/ui/FTPTreeDialogs.h"
 #include "localfs/LFSFile.h"
 #include "localfs/LFSSystem.h"
@@ -80,9 +81,7 @@ explorer::CTreeCommandFacts CFTPFolderView::FactsOf(const wxTreeItemId& id) {
   facts.bLocalContainer = pItem->IsLocalContainer();
   facts.bExplored = pItem->IsExplored();
   facts.bConnected = pItem->GetKind() == CFTPVI::Site && pItem->IsConnected() && GetSessionOfSite(id) != nullptr;
-  // The edit clipboard belongs to the clipboard commands; until they fill
-  // it there is nothing to paste.
-  facts.bEditClipboardFilled = false;
+  facts.bEditClipboardFilled = !TheEditClipboard().IsEmpty();
   return facts;
 }
 
@@ -111,9 +110,13 @@ void CFTPFolderView::RunNodeCommand(int nID, const wxTreeItemId& node) {
   }
 }
 
-// Cut, Copy and Paste belong to the clipboard's commands; they are noted
-// here until those take them.
-void CFTPFolderView::ClipboardCommandOnNode(int nID, const wxTreeItemId&) { m_arrReceived.push_back(nID); }
+// Cut, Copy and Paste of a node: the explorer's paster (FTPPaste.cpp).
+void CFTPFolderView::ClipboardCommandOnNode(int nID, const wxTreeItemId& node) {
+  CFTPPaster paster(*this, m_pContent);
+  if (nID == cmd::ID_EDIT_CUT) paster.TreeCut(node);
+  else if (nID == cmd::ID_EDIT_COPY) paster.TreeCopy(node);
+  else if (nID == cmd::ID_EDIT_PASTE) paster.TreePaste(node);
+}
 
 // ---------------------------------------------------------------- context menu and keys
 

@@ -23,6 +23,7 @@
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "explorer/ui/FTPGotoDlg.h"
+#include "explorer/ui/FTPPaste.h"
 #include "log/ui/FTPLogView.h"
 #include "profile/FTPProfile.h"
 #include "tests/ui/support/AppRun.h"
@@ -475,7 +476,8 @@ TEST_F(MainFrameTest, CommandsOfTheSelectionGoToTheActivePane) {
   }
   EXPECT_EQ(strAsked, "delete");
   EXPECT_TRUE(std::filesystem::exists(strFolder + "/row.txt"));
-  EXPECT_EQ(pContent->GetReceivedCommands(), (std::vector<int>{cmd::ID_EDIT_COPY}));
+  EXPECT_EQ(TheEditClipboard().GetLocalFiles(), (std::vector<std::string>{"C:/panecmd/row.txt"}))
+      << "Ctrl+C copied the row";
   // The log pane takes none of them: they are disabled there.
   shelltest::Press('3', wxMOD_ALT);
   EXPECT_FALSE(m_pFrame->IsCommandEnabled(cmd::ID_DELETE));
