@@ -23,6 +23,7 @@
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
+#include "explorer/ui/FTPPaste.h"
 #include "profile/FTPProfile.h"
 #include "explorer/ui/FTPRemoteFileDlg.h"
 #include "explorer/ui/FTPRemoteFolderDlg.h"
@@ -302,6 +303,16 @@ TEST_F(TreeCommandsTest, TheContextMenuOfEveryNodeKindOffersItsCommands) {
   EXPECT_EQ(m_pTree->GetSelectedPath(), "C:/treecmd/keep");
   shelltest::Press(WXK_ESCAPE);
   ASSERT_TRUE(uitest::WaitUntil([&] { return Idle() && !m_pTree->GetTree()->GetEditControl(); }, 3000));
+  // Cut and Paste from the context menus move a folder into another one.
+  ContextMenu(Node("C:/treecmd/keep"), "", 'T');  // "Cu&t"
+  EXPECT_EQ(TheEditClipboard().GetLocalFolders(), (std::vector<std::string>{"C:/treecmd/keep"}));
+  {
+    shelltest::CModalScript script({[&](wxDialog* pDialog) { pDialog->EndModal(wxID_YES); }});
+    ContextMenu(Node("C:/treecmd/other"), "", 'P');  // "&Paste"
+    EXPECT_TRUE(uitest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+  }
+  EXPECT_TRUE(uitest::WaitUntil([&] { return fs::exists(m_local / "other" / "keep" / "inside" / "file.txt"); }, 5000));
+  EXPECT_FALSE(fs::exists(m_local / "keep"));
   // While a request runs, a right click opens nothing.
   TheAppState().m_nCurrentOperation = CFTPConstants::OP_EXPLORE;
   wxUIActionSimulator sim;
