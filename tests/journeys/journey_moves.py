@@ -170,3 +170,11 @@ class CMovesJourney(unittest.TestCase):
             ys = [y for y, _, _ in hits]
             return (lo + (min(a for _, a, _ in hits) + max(b for _, _, b in hits)) // 2, (min(ys) + max(ys)) // 2)
         return poll("a selected row on the screen", find, 5, step=0.2)
+
+    def open_remote(self, path, server):
+        """Go To a remote folder and Right on it: it is listed (a remote
+        folder that was never listed is not yet in the tree for Go To)."""
+        self.go_to(path)
+        listed = self.listings(server)
+        self.j.key(self.main, "alt+1", "Right")
+        poll("%s listed" % path, lambda: self.listings(server) > listed)
