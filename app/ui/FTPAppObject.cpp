@@ -18,6 +18,7 @@
 #include "app/ui/FTPMainFrame.h"
 #include "app/ui/FTPSplashWnd.h"
 #include "explorer/ui/FTPFolderView.h"
+#include "explorer/ui/FTPPaste.h"
 #include "platform/File.h"
 #include "platform/Window.h"
 #include "profile/FTPProfile.h"
@@ -87,6 +88,10 @@ bool CFTPApp::InitInstance(const std::vector<std::string>& arrArgs) {
   // 2. Sockets need no start-up here; a peer that closes while we write
   // must not end the program.
   ::signal(SIGPIPE, SIG_IGN);
+
+  // The program's two clipboards start empty.
+  TheEditClipboard().Clear();
+  TheDragClipboard().Clear();
 
   // 3. The command line.
   const CFTPCommandLine line = CFTPCommandLine::Parse(arrArgs);
