@@ -291,6 +291,31 @@ TEST_F(LocalProgressTest, AMoveRemovesASourceOnlyAfterItsCopySucceeded) {
   EXPECT_FALSE(fs::exists(C("src/dir"))) << "the emptied folder is removed";
 }
 
+// A move within one drive is a rename: "Moving..." without a progress bar.
+// The replace question holds the worker past the invisible second.
+TEST_F(LocalProgressTest, AMoveWithinOneDriveShowsMovingWithoutAProgressBar) {
+  Write(C("src/a.txt"), "new-a");
+  Write(C("dst/a.txt"), "older-a");
+  CFTPCopyDlg dlg;
+  dlg.m_bMove = 1;
+  dlg.m_data.m_items.Add(MakeLocalItem("C:/src/a.txt"));
+  dlg.m_data.m_sourceFolder.m_strPath = "C:/src";
+  dlg.m_data.m_destFolder.m_strPath = "C:/dst";
+  CUser user;
+  user.WaitForModal<CReplaceConfirmationLFSDlg>("the question for a.txt")
+      .Do("look at the window below it", [&] {
+        EXPECT_TRUE(IsShownModal(dlg));
+        EXPECT_EQ(dlg.GetWindow()->GetTitle(), "Moving...");
+        EXPECT_FALSE(dlg.GetProgressBar()->IsShown()) << "a rename has no bytes to count";
+      })
+      .Do("click Yes", [] { uitest::Click(uitest::FindByLabel(uitest::TopModal(), "&Yes")); });
+  int nResult = 0;
+  EXPECT_TRUE(user.Play([&] { nResult = dlg.DoModal(); }));
+  EXPECT_EQ(nResult, plat::IDOK);
+  EXPECT_EQ(shelltest::ReadFile(C("dst/a.txt").string()), "new-a");
+  EXPECT_FALSE(fs::exists(C("src/a.txt")));
+}
+
 struct CDeleteCase {
   const char* pszName;
   bool bCancel;  // Esc while the worker is held; else the worker goes on
