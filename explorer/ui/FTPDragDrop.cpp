@@ -403,10 +403,8 @@ void CFTPDragDrop::SetDropNode(const wxTreeItemId& node) {
 
 void CFTPDragDrop::SetDropRow(long nRow) {
   if (nRow == m_nDropRow || !m_pContent) return;
-  wxListCtrl* pList = m_pContent->GetList();
-  if (m_nDropRow >= 0 && m_nDropRow < pList->GetItemCount()) pList->SetItemState(m_nDropRow, 0, wxLIST_STATE_DROPHILITED);
   m_nDropRow = nRow;
-  if (m_nDropRow >= 0) pList->SetItemState(m_nDropRow, wxLIST_STATE_DROPHILITED, wxLIST_STATE_DROPHILITED);
+  m_pContent->SetDropHighlightRow(nRow);
 }
 
 void CFTPDragDrop::Track(const wxPoint& ptScreen) {

@@ -121,16 +121,24 @@ class CFTPFolderContentView::CList : public wxListCtrl {
     return pItem ? pItem->GetImage() : -1;
   }
   // Cut rows are drawn dimmed.
+  // Cut rows are drawn dimmed, the drop target of a drag highlighted.
   wxItemAttr* OnGetItemAttr(long nItem) const override {
     const CFTPVI* pItem = m_pOwner->m_rows.GetAt(static_cast<size_t>(nItem));
-    if (!pItem || !m_pOwner->IsRowCut(*pItem)) return nullptr;
-    m_cutAttr.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
-    return &m_cutAttr;
+    if (!pItem) return nullptr;
+    if (nItem == m_pOwner->m_nDropRow) {
+      m_attr.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+      m_attr.SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+      return &m_attr;
+    }
+    if (!m_pOwner->IsRowCut(*pItem)) return nullptr;
+    m_attr.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    m_attr.SetBackgroundColour(wxNullColour);
+    return &m_attr;
   }
 
  private:
   CFTPFolderContentView* m_pOwner;
-  mutable wxItemAttr m_cutAttr;
+  mutable wxItemAttr m_attr;
 };
 
 CFTPFolderContentView::CFTPFolderContentView(wxWindow* pParent, CFTPProfile& profile, wxImageList* pSmallImages,
@@ -411,6 +419,21 @@ void CFTPFolderContentView::SetCutRows(const std::string& strFolderPath, const s
     m_pList->SetItemTextColour(static_cast<long>(i), IsRowCut(*m_rows.GetAt(i))
                                                          ? wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)
                                                          : m_pList->GetForegroundColour());
+}
+
+void CFTPFolderContentView::SetDropHighlightRow(long nRow) {
+  const long nOld = m_nDropRow;
+  m_nDropRow = nRow;
+  for (long nChanged : {nOld, nRow}) {
+    if (nChanged < 0 || nChanged >= m_pList->GetItemCount()) continue;
+    if (m_pList->IsVirtual()) {
+      m_pList->RefreshItem(nChanged);
+    } else {
+      const bool bOn = nChanged == m_nDropRow;
+      m_pList->SetItemBackgroundColour(nChanged, bOn ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)
+                                                     : m_pList->GetBackgroundColour());
+    }
+  }
 }
 
 bool CFTPFolderContentView::IsRowCut(const CFTPVI& item) const {

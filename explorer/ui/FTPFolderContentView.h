@@ -150,6 +150,9 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   // the folder of that item path (none for an empty list).
   void SetCutRows(const std::string& strFolderPath, const std::vector<std::string>& arrNames);
   bool IsRowCut(const CFTPVI& item) const;
+  // The row drawn as the drop target of a drag (-1: none).
+  void SetDropHighlightRow(long nRow);
+  long GetDropHighlightRow() const { return m_nDropRow; }
 
  private:
   class CList;
@@ -202,6 +205,7 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   void RunContextCommand(int nID, long nRow);
   std::string m_strCutFolder;
   std::unordered_set<std::string> m_setCutNames;
+  long m_nDropRow = -1;
   wxStaticText* m_pBackText = nullptr;
   CFTPWindowCall m_link;
 };

@@ -2,7 +2,6 @@
 #include "explorer/ui/FTPPaste.h"
 
 #include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/settings.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
@@ -16,7 +15,8 @@
 #include "explorer/FTPVISort.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
-#include "localfs/LFSDialog.h"
+#include "localfs/LFSFile.h"
+#include "localfs/ui/FTPLocalOperations.h"
 #include "platform/Window.h"
 #include "profile/FTPProfile.h"
 #include "profile/FTPSettings.h"
@@ -46,30 +46,6 @@ bool IsIdle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_ID
 
 const CFTPSettings* Settings() { return TheAppState().m_pSettings; }
 
-// The local copy dialog's engine run on the window thread: the worker's
-// messages arrive through the window system while a nested event loop runs,
-// and the questions are the platform's boxes.
-class CPasteCopyRun : public CLFSDialogCore {
- public:
-  CPasteCopyRun() : CLFSDialogCore(Kind::Copy) {}
-
- protected:
-  void RunUntilEnded() override {
-    if (HasEnded()) return;
-    wxGUIEventLoop loop;
-    m_pLoop = &loop;
-    loop.Run();
-    m_pLoop = nullptr;
-  }
-  void EndDialog(int nResult) override {
-    CLFSDialogCore::EndDialog(nResult);
-    if (m_pLoop) m_pLoop->ScheduleExit();
-  }
-
- private:
-  wxGUIEventLoop* m_pLoop = nullptr;
-};
-
 }  // namespace
 
 CFTPClipboard& TheEditClipboard() {
@@ -80,24 +56,6 @@ CFTPClipboard& TheEditClipboard() {
 CFTPClipboard& TheDragClipboard() {
   static CFTPClipboard s_clip;
   return s_clip;
-}
-
-bool RunLocalCopy(std::vector<std::unique_ptr<CLFSFile>> arrItems, const std::string& strSourceFolder,
-                  const std::string& strDestFolder, bool bMove) {
-  CPasteCopyRun run;
-  run.m_bMove = bMove ? 1 : 0;
-  run.m_data.m_bMove = run.m_bMove;
-  for (auto& pItem : arrItems) run.m_data.m_items.Add(std::move(pItem));
-  run.m_data.m_sourceFolder.m_strPath = strSourceFolder;
-  run.m_data.m_sourceFolder.m_bFile = 0;
-  run.m_data.m_destFolder.m_strPath = strDestFolder;
-  run.m_data.m_destFolder.m_bFile = 0;
-  // No other request starts while the worker runs: the panes refuse their
-  // commands until the operation code is idle again.
-  TheAppState().m_nCurrentOperation = bMove ? CFTPConstants::OP_MOVE : CFTPConstants::OP_COPY;
-  const bool bDone = run.DoModal() == plat::IDOK;
-  TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
-  return bDone;
 }
 
 CFTPPaster::CFTPPaster(CFTPFolderView& tree, CFTPFolderContentView* pContent) : m_tree(tree), m_pContent(pContent) {}
@@ -285,13 +243,14 @@ bool CFTPPaster::LocalPaste(CFTPClipboard& clip, const wxTreeItemId& target, boo
   const CFTPFile folder(strTarget, nullptr, false);
   if (!pTarget || !pTarget->IsLocalContainer()) return false;
   if (!clip.BeginPaste(&folder, pTarget->GetKind(), strTarget, bMove)) return false;
-  std::vector<std::unique_ptr<CLFSFile>> arrItems;
+  CLFSFileArray items;
   bool bContinue = true;
-  while (auto pItem = clip.NextLocalItem(bContinue)) arrItems.push_back(std::move(pItem));
+  while (auto pItem = clip.NextLocalItem(bContinue)) items.Add(std::move(pItem));
   bool bStarted = false;
-  if (bContinue && !arrItems.empty()) {
-    const std::string strSource = arrItems.front()->GetParentPath();
-    RunLocalCopy(std::move(arrItems), strSource, strTarget, bMove);
+  if (bContinue && !items.IsEmpty()) {
+    // The "Copying..." or "Moving..." window, modal over the main window.
+    const std::string strSource = items.GetFront()->GetParentPath();
+    RunLocalCopy(nullptr, std::move(items), strSource, strTarget, bMove);
     bStarted = true;
   }
   clip.EndPaste();

@@ -23,7 +23,6 @@
 class CFTPFolderView;
 class CFTPFolderContentView;
 class CFTPVI;
-class CLFSFile;
 
 // The application's two clipboards (emptied at start-up).
 CFTPClipboard& TheEditClipboard();
@@ -93,8 +92,3 @@ class CFTPPaster : public IFTPClipboardHost {
   CFTPFolderView& m_tree;
   CFTPFolderContentView* m_pContent;
 };
-
-// Runs a local copy or move of the items into the destination folder on a
-// worker while the window thread runs; false when it was cancelled.
-bool RunLocalCopy(std::vector<std::unique_ptr<CLFSFile>> arrItems, const std::string& strSourceFolder,
-                  const std::string& strDestFolder, bool bMove);

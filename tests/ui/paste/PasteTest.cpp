@@ -7,7 +7,9 @@
 // (a move leaves no source); the move confirmation with its text; the cut
 // marks; the refusals (messages and the cannot-paste question), the drop
 // rules (no menu over a refused target), Cancel in the drop menu and Esc
-// during a drag; files dropped by another program onto a remote folder.
+// during a drag; files dropped by another program onto a remote folder
+// (through the drop target, and as a real uri-list drag of the window
+// system).
 #include <gtest/gtest.h>
 #include <wx/dnd.h>
 #include <wx/listctrl.h>
@@ -129,15 +131,16 @@ class PasteTest : public ::testing::Test {
     ASSERT_TRUE(WaitIdle());
     const CFTPVI* pItem = m_pTree->GetItem(Node(strPath));
     ASSERT_NE(pItem, nullptr) << strPath;
-    if (!pItem->IsExplored()) m_pTree->ConnectOrExplore(Node(strPath));
-    // The result is merged on the window thread after the request ends.
+    // The result is merged on the window thread after the request ends; a
+    // request is asked for again whenever the tree is idle without it.
     ASSERT_TRUE(uitest::WaitUntil(
         [&] {
           const CFTPVI* p = m_pTree->GetItem(Node(strPath));
+          if (Idle() && p && !p->IsExplored() && p->GetOverlay() == 0) m_pTree->ConnectOrExplore(Node(strPath));
           return Idle() && p && p->IsExplored() && p->GetOverlay() == 0;
         },
         kRemoteMs))
-        << strPath;
+        << strPath << " operation " << TheAppState().m_nCurrentOperation.load();
   }
   void ConnectBoth() {
     Explore(kPySite);
@@ -583,8 +586,11 @@ TEST_F(PasteTest, RefusedDropsShowNoMenuAndCancelOrEscChangeNothing) {
   {
     std::vector<std::function<bool()>> steps = DragSteps(RowPoint("a.txt"), RowPoint("sub"));
     steps.push_back([pDrag] { return pDrag->IsDragging() && pDrag->GetDropRow() >= 0; });
-    steps.push_back([pDrag] {
+    steps.push_back(uitest::Pause(150));
+    steps.push_back([this, pDrag] {
       EXPECT_EQ(pDrag->GetCursorImage(), CFTPDragDrop::IMAGE_MOVE) << "onto a folder row";
+      EXPECT_EQ(m_pContent->GetDropHighlightRow(), RowOf("sub"));
+      uitest::ScreenshotScreen("paste-drag-onto-row");
       return true;
     });
     steps.push_back([] {
@@ -603,6 +609,7 @@ TEST_F(PasteTest, RefusedDropsShowNoMenuAndCancelOrEscChangeNothing) {
     ASSERT_TRUE(uitest::RunScript(steps));
   }
   EXPECT_EQ(pDrag->GetMenusShown(), 1);
+  EXPECT_EQ(m_pContent->GetDropHighlightRow(), -1);
   EXPECT_FALSE(fs::exists(m_local / "src" / "sub" / "a.txt"));
   EXPECT_TRUE(fs::exists(m_local / "src" / "a.txt"));
 }
@@ -684,6 +691,40 @@ TEST_F(PasteTest, FilesDroppedFromAnotherProgramOntoARemoteFolderAreUploaded) {
   EXPECT_TRUE(shelltest::ReadFile((m_pyRoot / "in1" / "sub" / "c.txt").string()) == Bytes("c", 70000));
   EXPECT_TRUE(fs::exists(strFile)) << "a drop from outside copies";
   EXPECT_TRUE(fs::is_empty(m_local / "dst1"));
+}
+
+// The same through the window system: a window of the test offers the
+// file as a text/uri-list drag (XDND) and the real pointer drops it on a
+// remote folder of the tree.
+TEST_F(PasteTest, AUriListDragFromAnotherWindowUploadsTheFile) {
+  StartProgram();
+  Explore(kPySite);
+  const std::string strFile = (m_local / "src" / "a.txt").string();
+  wxFrame* pSource = new wxFrame(nullptr, wxID_ANY, "Files", wxPoint(900, 100), wxSize(200, 120));
+  wxPanel* pPanel = new wxPanel(pSource);
+  bool bDragDone = false;
+  pPanel->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent&) {
+    wxFileDataObject data;
+    data.AddFile(wxString::FromUTF8(strFile));
+    wxDropSource source(data, pPanel);
+    source.DoDragDrop(wxDrag_CopyOnly);
+    bDragDone = true;
+  });
+  pSource->Show();
+  ASSERT_TRUE(uitest::WaitUntil([&] { return pSource->IsShownOnScreen(); }, 3000));
+  uitest::Settle(300);
+  const wxPoint ptFrom = pPanel->ClientToScreen(wxPoint(100, 60));
+  const wxPoint ptTo = NodePoint(std::string(kPySite) + "/in1");
+  std::vector<std::function<bool()>> steps = DragSteps(ptFrom, ptTo);
+  steps.push_back(uitest::Pause(300));
+  steps.push_back(Release());
+  steps.push_back([&] { return bDragDone; });
+  const bool bPlayed = uitest::RunScript(steps, 15000);
+  pSource->Destroy();
+  ASSERT_TRUE(bPlayed);
+  ASSERT_TRUE(uitest::WaitUntil([&] { return fs::exists(m_pyRoot / "in1" / "a.txt") && Idle(); }, kRemoteMs));
+  EXPECT_TRUE(shelltest::ReadFile((m_pyRoot / "in1" / "a.txt").string()) == Bytes("a", 3000));
+  EXPECT_TRUE(fs::exists(strFile));
 }
 
 }  // namespace
