@@ -134,8 +134,13 @@ class TreeCommandsTest : public ::testing::Test {
   }
   // Selects a node by the mouse and brings the selection into effect.
   void Select(const std::string& strPath) {
-    // A click on the selected node's label would start editing it.
-    if (m_pTree->GetTree()->GetSelection() != Node(strPath)) ClickNode(Node(strPath));
+    // A click on the selected node's label would start editing it. The
+    // tree may still move its nodes after a change (a late notification):
+    // the click is repeated where the node is then.
+    for (int nTry = 0; nTry < 3 && m_pTree->GetTree()->GetSelection() != Node(strPath); ++nTry) {
+      uitest::Settle(nTry * 200);
+      ClickNode(Node(strPath));
+    }
     ASSERT_EQ(m_pTree->GetSelectedPath(), strPath);
     m_pTree->BringSelectionIntoEffect();
     ASSERT_TRUE(shelltest::FocusWindow(m_pTree->GetTree()));
