@@ -88,8 +88,10 @@ bool PercentDecode(const std::string& strIn, std::string& strOut) {
 
 std::string SiteHostAddress(const CProbeUrl& url, bool bTryTls) {
   const std::string strPort = url.m_bPortGiven ? ":" + std::to_string(url.m_nPort) : std::string();
-  if (url.m_strScheme == "ftp" && bTryTls) return url.m_strHost;
-  return url.m_strScheme + "://" + url.m_strHost + strPort;
+  // An IPv6 address keeps its brackets, so that a port can follow it.
+  const std::string strHost = url.m_strHost.find(':') != std::string::npos ? "[" + url.m_strHost + "]" : url.m_strHost;
+  if (url.m_strScheme == "ftp" && bTryTls) return strHost;
+  return url.m_strScheme + "://" + strHost + strPort;
 }
 
 bool ParseProbeUrl(const std::string& strUrl, CProbeUrl& url, std::string& strError) {
