@@ -67,7 +67,7 @@ void CFTPRemoteManager::ReplyDir(CFTPActionDir* pAction, const std::vector<std::
       if (!AcceptDataConnectionReply(lines, nCode, true)) return;
       pAction->m_pFile = std::make_unique<CFTPListingBuffer>(m_nMaxListingBytes);
       m_pDataSocket->PrepareTransfer(pAction->m_pFile.get(), false, 0);
-      m_bListingWithMlsd = UsesMlsd();
+      m_bListingWithMlsd = UsesMlsd() && !pAction->m_bPlainListing;
       if (!SendCommand(m_bListingWithMlsd ? CMD_MLSD : CMD_LIST, std::string())) return;
       ReportBytes(0);
       Enter(*this, pAction, STATE_DIR_LIST);
