@@ -52,6 +52,11 @@ CFTPActionDir* PlainListing(const CFTPActionDel* pAction, const CFTPFile* pFolde
   return pDir;
 }
 
+std::string LastName(const std::string& strPath) {
+  const size_t nSlash = strPath.rfind('/');
+  return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
+}
+
 // The entry of the parent's LIST that names the item, or null.
 const CFTPFile* FindEntry(const CFTPFolderContent& content, const std::string& strName) {
   for (const CFTPFileArray* pList : {&content.GetFiles(), &content.GetFolders()})
@@ -76,7 +81,11 @@ void CFTPRemoteManager::StartDel(CFTPActionDel* pAction) {
       }
       if (!pAction->m_bContentDone && !pAction->m_bKindChecked && UsesMlsd()) {
         pAction->m_bKindChecked = true;
-        const CFTPFile parent = pItem->m_pParent ? *pItem->m_pParent : CFTPFile(std::string(), this, false);
+        // An item's name may hold a relative path ("pub/G"): the parent is
+        // whatever its whole path leaves before the last name.
+        const std::string strPath = pItem->GetPath();
+        const size_t nSlash = strPath.rfind('/');
+        const CFTPFile parent(nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash), this, false);
         StartChild(pAction, PlainListing(pAction, &parent), STATE_DEL_CHECK);
         return;
       }
@@ -88,7 +97,7 @@ void CFTPRemoteManager::StartDel(CFTPActionDel* pAction) {
     case STATE_DEL_CHECK: {
       const CFTPFolderContent* pContent = pAction->GetFolderContent();
       const CFTPFile* pEntry = pContent && pAction->m_pChild && pAction->m_pChild->Succeeded()
-                                   ? FindEntry(*pContent, pItem->m_strName)
+                                   ? FindEntry(*pContent, LastName(pItem->GetPath()))
                                    : nullptr;
       if (!pEntry) {
         FailAction(RESULT_FAILED);

@@ -54,7 +54,7 @@ void CFTPRemoteManager::OnDataIdle() {
 }
 
 void CFTPRemoteManager::ArmTick() {
-  if (m_bTickPending || m_bStopRequested) return;
+  if (m_bStopRequested) return;
   const Clock::time_point now = Clock::now();
   Clock::time_point due = Clock::time_point::max();
   if (m_pCurAction && m_bAwaitingReply && m_connection.m_nIdleTimeoutSeconds > 0)
@@ -62,15 +62,18 @@ void CFTPRemoteManager::ArmTick() {
   const bool bIdleSession = !m_pCurAction && m_pLoginFolder && m_pCtrlSocket && m_pCtrlSocket->IsOpen();
   if (bIdleSession && m_connection.m_bKeepAlive)
     due = std::min(due, m_lastCommand + std::chrono::seconds(m_connection.m_nKeepAliveSeconds));
-  if (due == Clock::time_point::max()) return;
-  m_bTickPending = PostThreadMessageDelayed(
-      WM_SESSION_TICK, 0, 0, std::max(std::chrono::milliseconds(1), std::chrono::ceil<std::chrono::milliseconds>(due - now)));
+  // A tick that comes no later is on its way already (one that comes
+  // later finds nothing to do and asks for the next).
+  if (due == Clock::time_point::max() || due >= m_tickDue) return;
+  const auto delay = std::max(std::chrono::milliseconds(1), std::chrono::ceil<std::chrono::milliseconds>(due - now));
+  if (PostThreadMessageDelayed(WM_SESSION_TICK, 0, 0, delay)) m_tickDue = due;
 }
 
 void CFTPRemoteManager::OnTick() {
-  m_bTickPending = false;
-  if (m_bStopRequested) return;
   const Clock::time_point now = Clock::now();
+  // (a timer may fire a hair early)
+  if (now + std::chrono::milliseconds(10) >= m_tickDue) m_tickDue = Clock::time_point::max();
+  if (m_bStopRequested) return;
   if (m_bDataIdle) {
     m_bDataIdle = false;
     if (m_pCurAction) {

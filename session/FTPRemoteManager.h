@@ -249,7 +249,8 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   std::chrono::steady_clock::time_point m_lastActivity{};
   std::chrono::steady_clock::time_point m_lastCommand{};
   bool m_bAwaitingReply = false;
-  bool m_bTickPending = false;
+  // When the nearest tick asked for comes (max: none is on its way).
+  std::chrono::steady_clock::time_point m_tickDue = std::chrono::steady_clock::time_point::max();
   bool m_bDataIdle = false;
   uint32_t m_nNoopsPending = 0;
 
