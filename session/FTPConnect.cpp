@@ -43,6 +43,7 @@ void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
       m_strCertFingerprint.clear();
       m_features = CFTPServerFeatures();
       m_bUtf8Names = false;
+      m_bPasvRefused = false;
       TakeConnectionSettings();
       std::string strError;
       if (!ParseHostAddress(pAction->m_strHostAddress, pAction->m_nPort, m_address, strError)) {

@@ -387,7 +387,7 @@ bool CFTPRemoteManager::SendDataConnectionCommand() {
   m_pDataSocket->m_bCommandSent = false;
   const bool bIPv6 = m_pCtrlSocket && m_pCtrlSocket->IsIPv6();
   if (IsPassive()) {
-    m_nDataCommand = bIPv6 ? CMD_EPSV : CMD_PASV;
+    m_nDataCommand = bIPv6 || m_bPasvRefused ? CMD_EPSV : CMD_PASV;
     return SendCommand(m_nDataCommand, std::string());
   }
   m_pListenSocket->Listen();  // a failure shows as an empty PORT, which the server refuses
@@ -410,6 +410,7 @@ bool CFTPRemoteManager::AcceptDataConnectionReply(const std::vector<std::string>
     // The action stays in its state: the reply to EPSV comes to it.
     LogText("The server refused PASV: asking for EPSV.");
     m_nDataCommand = CMD_EPSV;
+    m_bPasvRefused = true;  // the session's later data connections ask for EPSV at once
     SendCommand(CMD_EPSV, std::string());
     return false;
   }

@@ -152,6 +152,7 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // or EPSV. IPv6 control connections use EPRT and EPSV; a PASV that the
   // server refuses is asked once more as EPSV.
   int m_nDataCommand = CMD_PASV;
+  bool m_bPasvRefused = false;  // since the connect
   static uint64_t ParseExpectedSize(const std::vector<std::string>& lines);
   // Called by the data socket's Close: the data of the running action is complete.
   void OnDataComplete();
