@@ -530,6 +530,15 @@ bool CFTPRemoteManager::ParseExtendedPassiveReply(const std::vector<std::string>
   return true;
 }
 
+bool CFTPRemoteManager::ParseSizeReply(const std::vector<std::string>& lines, uint64_t& nSize) {
+  if (lines.size() != 1 || lines.front().size() < 5 || lines.front().compare(0, 4, "213 ") != 0) return false;
+  std::string strDigits = lines.front().substr(4);
+  while (!strDigits.empty() && (strDigits.back() == ' ' || strDigits.back() == '\t')) strDigits.pop_back();
+  for (char c : strDigits)
+    if (!IsDigit(c)) return false;
+  return DigitsToNumber(strDigits, UINT64_MAX, nSize);
+}
+
 // "150 Opening BINARY mode data connection for a.zip (512 bytes)."
 uint64_t CFTPRemoteManager::ParseExpectedSize(const std::vector<std::string>& lines) {
   if (lines.size() != 1) return 0;

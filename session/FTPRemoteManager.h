@@ -154,6 +154,9 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   int m_nDataCommand = CMD_PASV;
   bool m_bPasvRefused = false;  // since the connect
   static uint64_t ParseExpectedSize(const std::vector<std::string>& lines);
+  // "213 1048576", the reply to SIZE (RFC 3659): false unless the text
+  // after the code is a number.
+  static bool ParseSizeReply(const std::vector<std::string>& lines, uint64_t& nSize);
   // Called by the data socket's Close: the data of the running action is complete.
   void OnDataComplete();
 

@@ -210,6 +210,27 @@ class RealServerTodayTest(unittest.TestCase):
         self.assertEqual(listed[:3], ("F", "exact.txt", 5))
         self.assertTrue(listed[3].startswith("2001-02-0"), run.describe())
 
+    def test_a_resume_checks_the_size_first(self):
+        # pyftpdlib refuses the REST probe in ASCII mode but lists REST
+        # STREAM and SIZE: the resume is offered, and SIZE decides it.
+        server, t = self.server("pyftpdlib")
+        remote = bytes(range(256)) * 4
+        t.make_file("big.bin", remote)
+        rows = [("part of it there", remote[:300], ["REST 300"]),
+                ("a larger local file", b"x" * 2000, [])]
+        for label, local, rests in rows:
+            with self.subTest(label):
+                (self.drive / "big.bin").write_bytes(local)
+                run = self.probe(t.url(), "get", "big.bin", "c:", options=["--answer", "resume", "--type", "binary"])
+                self.assertOk(run)
+                self.assertEqual((self.drive / "big.bin").read_bytes(), remote)
+                self.assertIn("SIZE /big.bin", run.commands)
+                self.assertLess(run.commands.index("TYPE I"), run.commands.index("SIZE /big.bin"))
+                self.assertEqual([c for c in run.commands if c.startswith("REST ") and c != "REST 100"], rests)
+                if not rests:
+                    self.assertIn("The local file is larger than the server's (1024 bytes): it is downloaded "
+                                  "whole instead of resumed.", run.texts)
+
     def test_keep_alive_sends_noop_while_the_session_is_idle(self):
         server, t = self.server("pyftpdlib")
         t.make_dir("sub")

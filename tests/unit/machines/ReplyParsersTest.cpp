@@ -212,3 +212,24 @@ TEST(FeatReply, FeaturesAreTheIndentedWordsOfA211) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SizeReply, The213NumberAndNothingElse) {
+  const std::pair<const char*, uint64_t> good[] = {
+      {"213 0", 0}, {"213 1048576", 1048576}, {"213 18446744073709551615", UINT64_MAX}, {"213 77 ", 77}};
+  for (const auto& [pszLine, nExpected] : good) {
+    uint64_t nSize = 1;
+    EXPECT_TRUE(CFTPRemoteManager::ParseSizeReply({pszLine}, nSize)) << pszLine;
+    EXPECT_EQ(nSize, nExpected) << pszLine;
+  }
+  for (const char* pszLine : {"213 ", "213 12a", "213 -5", "213 18446744073709551616", "550 12", "2131 5",
+                              "213-5", ""}) {
+    uint64_t nSize = 1;
+    EXPECT_FALSE(CFTPRemoteManager::ParseSizeReply({pszLine}, nSize)) << pszLine;
+  }
+  uint64_t nSize = 0;
+  EXPECT_FALSE(CFTPRemoteManager::ParseSizeReply({"213-Status", "213 5"}, nSize));
+}
+
+}  // namespace
