@@ -440,12 +440,12 @@ bool CSocket::Connect(const std::string& strHost, uint16_t nPort) {
     // answer keeps it for many seconds: it runs on a helper thread.
     auto pLookup = std::make_shared<CLookup>();
     auto lookUp = [pLookup, strHost, nPort, fnLookup] {
-      // Both families, in the order the system prefers (IPv6 first where
-      // it is routed, RFC 6724); the first address that connects wins.
+      // Both families, in the order the system prefers (RFC 6724); the
+      // first address that connects wins. No AI_ADDRCONFIG: it drops IPv4
+      // on a machine whose only interface is the loopback.
       addrinfo hints{};
       hints.ai_family = AF_UNSPEC;
       hints.ai_socktype = SOCK_STREAM;
-      hints.ai_flags = AI_ADDRCONFIG;
       addrinfo* pResult = nullptr;
       const std::string strPort = std::to_string(nPort);
       const NameLookup fn = fnLookup ? fnLookup : ::getaddrinfo;
