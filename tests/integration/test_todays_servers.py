@@ -115,6 +115,29 @@ class ScriptedTodayTest(unittest.TestCase):
                 if text:
                     self.assertIn(text, run.texts)
 
+    def test_keep_alive_noops_of_an_idle_session(self):
+        # Every second while idle: answered, refused (the session goes on
+        # all the same), and one the server leaves unanswered.
+        steps = S.login() + data_steps("LIST", UNIX_LISTING, times=1) + [
+            ("NOOP", b"200 NOOP ok.\r\n"), ("NOOP", b"500 NOOP not understood.\r\n"), ("NOOP", [S.AWAIT_CLOSE])]
+        run, server = self.play(steps, "idle", "4", options=["--keep-alive", "1"])
+        self.assertEqual(server.errors, [], run.describe())
+        self.assertEqual(run.status, 0, run.describe())
+        noops = [c for c in server.sessions[0] if c == "NOOP"]
+        self.assertGreaterEqual(len(noops), 3, server.sessions)
+        self.assertEqual(run.messages, [], "a refused NOOP is no failure")
+
+    def test_a_late_noop_reply_is_not_taken_for_the_next_command(self):
+        # The server answers the keep-alive's NOOP only after the next
+        # command came: its first final reply is the NOOP's.
+        steps = S.login() + data_steps("LIST", UNIX_LISTING, times=1) + [
+            ("NOOP", []), ("CWD /home/u/sub", [b"200 NOOP ok.\r\n", b"250 OK.\r\n"])] + \
+            data_steps("LIST", UNIX_LISTING, times=1)
+        run, server = self.play(steps, "idle", "3", "--", "ls", "sub", options=["--keep-alive", "2"])
+        self.assertEqual(server.errors, [], run.describe())
+        self.assertEqual(run.status, 0, run.describe())
+        self.assertEqual(run.entries, UNIX_ENTRIES)
+
     def test_a_quiet_server_fails_the_action_after_the_idle_timeout(self):
         rows = [
             ("no reply to PASS", [(None, b"220 ready\r\n"), ("USER u", b"331 Password.\r\n"),
