@@ -183,9 +183,12 @@ TEST(TlsSocket, ACertificateOtherThanTheRequiredOneFails) {
   ASSERT_TRUE(client.Connect("127.0.0.1", server.Port()));
   CTlsOptions options;
   options.m_strRequiredFingerprint = other.strFingerprint;
-  ASSERT_TRUE(client.StartTls(options));
-  char buf[16];
-  EXPECT_EQ(client.Receive(buf, sizeof buf), -1) << "nothing is read from such a peer";
+  // A peer on loopback may answer so fast that the handshake ends within
+  // StartTls already: the certificate then fails it there, else in the read.
+  if (client.StartTls(options)) {
+    char buf[16];
+    EXPECT_EQ(client.Receive(buf, sizeof buf), -1) << "nothing is read from such a peer";
+  }
   EXPECT_EQ(client.GetLastError(), SOCK_ECERTCHANGED);
 }
 
