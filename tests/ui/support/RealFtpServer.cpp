@@ -1,5 +1,5 @@
 // CRealFtpServer: see RealFtpServer.h.
-#include "tests/ui/tree/RealFtpServer.h"
+#include "tests/ui/support/RealFtpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-// Real FTP servers on loopback for the folder tree's window tests: Debian's
+// Real FTP servers on loopback for the window tests: Debian's
 // pyftpdlib (through tests/servers/run_pyftpdlib.py, user "user" with
 // password "secret") and vsftpd (tests/servers/vsftpd.conf.in, anonymous
 // only; VsftpdTls the same with explicit FTP over TLS required, on a
