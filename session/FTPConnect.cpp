@@ -192,11 +192,8 @@ void ReplyLogin(CFTPRemoteManager& session, CFTPActionConnect* pAction,
       if (session.SendCommandValue(CFTPRemoteManager::CMD_REST, 100)) Enter(session, pAction, STATE_REST_PROBE);
       return;
     case STATE_REST_PROBE:
-      // A server that lists "REST STREAM" resumes also when it refuses the
-      // probe in ASCII mode (pyftpdlib: "501 Resuming transfers not
-      // allowed in ASCII mode"); the probe's REST 0 follows only a 350.
-      session.m_bResumeSupported = nCode == 350 || session.m_features.m_bRestStream;
-      if (nCode == 350) {
+      session.m_bResumeSupported = nCode == 350;
+      if (session.m_bResumeSupported) {
         if (session.SendCommandValue(CFTPRemoteManager::CMD_REST, 0)) Enter(session, pAction, STATE_REST_RESET);
       } else if (session.SendCommand(CFTPRemoteManager::CMD_SYST, std::string())) {
         Enter(session, pAction, STATE_SYST);

@@ -234,11 +234,12 @@ class RealServerTodayTest(unittest.TestCase):
         self.assertTrue(listed[3].startswith("2001-02-0"), run.describe())
 
     def test_a_resume_checks_the_size_first(self):
-        # pyftpdlib refuses the REST probe in ASCII mode but lists REST
-        # STREAM and SIZE: the resume is offered, and SIZE decides it.
-        server, t = self.server("pyftpdlib")
+        # vsftpd takes the REST probe (the resume is offered) and lists
+        # SIZE, which it answers in binary mode only: SIZE follows TYPE I.
+        server, t = self.server("vsftpd", login="anonymous")
         remote = bytes(range(256)) * 4
         t.make_file("big.bin", remote)
+        big = t.remote("big.bin")
         rows = [("part of it there", remote[:300], ["REST 300"]),
                 ("a larger local file", b"x" * 2000, [])]
         for label, local, rests in rows:
@@ -247,9 +248,10 @@ class RealServerTodayTest(unittest.TestCase):
                 run = self.probe(t.url(), "get", "big.bin", "c:", options=["--answer", "resume", "--type", "binary"])
                 self.assertOk(run)
                 self.assertEqual((self.drive / "big.bin").read_bytes(), remote)
-                self.assertIn("SIZE /big.bin", run.commands)
-                self.assertLess(run.commands.index("TYPE I"), run.commands.index("SIZE /big.bin"))
-                self.assertEqual([c for c in run.commands if c.startswith("REST ") and c != "REST 100"], rests)
+                self.assertIn("SIZE " + big, run.commands)
+                self.assertLess(run.commands.index("TYPE I"), run.commands.index("SIZE " + big))
+                self.assertEqual([c for c in run.commands if c.startswith("REST ") and c not in ("REST 100", "REST 0")],
+                                 rests)
                 if not rests:
                     self.assertIn("The local file is larger than the server's (1024 bytes): it is downloaded "
                                   "whole instead of resumed.", run.texts)
