@@ -121,7 +121,7 @@ class CMovesJourney(unittest.TestCase):
     @staticmethod
     def listings(server):
         log = server.log_file.read_text(errors="replace") if server.log_file.exists() else ""
-        return len(re.findall(r"\bLIST\b", log))
+        return len(re.findall(r"\b(?:LIST|MLSD)\b", log))
 
     @staticmethod
     def log_of(server):
