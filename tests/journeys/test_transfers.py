@@ -56,13 +56,9 @@ class TransferJourney(unittest.TestCase):
     def logins(self):
         return len(re.findall(r"logged in|OK LOGIN", self.server.log()))
 
-    def listings(self):
-        return len(re.findall(r"\bLIST\b", self.server.log()))
-
     def root_listings(self):
-        """The listings of the root the server sent (MLSD where it offers it)."""
-        log = self.server.log()
-        return log.count("LIST /") + log.count("MLSD /")
+        """The listings the server sent (MLSD where it offers it, else LIST)."""
+        return len(re.findall(r"\b(?:LIST|MLSD)\b", self.server.log()))
 
     def connect(self):
         """Selects the site (the last top-level node) and connects with Enter;
