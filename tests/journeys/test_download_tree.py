@@ -9,7 +9,7 @@ import unittest
 
 from journey import poll
 from journey_moves import PROFILETOOL, CMovesJourney, read_tree, subtree, write_tree
-from journey_servers import PyftpdlibServer
+from journey_servers import LoggingVsftpd, PyftpdlibServer
 
 LABEL = "Journey Site"
 TREE = {
@@ -25,12 +25,13 @@ TREE = {
 
 
 class NewSiteDownloadJourney(CMovesJourney):
-    def test_new_site_explore_and_download_by_paste(self):
-        server = PyftpdlibServer(anonymous=False)
+    def download(self, server, login):
+        """login: [user, password] typed into the dialog, or [] for its
+        anonymous login (checked in a new site)."""
         server.start()
         self.addCleanup(server.stop)
         write_tree(server.root, TREE)
-        j = self.begin("download-tree")
+        j = self.begin("download-tree-" + server.name)
         os.makedirs(os.path.join(self.local, "downloads"))
         main = self.launch()
 
@@ -41,10 +42,13 @@ class NewSiteDownloadJourney(CMovesJourney):
         j.type_text(dlg, LABEL)
         j.key(dlg, "Tab")
         j.type_text(dlg, "127.0.0.1")
-        j.key(dlg, "Tab", "space", "Tab")    # "Use anonymous login" unchecked
-        j.type_text(dlg, PyftpdlibServer.USER)
-        j.key(dlg, "Tab")
-        j.type_text(dlg, PyftpdlibServer.PASSWORD)
+        if login:
+            j.key(dlg, "Tab", "space", "Tab")    # "Use anonymous login" unchecked
+            j.type_text(dlg, login[0])
+            j.key(dlg, "Tab")
+            j.type_text(dlg, login[1])
+        else:
+            j.key(dlg, "Tab")                    # the user id and password are disabled
         j.key(dlg, "Tab", "ctrl+a")
         j.type_text(dlg, str(server.port))
         j.shot("new-site-dialog", dlg)
@@ -79,8 +83,18 @@ class NewSiteDownloadJourney(CMovesJourney):
         self.close()
         dump = subprocess.run([PROFILETOOL, "dump", self.profile], capture_output=True, text=True,
                               check=True, timeout=30).stdout
-        self.assertIn('site "%s"' % LABEL, dump)
-        self.assertIn(str(server.port), dump)
+        # The site as the dialog made it, in the profile written at exit.
+        site = dump[dump.index('site "%s"' % LABEL):]
+        self.assertIn("m_nPort = %d" % server.port, site)
+        self.assertIn("m_bAnonymous = %d" % (0 if login else 1), site)
+        if login:
+            self.assertIn('m_strUserID = "%s"' % login[0], site)
+
+    def test_pyftpdlib_user(self):
+        self.download(PyftpdlibServer(anonymous=False), [PyftpdlibServer.USER, PyftpdlibServer.PASSWORD])
+
+    def test_vsftpd_anonymous(self):
+        self.download(LoggingVsftpd(), [])
 
 
 if __name__ == "__main__":
