@@ -58,14 +58,18 @@ class ExploreJourney(unittest.TestCase):
             # is listed already), Down enters its first folder, Right lists it.
             j.key(main, "Right")
             for level, expected in enumerate(("projects", "projects/website", "projects/website/css")):
-                j.key(main, "Down")
-                poll("%s selected" % expected, lambda: title() == "Brisendal - %s/%s" % (SITE, expected), 5)
+                before = title()
+                j.press_until(main, "Down", "%s selected" % expected,
+                              lambda: title() == "Brisendal - %s/%s" % (SITE, expected),
+                              lambda: title() == before)
                 j.key(main, "Right")
                 poll("%s listed" % expected, lambda: listings() == level + 2)
             # Back up to the website folder: its content is shown, from the
             # listing the tree already has.
-            j.key(main, "Up")
-            poll("the website folder selected", lambda: title() == "Brisendal - %s/projects/website" % SITE, 5)
+            before = title()
+            j.press_until(main, "Up", "the website folder selected",
+                          lambda: title() == "Brisendal - %s/projects/website" % SITE,
+                          lambda: title() == before)
             time.sleep(1.0)  # the content pane follows the selection after its pause
             j.shot("connected-site", main)
             self.assertEqual(listings(), 4)
