@@ -111,6 +111,10 @@ class CFTPActionDir : public CFTPAction {
   std::unique_ptr<CFTPFile> m_pSource;
   std::unique_ptr<CFTPFolderContent> m_pDestination;
   std::unique_ptr<plat::CMemFile> m_pFile;
+  // Listed with LIST even where the server offers MLSD: LIST shows a
+  // symbolic link as a link, while MLSD may show it as the folder it
+  // points to (RFC 3659 allows that; pyftpdlib does it). Deletes rely on it.
+  bool m_bPlainListing = false;
 };
 
 // Change folder, create folder and the two ensure-folder kinds share one shape.
@@ -157,6 +161,9 @@ class CFTPActionDel : public CFTPAction {
 
   std::unique_ptr<CFTPFile> m_pSource;
   bool m_bContentDone;
+  // The item's kind (folder, file or link) comes from a LIST: a folder
+  // known only from MLSD is checked in its parent's LIST first.
+  bool m_bKindChecked = false;
 };
 
 class CFTPActionRen : public CFTPAction {

@@ -493,8 +493,28 @@ void CFTPRemoteManager::ReplyDownload(CFTPActionCopy* pAction, const std::vector
                                       uint16_t nCode) {
   switch (pAction->m_nState) {
     case STATE_GET_TYPE:
+      // A resume asks for the file's size first where the server has SIZE
+      // (after TYPE I: some servers refuse SIZE in ASCII mode).
+      if (nCode == 200 && pAction->m_nReplaceChoice == kChoiceResume && m_features.m_bSize) {
+        if (SendCommand(CMD_SIZE, pAction->m_pSource->GetPath())) Enter(*this, pAction, STATE_GET_SIZE);
+        return;
+      }
       if (OnTypeReply(*this, pAction, nCode, STATE_GET_DATA)) return;
       break;
+    case STATE_GET_SIZE: {
+      // "213 1048576". A local file larger than the server's is no part
+      // of it: resumed it would keep its wrong end, so it is downloaded
+      // whole. A refused SIZE leaves the resume as it was.
+      uint64_t nRemote = 0;
+      if (nCode == 213 && ParseSizeReply(lines, nRemote) && nRemote < pAction->m_nResumeOffset) {
+        LogText("The local file is larger than the server's (" + std::to_string(nRemote) +
+                " bytes): it is downloaded whole instead of resumed.");
+        pAction->m_nReplaceChoice = kChoiceOverwrite;
+        pAction->m_nResumeOffset = 0;
+      }
+      if (SendDataConnectionCommand()) Enter(*this, pAction, STATE_GET_DATA);
+      return;
+    }
     case STATE_GET_DATA:
       if (pAction->m_nReplaceChoice == kChoiceResume) {
         // The passive address is kept for the connect after REST.

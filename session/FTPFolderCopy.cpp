@@ -66,12 +66,14 @@ void StartEnsureDestination(CFTPRemoteManager& session, CFTPActionCopy* pAction)
                      STATE_COPY_MAKE_DEST);
 }
 
+// The source folder is listed with LIST, which shows links as links (an
+// MLSD listing may show them as the folders they point to, and a link back
+// up the tree would then be copied for ever).
 void StartExploreSource(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   pAction->DeleteChild();
-  session.StartChild(pAction,
-                     new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData,
-                                       pAction->m_pSource.get(), true, false),
-                     STATE_COPY_LIST);
+  auto* pDir = new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData, pAction->m_pSource.get(), true, false);
+  pDir->m_bPlainListing = true;
+  session.StartChild(pAction, pDir, STATE_COPY_LIST);
 }
 
 // Hands the running action to another session (the destination's side of

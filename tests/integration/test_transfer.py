@@ -499,9 +499,11 @@ class RealServerTransferTest(TransferCase):
                     [verb, "from %s : %s/sub/self" % (t.server.host, src),
                      "to " + self.cpath(dest + "/" + src + "/sub/self")]], run.describe())
                 self.assertTreeEqual(self.local(dest + "/" + src), expected, run)
-                # The login folder at connect, then each folder of the tree
-                # once.
-                self.assertEqual(run.commands.count("LIST"), 1 + len(tree_folders(expected)) + 1,
+                # The login folder at connect (MLSD where the server offers
+                # it), then each folder of the tree once, with LIST, which
+                # shows the links.
+                listings = [c for c in run.commands if c in ("LIST", "MLSD")]
+                self.assertEqual(listings, [run.listing_command()] + ["LIST"] * (len(tree_folders(expected)) + 1),
                                  run.describe())
                 # A move keeps the folders that hold the refused links.
                 self.assertTrue(os.path.islink(t.disk(src) / "loop"))

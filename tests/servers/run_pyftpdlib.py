@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """pyftpdlib server for the integration tests (run with Debian's /usr/bin/python3).
 
-  run_pyftpdlib.py --root DIR --port N --pasv-min A --pasv-max B [--anon-dir pub]
+  run_pyftpdlib.py --root DIR --port N [--host 127.0.0.1|::1] --pasv-min A --pasv-max B [--anon-dir pub]
                    [--user user --password secret] [--rate BYTES] [--log FILE] [--ignore-abort]
                    [--certfile PEM [--tls-required] [--cut-data files|after-first] [--refuse-prot]]
                    [--active-via PORT]
@@ -123,6 +123,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
     ap.add_argument("--port", type=int, required=True)
+    ap.add_argument("--host", default="127.0.0.1", help="address to listen on (::1 for IPv6)")
     ap.add_argument("--pasv-min", type=int, required=True)
     ap.add_argument("--pasv-max", type=int, required=True)
     ap.add_argument("--anon-dir", default="pub",
@@ -172,7 +173,7 @@ def main():
         dtp.write_limit = args.rate
         handler.dtp_handler = dtp
 
-    server = FTPServer(("127.0.0.1", args.port), handler)
+    server = FTPServer((args.host, args.port), handler)
     server.max_cons = 64
     server.serve_forever(handle_exit=True)
 

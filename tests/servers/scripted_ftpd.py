@@ -451,13 +451,19 @@ class _Session:
 def login(user="u", password="p", greeting=b"220 scripted ready\r\n",
           user_reply=b"331 Password required.\r\n", rest=(b"350 Restarting.\r\n", b"350 Restarting.\r\n"),
           syst=b"215 UNIX Type: L8\r\n", pwd=b'257 "/home/u" is the current directory.\r\n',
-          initial=None, initial_reply=b"250 OK.\r\n"):
-    """Greeting, USER/PASS, optional initial folder, the REST probe, SYST, PWD.
-    rest: replies to REST 100 and REST 0 (a single reply when REST 100 is
-    refused); user_reply 230 leaves PASS out."""
+          initial=None, initial_reply=b"250 OK.\r\n", feat=b"502 Command not implemented.\r\n"):
+    """Greeting, USER/PASS, FEAT, optional initial folder, the REST probe,
+    SYST, PWD. rest: replies to REST 100 and REST 0 (a single reply when
+    REST 100 is refused); user_reply 230 leaves PASS out. feat is the reply
+    to FEAT: by default refused, as by a server of RFC 959 alone, so that
+    the session lists with LIST and PASV; one that lists UTF8 is followed by
+    OPTS UTF8 ON, answered with 200."""
     steps = [(None, greeting), (re.escape("USER " + user), user_reply)]
     if not user_reply.startswith(b"230"):
         steps.append((re.escape("PASS " + password), b"230 Logged in.\r\n"))
+    steps.append(("FEAT", feat))
+    if feat.startswith(b"211") and b"\n UTF8" in feat.replace(b"\r\n", b"\n"):
+        steps.append(("OPTS UTF8 ON", b"200 UTF8 on.\r\n"))
     if initial is not None:
         steps.append((re.escape("CWD " + initial), initial_reply))
     steps.append(("REST 100", rest[0]))

@@ -91,6 +91,7 @@ bool CProbeRun::Start() {
                   [this](plat::CDialogRequest& request) { return AnswerProxyLogin(request); });
   SetDialogAnswer(CERT_DIALOG, [this](plat::CDialogRequest& request) { return AnswerCertificate(request); });
   TheAppState().SetTrustStorePath(m_setup.m_strTrustFile);
+  TheAppState().SetConnectionSettings(m_setup.m_connection);
 
   CFTPAppState& app = TheAppState();
   app.m_pSettings = &m_settings;

@@ -190,6 +190,7 @@ std::vector<Step> Login(const std::string& strSyst) {
   std::vector<Step> steps = {{"", "220 scripted ready\r\n"},
                              {"USER u", "331 Password required.\r\n"},
                              {"PASS p", "230 Logged in.\r\n"},
+                             {"FEAT", "502 Command not implemented.\r\n"},
                              {"REST 100", "350 Restarting at 100.\r\n"},
                              {"REST 0", "350 Restarting at 0.\r\n"},
                              {"SYST", strSyst},
