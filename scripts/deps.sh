@@ -7,7 +7,8 @@ PKGS=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libwxgtk3.2-de
       adwaita-icon-theme  # the desktop icons the windows use where one fits
       libx11-dev  # window tests read the screen for their screenshots
       libssl-dev  # TLS of the connections (OpenSSL 3)
-      openssl python3-openssl)  # TLS tests: certificates made at test time, pyftpdlib's TLS handler
+      openssl python3-openssl  # TLS tests: certificates made at test time, pyftpdlib's TLS handler
+      lftp ncftp)  # benchmarks only: peers whose speed is measured beside ours, never linked
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
