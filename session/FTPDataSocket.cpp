@@ -376,6 +376,19 @@ bool CFTPRemoteManager::SendDataConnectionCommand() {
   return SendCommand(CMD_PORT, strArgument);
 }
 
+void CFTPRemoteManager::SendTypeStep(CFTPAction* pAction, const std::string& strType,
+                                     uint16_t nTypeState, uint16_t nDataState) {
+  if (!m_strWireType.empty() && m_strWireType == strType) {
+    if (SendDataConnectionCommand()) Enter(*this, pAction, nDataState);
+    return;
+  }
+  if (SendCommand(CMD_TYPE, strType)) Enter(*this, pAction, nTypeState);
+}
+
+void CFTPRemoteManager::NoteTypeReply(uint16_t nCode) {
+  m_strWireType = nCode == 200 ? m_strTypeSent : std::string();
+}
+
 bool CFTPRemoteManager::AcceptDataConnectionReply(const std::vector<std::string>& lines,
                                                   uint16_t nCode, bool bConnectNow) {
   if (!IsPassive()) {
