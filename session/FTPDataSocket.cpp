@@ -19,11 +19,17 @@
 #include "app/FTPAppState.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPRemoteManager.h"
+#include "session/FTPTransferFile.h"
 
 namespace {
 
-constexpr size_t kReceiveBuffer = 20480;
-constexpr size_t kSendChunk = 2048;
+// Sizes chosen for speed only: a receive takes what has arrived, up to
+// this much, and a send hands the connection what it takes at once, so
+// progress and the stop are seen after every step however large these are.
+constexpr size_t kReceiveBuffer = 256 * 1024;
+constexpr size_t kSendChunk = 256 * 1024;
+// The most one sendfile call is asked for (it sends what the socket takes).
+constexpr size_t kSendFileChunk = 4 * 1024 * 1024;
 constexpr size_t kArchiveBuffer = 4096;
 
 // The file the storing archive writes into. It forwards to the transfer's
@@ -187,7 +193,8 @@ bool CFTPDataSocket::ReceiveData() {
     Close();
     return false;
   }
-  std::vector<char> buffer(kReceiveBuffer);
+  std::vector<char>& buffer = m_receiveBuffer;
+  if (buffer.size() != kReceiveBuffer) buffer.resize(kReceiveBuffer);
   if (m_bSending) {
     // Nothing is expected from the server during an upload; whatever it
     // sends is read and dropped so that it cannot reach the file.
@@ -239,20 +246,62 @@ bool CFTPDataSocket::ReceiveData() {
   return true;
 }
 
+bool CFTPDataSocket::StoppedSending() {
+  if (!m_pSession->IsStopping()) return false;
+  m_pSession->AbortTransfer();
+  Close();
+  return true;
+}
+
+void CFTPDataSocket::CountSent(long long nSent) {
+  m_nDone += static_cast<uint64_t>(nSent);
+  m_pSession->ReportBytes(m_nDone);
+  if (m_nTotal != 0) m_pSession->ReportPercent(PercentOf(m_nDone, m_nTotal));
+}
+
 bool CFTPDataSocket::SendData() {
-  auto stopped = [this] {
-    if (!m_pSession->IsStopping()) return false;
-    m_pSession->AbortTransfer();
-    Close();
-    return true;
-  };
-  if (stopped()) return false;
+  if (StoppedSending()) return false;
   if (!IsPrepared() || !m_pFile) return false;
-  if (!m_pReader) m_pReader = std::make_unique<plat::CBufferedReader>(*m_pFile, kArchiveBuffer);
-  char chunk[kSendChunk];
+  // A binary upload over a plain connection goes out in the kernel; text
+  // (converted on the way) and TLS (encrypted here) pass through Read.
+  auto* pDirect = IsTls() || m_pReader ? nullptr : dynamic_cast<CFTPTransferFile*>(m_pFile);
+  if (pDirect && pDirect->CanSendDirect()) {
+    switch (SendDirect(*pDirect)) {
+      case EDirect::Done:
+        return true;
+      case EDirect::Failed:
+        return false;
+      case EDirect::NotPossible:
+        break;  // nothing went out: the same through Read
+    }
+  }
+  return SendThroughReader();
+}
+
+CFTPDataSocket::EDirect CFTPDataSocket::SendDirect(CFTPTransferFile& file) {
+  while (m_nDone < m_nTotal) {
+    if (StoppedSending()) return EDirect::Failed;
+    const size_t nWant = static_cast<size_t>(std::min<uint64_t>(kSendFileChunk, m_nTotal - m_nDone));
+    const long long n = file.SendDirect(*this, nWant);
+    if (StoppedSending()) return EDirect::Failed;
+    if (n < 0 && m_nDone == 0 && (GetLastError() == EINVAL || GetLastError() == ENOSYS))
+      return EDirect::NotPossible;
+    // A file that ends early (its fault is noted) or a broken connection.
+    if (n <= 0) {
+      m_bBroken = true;
+      return EDirect::Failed;
+    }
+    CountSent(n);
+  }
+  return EDirect::Done;
+}
+
+bool CFTPDataSocket::SendThroughReader() {
+  if (!m_pReader) m_pReader = std::make_unique<plat::CBufferedReader>(*m_pFile, kSendChunk);
+  std::vector<char> chunk(kSendChunk);
   while (m_nDone < m_nTotal) {
     const size_t nWant = static_cast<size_t>(std::min<uint64_t>(kSendChunk, m_nTotal - m_nDone));
-    const long long nRead = m_pReader->Read(chunk, nWant);
+    const long long nRead = m_pReader->Read(chunk.data(), nWant);
     // A file that ends early (or cannot be read) must not spin here.
     if (nRead <= 0) {
       m_bBroken = true;
@@ -260,18 +309,16 @@ bool CFTPDataSocket::SendData() {
     }
     size_t nSent = 0;
     while (nSent < static_cast<size_t>(nRead)) {
-      if (stopped()) return false;
-      const long long n = Send(chunk + nSent, static_cast<size_t>(nRead) - nSent);
-      if (stopped()) return false;
+      if (StoppedSending()) return false;
+      const long long n = SendSome(chunk.data() + nSent, static_cast<size_t>(nRead) - nSent);
+      if (StoppedSending()) return false;
       if (n < 0) {
         m_bBroken = true;
         NoteTlsError();
         return false;
       }
       nSent += static_cast<size_t>(n);
-      m_nDone += static_cast<uint64_t>(n);
-      m_pSession->ReportBytes(m_nDone);
-      if (m_nTotal != 0) m_pSession->ReportPercent(PercentOf(m_nDone, m_nTotal));
+      CountSent(n);
     }
   }
   return true;

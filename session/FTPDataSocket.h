@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/FTPConstants.h"
 #include "platform/File.h"
 #include "platform/Socket.h"
 
 class CFTPRemoteManager;
+class CFTPTransferFile;
 
 class CFTPListenSocket : public plat::CSocket, public CFTPConstants {
  public:
@@ -79,6 +81,17 @@ class CFTPDataSocket : public plat::CSocket, public CFTPConstants {
   std::string TlsFaultText() const;
 
  private:
+  enum class EDirect { Done, Failed, NotPossible };
+  // The upload from the file's descriptor (sendfile); NotPossible when
+  // the file cannot be sent that way and nothing went out.
+  EDirect SendDirect(CFTPTransferFile& file);
+  // The upload through the loading archive (text, TLS).
+  bool SendThroughReader();
+  // A stop aborts the transfer and closes the connection: true then.
+  bool StoppedSending();
+  void CountSent(long long nSent);
+  std::vector<char> m_receiveBuffer;
+
   // What the storing archive writes into: forwards to m_pFile, and drops
   // everything once the socket is destroyed, because the action that owns
   // m_pFile may be gone by then.
