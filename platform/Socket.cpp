@@ -8,9 +8,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -474,64 +471,6 @@ long long CSocket::SendSome(const void* pBuf, size_t nLen) {
     }
     if (m_nLastError != EAGAIN && m_nLastError != EWOULDBLOCK) return -1;
     if (!WaitFor(TlsWant(POLLOUT))) return -1;
-  }
-}
-
-namespace {
-// sendfile has no MSG_NOSIGNAL: a peer that went away would raise SIGPIPE
-// and end the program. The signal is held back on this thread for the
-// call, and one that the call raised is taken before it is let through.
-class CHeldSigPipe {
- public:
-  CHeldSigPipe() {
-    sigemptyset(&m_set);
-    sigaddset(&m_set, SIGPIPE);
-    sigset_t pending;
-    m_bWasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
-    pthread_sigmask(SIG_BLOCK, &m_set, &m_old);
-  }
-  ~CHeldSigPipe() {
-    if (m_bRaised && !m_bWasPending) {
-      const timespec zero{};
-      while (sigtimedwait(&m_set, nullptr, &zero) < 0 && errno == EINTR) {
-      }
-    }
-    pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
-  }
-  void NoteError(int nError) { m_bRaised = m_bRaised || nError == EPIPE; }
-
- private:
-  sigset_t m_set;
-  sigset_t m_old;
-  bool m_bWasPending = false;
-  bool m_bRaised = false;
-};
-}  // namespace
-
-long long CSocket::SendFileSome(int fdFile, int64_t& nOffset, size_t nLen) {
-  if (m_fd < 0 || m_pTls) {
-    m_nLastError = m_fd < 0 ? EBADF : EINVAL;
-    return -1;
-  }
-  if (nLen == 0) return 0;
-  for (;;) {
-    off_t offset = static_cast<off_t>(nOffset);
-    ssize_t n;
-    int nError = 0;
-    {
-      CHeldSigPipe held;
-      n = ::sendfile(m_fd, fdFile, &offset, nLen);
-      if (n < 0) nError = errno;
-      held.NoteError(nError);
-    }
-    if (n >= 0) {
-      nOffset = static_cast<int64_t>(offset);
-      return n;
-    }
-    if (nError == EINTR) continue;
-    m_nLastError = nError;
-    if (m_nLastError != EAGAIN && m_nLastError != EWOULDBLOCK) return -1;
-    if (!WaitFor(POLLOUT)) return -1;
   }
 }
 

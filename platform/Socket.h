@@ -138,11 +138,6 @@ class CSocket : public CAsyncSocket {
   // takes at once: the count (at least 1), or -1 on error or stop. A caller
   // that sends a large block this way sees every step of it go out.
   long long SendSome(const void* pBuf, size_t nLen);
-  // The same straight from a file, without copying through this process
-  // (sendfile): up to nLen bytes of the file fdFile from nOffset, which
-  // moves on by the count sent. 0 when the file ends at nOffset; -1 on
-  // error or stop. Not for a socket with a TLS layer (EINVAL).
-  long long SendFileSome(int fdFile, int64_t& nOffset, size_t nLen);
   // Waits until some data arrived, the peer closed (0) or an error/stop (-1).
   long long Receive(void* pBuf, size_t nLen);
   // Waits for a connection on a listening socket and accepts it into the

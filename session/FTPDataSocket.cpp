@@ -19,17 +19,17 @@
 #include "app/FTPAppState.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPRemoteManager.h"
-#include "session/FTPTransferFile.h"
 
 namespace {
 
 // Sizes chosen for speed only: a receive takes what has arrived, up to
 // this much, and a send hands the connection what it takes at once, so
 // progress and the stop are seen after every step however large these are.
+// Sends of 128 KiB copied from the file beat sendfile on loopback, against
+// vsftpd and pyftpdlib alike (bench/transfer_bench.py), and work the same
+// for text and TLS.
 constexpr size_t kReceiveBuffer = 256 * 1024;
-constexpr size_t kSendChunk = 256 * 1024;
-// The most one sendfile call is asked for (it sends what the socket takes).
-constexpr size_t kSendFileChunk = 4 * 1024 * 1024;
+constexpr size_t kSendChunk = 128 * 1024;
 constexpr size_t kArchiveBuffer = 4096;
 
 // The file the storing archive writes into. It forwards to the transfer's
@@ -262,38 +262,7 @@ void CFTPDataSocket::CountSent(long long nSent) {
 bool CFTPDataSocket::SendData() {
   if (StoppedSending()) return false;
   if (!IsPrepared() || !m_pFile) return false;
-  // A binary upload over a plain connection goes out in the kernel; text
-  // (converted on the way) and TLS (encrypted here) pass through Read.
-  auto* pDirect = IsTls() || m_pReader ? nullptr : dynamic_cast<CFTPTransferFile*>(m_pFile);
-  if (pDirect && pDirect->CanSendDirect()) {
-    switch (SendDirect(*pDirect)) {
-      case EDirect::Done:
-        return true;
-      case EDirect::Failed:
-        return false;
-      case EDirect::NotPossible:
-        break;  // nothing went out: the same through Read
-    }
-  }
   return SendThroughReader();
-}
-
-CFTPDataSocket::EDirect CFTPDataSocket::SendDirect(CFTPTransferFile& file) {
-  while (m_nDone < m_nTotal) {
-    if (StoppedSending()) return EDirect::Failed;
-    const size_t nWant = static_cast<size_t>(std::min<uint64_t>(kSendFileChunk, m_nTotal - m_nDone));
-    const long long n = file.SendDirect(*this, nWant);
-    if (StoppedSending()) return EDirect::Failed;
-    if (n < 0 && m_nDone == 0 && (GetLastError() == EINVAL || GetLastError() == ENOSYS))
-      return EDirect::NotPossible;
-    // A file that ends early (its fault is noted) or a broken connection.
-    if (n <= 0) {
-      m_bBroken = true;
-      return EDirect::Failed;
-    }
-    CountSent(n);
-  }
-  return EDirect::Done;
 }
 
 bool CFTPDataSocket::SendThroughReader() {

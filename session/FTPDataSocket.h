@@ -12,7 +12,6 @@
 #include "platform/Socket.h"
 
 class CFTPRemoteManager;
-class CFTPTransferFile;
 
 class CFTPListenSocket : public plat::CSocket, public CFTPConstants {
  public:
@@ -81,11 +80,7 @@ class CFTPDataSocket : public plat::CSocket, public CFTPConstants {
   std::string TlsFaultText() const;
 
  private:
-  enum class EDirect { Done, Failed, NotPossible };
-  // The upload from the file's descriptor (sendfile); NotPossible when
-  // the file cannot be sent that way and nothing went out.
-  EDirect SendDirect(CFTPTransferFile& file);
-  // The upload through the loading archive (text, TLS).
+  // The upload through the loading archive.
   bool SendThroughReader();
   // A stop aborts the transfer and closes the connection: true then.
   bool StoppedSending();

@@ -139,16 +139,6 @@ long long CFTPTransferFile::Read(void* pBuf, size_t nCount) {
   return n;
 }
 
-long long CFTPTransferFile::SendDirect(plat::CSocket& socket, size_t nMax) {
-  int64_t nOffset = m_nDelivered;
-  const long long n = socket.SendFileSome(GetDescriptor(), nOffset, nMax);
-  if (n > 0) m_nDelivered = nOffset;
-  if (n == 0 && nMax > 0 && m_nExpected >= 0 && m_nDelivered < m_nExpected) Fault();
-  // A read of the file that failed under sendfile is a local fault too.
-  if (n < 0 && socket.GetLastError() == EIO) Fault();
-  return n;
-}
-
 bool CFTPTransferFile::FlushOut() {
   if (m_out.empty()) return true;
   const bool bOk = plat::CFile::Write(m_out.data(), m_out.size());

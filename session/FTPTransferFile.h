@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "platform/File.h"
-#include "platform/Socket.h"
 
 class CFTPTransferFile : public plat::CFile {
  public:
@@ -38,15 +37,6 @@ class CFTPTransferFile : public plat::CFile {
   void Close() override;
 
   bool IsText() const { return m_bText; }
-
-  // Binary uploads go from the file's descriptor to the socket in the
-  // kernel (sendfile), past Read: possible while nothing was read ahead.
-  bool CanSendDirect() const { return !m_bText && IsOpen() && m_nRawPos == m_nRawEnd; }
-  // Sends up to nMax of the next bytes that way; the count, 0 at the end
-  // of the file (a fault when it ends before the length the upload
-  // announced), -1 on a socket error or stop (GetLastError of the socket;
-  // EINVAL or ENOSYS: this file cannot be sent so).
-  long long SendDirect(plat::CSocket& socket, size_t nMax);
 
  private:
   void Fault() const;
