@@ -48,3 +48,75 @@ def best_of(runs, argv, timeout, check=None, env=None, before=None):
     ok = [r for r in results if r[1]]
     best = min(r[0] for r in (ok or results))
     return best, len(ok) == len(results), max(r[2] for r in results)
+
+
+def median_of(runs, argv, timeout, check=None, env=None, before=None):
+    """(median seconds, whether every run succeeded, peak RSS in KiB over the runs).
+
+    As best_of, with the median of the successful runs (of all when none was)."""
+    results = []
+    for _ in range(runs):
+        wall, code, rss = timed(argv, timeout, env, before)
+        results.append((wall, code == 0 and (check is None or check()), rss))
+    ok = [r for r in results if r[1]]
+    times = sorted(r[0] for r in (ok or results))
+    return times[len(times) // 2], len(ok) == len(results), max(r[2] for r in results)
+
+
+class Login:
+    """How the clients reach one server: host, port, user and password
+    (None for anonymous)."""
+
+    def __init__(self, port, user=None, password=None, host="127.0.0.1"):
+        self.host, self.port, self.user, self.password = host, port, user, password
+
+    def url(self, path=""):
+        cred = "%s:%s@" % (self.user, self.password) if self.user else ""
+        return "ftp://%s%s:%d/%s" % (cred, self.host, self.port, path.lstrip("/"))
+
+    def lftp_open(self):
+        user = "-u %s,%s " % (self.user, self.password) if self.user else ""
+        return "set cmd:fail-exit yes; set net:max-retries 1; set xfer:clobber on; " \
+               "set ftp:passive-mode on; open %s-p %d %s" % (user, self.port, self.host)
+
+    def ncftp_login(self):
+        argv = ["-P", str(self.port)]
+        if self.user:
+            argv += ["-u", self.user, "-p", self.password]
+        return argv
+
+
+# The peers whose figures stand beside ours, all in passive mode. Each
+# function gives the argv of one operation; remote paths are relative to
+# the login folder.
+PEERS = ("curl", "lftp", "ncftp")
+
+
+def peer_get(peer, login, remote, local_dir):
+    """Download the remote file into local_dir."""
+    name = remote.rsplit("/", 1)[-1]
+    if peer == "curl":
+        return ["curl", "-s", "--ftp-pasv", "-o", "%s/%s" % (local_dir, name), login.url(remote)]
+    if peer == "lftp":
+        return ["lftp", "-c", "%s; get %s -o %s/%s" % (login.lftp_open(), remote, local_dir, name)]
+    return ["ncftpget", "-V", "-F"] + login.ncftp_login() + [login.host, str(local_dir), remote]
+
+
+def peer_put(peer, login, local_file, remote_dir):
+    """Upload local_file into the remote folder remote_dir."""
+    name = str(local_file).rsplit("/", 1)[-1]
+    if peer == "curl":
+        return ["curl", "-s", "--ftp-pasv", "-T", str(local_file), login.url(remote_dir + "/")]
+    if peer == "lftp":
+        return ["lftp", "-c", "%s; put %s -o %s/%s" % (login.lftp_open(), local_file, remote_dir, name)]
+    return ["ncftpput", "-V", "-F"] + login.ncftp_login() + [login.host, remote_dir, str(local_file)]
+
+
+def peer_list(peer, login, remote_dir):
+    """List the remote folder (LIST), output to standard output."""
+    if peer == "curl":
+        return ["curl", "-s", "--ftp-pasv", login.url(remote_dir + "/")]
+    if peer == "lftp":
+        return ["lftp", "-c", "%s; ls %s" % (login.lftp_open(), remote_dir)]
+    cred = ["-u", login.user, "-p", login.password] if login.user else []
+    return ["ncftpls", "-F", "-l"] + cred + ["ftp://%s:%d/%s/" % (login.host, login.port, remote_dir)]
