@@ -107,7 +107,7 @@ class CFTPActionDir : public CFTPAction {
 
   std::unique_ptr<CFTPFile> m_pSource;
   std::unique_ptr<CFTPFolderContent> m_pDestination;
-  std::unique_ptr<plat::CMemFile> m_pFile;
+  std::unique_ptr<plat::CFileBase> m_pFile;
 };
 
 // Change folder, create folder and the two ensure-folder kinds share one shape.
