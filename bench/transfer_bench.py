@@ -92,11 +92,13 @@ def measure(server, probe, local, size, runs, clients):
         else:
             get = peer_get(client, login, "big.bin", down)
             put = peer_put(client, login, src_local, "up")
+        rss = probe.parent / "bench_peakrss" if client == "ours" else None
         out[(client, "down")] = median_of(runs, get, RUN_TIMEOUT,
                                           lambda: same_samples(src_remote, got, size), env,
-                                          remove(got))
+                                          remove(got), rss)
         out[(client, "up")] = median_of(runs, put, RUN_TIMEOUT,
-                                        lambda: same_samples(src_local, up, size), env, remove(up))
+                                        lambda: same_samples(src_local, up, size), env, remove(up),
+                                        rss)
     remove(src_remote, src_local, got, up)()
     return out
 
@@ -113,6 +115,8 @@ def main():
     probe = Path(args.build) / "ftpprobe"
     if not probe.exists():
         sys.exit("no ftpprobe at %s (build first, or give --build)" % probe)
+    if not (Path(args.build) / "bench_peakrss").exists():
+        sys.exit("no bench_peakrss beside ftpprobe (cmake --build ... --target bench_peakrss)")
     for peer in ("curl", "lftp", "ncftpget", "ncftpput"):
         if not shutil.which(peer):
             sys.exit("no %s (bash scripts/deps.sh installs the peers)" % peer)
