@@ -203,6 +203,9 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   void QueueFolderEntries(CFTPActionCopy* pAction, const CFTPFolderContent& content);
   // A moving folder action waits for its entries, then removes the source.
   void WaitForMovedEntries(CFTPActionCopy* pAction);
+  // The action just run is a moving folder alone in the queue, waiting for
+  // entries on the other session: no WM_SESSION_RUN until one ends.
+  bool m_bWaitsForEntries = false;
 
   // --- fields ---
   std::atomic<bool> m_bStopRequested{false};
