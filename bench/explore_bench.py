@@ -42,9 +42,9 @@ def make_entries(folder, count):
         os.close(os.open(folder / ("file-%06d.dat" % i), os.O_CREAT | os.O_WRONLY, 0o644))
 
 
-def argv_of(client, probe, login, folder):
-    if client == "ours":
-        return [str(probe), "--passive", login.url(), "ls", folder]
+def argv_of(client, probes, login, folder):
+    if client in probes:
+        return [str(probes[client]), "--passive", login.url(), "ls", folder]
     return peer_list(client, login, folder)
 
 
@@ -55,6 +55,7 @@ def main():
     ap.add_argument("--small", type=int, default=10)
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--small-runs", type=int, default=21)
+    ap.add_argument("--baseline", help="another ftpprobe (an older build), measured beside")
     args = ap.parse_args()
 
     build = Path(args.build)
@@ -64,6 +65,11 @@ def main():
     if not (build / "bench_peakrss").exists():
         sys.exit("no bench_peakrss beside ftpprobe (cmake --build ... --target bench_peakrss)")
 
+    probes = {"ours": probe}
+    clients = CLIENTS
+    if args.baseline:
+        probes["baseline"] = Path(args.baseline)
+        clients = CLIENTS + ("baseline",)
     small, large = {}, {}
     with tempfile.TemporaryDirectory() as home, VsftpdServer() as server:
         env = dict(os.environ, HOME=home)  # the peers' settings and histories go there
@@ -75,11 +81,11 @@ def main():
         login = Login(server.port)
         # Interleaved, so that a slow spell of the machine falls on all alike.
         for _ in range(args.small_runs):
-            for client in CLIENTS:
+            for client in clients:
                 small.setdefault(client, []).append(
-                    median_of(1, argv_of(client, probe, login, "small"), RUN_TIMEOUT, env=env))
-        for client in CLIENTS:
-            large[client] = median_of(args.runs, argv_of(client, probe, login, "dir"), RUN_TIMEOUT,
+                    median_of(1, argv_of(client, probes, login, "small"), RUN_TIMEOUT, env=env))
+        for client in clients:
+            large[client] = median_of(args.runs, argv_of(client, probes, login, "dir"), RUN_TIMEOUT,
                                       env=env, rss=build / "bench_peakrss")
 
         with tempfile.TemporaryDirectory() as tmp:
@@ -95,21 +101,24 @@ def main():
         return times[len(times) // 2], all(r[1] for r in rows)
 
     print()
-    print("| case | ftpprobe | curl | lftp | ncftp | ratio to curl |")
-    print("|---|---|---|---|---|---|")
+    extra = " ftpprobe before |" if args.baseline else ""
+    print("| case | ftpprobe | curl | lftp | ncftp | ratio to curl |" + extra)
+    print("|---|---|---|---|---|---|" + ("---|" if args.baseline else ""))
+
+    def row(case, cells, ratio):
+        before = (" %s |" % cells.pop()) if args.baseline else ""
+        print("| %s | %s | %.2f |%s" % (case, " | ".join(cells), ratio, before))
     cells, times = [], {}
-    for client in CLIENTS:
+    for client in clients:
         secs, ok = median(small[client])
         times[client] = secs
         cells.append("%.1f ms%s" % (secs * 1000, "" if ok else " (FAILED)"))
-    print("| connect + LIST of %d entries | %s | %.2f |"
-          % (args.small, " | ".join(cells), times["ours"] / times["curl"]))
-    cells = ["%.2f s%s" % (large[c][0], "" if large[c][1] else " (FAILED)") for c in CLIENTS]
-    print("| connect + LIST of %d entries | %s | %.2f |"
-          % (args.entries, " | ".join(cells), large["ours"][0] / large["curl"][0]))
-    cells = ["%.1f MB" % (large[c][2] / 1024.0) for c in CLIENTS]
-    print("| connect + LIST of %d entries, peak memory | %s | %.2f |"
-          % (args.entries, " | ".join(cells), large["ours"][2] / large["curl"][2]))
+    row("connect + LIST of %d entries" % args.small, cells, times["ours"] / times["curl"])
+    cells = ["%.2f s%s" % (large[c][0], "" if large[c][1] else " (FAILED)") for c in clients]
+    row("connect + LIST of %d entries" % args.entries, cells, large["ours"][0] / large["curl"][0])
+    cells = ["%.1f MB" % (large[c][2] / 1024.0) for c in clients]
+    row("connect + LIST of %d entries, peak memory" % args.entries, cells,
+        large["ours"][2] / large["curl"][2])
     print()
     print("ftpprobe parse of the saved %d-line listing, process included: %.3f s%s"
           % (lines, parse, "" if parse_ok else "  (FAILED runs)"))

@@ -46,10 +46,11 @@ def same_folder(a, b):
     return all((a / n).read_bytes() == (b / n).read_bytes() for n in names)
 
 
-def commands(client, probe, login, local):
+def commands(client, probes, login, local):
     """(download argv, upload argv): the remote folder dir into local/down,
     local/src/dir into the remote folder up."""
-    if client == "ours":
+    if client in probes:
+        probe = probes[client]
         return ([str(probe), "--passive", login.url(), "get", "dir", "c:/down"],
                 [str(probe), "--passive", login.url(), "put", "c:/src/dir", "up"])
     if client == "lftp":
@@ -66,11 +67,17 @@ def main():
     ap.add_argument("--size", type=int, default=1000)
     ap.add_argument("--delay", type=int, default=20)
     ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--baseline", help="another ftpprobe (an older build), measured beside")
     args = ap.parse_args()
 
     probe = Path(args.build) / "ftpprobe"
     if not probe.exists():
         sys.exit("no ftpprobe at %s (build first, or give --build)" % probe)
+    probes = {"ours": probe}
+    clients = CLIENTS
+    if args.baseline:
+        probes["baseline"] = Path(args.baseline)
+        clients = CLIENTS + ("baseline",)
     local = Path(tempfile.mkdtemp(prefix="bench-small-", dir=os.environ.get("BENCH_DIR")))
     results = {}
     try:
@@ -90,8 +97,8 @@ def main():
 
             def clean_up():
                 shutil.rmtree(server.root / "up" / "dir", ignore_errors=True)
-            for client in CLIENTS:
-                get, put = commands(client, probe, login, local)
+            for client in clients:
+                get, put = commands(client, probes, login, local)
                 results[(client, "down")] = median_of(
                     args.runs, get, RUN_TIMEOUT,
                     lambda: same_folder(server.root / "dir", local / "down" / "dir"), env, clean_down)
@@ -103,13 +110,13 @@ def main():
         shutil.rmtree(local, ignore_errors=True)
 
     print()
-    print("| case (%d files of %d bytes, replies %d ms late) | ftpprobe | lftp mirror | ncftp -R |"
-          % (args.files, args.size, args.delay))
-    print("|---|---|---|---|")
+    print("| case (%d files of %d bytes, replies %d ms late) | ftpprobe | lftp mirror | ncftp -R |%s"
+          % (args.files, args.size, args.delay, " ftpprobe before |" if args.baseline else ""))
+    print("|---|---|---|---|%s" % ("---|" if args.baseline else ""))
     ok = True
     for direction in ("down", "up"):
         cells = []
-        for client in CLIENTS:
+        for client in clients:
             secs, run_ok, _ = results[(client, direction)]
             ok = ok and run_ok
             cells.append("%.1f s, %.1f round trips a file%s" % (

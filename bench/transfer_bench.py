@@ -71,7 +71,7 @@ def login_of(server):
     return Login(server.port)
 
 
-def measure(server, probe, local, size, runs, clients):
+def measure(server, probes, local, size, runs, clients):
     """{(client, "down"|"up"): (seconds, ok, peak RSS KiB)} for one file size."""
     login = login_of(server)
     env = dict(os.environ, BRISENDAL_DRIVES="C=%s" % local, HOME=str(local))
@@ -86,13 +86,13 @@ def measure(server, probe, local, size, runs, clients):
     got, up = down / "big.bin", server.root / "up" / "big.bin"
     out = {}
     for client in clients:
-        if client == "ours":
-            get = [str(probe), "--passive", login.url(), "get", "big.bin", "c:/down"]
-            put = [str(probe), "--passive", login.url(), "put", "c:/src/big.bin", "up"]
+        if client in probes:
+            get = [str(probes[client]), "--passive", login.url(), "get", "big.bin", "c:/down"]
+            put = [str(probes[client]), "--passive", login.url(), "put", "c:/src/big.bin", "up"]
         else:
             get = peer_get(client, login, "big.bin", down)
             put = peer_put(client, login, src_local, "up")
-        rss = probe.parent / "bench_peakrss" if client == "ours" else None
+        rss = probes["ours"].parent / "bench_peakrss" if client in probes else None
         out[(client, "down")] = median_of(runs, get, RUN_TIMEOUT,
                                           lambda: same_samples(src_remote, got, size), env,
                                           remove(got), rss)
@@ -110,6 +110,7 @@ def main():
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--servers", default="vsftpd,pyftpdlib")
     ap.add_argument("--clients", default=",".join(CLIENTS), help="ours and peers to measure")
+    ap.add_argument("--baseline", help="another ftpprobe (an older build), measured beside")
     args = ap.parse_args()
 
     probe = Path(args.build) / "ftpprobe"
@@ -122,6 +123,11 @@ def main():
             sys.exit("no %s (bash scripts/deps.sh installs the peers)" % peer)
     size = args.mib * MIB
     clients = tuple(c for c in CLIENTS if c in args.clients.split(","))
+    probes = {"ours": probe}
+    if args.baseline:
+        probes["baseline"] = Path(args.baseline)
+        clients += ("baseline",)
+    shown = CLIENTS + (("baseline",) if args.baseline else ())
     results, rss = {}, {}
     for name in args.servers.split(","):
         kind = {"vsftpd": VsftpdServer, "pyftpdlib": lambda: PyftpdlibServer(anonymous=False)}[name]
@@ -130,30 +136,32 @@ def main():
             with kind() as server:
                 print("%s on 127.0.0.1:%d; %d MiB, median of %d, passive"
                       % (name, server.port, args.mib, args.runs), flush=True)
-                results[name] = measure(server, probe, local, size, args.runs, clients)
-                small = measure(server, probe, local, max(MIB, size // 16), 1, ("ours",))
+                results[name] = measure(server, probes, local, size, args.runs, clients)
+                small = measure(server, probes, local, max(MIB, size // 16), 1, ("ours",))
                 rss[name] = (max(results[name][("ours", d)][2] for d in ("down", "up")) / 1024.0,
                              max(small[("ours", d)][2] for d in ("down", "up")) / 1024.0)
         finally:
             shutil.rmtree(local, ignore_errors=True)
 
     print()
-    print("| case | ftpprobe | curl | lftp | ncftp | ratio to the fastest peer |")
-    print("|---|---|---|---|---|---|")
+    print("| case | ftpprobe | curl | lftp | ncftp | ratio to the fastest peer |%s"
+          % (" ftpprobe before |" if args.baseline else ""))
+    print("|---|---|---|---|---|---|%s" % ("---|" if args.baseline else ""))
     all_ok = True
     for name, res in results.items():
         for direction in ("down", "up"):
             rates = {}
-            for client in CLIENTS:
+            for client in shown:
                 secs, ok, _ = res.get((client, direction), (0.0, True, 0))
                 all_ok = all_ok and ok
                 rates[client] = (size / secs / 1e6 if secs else 0.0, ok)
             best = max([rates[p][0] for p in PEERS if rates[p][1]] or [0.0])
             cells = ["%.0f MB/s%s" % (r, "" if ok else " (FAILED)") for r, ok in
-                     (rates[c] for c in CLIENTS)]
-            print("| %s, %s, passive | %s | %.2f |" % (
+                     (rates[c] for c in shown)]
+            before = (" %s |" % cells.pop()) if args.baseline else ""
+            print("| %s, %s, passive | %s | %.2f |%s" % (
                 "download" if direction == "down" else "upload", name, " | ".join(cells),
-                rates["ours"][0] / best if best else 0.0))
+                rates["ours"][0] / best if best else 0.0, before))
     print()
     for name, (big, small) in rss.items():
         print("ftpprobe peak RSS on %s: %.1f MB for %d MiB, %.1f MB for %d MiB" % (
