@@ -41,6 +41,7 @@ class CFTPConstants {
   static constexpr plat::UINT WM_LOG_RESPONSE = WM_USER + 25;
   static constexpr plat::UINT WM_LOG_TEXT = WM_USER + 26;
   static constexpr plat::UINT WM_LOCAL_FOLDER_COUNT = WM_USER + 27;
+  static constexpr plat::UINT WM_FOLDER_COUNTED = WM_LOCAL_FOLDER_COUNT;  // to the Local Folder dialog
   // To the folder tree and the status bar: the session in lParam has an
   // encrypted connection (CFTPRemoteManager::IsEncrypted).
   static constexpr plat::UINT WM_SESSION_SECURED = WM_USER + 28;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/Drives.h"
+#include "platform/File.h"
 
 namespace lfs {
 
@@ -122,6 +123,16 @@ bool ClearAttributes(const std::string& strPath) {
   if (!Sys(strPath, strSys) || lstat(strSys.c_str(), &st) != 0) return false;
   if (S_ISLNK(st.st_mode) || (st.st_mode & S_IWUSR)) return true;
   return chmod(strSys.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool GetAttributes(const std::string& strPath, uint32_t& nAttributes) {
+  std::string strSys;
+  return Sys(strPath, strSys) && plat::GetFileAttributes(strSys, nAttributes);
+}
+
+bool SetAttributes(const std::string& strPath, uint32_t nAttributes) {
+  std::string strSys;
+  return Sys(strPath, strSys) && plat::SetFileAttributes(strSys, nAttributes);
 }
 
 bool DeleteFile(const std::string& strPath) {

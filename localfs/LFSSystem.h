@@ -40,6 +40,12 @@ bool IsRealFolder(const std::string& strPath);
 // read-only bit). A link is left alone. False when it cannot be changed.
 bool ClearAttributes(const std::string& strPath);
 
+// The four attribute bits of an item (plat::GetFileAttributes and
+// SetFileAttributes on its system path); false when the item cannot be
+// read or the bits cannot be given to it.
+bool GetAttributes(const std::string& strPath, uint32_t& nAttributes);
+bool SetAttributes(const std::string& strPath, uint32_t nAttributes);
+
 // A folder's read-only bit guards the folder, not what it holds, as on
 // Windows: deleting an entry, removing an empty subfolder or renaming an
 // entry away from a folder of ours without owner write permission gives it

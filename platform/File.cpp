@@ -274,6 +274,27 @@ bool GetFileStatus(const std::string& strPath, CFileStatus& status) {
   return true;
 }
 
+bool GetFileAttributes(const std::string& strPath, uint32_t& nAttributes) {
+  CFileStatus status;
+  if (!GetFileStatus(strPath, status)) return false;
+  nAttributes = (status.m_bReadOnly ? FILE_ATTRIBUTE_READONLY : 0) | (status.m_bHidden ? FILE_ATTRIBUTE_HIDDEN : 0);
+  return true;
+}
+
+bool SetFileAttributes(const std::string& strPath, uint32_t nAttributes) {
+  uint32_t nNow = 0;
+  if (!GetFileAttributes(strPath, nNow)) return false;
+  const uint32_t nChange = (nNow ^ nAttributes) & FILE_ATTRIBUTES_KNOWN;
+  if (nChange & ~FILE_ATTRIBUTE_READONLY) return false;
+  if (!nChange) return true;
+  struct stat st;
+  if (::lstat(strPath.c_str(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
+  mode_t nMode = st.st_mode & 07777;
+  if (nAttributes & FILE_ATTRIBUTE_READONLY) nMode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+  else nMode |= S_IWUSR;
+  return ::chmod(strPath.c_str(), nMode) == 0;
+}
+
 bool FileExists(const std::string& strPath) {
   struct stat st;
   return ::lstat(strPath.c_str(), &st) == 0;

@@ -133,6 +133,23 @@ struct CFileStatus {
   bool m_bHidden = false;    // name starts with "."
 };
 bool GetFileStatus(const std::string& strPath, CFileStatus& status);
+
+// The four file attribute bits the program reads and writes, mapped on a
+// system path: read-only = no write permission for the owner; hidden = the
+// name starts with "."; system is never set; archive is not kept by Linux
+// file systems and reads clear. Other bits are ignored.
+constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr uint32_t FILE_ATTRIBUTE_HIDDEN = 0x02;
+constexpr uint32_t FILE_ATTRIBUTE_SYSTEM = 0x04;
+constexpr uint32_t FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr uint32_t FILE_ATTRIBUTES_KNOWN = 0x27;
+bool GetFileAttributes(const std::string& strPath, uint32_t& nAttributes);
+// Gives the item exactly the known bits of nAttributes. Only read-only can
+// change (write permission: taken from owner, group and others, or given
+// to the owner); a change of hidden (it would be a rename), a system or
+// archive bit asked for, or read-only through a symbolic link (it would
+// change the link's target) fails and changes nothing.
+bool SetFileAttributes(const std::string& strPath, uint32_t nAttributes);
 bool FileExists(const std::string& strPath);
 
 // The user's private temporary folder: $XDG_RUNTIME_DIR, else $TMPDIR or

@@ -8,6 +8,12 @@ PKGS=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libwxgtk3.2-de
       libx11-dev  # window tests read the screen for their screenshots
       libssl-dev  # TLS of the connections (OpenSSL 3)
       openssl python3-openssl  # TLS tests: certificates made at test time, pyftpdlib's TLS handler
+      librsvg2-bin  # rsvg-convert draws the desktop icon's PNG sizes from its SVG
+      python3-markdown  # the user guide's HTML page from docs/user-guide.md
+      desktop-file-utils  # desktop-file-validate checks the installed desktop entry
+      dpkg-dev  # dpkg-shlibdeps: the Debian package's library dependencies
+      xdotool  # the journeys drive the real program with keyboard and mouse events
+      xsel  # ... and read the text it offers as the X selection
       lftp ncftp)  # benchmarks only: peers whose speed is measured beside ours, never linked
 missing=()
 for p in "${PKGS[@]}"; do

@@ -8,6 +8,7 @@
 
 #include "app/ui/FTPAppObject.h"
 #include "platform/wx/WxBackend.h"
+#include "profile/ui/LoginProxyDlg.h"
 #include "session/ui/FTPCertificateDlg.h"
 
 namespace {
@@ -20,6 +21,8 @@ class CFTPWxApp : public wxApp {
     auto pBackend = std::make_shared<plat::CWxBackend>();
     // The certificate question of secure connections is a dialog of ours.
     RegisterCertificateDialog(*pBackend);
+    // So is the proxy login that the settings ask for at connect time.
+    RegisterLoginProxyDialog(*pBackend);
     plat::SetUiBackend(pBackend);
     std::vector<std::string> arrArgs;
     for (int i = 1; i < argc; ++i) arrArgs.push_back(argv[i].utf8_string());

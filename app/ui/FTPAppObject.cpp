@@ -13,10 +13,12 @@
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
 #include "app/FTPAppState.h"
+#include "app/FTPUserGuide.h"
 #include "app/ui/FTPAboutDlg.h"
 #include "app/ui/FTPMainFrame.h"
 #include "app/ui/FTPSplashWnd.h"
 #include "explorer/ui/FTPFolderView.h"
+#include "platform/File.h"
 #include "platform/Window.h"
 #include "profile/FTPProfile.h"
 #include "resources/ui/FTPImages.h"
@@ -24,6 +26,9 @@
 
 #ifndef BRISENDAL_WEB_PAGE
 #define BRISENDAL_WEB_PAGE ""
+#endif
+#ifndef BRISENDAL_BUILD_GUIDE
+#define BRISENDAL_BUILD_GUIDE ""
 #endif
 
 namespace {
@@ -226,6 +231,10 @@ void CFTPApp::OnAppAbout() { ShowAboutBox(m_pMainFrame, 0); }
 
 void CFTPApp::OnWebPage() {
   wxBeginBusyCursor();
-  plat::Ui().ShellOpen(m_strWebPage);
+  // Without an address of the build, the user guide installed with the
+  // program, or the build tree's copy for a program that is not installed.
+  const std::string strPage =
+      !m_strWebPage.empty() ? m_strWebPage : FindUserGuide(plat::GetProgramFolder(), BRISENDAL_BUILD_GUIDE);
+  plat::Ui().ShellOpen(strPage);
   wxEndBusyCursor();
 }

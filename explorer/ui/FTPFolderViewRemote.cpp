@@ -16,6 +16,7 @@
 #include "explorer/ui/FTPFolderView.h"
 #include "platform/Window.h"
 #include "profile/FTPProfile.h"
+#include "profile/ui/FTPSiteDlg.h"
 #include "session/FTPRemoteManager.h"
 
 namespace {
@@ -85,7 +86,7 @@ void CFTPFolderView::ConnectOrExplore(wxTreeItemId id) {
 void CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
   CFTPVI* pItem = GetItem(id);
   CFTPManager* pManager = Manager();
-  const CFTPSite* pSite = m_profile.FindSite(GetItemPath(id));
+  CFTPSite* pSite = m_profile.FindSite(GetItemPath(id));
   if (!pItem || !pManager || !pSite) return;
   const bool bUseFirewall = m_profile.m_bEnableFirewall && !pSite->m_bInsideFirewall;
   std::string strProxyAddress, strProxyUser, strProxyPassword;
@@ -94,11 +95,16 @@ void CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
   if (bUseFirewall &&
       !m_profile.GetProxyLogin(strProxyAddress, nProxyPort, strProxyUser, strProxyPassword, nFirewallType))
     return;
-  const std::string strUser = pSite->GetUserID();
-  const std::string strPassword = pSite->GetPassword();
-  // A site without its login cannot be connected; the site dialog that
-  // would ask for it belongs to the site commands.
-  if (strUser.empty() || strPassword.empty()) return;
+  std::string strUser = pSite->GetUserID();
+  std::string strPassword = pSite->GetPassword();
+  if (strUser.empty() || strPassword.empty()) {
+    // Asked for this connect only; the site keeps what it holds.
+    CFTPSiteDlg dlg(this, CFTPSiteDlg::MODE_LOGIN, pSite);
+    if (dlg.DoModal() != plat::IDOK) return;
+    strUser = dlg.m_strUserID;
+    strPassword = dlg.m_strPassword;
+    if (strUser.empty() || strPassword.empty()) return;
+  }
   auto pData = std::make_unique<CFTPActionCallerDataConnect>(HandleOf(id), bExpand);
   CFTPRemoteManager* pSession = nullptr;
   const uint32_t nID = pManager->Connect(pSite->GetHostAddress(), strUser, strPassword, pSite->m_strLoginFolder,

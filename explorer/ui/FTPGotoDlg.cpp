@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 
 #include "app/FTPHelpers.h"
+#include "platform/Types.h"
 
 CFTPGotoDlg::CFTPGotoDlg(wxWindow* pParent, const std::vector<std::string>& arrHistory)
     : wxDialog(pParent, wxID_ANY, kCaption) {
@@ -49,3 +50,5 @@ void CFTPGotoDlg::OnOK(wxCommandEvent&) {
   TrimSpaces(m_strPath);
   EndModal(wxID_OK);
 }
+
+int CFTPGotoDlg::DoModal() { return ShowModal() == wxID_OK ? plat::IDOK : plat::IDCANCEL; }

@@ -1,6 +1,7 @@
 // The Go To dialog (143): a path typed or chosen from the history, newest
 // first. After OK, m_strPath holds the text without leading and trailing
-// blanks; OK is enabled only while the text holds more than blanks.
+// blanks; OK is enabled only while the text holds more than blanks. Esc
+// and Cancel end it with nothing taken.
 #pragma once
 #include <wx/dialog.h>
 
@@ -18,6 +19,9 @@ class CFTPGotoDlg : public wxDialog {
 
   // arrHistory: the destinations, newest first.
   CFTPGotoDlg(wxWindow* pParent, const std::vector<std::string>& arrHistory);
+
+  // Shows it modally: plat::IDOK or plat::IDCANCEL.
+  int DoModal();
 
   wxComboBox* GetCombo() const { return m_pCombo; }
   wxButton* GetOK() const { return m_pOK; }

@@ -2,7 +2,7 @@
 """pyftpdlib server for the integration tests (run with Debian's /usr/bin/python3).
 
   run_pyftpdlib.py --root DIR --port N --pasv-min A --pasv-max B [--anon-dir pub]
-                   [--user user --password secret] [--rate BYTES] [--log FILE]
+                   [--user user --password secret] [--rate BYTES] [--log FILE] [--ignore-abort]
                    [--reply-delay MS]
                    [--certfile PEM [--tls-required] [--cut-data files|after-first] [--refuse-prot]]
 
@@ -12,6 +12,9 @@ connections that are not encrypted; --cut-data ends data connections
 without TLS's close_notify (as a cut by someone on the way looks) and still
 answers 226: those of downloads ("files"), or every one sent after the first
 data connection of the server ("after-first").
+
+With --ignore-abort ABOR gets no reply and the transfer goes on: a client's
+Stop then waits until it breaks the connection.
 
 User "user" (password "secret" unless given) has every permission on DIR.
 Anonymous ("anonymous", or "ftp" as many servers also accept) has DIR as home,
@@ -38,11 +41,19 @@ ALL_PERMS = "elradfmwMT"
 
 class TestHandler(FTPHandler):
     """Accepts "ftp" as another name of the anonymous user."""
+    ignore_abort = False
+    # The log (--log) shows listings and transfers as they start too.
+    log_cmds_list = FTPHandler.log_cmds_list + ["LIST", "MLSD", "NLST", "RETR", "STOR", "APPE", "REST", "ABOR"]
 
     def ftp_USER(self, line):
         if line.lower() == "ftp":
             line = "anonymous"
         return FTPHandler.ftp_USER(self, line)
+
+    def ftp_ABOR(self, line):
+        if self.ignore_abort:
+            return
+        return FTPHandler.ftp_ABOR(self, line)
 
 
 def tls_handler(certfile, required, cut, refuse_prot=False):
@@ -115,6 +126,7 @@ def main():
     ap.add_argument("--tls-required", action="store_true")
     ap.add_argument("--cut-data", choices=["files", "after-first"])
     ap.add_argument("--refuse-prot", action="store_true", help="answer PROT with 534")
+    ap.add_argument("--ignore-abort", action="store_true", help="leave ABOR unanswered")
     ap.add_argument("--reply-delay", type=int, default=0, help="milliseconds before each reply")
     args = ap.parse_args()
 
@@ -136,6 +148,7 @@ def main():
     if args.certfile:
         handler = tls_handler(args.certfile, args.tls_required, args.cut_data, args.refuse_prot)
     handler.authorizer = authorizer
+    handler.ignore_abort = args.ignore_abort
     handler.banner = "pyftpdlib test server ready."
     handler.passive_ports = range(args.pasv_min, args.pasv_max + 1)
     handler.permit_foreign_addresses = False

@@ -496,8 +496,8 @@ TEST_F(MainFrameTest, LogLinesFromASessionThreadAndTheLogCommandsReachTheLogPane
   EXPECT_EQ(list.GetLines().GetCount(), 0u);
 }
 
-// The picture of the README (docs/main-window.png is a copy): a local
-// folder listed, a short FTP exchange in the log, a request in the status bar.
+// The main window as a user sees it: a local folder listed, a short FTP
+// exchange in the log, a request in the status bar.
 TEST_F(MainFrameTest, TheMainWindowAsTheReadmeShowsIt) {
   const fs::path dir = fs::path(shelltest::DriveC()) / "projects";
   fs::create_directories(dir / "website");

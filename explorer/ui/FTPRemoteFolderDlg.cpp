@@ -1,0 +1,116 @@
+// CFTPRemoteFolderDlg: see FTPRemoteFolderDlg.h.
+#include "explorer/ui/FTPRemoteFolderDlg.h"
+
+#include <wx/button.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "app/ui/FTPUiText.h"
+#include "explorer/FTPVI.h"
+#include "platform/Window.h"
+#include "profile/ui/FTPDlgFields.h"
+
+CFTPRemoteFolderDlg::CFTPRemoteFolderDlg(wxWindow* pParent, const std::string& strLocation,
+                                         const CFTPVI* pParentFolder, NameFreeFn fnIsNameFree)
+    : CFTPRemoteFolderDlg(pParent, MODE_NEW, strLocation, pParentFolder, std::move(fnIsNameFree)) {}
+
+CFTPRemoteFolderDlg::CFTPRemoteFolderDlg(wxWindow* pParent, const std::string& strLocation, const CFTPVI* pFolder)
+    : CFTPRemoteFolderDlg(pParent, MODE_PROPERTIES, strLocation, pFolder) {}
+
+CFTPRemoteFolderDlg::CFTPRemoteFolderDlg(wxWindow* pParent, uint16_t nMode, const std::string& strLocation,
+                                         const CFTPVI* pItem, NameFreeFn fnIsNameFree)
+    : wxDialog(pParent, wxID_ANY, kCaption), m_nMode(nMode), m_strLocation(strLocation),
+      m_fnIsNameFree(std::move(fnIsNameFree)) {
+  if (m_nMode == MODE_NEW) m_pParentFolder = pItem;
+  else m_pItem = pItem;
+  if (m_nMode == MODE_PROPERTIES && m_pItem) {
+    m_strName = m_pItem->GetDisplayName();
+    m_strModified = m_pItem->GetModifiedText();
+    m_strSize = m_pItem->GetSizeText();
+  }
+  Build();
+}
+
+void CFTPRemoteFolderDlg::Build() {
+  auto* pGrid = new wxFlexGridSizer(2, 6, 8);
+  pGrid->AddGrowableCol(1);
+  m_pName = dlgfields::AddEdit(this, pGrid, "&Name : ", IDC_NAME);
+  dlgfields::AddEdit(this, pGrid, "&Location : ", IDC_LOCATION, wxTE_READONLY)->ChangeValue(ToWxText(m_strLocation));
+  dlgfields::AddEdit(this, pGrid, "Modified : ", IDC_MODIFIED, wxTE_READONLY)->ChangeValue(ToWxText(m_strModified));
+  dlgfields::AddEdit(this, pGrid, "Size : ", IDC_SIZE, wxTE_READONLY)->ChangeValue(ToWxText(m_strSize));
+  m_pName->ChangeValue(ToWxText(m_strName));
+  m_pOK = new wxButton(this, wxID_OK, "&OK");
+  m_pCancel = new wxButton(this, wxID_CANCEL, "Cancel");
+  m_pOK->SetDefault();
+  auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
+  pButtons->AddStretchSpacer();
+  pButtons->Add(m_pOK, 0, wxRIGHT, 8);
+  pButtons->Add(m_pCancel);
+  auto* pTop = new wxBoxSizer(wxVERTICAL);
+  pTop->Add(pGrid, 1, wxEXPAND | wxALL, 12);
+  pTop->Add(pButtons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  SetSizerAndFit(pTop);
+  CentreOnParent();
+
+  if (m_nMode == MODE_NEW) {
+    m_pOK->Disable();
+    m_pName->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+      event.Skip();
+      m_pOK->Enable(!dlgfields::Trimmed(m_pName).empty());
+    });
+  } else {
+    m_pName->SetEditable(false);
+  }
+  m_pOK->Bind(wxEVT_BUTTON, &CFTPRemoteFolderDlg::OnOK, this);
+  Bind(wxEVT_INIT_DIALOG, &CFTPRemoteFolderDlg::OnInit, this);
+}
+
+int CFTPRemoteFolderDlg::ShowModal() {
+  const bool bValid = m_nMode == MODE_NEW || (m_nMode == MODE_PROPERTIES && m_pItem);
+  return bValid ? wxDialog::ShowModal() : wxID_CANCEL;
+}
+
+int CFTPRemoteFolderDlg::DoModal() { return ShowModal() == wxID_OK ? plat::IDOK : plat::IDCANCEL; }
+
+void CFTPRemoteFolderDlg::OnInit(wxInitDialogEvent& event) {
+  event.Skip();
+  if (m_nMode == MODE_PROPERTIES) m_pCancel->SetFocus();
+  else m_pName->SetFocus();
+}
+
+std::string CFTPRemoteFolderDlg::NameTakenText(const std::string& strName) {
+  return "An item named \"" + strName + "\" already exists in the same folder!";
+}
+
+bool CFTPRemoteFolderDlg::IsNameFree(const std::string& strName) const {
+  if (m_fnIsNameFree) return m_fnIsNameFree(strName);
+  return !m_pParentFolder || m_pParentFolder->IsNameFree(strName);
+}
+
+void CFTPRemoteFolderDlg::OnOK(wxCommandEvent&) {
+  if (m_nMode == MODE_PROPERTIES) {
+    EndModal(wxID_OK);
+    return;
+  }
+  if (m_nMode != MODE_NEW) {
+    EndModal(wxID_CANCEL);
+    return;
+  }
+  const std::string strName = dlgfields::Trimmed(m_pName);
+  bool bRefused = true;
+  if (strName.empty())
+    plat::MessageBox(kEmptyName, plat::MB_OK | plat::MB_ICONWARNING);
+  else if (!IsValidLabel(CFTPVI::RemoteFolder, strName))
+    ;  // the rules showed their message
+  else if (!IsNameFree(strName))
+    plat::MessageBox(NameTakenText(strName), plat::MB_OK | plat::MB_ICONWARNING);
+  else
+    bRefused = false;
+  if (bRefused) {
+    m_pName->SetFocus();
+    m_pName->SelectAll();
+    return;
+  }
+  m_strName = strName;
+  EndModal(wxID_OK);
+}

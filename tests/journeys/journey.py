@@ -1,0 +1,318 @@
+"""The journeys' runner: the real program (build/brisendal) in its own
+process on the X display of the run (scripts/with-xvfb.sh), driven only by
+keyboard and mouse events (xdotool), watched from outside: window titles, the
+files it writes, the selection it offers, the screen.
+
+A journey makes a CJourney, starts the program, waits for states with the
+wait_* calls (each bounded in time) and saves screenshots of its key moments
+under build/journeys/<journey>/. The program, and every process it started,
+is ended when the journey ends, whether it passed or not."""
+import ctypes
+import os
+import re
+import shutil
+import signal
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+BUILD = os.environ.get("BRISENDAL_BUILD") or os.path.abspath(
+    os.path.join(os.path.dirname(__file__), "..", "..", "build"))
+SOURCE = os.environ.get("BRISENDAL_SOURCE") or os.path.abspath(
+    os.path.join(os.path.dirname(__file__), "..", ".."))
+PROGRAM = os.path.join(BUILD, "brisendal")
+SHOTS = os.path.join(BUILD, "journeys")
+
+# How long a state may take to come before the journey fails.
+WAIT = 20.0
+
+
+class JourneyError(AssertionError):
+    pass
+
+
+def xdotool(*args, check=True):
+    run = subprocess.run(["xdotool"] + [str(a) for a in args], capture_output=True, text=True, timeout=30)
+    if check and run.returncode != 0:
+        raise JourneyError("xdotool %s: %s" % (" ".join(map(str, args)), run.stderr.strip()))
+    return run.stdout
+
+
+def poll(what, test, timeout=WAIT, step=0.1):
+    """Calls test() until it returns something true, at most timeout seconds."""
+    end = time.monotonic() + timeout
+    while True:
+        got = test()
+        if got:
+            return got
+        if time.monotonic() >= end:
+            raise JourneyError("timed out waiting for " + what)
+        time.sleep(step)
+
+
+# --- the screen, read with Xlib through ctypes (no image program needed) ---
+
+class _XImage(ctypes.Structure):
+    _fields_ = [("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+                ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+                ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+                ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
+                ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int),
+                ("bits_per_pixel", ctypes.c_int), ("red_mask", ctypes.c_ulong),
+                ("green_mask", ctypes.c_ulong), ("blue_mask", ctypes.c_ulong)]
+
+
+_xlib = None
+
+
+def _x():
+    global _xlib
+    if _xlib is None:
+        _xlib = ctypes.CDLL("libX11.so.6")
+        _xlib.XOpenDisplay.restype = ctypes.c_void_p
+        _xlib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        _xlib.XDefaultRootWindow.restype = ctypes.c_ulong
+        _xlib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        _xlib.XGetImage.restype = ctypes.POINTER(_XImage)
+        _xlib.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                    ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        _xlib.XFree.argtypes = [ctypes.c_void_p]
+        _xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    return _xlib
+
+
+def grab(x, y, width, height):
+    """The screen's rectangle as rows of RGB bytes."""
+    x11 = _x()
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise JourneyError("no X display")
+    try:
+        root = x11.XDefaultRootWindow(display)
+        image = x11.XGetImage(display, root, x, y, width, height, 0xFFFFFFFF, 2)  # ZPixmap
+        if not image:
+            raise JourneyError("XGetImage failed")
+        try:
+            img = image.contents
+            if img.bits_per_pixel != 32:
+                raise JourneyError("%d bits per pixel" % img.bits_per_pixel)
+            raw = ctypes.string_at(img.data, img.bytes_per_line * img.height)
+            rows = []
+            for row in range(img.height):
+                line = raw[row * img.bytes_per_line: row * img.bytes_per_line + 4 * img.width]
+                # BGRX in memory on a little-endian TrueColor screen
+                rgb = bytearray(3 * img.width)
+                rgb[0::3] = line[2::4]
+                rgb[1::3] = line[1::4]
+                rgb[2::3] = line[0::4]
+                rows.append(bytes(rgb))
+            return rows
+        finally:
+            x11.XFree(image)
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def write_png(path, rows):
+    height, width = len(rows), len(rows[0]) // 3
+    raw = b"".join(b"\x00" + r for r in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+def window_geometry(wid):
+    out = xdotool("getwindowgeometry", "--shell", wid)
+    g = dict(line.split("=", 1) for line in out.split())
+    return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+
+
+def _die_with_parent():
+    """In the program's child process: it gets SIGKILL when the journey's
+    process ends, even by a kill that leaves no time for clean-up."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL("libc.so.6", use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+class CJourney:
+    """One run of the program on a temporary profile (a context manager)."""
+
+    def __init__(self, name):
+        self.name = name
+        self.tmp = tempfile.mkdtemp(prefix="brisendal-journey-%s-" % name)
+        self.shots = os.path.join(SHOTS, name)
+        shutil.rmtree(self.shots, ignore_errors=True)
+        os.makedirs(self.shots)
+        self.home = os.path.join(self.tmp, "home")
+        os.makedirs(self.home)
+        self.opened = os.path.join(self.tmp, "opened.txt")
+        self.process = None
+        self.log = None
+        self.servers = []
+        self.extra_env = {}
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.cleanup()
+        return False
+
+    # --- the program ---
+
+    def environment(self):
+        env = dict(os.environ)
+        env["HOME"] = self.home
+        env["XDG_CONFIG_HOME"] = os.path.join(self.home, ".config")
+        # xdg-open is ours: it notes what the program asked to open.
+        fake = os.path.join(self.tmp, "fakebin")
+        os.makedirs(fake, exist_ok=True)
+        opener = os.path.join(fake, "xdg-open")
+        with open(opener, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s"\n' % self.opened)
+        os.chmod(opener, 0o755)
+        env["PATH"] = fake + os.pathsep + env.get("PATH", "")
+        env["NO_AT_BRIDGE"] = "1"
+        env["GTK_A11Y"] = "none"
+        env.update(self.extra_env)
+        return env
+
+    def start(self, args=(), program=PROGRAM):
+        self.log = open(os.path.join(self.tmp, "program.log"), "w")
+        self.process = subprocess.Popen([program] + list(args), env=self.environment(), cwd=self.tmp,
+                                        stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True,
+                                        preexec_fn=_die_with_parent)
+        return self.process
+
+    def program_copy(self):
+        """The program copied into a folder of its own, where it finds no
+        profile beside it: its first start, which writes the profile there."""
+        folder = os.path.join(self.tmp, "program")
+        os.makedirs(folder)
+        copy = os.path.join(folder, "brisendal")
+        shutil.copy2(PROGRAM, copy)
+        return copy
+
+    def running(self):
+        return self.process is not None and self.process.poll() is None
+
+    def wait_exit(self, timeout=WAIT):
+        try:
+            return self.process.wait(timeout)
+        except subprocess.TimeoutExpired:
+            raise JourneyError("the program did not end")
+
+    def cleanup(self):
+        if self.process is not None and self.process.poll() is None:
+            try:
+                os.killpg(self.process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            self.process.wait(10)
+        for server in self.servers:
+            server.stop()
+        self.servers = []
+        if self.log:
+            self.log.close()
+            self.log = None
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def program_output(self):
+        if self.log:
+            self.log.flush()
+        with open(os.path.join(self.tmp, "program.log"), errors="replace") as f:
+            return f.read()
+
+    def opened_paths(self):
+        try:
+            with open(self.opened) as f:
+                return f.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    # --- windows ---
+
+    def windows(self, title):
+        """The program's visible windows whose title matches the regex."""
+        if not self.running():
+            raise JourneyError("the program ended (status %s):\n%s"
+                               % (self.process.returncode, self.program_output()))
+        out = xdotool("search", "--onlyvisible", "--pid", self.process.pid, "--name", title, check=False)
+        found = []
+        for wid in out.split():
+            if re.fullmatch(title, xdotool("getwindowname", wid, check=False).strip()):
+                found.append(wid)
+        return found
+
+    def wait_window(self, title, timeout=WAIT):
+        """The window whose title matches the whole regex, when it shows."""
+        return poll("a window titled %r" % title, lambda: (self.windows(title) or [None])[0], timeout)
+
+    def wait_no_window(self, title, timeout=WAIT):
+        poll("no window titled %r" % title, lambda: not self.windows(title), timeout)
+
+    def focus(self, wid):
+        """Gives the window the keyboard focus. There is no window manager on
+        the display: the focus is set directly (XSetInputFocus)."""
+        xdotool("windowraise", wid)
+        xdotool("windowfocus", "--sync", wid)
+        poll("the focus on window %s" % wid, lambda: xdotool("getwindowfocus", "-f").strip() == str(wid), 5)
+
+    def key(self, wid, *keys):
+        """Keys (xdotool names, like ctrl+shift+s or Return) to the window."""
+        self.focus(wid)
+        for k in keys:
+            xdotool("key", "--clearmodifiers", k)
+            time.sleep(0.05)
+
+    def type_text(self, wid, text):
+        self.focus(wid)
+        xdotool("type", "--delay", "20", text)
+
+    def click(self, wid, x, y, button=1, repeat=1):
+        """A click at the window's own coordinates."""
+        xdotool("mousemove", "--window", wid, x, y)
+        time.sleep(0.05)
+        xdotool("click", "--repeat", repeat, button)
+
+    def drag(self, wid, x0, y0, x1, y1):
+        xdotool("mousemove", "--window", wid, x0, y0)
+        xdotool("mousedown", 1)
+        for i in range(1, 11):
+            xdotool("mousemove", "--window", wid, x0 + (x1 - x0) * i // 10, y0 + (y1 - y0) * i // 10)
+            time.sleep(0.02)
+        xdotool("mouseup", 1)
+
+    def geometry(self, wid):
+        return window_geometry(wid)
+
+    def primary_selection(self):
+        """The text the program offers as the X primary selection."""
+        run = subprocess.run(["xsel", "--primary", "--output"], capture_output=True, text=True, timeout=10)
+        return run.stdout
+
+    # --- screenshots ---
+
+    def shot(self, name, *wids):
+        """Saves the screen as build/journeys/<journey>/<name>.png: the
+        rectangle that holds the windows given, or all of it; returns the
+        path."""
+        if not wids:
+            w, h = (int(v) for v in xdotool("getdisplaygeometry").split())
+            x, y = 0, 0
+        else:
+            rects = [self.geometry(wid) for wid in wids]
+            x = min(r[0] for r in rects)
+            y = min(r[1] for r in rects)
+            w = max(r[0] + r[2] for r in rects) - x
+            h = max(r[1] + r[3] for r in rects) - y
+        path = os.path.join(self.shots, name + ".png")
+        # A moment for the last paint to reach the screen.
+        time.sleep(0.3)
+        write_png(path, grab(x, y, w, h))
+        return path

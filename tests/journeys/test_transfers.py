@@ -1,0 +1,176 @@
+"""Journeys 6 and 7: a long download through the window (View Remote Text of
+a large file on a slow pyftpdlib server), stopped twice, and closing the
+window while it runs.
+
+The site is made in the profile beforehand (profiletool site); the journey
+selects it in the folder tree, connects with Enter, goes to the content pane
+and starts the download there with Ctrl+Shift+V. The download goes into the
+program's temporary folder (below XDG_RUNTIME_DIR, the journey's own)."""
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+from journey import BUILD, CJourney, poll, xdotool
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "servers"))
+from ftpservers import PyftpdlibServer  # noqa: E402
+
+PROFILETOOL = os.path.join(BUILD, "profiletool")
+SITE = "Journey Server"
+RATE = 200_000                      # bytes per second: the large file takes minutes
+LARGE = 64 * 1024 * 1024
+SMALL = b"A small text file.\nIts second line.\n"
+
+
+class SlowServer(PyftpdlibServer):
+    """pyftpdlib for the user alone, slow, and with ABOR answered or not."""
+
+    def __init__(self, ignore_abort=False):
+        super().__init__(anonymous=False, rate=RATE)
+        self.ignore_abort = ignore_abort
+
+    def _command(self, base):
+        return super()._command(base) + (["--ignore-abort"] if self.ignore_abort else [])
+
+    def log(self):
+        try:
+            with open(self.log_file, errors="replace") as f:
+                return f.read()
+        except FileNotFoundError:
+            return ""
+
+
+class TransferJourney(unittest.TestCase):
+    def start(self, name, ignore_abort=False):
+        self.server = SlowServer(ignore_abort).start()
+        self.addCleanup(self.server.stop)
+        # A sparse file: its bytes cost nothing on the server's disk.
+        with open(self.server.root / "big.bin", "wb") as f:
+            f.truncate(LARGE)
+        (self.server.root / "small.txt").write_bytes(SMALL)
+        j = CJourney(name)
+        self.addCleanup(j.cleanup)
+        self.profile = os.path.join(j.tmp, "Brisendal.dat")
+        subprocess.run([PROFILETOOL, "site", self.profile, SITE, "127.0.0.1", str(self.server.port),
+                        PyftpdlibServer.USER, PyftpdlibServer.PASSWORD], check=True, timeout=30)
+        self.runtime = os.path.join(j.tmp, "run")
+        os.makedirs(self.runtime, mode=0o700)
+        j.extra_env = {"XDG_RUNTIME_DIR": self.runtime}
+        j.start([self.profile, "--no-splash"])
+        self.j = j
+        self.main = j.wait_window("Brisendal - .*")
+        return j
+
+    def title(self):
+        return xdotool("getwindowname", self.main).strip()
+
+    def logins(self):
+        return self.server.log().count("logged in")
+
+    def connect(self):
+        """Selects the site (the last top-level node) and connects with Enter;
+        returns when the site's root is listed."""
+        j = self.j
+        before = self.logins()
+        listed = self.server.log().count("LIST /")
+        j.key(self.main, "alt+1", "End")
+        poll("the site selected", lambda: self.title() == "Brisendal - " + SITE, 5)
+        j.key(self.main, "Return")
+        poll("the login", lambda: self.logins() > before)
+        poll("the root listed", lambda: self.server.log().count("LIST /") > listed)
+        time.sleep(1.0)  # the content pane shows the listing after its pause
+
+    def downloads(self):
+        """The files in the program's temporary folder, with their sizes."""
+        found = {}
+        for folder, _, files in os.walk(self.runtime):
+            for name in files:
+                path = os.path.join(folder, name)
+                try:
+                    found[path] = os.path.getsize(path)
+                except FileNotFoundError:
+                    pass
+        return found
+
+    def view_row(self, key):
+        """Selects a row of the content pane (Home or End) and starts View
+        Remote Text on it."""
+        self.j.key(self.main, "alt+2", key, "ctrl+shift+v")
+
+    def wait_download_growing(self):
+        first = poll("the download's file", lambda: [s for s in self.downloads().values() if s > 0])
+        poll("the download growing", lambda: [s for s in self.downloads().values() if s > first[0]])
+
+    def test_stop_then_stop_by_breaking_connections(self):
+        j = self.start("stop-twice", ignore_abort=True)
+        self.connect()
+        self.view_row("Home")           # big.bin
+        self.wait_download_growing()
+        j.shot("transfer-in-progress", self.main)
+
+        # Stop: the server does not answer ABOR, so the stop waits ...
+        j.key(self.main, "Escape")
+        time.sleep(1.0)
+        self.assertFalse(j.windows("Brisendal"), "a question came after the first Stop")
+        # ... and Stop again offers to break the connections.
+        j.key(self.main, "Escape")
+        question = j.wait_window("Brisendal")
+        j.shot("stop-by-breaking-connections", self.main)
+        sessions = self.server.log().count("FTP session closed")
+        j.key(question, "alt+y")
+        j.wait_no_window("Brisendal")
+        poll("the connection broken", lambda: self.server.log().count("FTP session closed") > sessions)
+        # The download ended there: what arrived is kept for a resume, short
+        # of the whole file.
+        time.sleep(0.5)
+        self.assertTrue(self.downloads())
+        self.assertTrue(all(size < LARGE for size in self.downloads().values()), self.downloads())
+
+        # Still usable: connect again and view the small file.
+        self.connect()
+        before = len(j.opened_paths())
+        self.view_row("End")            # small.txt
+        opened = poll("the small file opened", lambda: j.opened_paths()[before:])
+        with open(opened[-1], "rb") as f:
+            self.assertEqual(f.read(), SMALL)
+        j.shot("usable-after-stop", self.main)
+        # Nothing runs: the window closes without a question.
+        j.key(self.main, "alt+F4")
+        self.assertEqual(j.wait_exit(), 0)
+
+    def test_exit_while_a_transfer_runs(self):
+        j = self.start("exit-during-transfer")
+        self.connect()
+        self.view_row("Home")
+        self.wait_download_growing()
+        written = os.path.getmtime(self.profile)
+
+        j.key(self.main, "alt+F4")
+        question = j.wait_window("Exit Confirmation")
+        j.shot("exit-question", self.main)
+        j.key(question, "alt+n")
+        j.wait_no_window("Exit Confirmation")
+        # No: the program and the download go on.
+        self.assertTrue(j.running())
+        self.wait_download_growing()
+        self.assertEqual(os.path.getmtime(self.profile), written)
+
+        j.key(self.main, "alt+F4")
+        question = j.wait_window("Exit Confirmation")
+        j.key(question, "alt+y")
+        self.assertEqual(j.wait_exit(), 0)
+        # Yes: the program ended the download, left no part of it and
+        # wrote the profile with its layout.
+        poll("the session closed", lambda: "FTP session closed" in self.server.log())
+        self.assertEqual(self.downloads(), {})
+        self.assertGreater(os.path.getmtime(self.profile), written)
+        dump = subprocess.run([PROFILETOOL, "dump", self.profile], capture_output=True, text=True,
+                              check=True, timeout=30).stdout
+        self.assertIn("m_bLayoutValid = 1", dump)
+        self.assertIn('site "%s"' % SITE, dump)
+
+
+if __name__ == "__main__":
+    unittest.main()
