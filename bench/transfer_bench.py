@@ -65,6 +65,20 @@ def remove(*paths):
     return fn
 
 
+def prepare_files(server, local, size):
+    """The source on both sides and where the copies go: (remote source,
+    local source, our download, curl's download, the upload's target)."""
+    src_remote = server.root / "big.bin"
+    src_local = local / "src" / "big.bin"
+    for p in (local / "src", local / "down", local / "curl"):
+        p.mkdir(parents=True, exist_ok=True)
+    (server.root / "up").mkdir(exist_ok=True)
+    make_source(src_remote, size)
+    shutil.copyfile(src_remote, src_local)
+    return (src_remote, src_local, local / "down" / "big.bin", local / "curl" / "big.bin",
+            server.root / "up" / "big.bin")
+
+
 def login_of(server):
     if isinstance(server, PyftpdlibServer):
         return Login(server.port, server.USER, server.PASSWORD)
@@ -75,15 +89,8 @@ def measure(server, probes, local, size, runs, clients):
     """{(client, "down"|"up"): (seconds, ok, peak RSS KiB)} for one file size."""
     login = login_of(server)
     env = dict(os.environ, BRISENDAL_DRIVES="C=%s" % local, HOME=str(local))
-    src_remote = server.root / "big.bin"
-    src_local = local / "src" / "big.bin"
-    down = local / "down"
-    for p in (local / "src", down):
-        p.mkdir(parents=True, exist_ok=True)
-    (server.root / "up").mkdir(exist_ok=True)
-    make_source(src_remote, size)
-    shutil.copyfile(src_remote, src_local)
-    got, up = down / "big.bin", server.root / "up" / "big.bin"
+    src_remote, src_local, got, _, up = prepare_files(server, local, size)
+    down = got.parent
     out = {}
     for client in clients:
         if client in probes:
