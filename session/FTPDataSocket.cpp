@@ -262,10 +262,6 @@ void CFTPDataSocket::CountSent(long long nSent) {
 bool CFTPDataSocket::SendData() {
   if (StoppedSending()) return false;
   if (!IsPrepared() || !m_pFile) return false;
-  return SendThroughReader();
-}
-
-bool CFTPDataSocket::SendThroughReader() {
   if (!m_pReader) m_pReader = std::make_unique<plat::CBufferedReader>(*m_pFile, kSendChunk);
   std::vector<char> chunk(kSendChunk);
   while (m_nDone < m_nTotal) {

@@ -80,11 +80,11 @@ class CFTPDataSocket : public plat::CSocket, public CFTPConstants {
   std::string TlsFaultText() const;
 
  private:
-  // The upload through the loading archive.
-  bool SendThroughReader();
   // A stop aborts the transfer and closes the connection: true then.
   bool StoppedSending();
+  // Bytes of the upload gone out: counted and reported.
   void CountSent(long long nSent);
+  // Kept from one receive to the next (it is large).
   std::vector<char> m_receiveBuffer;
 
   // What the storing archive writes into: forwards to m_pFile, and drops
