@@ -17,6 +17,17 @@ Goals: the small folder within 1.2 times curl's time; the large one under
 25 MB peak for ftpprobe. Also prints the time of "ftpprobe parse 1" on the
 saved large listing, and the output of build/bench_parse when it exists.
 Output of all clients goes to /dev/null.
+
+Then the real program on the same server (build/bench_content_window
+--explore under scripts/with-xvfb.sh, when built): the site connected with
+the folder as its login folder, R times, timed from the connect to the
+content list's first paint of the 100,000 rows (against curl's LIST:
+target <= 1.5) and from the final LIST reply to that paint (target < 1 s);
+End of the details list to its paint; the program's peak resident memory
+with the folder shown (target < 150 MB); and a second listing with 1,000
+names changed on the server, from its final reply to the list showing the
+new names (target < 200 ms). The merge alone is build/bench_explorer_merge
+(printed too when built).
 """
 import argparse
 import os
@@ -33,6 +44,7 @@ from ftpservers import VsftpdServer  # noqa: E402
 from benchlib import PEERS, Login, best_of, median_of, peer_list  # noqa: E402
 
 RUN_TIMEOUT = 300
+WINDOW_TIMEOUT = 1200
 CLIENTS = ("ours",) + PEERS
 
 
@@ -40,6 +52,48 @@ def make_entries(folder, count):
     folder.mkdir()
     for i in range(count):
         os.close(os.open(folder / ("file-%06d.dat" % i), os.O_CREAT | os.O_WRONLY, 0o644))
+
+
+def run_window_bench(build, server, runs):
+    """The FIGURE lines of bench_content_window --explore as a dict, or None."""
+    bench = build / "bench_content_window"
+    if not bench.exists():
+        print("(no %s: the window figures are skipped)" % bench)
+        return None
+    argv = [str(TOP / "scripts" / "with-xvfb.sh"), str(bench), "--explore", str(server.port), "dir",
+            str(server.root), str(runs)]
+    out = subprocess.run(argv, capture_output=True, text=True, timeout=WINDOW_TIMEOUT)
+    sys.stdout.write("".join(l + "\n" for l in out.stdout.splitlines() if l.startswith("run ")))
+    if out.returncode != 0:
+        print("  bench_content_window exited %d: %s" % (out.returncode, out.stderr[-800:]))
+        return None
+    figures = {}
+    for line in out.stdout.splitlines():
+        parts = line.split()
+        if len(parts) == 3 and parts[0] == "FIGURE":
+            figures[parts[1]] = float(parts[2])
+    return figures
+
+
+def print_window(f, curl, curl_rss_kib):
+    if not f:
+        return
+    explore = f["explore_best_ms"] / 1000.0
+    print()
+    print("the program (its window, details view) on the same folder, %d rows:" % f["rows"])
+    print("  connect to the list's first screen, best   %8.3f s  (median %.3f s)"
+          % (explore, f["explore_median_ms"] / 1000.0))
+    print("  curl LIST (same run)                       %8.3f s" % curl)
+    print("  ratio                                      %8.2f    (target <= 1.5)"
+          % (explore / curl if curl else float("inf")))
+    print("  final LIST reply to the first screen       %8.1f ms (median; max %.1f; target < 1000)"
+          % (f["list_reply_to_screen_median_ms"], f["list_reply_to_screen_max_ms"]))
+    print("  End of the details list to its paint       %8.1f ms" % f["scroll_end_ms"])
+    print("  peak RSS with the folder shown             %8.1f MB (now %.1f MB; target < 150; curl %.1f MB)"
+          % (f["rss_peak_mb"], f["rss_now_mb"], curl_rss_kib / 1024.0))
+    print("  second listing (%d names changed): final reply to the list showing them %.1f ms (target < 200)"
+          % (f["renamed"], f["second_listing_reply_to_screen_ms"]))
+    print("  peak RSS after the second listing          %8.1f MB" % f["rss_peak_after_second_mb"])
 
 
 def argv_of(client, probes, login, folder):
@@ -96,6 +150,9 @@ def main():
             parse, parse_ok, _ = best_of(args.runs, [str(probe), "parse", "1", str(saved)],
                                          RUN_TIMEOUT)
 
+        # Last: it renames files of the folder on the server.
+        window = run_window_bench(build, server, args.runs)
+
     def median(rows):
         times = sorted(r[0] for r in rows)
         return times[len(times) // 2], all(r[1] for r in rows)
@@ -123,6 +180,8 @@ def main():
     print("ftpprobe parse of the saved %d-line listing, process included: %.3f s%s"
           % (lines, parse, "" if parse_ok else "  (FAILED runs)"))
 
+    print_window(window, large["curl"][0], large["curl"][2])
+
     bench_parse = build / "bench_parse"
     if bench_parse.exists():
         print()
@@ -133,6 +192,12 @@ def main():
             print("  bench_parse exited %d: %s" % (out.returncode, out.stderr[-500:]))
     else:
         print("(no %s: parse benchmark skipped)" % bench_parse)
+    bench_merge = build / "bench_explorer_merge"
+    if bench_merge.exists():
+        print()
+        print("bench_explorer_merge (the merge alone, target < 200 ms):")
+        out = subprocess.run([str(bench_merge)], capture_output=True, text=True, timeout=RUN_TIMEOUT)
+        sys.stdout.write(out.stdout)
     ok = all(r[1] for rows in small.values() for r in rows) and all(r[1] for r in large.values())
     return 0 if ok else 1
 

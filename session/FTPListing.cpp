@@ -78,8 +78,6 @@ bool CFTPRemoteManager::ParseListing() {
   const CFTPListingParser parser(m_nServerType, m_pLoginFolder ? m_pLoginFolder->GetPath() : "",
                                  m_pWorkFolder ? m_pWorkFolder->GetPath() : "",
                                  plat::BreakTime(plat::GetCurrentTime()));
-  // The listing is read once: its blocks go as the parse passes them.
-  if (auto* pListing = dynamic_cast<CFTPListingBuffer*>(pDir->m_pFile.get())) pListing->ReleaseWhileReading();
   const bool bCompleted = parser.ParseListingFile(
       *pDir->m_pFile, *pDir->m_pDestination, [&](int64_t nRead, int64_t nLength) {
         if (IsStopping() || pAction->m_bCancelled) return false;

@@ -1,70 +1,59 @@
+// CFTPListingBuffer: see FTPListingBuffer.h.
 #include "session/FTPListingBuffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-bool CFTPListingBuffer::Reserve(size_t nEnd) {
-  const size_t nBlocks = (nEnd + kBlock - 1) / kBlock;
-  if (m_blocks.size() < nBlocks) m_blocks.resize(nBlocks);
-  return true;
-}
-
 bool CFTPListingBuffer::Write(const void* pBuf, size_t nCount) {
-  if (m_bTooLarge) return false;
+  if (m_bTooLarge || m_nPos != m_nLength) return false;
   if (nCount == 0) return true;
-  if (static_cast<uint64_t>(m_nPos) + nCount > m_nLimit) {
+  if (m_nLength + nCount > m_nLimit) {
     m_bTooLarge = true;
     Close();  // what it held is no listing: its memory goes at once
     return false;
   }
-  Reserve(m_nPos + nCount);
-  const char* p = static_cast<const char*>(pBuf);
+  const char* pFrom = static_cast<const char*>(pBuf);
   while (nCount > 0) {
-    std::unique_ptr<char[]>& pBlock = m_blocks[m_nPos / kBlock];
-    // New blocks start as zeros: a gap left by a seek past the end reads so.
-    if (!pBlock) pBlock = std::make_unique<char[]>(kBlock);
-    const size_t nOffset = m_nPos % kBlock;
-    const size_t n = std::min(nCount, kBlock - nOffset);
-    std::memcpy(pBlock.get() + nOffset, p, n);
-    p += n;
-    nCount -= n;
-    m_nPos += n;
+    const size_t nInBlock = static_cast<size_t>(m_nLength % kBlockBytes);
+    if (nInBlock == 0) m_blocks.push_back(std::make_unique_for_overwrite<char[]>(kBlockBytes));
+    const size_t nTake = std::min(nCount, kBlockBytes - nInBlock);
+    std::memcpy(m_blocks.back().get() + nInBlock, pFrom, nTake);
+    pFrom += nTake;
+    nCount -= nTake;
+    m_nLength += nTake;
   }
-  m_nLength = std::max(m_nLength, m_nPos);
+  m_nPos = m_nLength;
   return true;
 }
 
 long long CFTPListingBuffer::Read(void* pBuf, size_t nCount) {
-  char* p = static_cast<char*>(pBuf);
+  char* pTo = static_cast<char*>(pBuf);
   size_t nDone = 0;
   while (nDone < nCount && m_nPos < m_nLength) {
-    const std::unique_ptr<char[]>& pBlock = m_blocks[m_nPos / kBlock];
-    const size_t nOffset = m_nPos % kBlock;
-    const size_t n = std::min({nCount - nDone, kBlock - nOffset, m_nLength - m_nPos});
-    if (pBlock) {
-      std::memcpy(p + nDone, pBlock.get() + nOffset, n);
-    } else if (m_bRelease) {
-      return nDone > 0 ? static_cast<long long>(nDone) : -1;  // let go already
-    } else {
-      std::memset(p + nDone, 0, n);  // inside a gap that nothing was written to
+    const size_t nBlock = static_cast<size_t>((m_nPos - m_nFreed) / kBlockBytes);
+    const size_t nInBlock = static_cast<size_t>(m_nPos % kBlockBytes);
+    const size_t nTake = static_cast<size_t>(
+        std::min<uint64_t>({nCount - nDone, kBlockBytes - nInBlock, m_nLength - m_nPos}));
+    std::memcpy(pTo + nDone, m_blocks[nBlock].get() + nInBlock, nTake);
+    nDone += nTake;
+    m_nPos += nTake;
+    // A block read to its end is not read again.
+    while (!m_blocks.empty() && m_nPos - m_nFreed >= kBlockBytes) {
+      m_blocks.pop_front();
+      m_nFreed += kBlockBytes;
     }
-    nDone += n;
-    m_nPos += n;
   }
-  if (m_bRelease)
-    for (size_t i = 0; i < m_nPos / kBlock && i < m_blocks.size(); ++i) m_blocks[i].reset();
   return static_cast<long long>(nDone);
 }
 
 bool CFTPListingBuffer::Seek(int64_t nOffset) {
-  if (nOffset < 0) return false;
-  m_nPos = static_cast<size_t>(nOffset);
+  if (nOffset < 0 || static_cast<uint64_t>(nOffset) < m_nFreed || static_cast<uint64_t>(nOffset) > m_nLength)
+    return false;
+  m_nPos = static_cast<uint64_t>(nOffset);
   return true;
 }
 
 void CFTPListingBuffer::Close() {
   m_blocks.clear();
-  m_blocks.shrink_to_fit();
-  m_nLength = 0;
-  m_nPos = 0;
+  m_nLength = m_nFreed = m_nPos = 0;
 }

@@ -1,80 +1,70 @@
-// The memory file of a listing: blocks instead of one growing array, the
-// limit, and the parse's read that lets blocks go behind it.
+// The listing buffer: what is written comes back read unchanged across its
+// blocks; what has been read is freed (and cannot be sought back to); a
+// write past the limit marks it too large and frees it all.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "session/FTPListingBuffer.h"
 
 namespace {
 
-std::string Pattern(size_t nSize) {
-  std::string text(nSize, '\0');
-  for (size_t i = 0; i < nSize; ++i) text[i] = static_cast<char>('a' + (i * 7 + i / 251) % 26);
-  return text;
+constexpr size_t kBlock = CFTPListingBuffer::kBlockBytes;
+
+std::string Pattern(size_t nBytes) {
+  std::string str(nBytes, '\0');
+  for (size_t i = 0; i < nBytes; ++i) str[i] = static_cast<char>('a' + (i * 7 + i / 1000) % 26);
+  return str;
 }
 
-std::string ReadAll(CFTPListingBuffer& buffer, size_t nChunk) {
-  std::string out;
-  std::string chunk(nChunk, '\0');
-  for (;;) {
-    const long long n = buffer.Read(chunk.data(), chunk.size());
-    if (n <= 0) break;
-    out.append(chunk.data(), static_cast<size_t>(n));
-  }
-  return out;
-}
-
-TEST(ListingBuffer, KeepsWhatWasWrittenAcrossBlocks) {
-  const size_t kBlock = CFTPListingBuffer::kBlock;
-  const std::string text = Pattern(3 * kBlock + 123);
-  for (size_t nPiece : {size_t{1000}, kBlock, kBlock + 1, text.size()}) {
-    SCOPED_TRACE(nPiece);
-    CFTPListingBuffer buffer(1 << 30);
-    for (size_t i = 0; i < text.size(); i += nPiece)
-      ASSERT_TRUE(buffer.Write(text.data() + i, std::min(nPiece, text.size() - i)));
-    EXPECT_EQ(buffer.GetLength(), static_cast<int64_t>(text.size()));
-    ASSERT_TRUE(buffer.Seek(0));
-    EXPECT_EQ(ReadAll(buffer, 2048), text);
-    // Read again from inside the second block.
-    ASSERT_TRUE(buffer.Seek(kBlock + 5));
-    EXPECT_EQ(ReadAll(buffer, 777), text.substr(kBlock + 5));
-  }
-}
-
-TEST(ListingBuffer, AGapReadsAsZerosAndTheLimitDropsEverything) {
-  CFTPListingBuffer buffer(100000);
-  ASSERT_TRUE(buffer.Seek(70000));
-  ASSERT_TRUE(buffer.Write("xy", 2));
-  ASSERT_TRUE(buffer.Seek(0));
-  const std::string all = ReadAll(buffer, 4096);
-  ASSERT_EQ(all.size(), 70002u);
-  EXPECT_EQ(all.substr(0, 70000), std::string(70000, '\0'));
-  EXPECT_EQ(all.substr(70000), "xy");
-
-  const std::string more(40000, 'z');
-  EXPECT_FALSE(buffer.Write(more.data(), more.size()));
-  EXPECT_TRUE(buffer.IsTooLarge());
-  EXPECT_EQ(buffer.GetLength(), 0);
-  EXPECT_FALSE(buffer.Write("a", 1));
-}
-
-TEST(ListingBuffer, TheParsesReadLetsBlocksGoAndKeepsTheLength) {
-  const size_t kBlock = CFTPListingBuffer::kBlock;
-  const std::string text = Pattern(4 * kBlock + 9);
+TEST(ListingBuffer, ReadsBackWhatWasWrittenAndFreesWhatItHasRead) {
+  const std::string strText = Pattern(2 * kBlock + 12345);
   CFTPListingBuffer buffer(1 << 30);
-  ASSERT_TRUE(buffer.Write(text.data(), text.size()));
+  // Writes of uneven sizes, crossing the blocks' ends.
+  for (size_t n = 0, nStep = 1; n < strText.size(); n += nStep, nStep = nStep * 3 + 1)
+    ASSERT_TRUE(buffer.Write(strText.data() + n, std::min(nStep, strText.size() - n)));
+  EXPECT_EQ(buffer.GetLength(), static_cast<int64_t>(strText.size()));
+  EXPECT_EQ(buffer.HeldBytes(), strText.size());
   ASSERT_TRUE(buffer.Seek(0));
-  buffer.ReleaseWhileReading();
-  EXPECT_EQ(ReadAll(buffer, 2048), text);
-  EXPECT_EQ(buffer.GetLength(), static_cast<int64_t>(text.size()));
-  // What was let go cannot be read again; the last block is still there.
-  ASSERT_TRUE(buffer.Seek(0));
-  char c = 0;
-  EXPECT_EQ(buffer.Read(&c, 1), -1);
-  ASSERT_TRUE(buffer.Seek(static_cast<int64_t>(4 * kBlock)));
-  EXPECT_EQ(ReadAll(buffer, 100), text.substr(4 * kBlock));
+
+  std::string strRead;
+  char chunk[10000];
+  bool bFreedWhileReading = false;
+  for (long long n; (n = buffer.Read(chunk, sizeof chunk)) > 0;) {
+    strRead.append(chunk, static_cast<size_t>(n));
+    if (strRead.size() > kBlock + sizeof chunk) bFreedWhileReading |= buffer.HeldBytes() < strText.size() - kBlock + 1;
+  }
+  EXPECT_EQ(strRead, strText);
+  EXPECT_TRUE(bFreedWhileReading) << "a block read to its end goes at once";
+  EXPECT_LT(buffer.HeldBytes(), kBlock) << "only the last, partly filled block is left";
+  EXPECT_FALSE(buffer.Seek(0)) << "what was freed cannot be read again";
+  EXPECT_TRUE(buffer.Seek(buffer.GetLength()));
+  EXPECT_EQ(buffer.Read(chunk, sizeof chunk), 0);
+  EXPECT_FALSE(buffer.IsTooLarge());
+}
+
+TEST(ListingBuffer, AWritePastTheLimitStoresNothingAndFreesEverything) {
+  CFTPListingBuffer buffer(kBlock + 10);
+  const std::string strText = Pattern(kBlock);
+  ASSERT_TRUE(buffer.Write(strText.data(), strText.size()));
+  EXPECT_TRUE(buffer.Write("0123456789", 10)) << "up to the limit itself";
+  EXPECT_FALSE(buffer.Write("x", 1));
+  EXPECT_TRUE(buffer.IsTooLarge());
+  EXPECT_EQ(buffer.HeldBytes(), 0u);
+  EXPECT_EQ(buffer.GetLength(), 0);
+  EXPECT_FALSE(buffer.Write("y", 1)) << "it stays too large";
+}
+
+TEST(ListingBuffer, WritesOnlyAtItsEnd) {
+  CFTPListingBuffer buffer(1000);
+  ASSERT_TRUE(buffer.Write("abcdef", 6));
+  ASSERT_TRUE(buffer.Seek(2));
+  EXPECT_FALSE(buffer.Write("X", 1));
+  char sz[8] = {};
+  EXPECT_EQ(buffer.Read(sz, sizeof sz), 4);
+  EXPECT_STREQ(sz, "cdef");
+  EXPECT_TRUE(buffer.Write("gh", 2)) << "at the end again";
+  EXPECT_EQ(buffer.GetLength(), 8);
 }
 
 }  // namespace

@@ -183,9 +183,9 @@ TEST(TlsSocket, ACertificateOtherThanTheRequiredOneFails) {
   ASSERT_TRUE(client.Connect("127.0.0.1", server.Port()));
   CTlsOptions options;
   options.m_strRequiredFingerprint = other.strFingerprint;
-  // The first step that reads the server's answer finds the certificate:
-  // the receive, or already the handshake's first flight when the answer
-  // is there by then (a slow client, as under ThreadSanitizer).
+  // On loopback the server's answer can already be there when the first
+  // flight goes out, so the handshake (and its refusal) may end inside
+  // StartTls; otherwise it ends in the first read.
   if (client.StartTls(options)) {
     char buf[16];
     EXPECT_EQ(client.Receive(buf, sizeof buf), -1) << "nothing is read from such a peer";
