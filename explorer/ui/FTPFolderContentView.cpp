@@ -223,8 +223,11 @@ bool CFTPFolderContentView::IsPaneCommandEnabled(int nID) {
   };
   switch (nID) {
     case cmd::ID_CONNECT_EXPLORE: return nSelected == 1 && pFirst && HasTreeNode(*pFirst);
-    case cmd::ID_DISCONNECT:
-      return nSelected == 1 && pFirst && (pFirst->GetKind() == CFTPVI::Site || pFirst->GetKind() == CFTPVI::RemoteFolder);
+    case cmd::ID_DISCONNECT: {
+      CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr;
+      const intptr_t hNode = nSelected == 1 ? GetRowNode(GetFirstSelected()) : 0;
+      return pTree && hNode && pTree->IsNodeCommandEnabled(nID, pTree->NodeOfHandle(hNode));
+    }
     case cmd::ID_EDIT_CUT:
     case cmd::ID_EDIT_COPY: return all(&CFTPVI::CanCutCopy);
     case cmd::ID_DELETE: return all(&CFTPVI::CanDelete);
@@ -238,10 +241,15 @@ bool CFTPFolderContentView::IsPaneCommandEnabled(int nID) {
 }
 
 void CFTPFolderContentView::OnPaneCommand(int nID) {
-  m_arrReceived.push_back(nID);
   switch (nID) {
     case cmd::ID_CONNECT_EXPLORE: OpenRow(-1); break;
     case cmd::ID_RENAME: BeginRename(-1); break;
+    case cmd::ID_DELETE: DeleteSelectedRows(); break;
+    case cmd::ID_DISCONNECT:
+      if (CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr)
+        pTree->RunNodeCommand(nID, pTree->NodeOfHandle(GetRowNode(GetFirstSelected())));
+      break;
+    case cmd::ID_PROPERTIES: ShowRowProperties(-1); break;
     case cmd::ID_VIEW_REMOTE_TEXT:
     case cmd::ID_VIEW_REMOTE_TEXT_ROW: ViewRemoteText(-1); break;
     case cmd::ID_EDIT_CUT:
@@ -254,7 +262,7 @@ void CFTPFolderContentView::OnPaneCommand(int nID) {
         else paster.ContentPaste();
       }
       break;
-    default: break;  // the delete and properties commands are the other panes' Parts
+    default: break;
   }
 }
 
@@ -687,7 +695,7 @@ void CFTPFolderContentView::OnEndLabelEdit(wxListEvent& event) {
   switch (pItem->GetKind()) {
     case CFTPVI::LocalFile: bAccepted = RenameLocalFile(*pItem, strNew); break;
     case CFTPVI::RemoteFile: bAccepted = RenameRemoteFile(*pItem, strNew); break;
-    default: bAccepted = false; break;  // nodes are renamed through the tree
+    default: bAccepted = RenameNodeRow(nRow, strNew); break;  // as the tree renames its node
   }
   if (bAccepted) {
     RedrawRow(static_cast<size_t>(nRow));
@@ -786,10 +794,29 @@ void CFTPFolderContentView::OnKeyDown(wxKeyEvent& event) {
 }
 
 void CFTPFolderContentView::OnMouse(wxMouseEvent& event) {
+  // A right press is the list's first (it selects the row), then the
+  // context menu's; while a name is edited it is the editor's alone.
+  if (event.GetEventType() == wxEVT_RIGHT_DOWN) {
+    if (IsBusy()) return;
+    event.Skip();
+    if (IsIdle()) {
+      const wxPoint pt = event.GetPosition();
+      auto* pRows = dynamic_cast<wxWindow*>(event.GetEventObject());
+      const wxPoint ptScreen = pRows ? pRows->ClientToScreen(pt) : wxGetMousePosition();
+      CallAfter([this, pt, ptScreen] {
+        int nFlags = 0;
+        const long nRow = m_pList->HitTest(pt, nFlags);
+        ShowContextMenu(nFlags & wxLIST_HITTEST_ONITEM ? nRow : -1, ptScreen);
+      });
+    }
+    return;
+  }
   // While an operation runs the list ignores clicks and keeps its selection.
   if (IsBusy()) return;
   if (event.GetEventType() == wxEVT_LEFT_DCLICK && event.AltDown()) {
-    m_arrReceived.push_back(cmd::ID_PROPERTIES);  // the properties dialogs are the other panes' Parts
+    int nFlags = 0;
+    const long nRow = m_pList->HitTest(event.GetPosition(), nFlags);
+    if (nRow >= 0) ShowRowProperties(nRow);
     return;
   }
   event.Skip();

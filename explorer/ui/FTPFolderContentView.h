@@ -14,9 +14,10 @@
 // selects its node in the tree; a local file opens with the desktop's
 // program), views remote text files (downloaded to a file in the user's
 // private temporary folder, opened, and deleted at exit), and renames a
-// local or remote file in place. Cut, Copy and Paste go through the
-// explorer's paster (FTPPaste.h); the delete and properties commands are
-// recorded (GetReceivedCommands).
+// local or remote file in place; the rows that are tree nodes are renamed,
+// and all rows deleted and shown in their properties, as the folder tree's
+// commands do it. Cut, Copy and Paste go through the explorer's paster
+// (FTPPaste.h).
 //
 // Messages: WM_REFRESH_CONTENT lists the node again, WM_REQUEST_FINISHED
 // opens the pending view of a failed explore of a link.
@@ -116,6 +117,19 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   void ViewRemoteText(long nRow = -1);
   // Starts editing the row's name when that is allowed; true when it began.
   bool BeginRename(long nRow = -1);
+  // The commands that the tree's commands carry out (FTPContentCommands.cpp):
+  // Delete of the selected rows, Properties of a row (-1: the first
+  // selected), and the tree node of a row (none for files).
+  void DeleteSelectedRows();
+  void ShowRowProperties(long nRow = -1);
+  intptr_t GetRowNode(long nRow) const;
+  // The context menu of a row (menu 140), or of the empty area (141) for
+  // row -1, at a point of the screen.
+  void ShowContextMenu(long nRow, const wxPoint& ptScreen);
+  long GetContextRow() const { return m_nContextRow; }
+  // The entries of the last context menu as it opened: id and enabled.
+  const std::vector<std::pair<int, bool>>& GetLastContextMenu() const { return m_arrLastMenu; }
+  bool IsContextMenuOpen() const { return m_bMenuOpen; }
 
   // The first free "Brisendal000.txt" ... "Brisendal999.txt" in the
   // user's private temporary folder as a drive-letter path; empty when
@@ -131,7 +145,6 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   const CFTPContentRows& GetRows() const { return m_rows; }
   const CListedNode& GetListedNode() const { return m_listed; }
   bool HasListedNode() const { return m_bListed; }
-  const std::vector<int>& GetReceivedCommands() const { return m_arrReceived; }
 
   // The rows drawn in the cut state: these names while the listed node is
   // the folder of that item path (none for an empty list).
@@ -166,6 +179,7 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   // False refuses the name (editing starts again).
   bool RenameLocalFile(CFTPVI& item, const std::string& strNew);
   bool RenameRemoteFile(CFTPVI& item, const std::string& strNew);
+  bool RenameNodeRow(long nRow, const std::string& strNew);
 
   void OnActivated(wxListEvent& event);
   void OnColumnClick(wxListEvent& event);
@@ -184,8 +198,11 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   // The stand-in tree's rows of a node that is not local, owned here.
   std::vector<std::unique_ptr<CFTPVI>> m_arrGiven;
   std::unique_ptr<CFTPVI> m_pGivenNode;
-  std::vector<int> m_arrReceived;
   long m_nEditRow = -1;
+  long m_nContextRow = -1;
+  std::vector<std::pair<int, bool>> m_arrLastMenu;
+  bool m_bMenuOpen = false;
+  void RunContextCommand(int nID, long nRow);
   std::string m_strCutFolder;
   std::unordered_set<std::string> m_setCutNames;
   long m_nDropRow = -1;

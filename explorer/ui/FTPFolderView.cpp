@@ -38,7 +38,7 @@ class CFTPFolderView::CTree : public wxTreeCtrl {
  public:
   CTree(wxWindow* pParent)
       : wxTreeCtrl(pParent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                   wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxBORDER_NONE) {}
+                   wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_SINGLE | wxTR_EDIT_LABELS | wxBORDER_NONE) {}
   int OnCompareItems(const wxTreeItemId& a, const wxTreeItemId& b) override {
     auto* pA = static_cast<CNodeData*>(GetItemData(a));
     auto* pB = static_cast<CNodeData*>(GetItemData(b));
@@ -78,6 +78,11 @@ CFTPFolderView::CFTPFolderView(wxWindow* pParent, CFTPProfile& profile, wxImageL
   m_pTree->Bind(wxEVT_LEFT_DOWN, &CFTPFolderView::OnMouse, this);
   m_pTree->Bind(wxEVT_LEFT_DCLICK, &CFTPFolderView::OnMouse, this);
   m_pTree->Bind(wxEVT_SET_CURSOR, &CFTPFolderView::OnSetCursor, this);
+  m_pTree->Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, &CFTPFolderView::OnBeginLabelEdit, this);
+  m_pTree->Bind(wxEVT_TREE_END_LABEL_EDIT, &CFTPFolderView::OnEndLabelEdit, this);
+  m_pTree->Bind(wxEVT_RIGHT_DOWN, &CFTPFolderView::OnRightDown, this);
+  m_pTree->Bind(wxEVT_RIGHT_DCLICK, [](wxMouseEvent&) {});  // does nothing
+  m_pTree->Bind(wxEVT_KEY_DOWN, &CFTPFolderView::OnTreeKeyDown, this);
   Bind(wxEVT_TIMER, &CFTPFolderView::OnTimer, this);
 
   // First update: the top node, explored and expanded.
@@ -185,8 +190,12 @@ void CFTPFolderView::DeleteNode(const wxTreeItemId& id) {
     bSelectionInside = cur == id;
   // The content pane never lists a node that is gone.
   if (bSelectionInside && m_pContent) m_pContent->SetRows({});
-  // A connected site goes with its session, without asking.
+  // A row of the parent's listing must not outlive the item it shows.
+  if (m_pContent) m_pContent->RemoveRowOfItem(HandleOf(m_pTree->GetItemParent(id)), pItem);
+  // A connected site goes with its session, without asking; so do the
+  // sites inside a site folder.
   if (pItem->GetKind() == CFTPVI::Site && m_mapSessionOfItem.count(pItem)) Disconnect(id, false);
+  if (pItem->GetKind() == CFTPVI::SiteFolder) DeleteChildNodes(id);
   // Deleting the selected node (or an ancestor of it) moves the selection
   // to the parent rather than to a sibling the user did not choose.
   if (bSelectionInside) m_pTree->SelectItem(m_pTree->GetItemParent(id));
@@ -580,44 +589,14 @@ void CFTPFolderView::RefreshAllLocal() {
 
 // ---------------------------------------------------------------- commands
 
-bool CFTPFolderView::IsPaneCommandEnabled(int nID) {
-  // The commands of the selection wait while anything runs, editing a
-  // name included.
-  if (TheAppState().m_nCurrentOperation != OP_IDLE) return false;
-  const wxTreeItemId sel = m_pTree->GetSelection();
-  const CFTPVI* pItem = GetItem(sel);
-  if (!pItem) return false;
-  switch (nID) {
-    case cmd::ID_CONNECT_EXPLORE: return !pItem->IsLocalContainer() && !pItem->IsExplored();
-    case cmd::ID_DISCONNECT:
-      return m_bInitialized && pItem->GetKind() == CFTPVI::Site && pItem->IsConnected() &&
-             GetSessionOfSite(sel) != nullptr;
-    case cmd::ID_EDIT_CUT:
-    case cmd::ID_EDIT_COPY: return pItem->CanCutCopy();
-    case cmd::ID_EDIT_PASTE: return CFTPPaster(*this, m_pContent).CanTreePaste(sel);
-    default: return true;  // the tree's editing commands decide for themselves
-  }
-}
+// The commands of the selection; the rules and the work are in
+// FTPTreeCommands.cpp.
+bool CFTPFolderView::IsPaneCommandEnabled(int nID) { return IsNodeCommandEnabled(nID, m_pTree->GetSelection()); }
 
-void CFTPFolderView::OnPaneCommand(int nID) {
-  m_arrReceived.push_back(nID);
-  if (IsBusy()) return;
-  switch (nID) {
-    case cmd::ID_CONNECT_EXPLORE: ConnectOrExplore(); break;
-    case cmd::ID_DISCONNECT: Disconnect(m_pTree->GetSelection(), true); break;
-    case cmd::ID_EDIT_CUT: CFTPPaster(*this, m_pContent).TreeCut(); break;
-    case cmd::ID_EDIT_COPY: CFTPPaster(*this, m_pContent).TreeCopy(); break;
-    case cmd::ID_EDIT_PASTE: CFTPPaster(*this, m_pContent).TreePaste(); break;
-    default: break;  // editing commands of the tree are not carried out here
-  }
-}
+void CFTPFolderView::OnPaneCommand(int nID) { RunNodeCommand(nID, m_pTree->GetSelection()); }
 
 bool CFTPFolderView::IsTreeCommandEnabled(int nID) {
   if (IsBusy()) return false;
   if (nID == cmd::ID_REFRESH_SELECTED_REMOTE) return IsRemoteNodeKind(static_cast<uint16_t>(GetSelectedKind()));
-  return m_pTree->GetSelection().IsOk();
+  return IsNodeCommandEnabled(nID, m_pTree->GetSelection());
 }
-
-void CFTPFolderView::NewSiteFolder() { m_arrReceived.push_back(cmd::ID_NEW_SITE_FOLDER); }
-void CFTPFolderView::NewSite() { m_arrReceived.push_back(cmd::ID_NEW_SITE); }
-void CFTPFolderView::NewFileFolder() { m_arrReceived.push_back(cmd::ID_NEW_FILE_FOLDER); }

@@ -45,6 +45,7 @@ class CFTPFolderContent;
 class CFTPProfile;
 class CFTPRemoteManager;
 class CFTPVI;
+#include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVIMerge.h"
 #include "explorer/ui/FTPFolderContentView.h"
 
@@ -80,9 +81,9 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
 
   // Calls of the main frame.
   bool IsTreeCommandEnabled(int nID);  // new site folder, site, file folder; Ctrl+F5
-  void NewSiteFolder();
-  void NewSite();
-  void NewFileFolder();
+  void NewSiteFolder() { NewSiteFolder(m_pTree->GetSelection()); }
+  void NewSite() { NewSite(m_pTree->GetSelection()); }
+  void NewFileFolder() { NewFileFolder(m_pTree->GetSelection()); }
   void RefreshAllLocal();       // F5
   void RefreshSelectedRemote();  // Ctrl+F5
   // Enabled when idle and the selected node is not the top node.
@@ -93,6 +94,34 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   bool SelectPath(const std::string& strPath);
   // Start-up: the selected node again, or the top node, brought into effect.
   void SelectCurrentOrFirst();
+
+  // The tree's commands on one node (FTPTreeCommands.cpp): the selected
+  // node's from the menus and keys, the context node's from the context
+  // menu. Ids are the main menu's (explorer::ContextToMainCommand maps the
+  // context menu's).
+  bool IsNodeCommandEnabled(int nID, const wxTreeItemId& node);
+  void RunNodeCommand(int nID, const wxTreeItemId& node);
+  void NewSiteFolder(const wxTreeItemId& node);
+  void NewSite(const wxTreeItemId& node);
+  void NewFileFolder(const wxTreeItemId& node);
+  // Starts editing the node's label; true when editing began.
+  bool RenameNode(const wxTreeItemId& node);
+  // Checks a new name and applies it where the node's kind keeps it (the
+  // site tree, the disk) or sends it to the server; false refuses it (the
+  // message was shown). ApplyRename shows an accepted name.
+  bool ValidateAndRename(const wxTreeItemId& node, const std::string& strNew);
+  void ApplyRename(const wxTreeItemId& node, const std::string& strNew);
+  void DeleteItem(const wxTreeItemId& node);
+  // Deletes what the basket holds, after the confirmation.
+  void DeleteBasket(const explorer::CFTPDeleteBasket& basket);
+  void ShowProperties(const wxTreeItemId& node);
+  bool IsNameFreeInFolder(const wxTreeItemId& folder, const std::string& strName) const;
+  // The context menu of a node at a point of the tree control.
+  void ShowContextMenu(const wxTreeItemId& node, const wxPoint& ptClient);
+  wxTreeItemId GetContextNode() const { return m_contextNode; }
+  // The entries of the last context menu as it opened: id and enabled.
+  const std::vector<std::pair<int, bool>>& GetLastContextMenu() const { return m_arrLastMenu; }
+  bool IsContextMenuOpen() const { return m_bMenuOpen; }
 
   // The tree's operations.
   wxTreeItemId GetRootNode() const { return m_root; }
@@ -132,7 +161,6 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   static intptr_t HandleOf(const wxTreeItemId& id) { return reinterpret_cast<intptr_t>(id.GetID()); }
   // The node of a handle while it is in the tree; an invalid id otherwise.
   wxTreeItemId NodeOfHandle(intptr_t hItem) const;
-  const std::vector<int>& GetReceivedCommands() const { return m_arrReceived; }
   size_t GetSiteNodeCount() const { return m_nSiteNodes; }
   // Brings the selection into effect now instead of after the delay.
   void BringSelectionIntoEffect();
@@ -173,6 +201,20 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   wxTreeItemId RemoteParentNode(const CFTPFile& file, std::string& strName) const;
   void SuppressIfSelected(const wxTreeItemId& id);
 
+  // Commands (FTPTreeCommands.cpp).
+  explorer::CTreeCommandFacts FactsOf(const wxTreeItemId& id);
+  void ClipboardCommandOnNode(int nID, const wxTreeItemId& node);
+  void DeleteLocalItems(const explorer::CFTPDeleteBasket& basket);
+  void DeleteRemoteItems(const explorer::CFTPDeleteBasket& basket);
+  void DeleteSiteItems(const explorer::CFTPDeleteBasket& basket);
+  bool RenameLocalFolder(const wxTreeItemId& node, const std::string& strNew);
+  bool RenameRemoteFolder(const wxTreeItemId& node, const std::string& strNew);
+  void InsertSiteTreeNode(const wxTreeItemId& parent, uint16_t nKind, const std::string& strLabel, int64_t nCreated);
+  void OnBeginLabelEdit(wxTreeEvent& event);
+  void OnEndLabelEdit(wxTreeEvent& event);
+  void OnRightDown(wxMouseEvent& event);
+  void OnTreeKeyDown(wxKeyEvent& event);
+
   void OnExpanding(wxTreeEvent& event);
   void OnSelChanged(wxTreeEvent& event);
   void OnSelChanging(wxTreeEvent& event);
@@ -192,8 +234,10 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   std::unordered_set<intptr_t> m_liveNodes;
   std::unordered_map<const CFTPVI*, CFTPRemoteManager*> m_mapSessionOfItem;
   std::unordered_map<CFTPRemoteManager*, intptr_t> m_mapItemOfSession;
-  std::vector<int> m_arrReceived;
   size_t m_nSiteNodes = 0;
+  wxTreeItemId m_contextNode;
+  std::vector<std::pair<int, bool>> m_arrLastMenu;
+  bool m_bMenuOpen = false;
   CFTPWindowCall m_link;
   std::unique_ptr<CFTPDragDrop> m_pDragDrop;
 };

@@ -17,11 +17,13 @@
 #include "app/FTPAppState.h"
 #include "app/ui/FTPCommandIds.h"
 #include "app/ui/FTPCommandTable.h"
+#include "app/ui/FTPConfirmDlgs.h"
 #include "app/ui/FTPSplitter.h"
 #include "app/ui/FTPStatusBarWnd.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "explorer/ui/FTPGotoDlg.h"
+#include "explorer/ui/FTPPaste.h"
 #include "log/ui/FTPLogView.h"
 #include "profile/FTPProfile.h"
 #include "tests/ui/support/AppRun.h"
@@ -202,7 +204,8 @@ TEST_F(MainFrameTest, EnabledRulesFollowTheOperationCode) {
       {cmd::ID_VIEW_FOLDER_TREE, true, true, true},
       {cmd::ID_VIEW_TOOLBAR, true, true, true},
       {cmd::ID_APP_EXIT, true, true, true},
-      {cmd::ID_DELETE, true, false, false},  // the tree decides: idle with a selection
+      {cmd::ID_PROPERTIES, true, false, false},  // the tree decides: idle with a selection
+      {cmd::ID_DELETE, false, false, false},     // and a drive is never deleted
   };
   const uint16_t ops[] = {CFTPConstants::OP_IDLE, CFTPConstants::OP_CONNECT, CFTPConstants::OP_EDIT_LABEL};
   for (int nCase = 0; nCase < 3; ++nCase) {
@@ -435,21 +438,46 @@ TEST_F(MainFrameTest, GoToReachesLocalPathsKeepsItsHistoryAndReportsFailures) {
 TEST_F(MainFrameTest, CommandsOfTheSelectionGoToTheActivePane) {
   CFTPFolderView* pTree = m_pFrame->GetFolderView();
   CFTPFolderContentView* pContent = m_pFrame->GetContentView();
+  const std::string strFolder = shelltest::DriveC() + "/panecmd";
+  std::filesystem::remove_all(strFolder);
+  std::filesystem::create_directories(strFolder + "/inner");
+  shelltest::WriteFile(strFolder + "/row.txt", "row");
+  // A drive is neither deleted nor renamed: Del and F2 are off on it.
   ASSERT_TRUE(pTree->SelectPath("C:"));
-  shelltest::Press(WXK_DELETE);
-  shelltest::Press(WXK_F2);
+  EXPECT_FALSE(m_pFrame->IsCommandEnabled(cmd::ID_DELETE));
+  EXPECT_FALSE(m_pFrame->IsCommandEnabled(cmd::ID_RENAME));
   shelltest::Press('D', wxMOD_CONTROL);  // disabled: a drive is no connected site
-  EXPECT_EQ(pTree->GetReceivedCommands(), (std::vector<int>{cmd::ID_DELETE, cmd::ID_RENAME}));
-  // In the content pane, with a row selected.
+  // F2 on a folder of the tree starts editing its label; Esc ends it.
+  ASSERT_TRUE(pTree->SelectPath("C:/panecmd/inner"));
+  shelltest::Press(WXK_F2);
+  EXPECT_TRUE(shelltest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_EDIT_LABEL; }));
+  shelltest::Press(WXK_ESCAPE);
+  EXPECT_TRUE(shelltest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }));
+  // In the content pane, with a row selected: Ctrl+C is the clipboard's,
+  // Del asks the delete question of that row (No keeps it).
+  ASSERT_TRUE(pTree->SelectPath("C:/panecmd"));
   shelltest::Press('2', wxMOD_ALT);
   ASSERT_GT(pContent->GetList()->GetItemCount(), 0);
-  pContent->GetList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  const std::vector<std::string> arrRows = pContent->GetRowNames();
+  const long nRow = std::find(arrRows.begin(), arrRows.end(), "row.txt") - arrRows.begin();
+  ASSERT_LT(nRow, static_cast<long>(arrRows.size()));
+  pContent->GetList()->SetItemState(nRow, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
   shelltest::Press('C', wxMOD_CONTROL);
   // View Remote Text is for remote files only: a local row does not take it.
   shelltest::Press('V', kCtrlShift);
-  shelltest::Press(WXK_DELETE);
-  EXPECT_EQ(pContent->GetReceivedCommands(), (std::vector<int>{cmd::ID_EDIT_COPY, cmd::ID_DELETE}));
-  EXPECT_EQ(pTree->GetReceivedCommands().size(), 2u);
+  std::string strAsked;
+  {
+    shelltest::CModalScript script({[&](wxDialog* pDialog) {
+      strAsked = dynamic_cast<CDeleteConfirmationDlg*>(pDialog) ? "delete" : "other";
+      pDialog->EndModal(wxID_NO);
+    }});
+    shelltest::Press(WXK_DELETE);
+    EXPECT_TRUE(shelltest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
+  }
+  EXPECT_EQ(strAsked, "delete");
+  EXPECT_TRUE(std::filesystem::exists(strFolder + "/row.txt"));
+  EXPECT_EQ(TheEditClipboard().GetLocalFiles(), (std::vector<std::string>{"C:/panecmd/row.txt"}))
+      << "Ctrl+C copied the row";
   // The log pane takes none of them: they are disabled there.
   shelltest::Press('3', wxMOD_ALT);
   EXPECT_FALSE(m_pFrame->IsCommandEnabled(cmd::ID_DELETE));
