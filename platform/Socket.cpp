@@ -515,6 +515,20 @@ long long CSocket::Send(const void* pBuf, size_t nLen) {
   return static_cast<long long>(nDone);
 }
 
+long long CSocket::SendSome(const void* pBuf, size_t nLen) {
+  if (nLen == 0) return 0;
+  for (;;) {
+    const long long n = SendNow(pBuf, nLen);
+    if (n > 0) return n;
+    if (n == 0) {
+      m_nLastError = EPIPE;
+      return -1;
+    }
+    if (m_nLastError != EAGAIN && m_nLastError != EWOULDBLOCK) return -1;
+    if (!WaitFor(TlsWant(POLLOUT))) return -1;
+  }
+}
+
 long long CSocket::Receive(void* pBuf, size_t nLen) {
   for (;;) {
     long long n = ReceiveNow(pBuf, nLen);

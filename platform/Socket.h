@@ -148,6 +148,10 @@ class CSocket : public CAsyncSocket {
   // (an ABOR after a Stop); only a wait for a peer that does not read gives
   // up on the stop.
   long long Send(const void* pBuf, size_t nLen);
+  // Waits until the connection takes some of the bytes and sends what it
+  // takes at once: the count (at least 1), or -1 on error or stop. A caller
+  // that sends a large block this way sees every step of it go out.
+  long long SendSome(const void* pBuf, size_t nLen);
   // Waits until some data arrived, the peer closed (0) or an error/stop (-1).
   long long Receive(void* pBuf, size_t nLen);
   // Waits for a connection on a listening socket and accepts it into the

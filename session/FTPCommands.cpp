@@ -143,6 +143,8 @@ bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument
     OnControlConnectionLost();
     return false;
   }
+  if (nCommand == CMD_USER || nCommand == CMD_TYPE) m_strWireType.clear();
+  if (nCommand == CMD_TYPE) m_strTypeSent = strArg;
   if (CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr)
     pSecretary->LogCommand(this, strLine);
   NoteCommandSent();

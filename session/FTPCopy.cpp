@@ -431,7 +431,7 @@ void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
           }
         }
       }
-      if (SendCommand(CMD_TYPE, strType)) Enter(*this, pAction, STATE_GET_TYPE);
+      SendTypeStep(pAction, strType, STATE_GET_TYPE, STATE_GET_DATA);
       return;
     }
     case STATE_DEL_MOVED:
@@ -448,6 +448,7 @@ namespace {
 // Reply to the TYPE of a transfer: after 200, PORT or PASV, then state
 // nNext; false for any other reply.
 bool OnTypeReply(CFTPRemoteManager& session, CFTPActionCopy* pAction, uint16_t nCode, uint16_t nNext) {
+  session.NoteTypeReply(nCode);
   if (nCode != 200) return false;
   if (session.SendDataConnectionCommand()) Enter(session, pAction, nNext);
   return true;
@@ -556,7 +557,7 @@ void CFTPRemoteManager::StartUpload(CFTPActionCopy* pAction) {
     FailAction(RESULT_FAILED);
     return;
   }
-  if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, STATE_PUT_TYPE);
+  SendTypeStep(pAction, TransferType(*pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
 }
 
 namespace {
@@ -634,12 +635,12 @@ void CFTPRemoteManager::StartRemoteCopy(CFTPActionCopy* pAction) {
       FailAction(RESULT_FAILED);
       return;
     }
-    if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, STATE_PUT_TYPE);
+    SendTypeStep(pAction, TransferType(*pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
     return;
   }
   switch (pAction->m_nState) {
     case STATE_COPY:
-      if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pSource))) Enter(*this, pAction, STATE_GET_TYPE);
+      SendTypeStep(pAction, TransferType(*pAction->m_pSource), STATE_GET_TYPE, STATE_GET_DATA);
       return;
     case STATE_PUT_DONE:
       if (!bBetweenSites) break;
@@ -680,7 +681,7 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
       const uint16_t nAbortState = bBetweenSites ? STATE_PUT_ABORT : STATE_GET_ABORT;
       if (OnTransferReply(*this, pAction, lines, nCode, nAbortState) != CTransferStep::Whole) return;
       if (!bBetweenSites) {
-        if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, STATE_PUT_TYPE);
+        SendTypeStep(pAction, TransferType(*pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
         return;
       }
       CFTPRemoteManager* pTo = pAction->m_pDestination->m_pSession;

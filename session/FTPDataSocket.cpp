@@ -26,8 +26,14 @@
 
 namespace {
 
-constexpr size_t kReceiveBuffer = 20480;
-constexpr size_t kSendChunk = 2048;
+// Sizes chosen for speed only: a receive takes what has arrived, up to
+// this much, and a send hands the connection what it takes at once, so
+// progress and the stop are seen after every step however large these are.
+// Sends of 128 KiB copied from the file beat sendfile on loopback, against
+// vsftpd and pyftpdlib alike (bench/transfer_bench.py), and work the same
+// for text and TLS.
+constexpr size_t kReceiveBuffer = 256 * 1024;
+constexpr size_t kSendChunk = 128 * 1024;
 constexpr size_t kArchiveBuffer = 4096;
 
 // The file the storing archive writes into. It forwards to the transfer's
@@ -201,7 +207,8 @@ bool CFTPDataSocket::ReceiveData() {
     Close();
     return false;
   }
-  std::vector<char> buffer(kReceiveBuffer);
+  std::vector<char>& buffer = m_receiveBuffer;
+  if (buffer.size() != kReceiveBuffer) buffer.resize(kReceiveBuffer);
   if (m_bSending) {
     // Nothing is expected from the server during an upload; whatever it
     // sends is read and dropped so that it cannot reach the file.
@@ -254,20 +261,27 @@ bool CFTPDataSocket::ReceiveData() {
   return true;
 }
 
+bool CFTPDataSocket::StoppedSending() {
+  if (!m_pSession->IsStopping()) return false;
+  m_pSession->AbortTransfer();
+  Close();
+  return true;
+}
+
+void CFTPDataSocket::CountSent(long long nSent) {
+  m_nDone += static_cast<uint64_t>(nSent);
+  m_pSession->ReportBytes(m_nDone);
+  if (m_nTotal != 0) m_pSession->ReportPercent(PercentOf(m_nDone, m_nTotal));
+}
+
 bool CFTPDataSocket::SendData() {
-  auto stopped = [this] {
-    if (!m_pSession->IsStopping()) return false;
-    m_pSession->AbortTransfer();
-    Close();
-    return true;
-  };
-  if (stopped()) return false;
+  if (StoppedSending()) return false;
   if (!IsPrepared() || !m_pFile) return false;
-  if (!m_pReader) m_pReader = std::make_unique<plat::CBufferedReader>(*m_pFile, kArchiveBuffer);
-  char chunk[kSendChunk];
+  if (!m_pReader) m_pReader = std::make_unique<plat::CBufferedReader>(*m_pFile, kSendChunk);
+  std::vector<char> chunk(kSendChunk);
   while (m_nDone < m_nTotal) {
     const size_t nWant = static_cast<size_t>(std::min<uint64_t>(kSendChunk, m_nTotal - m_nDone));
-    const long long nRead = m_pReader->Read(chunk, nWant);
+    const long long nRead = m_pReader->Read(chunk.data(), nWant);
     // A file that ends early (or cannot be read) must not spin here.
     if (nRead <= 0) {
       m_bBroken = true;
@@ -275,9 +289,9 @@ bool CFTPDataSocket::SendData() {
     }
     size_t nSent = 0;
     while (nSent < static_cast<size_t>(nRead)) {
-      if (stopped()) return false;
-      const long long n = Send(chunk + nSent, static_cast<size_t>(nRead) - nSent);
-      if (stopped()) return false;
+      if (StoppedSending()) return false;
+      const long long n = SendSome(chunk.data() + nSent, static_cast<size_t>(nRead) - nSent);
+      if (StoppedSending()) return false;
       if (n < 0) {
         m_bBroken = true;
         NoteTlsError();
@@ -285,9 +299,7 @@ bool CFTPDataSocket::SendData() {
         return false;
       }
       nSent += static_cast<size_t>(n);
-      m_nDone += static_cast<uint64_t>(n);
-      m_pSession->ReportBytes(m_nDone);
-      if (m_nTotal != 0) m_pSession->ReportPercent(PercentOf(m_nDone, m_nTotal));
+      CountSent(n);
     }
   }
   return true;
@@ -395,6 +407,19 @@ bool CFTPRemoteManager::SendDataConnectionCommand() {
   m_pListenSocket->GetPortArgument(strArgument);
   m_nDataCommand = bIPv6 ? CMD_EPRT : CMD_PORT;
   return SendCommand(m_nDataCommand, strArgument);
+}
+
+void CFTPRemoteManager::SendTypeStep(CFTPAction* pAction, const std::string& strType,
+                                     uint16_t nTypeState, uint16_t nDataState) {
+  if (!m_strWireType.empty() && m_strWireType == strType) {
+    if (SendDataConnectionCommand()) Enter(*this, pAction, nDataState);
+    return;
+  }
+  if (SendCommand(CMD_TYPE, strType)) Enter(*this, pAction, nTypeState);
+}
+
+void CFTPRemoteManager::NoteTypeReply(uint16_t nCode) {
+  m_strWireType = nCode == 200 ? m_strTypeSent : std::string();
 }
 
 bool CFTPRemoteManager::AcceptDataConnectionReply(const std::vector<std::string>& lines,

@@ -48,7 +48,7 @@ void CFTPRemoteManager::StartDir(CFTPActionDir* pAction) {
       }
       // A child that succeeded must not lend its result to a later failure.
       pAction->DeleteChild();
-      if (SendCommand(CMD_TYPE, "A")) Enter(*this, pAction, STATE_DIR_TYPE);
+      SendTypeStep(pAction, "A", STATE_DIR_TYPE, STATE_DIR_DATA);
       return;
     default:
       FailAction(RESULT_FAILED);
@@ -60,6 +60,7 @@ void CFTPRemoteManager::ReplyDir(CFTPActionDir* pAction, const std::vector<std::
                                  uint16_t nCode) {
   switch (pAction->m_nState) {
     case STATE_DIR_TYPE:
+      NoteTypeReply(nCode);
       if (nCode != 200) break;
       if (SendDataConnectionCommand()) Enter(*this, pAction, STATE_DIR_DATA);
       return;

@@ -6,6 +6,7 @@
 #include "session/FTPRemoteManager.h"
 
 #include <atomic>
+#include <utility>
 
 #include "app/FTPCallerData.h"
 #include "actions/FTPManager.h"
@@ -178,8 +179,9 @@ void CFTPRemoteManager::OnRunNext() {
       return;
     }
   }
+  m_bWaitsForEntries = false;
   StartRunning();
-  PostThreadMessage(WM_SESSION_RUN);
+  if (!std::exchange(m_bWaitsForEntries, false)) PostThreadMessage(WM_SESSION_RUN);
 }
 
 void CFTPRemoteManager::StartRunning() {

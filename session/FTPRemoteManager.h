@@ -138,6 +138,14 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   bool IsPassive() const;
   // After 200 to TYPE: PORT or PASV; returns false when the action failed.
   bool SendDataConnectionCommand();
+  // The TYPE step of a transfer: TYPE strType and state nTypeState, or,
+  // when the server is known to be in that type already, PORT or PASV
+  // and state nDataState at once (one round trip less per file).
+  void SendTypeStep(CFTPAction* pAction, const std::string& strType, uint16_t nTypeState,
+                    uint16_t nDataState);
+  // The reply to TYPE: the server's type is known after 200, unknown after
+  // anything else.
+  void NoteTypeReply(uint16_t nCode);
   // Checks the reply to PORT/PASV and, in passive mode, connects. Returns
   // false when the action was failed.
   bool AcceptDataConnectionReply(const std::vector<std::string>& lines, uint16_t nCode,
@@ -210,6 +218,9 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   void QueueFolderEntries(CFTPActionCopy* pAction, const CFTPFolderContent& content);
   // A moving folder action waits for its entries, then removes the source.
   void WaitForMovedEntries(CFTPActionCopy* pAction);
+  // The action just run is a moving folder alone in the queue, waiting for
+  // entries on the other session: no WM_SESSION_RUN until one ends.
+  bool m_bWaitsForEntries = false;
 
   // --- server features (FTPFeatures.cpp) ---
   // What FEAT told of the logged-in server (nothing before, or when it
@@ -301,6 +312,11 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   std::vector<plat::TlsSessionPtr> m_spareSessions;
   bool m_bSparesTaken = false;
   plat::TlsSessionPtr TakeResumeSession();
+
+  // The transfer type the server is in ("A", "I", ...; empty: not known).
+  // A new login forgets it; TYPE forgets it until its 200.
+  std::string m_strWireType;
+  std::string m_strTypeSent;
 
   // Passive address kept between PASV and RETR when REST comes between.
   std::string m_strPassiveHost;

@@ -287,9 +287,10 @@ class PyftpdlibServer(LocalServer):
     name = "pyftpdlib"
     USER, PASSWORD, ANON_DIR = "user", "secret", "pub"
 
-    def __init__(self, anonymous=True, rate=0, host=HOST):
+    def __init__(self, anonymous=True, rate=0, host=HOST, reply_delay_ms=0):
         super().__init__(rate, host)
         self.anonymous = anonymous
+        self.reply_delay_ms = reply_delay_ms   # every reply this late (benchmarks)
 
     def _command(self, base):
         lo, hi = passive_range()
@@ -298,7 +299,7 @@ class PyftpdlibServer(LocalServer):
                 "--port", str(self.port), "--pasv-min", str(lo), "--pasv-max", str(hi),
                 "--anon-dir", self.ANON_DIR if self.anonymous else "", "--user", self.USER,
                 "--password", self.PASSWORD, "--rate", str(self.rate),
-                "--log", str(self.log_file), "--host", self.host]
+                "--reply-delay", str(self.reply_delay_ms), "--log", str(self.log_file), "--host", self.host]
 
     def targets(self):
         # pyftpdlib shows its virtual root as "/": the login folder's path is empty.

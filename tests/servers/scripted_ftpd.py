@@ -29,6 +29,11 @@ then does, in order:
   AWAIT_CLOSE      wait (bounded) until the client closes the control
                    connection; the session ends
 
+A client sends TYPE only when the type must change: a "TYPE x" step for
+the type already in force on the connection (set by an earlier TYPE step
+that was answered 200, since the last USER) is left out of the transcript
+as it is played, so a client that sends it again departs from it.
+
 The server takes one connection per transcript, in order (a client that
 reconnects gets the next one), and closes its port after the last. It
 records every command line it receives (without CR LF) per connection in
@@ -213,6 +218,14 @@ class ScriptedServer:
         return None
 
 
+def _type_of(pattern):
+    """The type a "TYPE x" step sets, or None for any other step."""
+    if pattern is None:
+        return None
+    match = re.fullmatch(r"TYPE ([A-Z](?: [0-9A-Z]+)?)", pattern)
+    return match.group(1) if match else None
+
+
 class _Session:
     """One control connection playing one transcript."""
 
@@ -227,8 +240,18 @@ class _Session:
         self.data = None
 
     def play(self):
+        type_in_force = None
         try:
             for number, (pattern, actions) in enumerate(self.steps):
+                wanted_type = _type_of(pattern)
+                if wanted_type is not None and wanted_type == type_in_force:
+                    continue
+                if pattern is not None and pattern.startswith("USER"):
+                    type_in_force = None
+                if wanted_type is not None:
+                    first = actions[0] if isinstance(actions, list) and actions else actions
+                    ok = isinstance(first, bytes) and first.startswith(b"200")
+                    type_in_force = wanted_type if ok else None
                 if pattern is not None:
                     line = self._read_line()
                     if line is None:

@@ -62,7 +62,7 @@ bool RunLs(CProbeRun& run, const std::vector<std::string>& args) {
   const CRemoteArg arg = ToRemote(args.empty() ? "" : args[0]);
   CProbeListing listing;
   const bool bOk = run.Explore(arg.m_strPath, listing);
-  for (const auto& strLine : listing.m_arrLines) ProbeOut().Line(strLine);
+  for (const CProbeEntry& entry : listing.Entries()) ProbeOut().Line(listing.Line(entry));
   return bOk;
 }
 
@@ -103,12 +103,8 @@ bool ResolveDeleteItems(CProbeRun& run, const std::vector<std::string>& args,
         }
         it = parents.emplace(strParent, std::move(listing)).first;
       }
-      for (const CProbeEntry& entry : it->second.m_arrEntries) {
-        if (entry.m_strName == strName) {
-          bFolder = !entry.m_bIsFile && !entry.m_bIsLink;
-          break;
-        }
-      }
+      if (const CProbeEntry* pEntry = it->second.Find(strName))
+        bFolder = !pEntry->m_bIsFile && !pEntry->m_bIsLink;
     }
     items.push_back(std::make_unique<CFTPFile>(arg.m_strPath, run.GetSession(), !bFolder));
   }
