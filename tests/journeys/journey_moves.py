@@ -94,11 +94,19 @@ class CMovesJourney(unittest.TestCase):
     def wait_title(self, path, timeout=10):
         poll("the title naming %s" % path, lambda: self.title() == "Brisendal - " + path, timeout)
 
+    def press_in_tree(self, key, path):
+        """A key that moves the tree's selection onto path; pressed again
+        while the busy tree refused it (the selection did not move)."""
+        before = self.title()
+        self.j.press_until(self.main, key, "the title naming %s" % path,
+                           lambda: self.title() == "Brisendal - " + path, lambda: self.title() == before)
+
     def go_to(self, path):
         """Ctrl+G, the path typed, Enter: the node selected in the tree."""
         j = self.j
-        j.key(self.main, "ctrl+g")
-        dlg = j.wait_window("Go To")
+        # Go To waits for an idle window: pressed again while it did not open.
+        dlg = j.press_until(self.main, "ctrl+g", "the Go To dialog", lambda: (j.windows("Go To") or [None])[0],
+                            lambda: not j.windows("Go To"))
         j.key(dlg, "ctrl+a")
         j.type_text(dlg, path)
         j.key(dlg, "Return")

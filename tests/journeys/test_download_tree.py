@@ -61,16 +61,15 @@ class NewSiteDownloadJourney(CMovesJourney):
         j.key(main, "alt+1", "Right")
         for level, expected in enumerate(("projects", "projects/website", "projects/website/css")):
             before = self.listings(server)
-            j.key(main, "Down")
-            self.wait_title("%s/%s" % (LABEL, expected))
+            self.press_in_tree("Down", "%s/%s" % (LABEL, expected))
             j.key(main, "Right")
             poll("%s listed" % expected, lambda: self.listings(server) > before)
         time.sleep(1.0)
         j.shot("explored-three-levels", main)
 
         # Copy the projects folder in the tree, paste it on C:/downloads.
-        j.key(main, "Up", "Up")
-        self.wait_title(LABEL + "/projects")
+        self.press_in_tree("Up", LABEL + "/projects/website")
+        self.press_in_tree("Up", LABEL + "/projects")
         j.key(main, "ctrl+c")
         self.go_to("C:/downloads")
         j.key(main, "alt+1", "ctrl+v")
