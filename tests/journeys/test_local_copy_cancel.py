@@ -89,6 +89,7 @@ class LocalCopyCancelJourney(CMovesJourney):
                                 "%s is not whole (%d bytes)" % (rel, os.path.getsize(path)))
                 found.append(rel)
         self.assertLess(len(found), FILES, "the copy ran to its end: Cancel came too late")
+        self.assertGreater(len(found), 0, "nothing was copied before Cancel")
         # The source is intact.
         for rel, mark in made.items():
             with open(os.path.join(source, "tree", rel), "rb") as f:
