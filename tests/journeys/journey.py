@@ -270,6 +270,20 @@ class CJourney:
             xdotool("key", "--clearmodifiers", k)
             time.sleep(0.05)
 
+    def press_until(self, wid, key, what, done, unchanged, timeout=WAIT):
+        """Presses key until done() holds. A window busy with a request may
+        refuse the key (the tree keeps its selection while a listing is
+        taken in): the key is pressed again only while unchanged() says
+        that it had no effect."""
+        end = time.monotonic() + timeout
+        while True:
+            self.key(wid, key)
+            try:
+                return poll(what, done, 1.5)
+            except JourneyError:
+                if not unchanged() or time.monotonic() >= end:
+                    raise
+
     def type_text(self, wid, text):
         self.focus(wid)
         xdotool("type", "--delay", "20", text)

@@ -7,14 +7,11 @@ tree by copy and paste come with those commands.)"""
 import os
 import re
 import subprocess
-import sys
 import time
 import unittest
 
 from journey import BUILD, CJourney, poll, xdotool
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "servers"))
-from ftpservers import PyftpdlibServer, VsftpdServer  # noqa: E402
+from journey_servers import LoggingVsftpd, PyftpdlibServer
 
 PROFILETOOL = os.path.join(BUILD, "profiletool")
 SITE = "Journey Server"
@@ -27,16 +24,6 @@ TREE = {
     "pub/readme.txt": b"Public files.\n",
     "releases/brisendal-0.1.tar.gz": b"\x1f\x8b" + b"\0" * 4094,
 }
-
-
-class LoggingVsftpd(VsftpdServer):
-    """vsftpd that writes every command it gets into its log."""
-
-    def _command(self, base):
-        argv = super()._command(base)
-        with open(argv[-1], "a") as conf:
-            conf.write("xferlog_enable=YES\nlog_ftp_protocol=YES\n")
-        return argv
 
 
 class ExploreJourney(unittest.TestCase):
@@ -71,14 +58,18 @@ class ExploreJourney(unittest.TestCase):
             # is listed already), Down enters its first folder, Right lists it.
             j.key(main, "Right")
             for level, expected in enumerate(("projects", "projects/website", "projects/website/css")):
-                j.key(main, "Down")
-                poll("%s selected" % expected, lambda: title() == "Brisendal - %s/%s" % (SITE, expected), 5)
+                before = title()
+                j.press_until(main, "Down", "%s selected" % expected,
+                              lambda: title() == "Brisendal - %s/%s" % (SITE, expected),
+                              lambda: title() == before)
                 j.key(main, "Right")
                 poll("%s listed" % expected, lambda: listings() == level + 2)
             # Back up to the website folder: its content is shown, from the
             # listing the tree already has.
-            j.key(main, "Up")
-            poll("the website folder selected", lambda: title() == "Brisendal - %s/projects/website" % SITE, 5)
+            before = title()
+            j.press_until(main, "Up", "the website folder selected",
+                          lambda: title() == "Brisendal - %s/projects/website" % SITE,
+                          lambda: title() == before)
             time.sleep(1.0)  # the content pane follows the selection after its pause
             j.shot("connected-site", main)
             self.assertEqual(listings(), 4)

@@ -1,60 +1,47 @@
-"""Journeys 6 and 7: a long download through the window (View Remote Text of
-a large file on a slow pyftpdlib server), stopped twice, and closing the
-window while it runs.
+"""Journeys 5 (its first part), 6 and 7: a long download through the window
+(View Remote Text of a large file on a slow server) cut by the server, stopped
+twice, and closing the window while it runs.
 
 The site is made in the profile beforehand (profiletool site); the journey
 selects it in the folder tree, connects with Enter, goes to the content pane
 and starts the download there with Ctrl+Shift+V. The download goes into the
 program's temporary folder (below XDG_RUNTIME_DIR, the journey's own)."""
 import os
+import re
 import subprocess
-import sys
 import time
 import unittest
 
 from journey import BUILD, CJourney, poll, xdotool
-
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "servers"))
-from ftpservers import PyftpdlibServer  # noqa: E402
+from journey_servers import LoggingVsftpd, PyftpdlibServer, SlowPyftpdlib
 
 PROFILETOOL = os.path.join(BUILD, "profiletool")
 SITE = "Journey Server"
 RATE = 200_000                      # bytes per second: the large file takes minutes
 LARGE = 64 * 1024 * 1024
+MEDIUM = 2 * 1024 * 1024             # a download of some ten seconds
 SMALL = b"A small text file.\nIts second line.\n"
-
-
-class SlowServer(PyftpdlibServer):
-    """pyftpdlib for the user alone, slow, and with ABOR answered or not."""
-
-    def __init__(self, ignore_abort=False):
-        super().__init__(anonymous=False, rate=RATE)
-        self.ignore_abort = ignore_abort
-
-    def _command(self, base):
-        return super()._command(base) + (["--ignore-abort"] if self.ignore_abort else [])
-
-    def log(self):
-        try:
-            with open(self.log_file, errors="replace") as f:
-                return f.read()
-        except FileNotFoundError:
-            return ""
+USER = [PyftpdlibServer.USER, PyftpdlibServer.PASSWORD]
 
 
 class TransferJourney(unittest.TestCase):
-    def start(self, name, ignore_abort=False):
-        self.server = SlowServer(ignore_abort).start()
+    def start(self, name, server, login, big=None):
+        """The server started with big.bin (big: its bytes; else a sparse
+        file of LARGE bytes, which costs nothing on disk) and small.txt, a
+        profile with its site, the program on it."""
+        self.server = server.start()
         self.addCleanup(self.server.stop)
-        # A sparse file: its bytes cost nothing on the server's disk.
         with open(self.server.root / "big.bin", "wb") as f:
-            f.truncate(LARGE)
+            if big is None:
+                f.truncate(LARGE)
+            else:
+                f.write(big)
         (self.server.root / "small.txt").write_bytes(SMALL)
         j = CJourney(name)
         self.addCleanup(j.cleanup)
         self.profile = os.path.join(j.tmp, "Brisendal.dat")
-        subprocess.run([PROFILETOOL, "site", self.profile, SITE, "127.0.0.1", str(self.server.port),
-                        PyftpdlibServer.USER, PyftpdlibServer.PASSWORD], check=True, timeout=30)
+        subprocess.run([PROFILETOOL, "site", self.profile, SITE, "127.0.0.1", str(self.server.port)] + login,
+                       check=True, timeout=30)
         self.runtime = os.path.join(j.tmp, "run")
         os.makedirs(self.runtime, mode=0o700)
         j.extra_env = {"XDG_RUNTIME_DIR": self.runtime}
@@ -67,24 +54,23 @@ class TransferJourney(unittest.TestCase):
         return xdotool("getwindowname", self.main).strip()
 
     def logins(self):
-        return self.server.log().count("logged in")
+        return len(re.findall(r"logged in|OK LOGIN", self.server.log()))
 
-    def root_listings(self):
-        """The listings of the root the server sent (MLSD where it offers it)."""
-        log = self.server.log()
-        return log.count("LIST /") + log.count("MLSD /")
+    def listings(self):
+        """The listings the server sent (MLSD where it offers it)."""
+        return len(re.findall(r"\b(LIST|MLSD)\b", self.server.log()))
 
     def connect(self):
         """Selects the site (the last top-level node) and connects with Enter;
         returns when the site's root is listed."""
         j = self.j
         before = self.logins()
-        listed = self.root_listings()
+        listed = self.listings()
         j.key(self.main, "alt+1", "End")
         poll("the site selected", lambda: self.title() == "Brisendal - " + SITE, 5)
         j.key(self.main, "Return")
         poll("the login", lambda: self.logins() > before)
-        poll("the root listed", lambda: self.root_listings() > listed)
+        poll("the root listed", lambda: self.listings() > listed)
         time.sleep(1.0)  # the content pane shows the listing after its pause
 
     def downloads(self):
@@ -109,7 +95,7 @@ class TransferJourney(unittest.TestCase):
         poll("the download growing", lambda: [s for s in self.downloads().values() if s > first[0]])
 
     def test_stop_then_stop_by_breaking_connections(self):
-        j = self.start("stop-twice", ignore_abort=True)
+        j = self.start("stop-twice", SlowPyftpdlib(RATE, ignore_abort=True), USER)
         self.connect()
         self.view_row("Home")           # big.bin
         self.wait_download_growing()
@@ -146,7 +132,7 @@ class TransferJourney(unittest.TestCase):
         self.assertEqual(j.wait_exit(), 0)
 
     def test_exit_while_a_transfer_runs(self):
-        j = self.start("exit-during-transfer")
+        j = self.start("exit-during-transfer", SlowPyftpdlib(RATE), USER)
         self.connect()
         self.view_row("Home")
         self.wait_download_growing()
@@ -175,6 +161,33 @@ class TransferJourney(unittest.TestCase):
                               check=True, timeout=30).stdout
         self.assertIn("m_bLayoutValid = 1", dump)
         self.assertIn('site "%s"' % SITE, dump)
+
+    def test_download_cut_by_the_server(self):
+        # The first part of the interrupted download: the cut is reported,
+        # nothing of the file stays, and the next download arrives whole.
+        # (Resuming is offered by the paste of a file where its part is.)
+        # Text, since View Remote Text transfers in text mode: lines of hex.
+        data = b"".join(os.urandom(32).hex().encode() + b"\n" for _ in range(MEDIUM // 65))
+        j = self.start("download-cut", LoggingVsftpd(rate=RATE), [], big=data)
+        self.connect()
+        self.view_row("Home")           # big.bin
+        self.wait_download_growing()
+        self.assertGreater(self.server.cut_sessions(), 0)
+        report = j.wait_window("Brisendal")
+        j.shot("download-cut-reported", self.main)
+        j.key(report, "Return")
+        j.wait_no_window("Brisendal")
+        poll("the part received gone", lambda: not self.downloads(), 5)
+        self.assertEqual(j.opened_paths(), [])
+
+        # The site connects again and the same download arrives whole.
+        self.connect()
+        self.view_row("Home")
+        opened = poll("the download opened", j.opened_paths, 60)
+        with open(opened[0], "rb") as f:
+            self.assertEqual(f.read(), data)
+        j.key(self.main, "alt+F4")
+        self.assertEqual(j.wait_exit(), 0)
 
 
 if __name__ == "__main__":
