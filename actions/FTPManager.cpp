@@ -137,7 +137,10 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
       m_mapKind.erase(nID);
     }
   }
-  if (bQueued) return nID;
+  if (bQueued) {
+    if (m_fnAfterQueued) m_fnAfterQueued(nID);
+    return nID;
+  }
   if (pBar) pBar->ResetSlots();
   delete pAction;
   GiveBackID();
@@ -281,6 +284,7 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
     GiveBackID();
     return 0;
   }
+  if (m_fnAfterQueued) m_fnAfterQueued(nID);
   return nID;
 }
 
@@ -387,6 +391,13 @@ void CFTPManager::SessionLost(CFTPRemoteManager* pSession) {
   // the request, its last action closes it (the lost session's own
   // actions end cancelled, without reporting).
   if (nID != 0 && !AnyQueueBusy()) RequestFinished(nID);
+}
+
+bool CFTPManager::IsRequestOpen(uint32_t nID) {
+  // RequestFinished forgets the request first and holds the lock until it
+  // has set the program idle: seen closed here, it is wholly finished.
+  plat::CSingleLock lock(m_lock);
+  return m_mapCallerData.count(nID) != 0;
 }
 
 bool CFTPManager::ClaimLossReport(uint32_t nID) {
