@@ -141,6 +141,12 @@ bool CFTPAction::AttachChild(CFTPAction* pChild) {
   return true;
 }
 
+std::unique_ptr<CFTPFolderContent> CFTPAction::TakeFolderContent() {
+  if (auto* pDir = dynamic_cast<CFTPActionDir*>(this)) return std::move(pDir->m_pDestination);
+  if (auto* pChildDir = dynamic_cast<CFTPActionDir*>(m_pChild)) return std::move(pChildDir->m_pDestination);
+  return nullptr;
+}
+
 CFTPFolderContent* CFTPAction::GetFolderContent() const {
   if (const auto* pDir = dynamic_cast<const CFTPActionDir*>(this)) return pDir->m_pDestination.get();
   if (const auto* pChildDir = dynamic_cast<const CFTPActionDir*>(m_pChild))

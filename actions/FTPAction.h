@@ -50,6 +50,9 @@ class CFTPAction : public CFTPConstants {
   int ChildrenPending() const { return m_pChildTally->nPending; }
   bool ChildrenOk() const { return m_pChildTally->bOk; }
   CFTPFolderContent* GetFolderContent() const;
+  // The listing itself, handed over (the action keeps none): for the one
+  // that reports the finished action and needs the listing after it.
+  std::unique_ptr<CFTPFolderContent> TakeFolderContent();
   virtual bool WantsFailureReport() const;
   // The whole failure report (all pieces joined).
   std::string GetReport() const;

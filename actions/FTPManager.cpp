@@ -117,6 +117,7 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
   CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
   if (pBar) pBar->BeginSlots(strLabel1, strLabel2);
   bool bQueued = false;
+  bool bSecure1 = false, bSecure2 = false;
   {
     // A session that is no longer in the list may already be deleted (its
     // thread ends soon after it left the list, while a pane may still hold
@@ -127,6 +128,8 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
     if (InList(pSession) && (!pSecond || InList(pSecond))) {
       pSession->m_nPane = 1;
       if (pSecond) pSecond->m_nPane = 2;
+      bSecure1 = pSession->IsEncrypted();
+      bSecure2 = pSecond && pSecond->IsEncrypted();
       bQueued = pSession->m_queue.AddTail(pAction);
     }
     if (bQueued) {
@@ -137,6 +140,9 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
       m_mapKind.erase(nID);
     }
   }
+  // Before any notification of the session reaches the window thread,
+  // which runs this.
+  if (bQueued && pBar) pBar->SetSlotSessions(pSession, bSecure1, pSecond, bSecure2);
   if (bQueued) {
     if (m_fnAfterQueued) m_fnAfterQueued(nID);
     return nID;
@@ -252,6 +258,7 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
   CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
   if (pBar) pBar->BeginSlots(LabelOf(*this, pWorking), pSecond ? LabelOf(*this, pSecond) : std::string());
   size_t nQueued = 0;
+  bool bSecure1 = false, bSecure2 = false;
   {
     // All items are queued in one hold of the lock, so that the session
     // cannot finish the first before the last is in and close the request
@@ -261,6 +268,8 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
     if (bListed) {
       pWorking->m_nPane = 1;
       if (pSecond) pSecond->m_nPane = 2;
+      bSecure1 = pWorking->IsEncrypted();
+      bSecure2 = pSecond && pSecond->IsEncrypted();
     }
     for (const CFTPFile* pItem : items) {
       if (!pItem) continue;
@@ -284,6 +293,7 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
     GiveBackID();
     return 0;
   }
+  if (pBar) pBar->SetSlotSessions(pWorking, bSecure1, pSecond, bSecure2);
   if (m_fnAfterQueued) m_fnAfterQueued(nID);
   return nID;
 }

@@ -32,6 +32,8 @@ void CFTPStatusBar::BeginSlots(const std::string& strLabel1, const std::string& 
       m_strSlotText[i].clear();
       m_nSlotPercent[i] = -1;
       m_nSlotBytes[i] = 0;
+      m_pSlotSession[i] = nullptr;
+      m_bSlotSecure[i] = false;
     }
     m_nSlots = strLabel2.empty() ? 1 : 2;
   }
@@ -48,9 +50,32 @@ void CFTPStatusBar::ResetSlots() {
       m_strSlotText[i].clear();
       m_nSlotPercent[i] = -1;
       m_nSlotBytes[i] = 0;
+      m_pSlotSession[i] = nullptr;
+      m_bSlotSecure[i] = false;
     }
   }
   RequestRefresh(false);
+}
+
+void CFTPStatusBar::SetSlotSessions(const void* pSession1, bool bSecure1, const void* pSession2, bool bSecure2) {
+  {
+    plat::CSingleLock lock(m_lock);
+    m_pSlotSession[0] = pSession1;
+    m_pSlotSession[1] = pSession2;
+    m_bSlotSecure[0] = pSession1 && bSecure1;
+    m_bSlotSecure[1] = pSession2 && bSecure2;
+  }
+  RefreshPanes();
+}
+
+void CFTPStatusBar::MarkSecured(const void* pSession) {
+  if (!pSession) return;
+  {
+    plat::CSingleLock lock(m_lock);
+    for (int i = 0; i < 2; ++i)
+      if (i < m_nSlots && m_pSlotSession[i] == pSession) m_bSlotSecure[i] = true;
+  }
+  RefreshPanes();
 }
 
 void CFTPStatusBar::RequestRefresh(bool bProgressOnly) {

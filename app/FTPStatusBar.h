@@ -18,6 +18,13 @@ class CFTPStatusBar : public CFTPConstants {
 
   void BeginSlots(const std::string& strLabel1, const std::string& strLabel2);
   void ResetSlots();
+  // After BeginSlots (window thread): the session of each slot, kept only to
+  // be compared with later notifications, and whether its connection is
+  // encrypted now. A slot without a session stays plain.
+  void SetSlotSessions(const void* pSession1, bool bSecure1, const void* pSession2, bool bSecure2);
+  // A session's connection became encrypted (WM_SESSION_SECURED, window
+  // thread): the slots of that session show it.
+  void MarkSecured(const void* pSession);
   void SetSlotText(int nSlot, const std::string& strText, bool bRefresh);
   void SetSlotPercent(int nSlot, int nPercent, bool bRefresh);
   void SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh);
@@ -35,6 +42,8 @@ class CFTPStatusBar : public CFTPConstants {
   int m_nSlotPercent[2] = {-1, -1};
   uint64_t m_nSlotBytes[2] = {0, 0};
   std::string m_strSlotLabel[2];
+  const void* m_pSlotSession[2] = {nullptr, nullptr};
+  bool m_bSlotSecure[2] = {false, false};
   plat::CCriticalSection m_lock;
   int m_nSlots = 0;
 

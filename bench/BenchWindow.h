@@ -20,6 +20,9 @@ inline bool RunUntil(const std::function<bool()>& fnDone, int nMs) {
   while (!fnDone() && Clock::now() < tEnd) {
     loop.Dispatch();
     while (loop.Pending()) loop.Dispatch();
+    // Calls posted from other threads (CallAfter) wait here; the app's
+    // idle processing alone does not run them.
+    wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
   }
   return fnDone();

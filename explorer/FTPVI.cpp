@@ -18,10 +18,35 @@ void CFTPVI::SetName(const std::string& strName) {
   // The owner's index views this item's name: it must not outlive the change.
   if (m_pOwner) m_pOwner->DropIndex();
   m_strName = strName;
-  if (explorer::IsShownAsIs(m_strName))
-    m_strShown.clear();
-  else
-    m_strShown = explorer::MakeDisplayName(m_strName);
+  if (explorer::IsShownAsIs(m_strName)) {
+    if (m_pRare) m_pRare->strShown.clear();
+    DropRareIfEmpty();
+  } else {
+    Rare().strShown = explorer::MakeDisplayName(m_strName);
+  }
+}
+
+void CFTPVI::SetLinkTarget(const std::string& strTarget) {
+  if (!strTarget.empty()) {
+    Rare().strLinkTarget = strTarget;
+  } else if (m_pRare) {
+    m_pRare->strLinkTarget.clear();
+    DropRareIfEmpty();
+  }
+}
+
+CFTPVI::CRare& CFTPVI::Rare() {
+  if (!m_pRare) m_pRare = std::make_unique<CRare>();
+  return *m_pRare;
+}
+
+void CFTPVI::DropRareIfEmpty() {
+  if (m_pRare && m_pRare->strShown.empty() && m_pRare->strLinkTarget.empty()) m_pRare.reset();
+}
+
+const std::string& CFTPVI::NoText() {
+  static const std::string s_strEmpty;
+  return s_strEmpty;
 }
 
 void CFTPVI::CopyFrom(const CFTPVI& source) {
@@ -32,7 +57,7 @@ void CFTPVI::CopyFrom(const CFTPVI& source) {
   SetName(source.m_strName);
   m_nSize = source.m_nSize;
   m_timeModified = source.m_timeModified;
-  m_strLinkTarget = source.m_strLinkTarget;
+  SetLinkTarget(source.GetLinkTarget());
   // Built aside first: the source may be one of our own children.
   std::unique_ptr<CFTPVIArray> pChildren;
   if (source.m_pChildren) {
@@ -143,7 +168,7 @@ int CFTPVI::GetImage() const {
     case LocalFolder: return 9;
     case LocalFile: return 11;
     case RemoteFolder:
-      if (m_strLinkTarget.empty()) return IsExplored() ? 17 : 19;
+      if (GetLinkTarget().empty()) return IsExplored() ? 17 : 19;
       return IsExplored() ? 21 : 23;
     case RemoteFile: return 25;
     default: return IMAGE_NONE;

@@ -82,14 +82,16 @@ class CFTPVI : public CFTPConstants {
   // The name as it came (bytes for the server or the disk).
   const std::string& GetName() const { return m_strName; }
   // The name as the panes draw it (valid UTF-8, no controls).
-  const std::string& GetDisplayName() const { return m_strShown.empty() ? m_strName : m_strShown; }
+  const std::string& GetDisplayName() const {
+    return m_pRare && !m_pRare->strShown.empty() ? m_pRare->strShown : m_strName;
+  }
   void SetName(const std::string& strName);
   uint64_t GetSize() const { return m_nSize; }
   void SetSize(uint64_t nSize) { m_nSize = nSize; }
   plat::CTime GetModified() const { return m_timeModified; }
   void SetModified(plat::CTime t) { m_timeModified = t; }
-  const std::string& GetLinkTarget() const { return m_strLinkTarget; }
-  void SetLinkTarget(const std::string& strTarget) { m_strLinkTarget = strTarget; }
+  const std::string& GetLinkTarget() const { return m_pRare ? m_pRare->strLinkTarget : NoText(); }
+  void SetLinkTarget(const std::string& strTarget);
   uint16_t GetOverlay() const { return m_nOverlay; }
   void SetOverlay(uint16_t nOverlay) { m_nOverlay = nOverlay; }
   uint16_t GetFlags() const { return m_nFlags; }
@@ -152,10 +154,19 @@ class CFTPVI : public CFTPConstants {
   uint16_t m_nOverlay = OVERLAY_NONE;
   uint16_t m_nFlags = 0;
   std::string m_strName;
-  std::string m_strShown;  // display form when it differs from the name
   uint64_t m_nSize;
   plat::CTime m_timeModified;
-  std::string m_strLinkTarget;
+  // What few items have, kept aside so that the 100,000 items of a large
+  // folder stay small: the display form when it differs from the name, and
+  // a link's target. Null while both are empty.
+  struct CRare {
+    std::string strShown;
+    std::string strLinkTarget;
+  };
+  std::unique_ptr<CRare> m_pRare;
+  CRare& Rare();
+  void DropRareIfEmpty();
+  static const std::string& NoText();
   std::unique_ptr<CFTPVIArray> m_pChildren;
   CFTPVIArray* m_pOwner = nullptr;  // the array holding this item, told of renames
 };

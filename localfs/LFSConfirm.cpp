@@ -1,5 +1,8 @@
 #include "localfs/LFSConfirm.h"
 
+#include <memory>
+#include <mutex>
+
 #include "platform/Drives.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
@@ -42,14 +45,40 @@ int AskReplaceConfirmation(const CLFSFileStatus& existing, const CLFSFileStatus&
   return plat::Ui().RunDialog(request);
 }
 
+namespace {
+
+// The installed question: sessions copy it under the lock and call the copy,
+// so removing it never pulls it away from under a question being asked.
+std::mutex s_questionMutex;
+std::shared_ptr<const OverwriteQuestionFn> s_pQuestion;
+
+std::shared_ptr<const OverwriteQuestionFn> InstalledQuestion() {
+  std::lock_guard<std::mutex> lock(s_questionMutex);
+  return s_pQuestion;
+}
+
+}  // namespace
+
+void SetOverwriteQuestion(OverwriteQuestionFn fnAsk) {
+  std::shared_ptr<const OverwriteQuestionFn> pQuestion;
+  if (fnAsk) pQuestion = std::make_shared<const OverwriteQuestionFn>(std::move(fnAsk));
+  std::lock_guard<std::mutex> lock(s_questionMutex);
+  s_pQuestion = std::move(pQuestion);
+}
+
 int AskOverwriteConfirmation(const std::string& strExisting, const std::string& strNew,
                              bool bResumePossible) {
-  plat::CDialogRequest request;
-  request.strDialog = TL_OVERWRITE_DIALOG;
-  request.fields["existing"] = strExisting;
-  request.fields["new"] = strNew;
-  request.fields["resume"] = bResumePossible ? "1" : "0";
-  const int nResult = plat::Ui().RunDialog(request);
+  int nResult = TL_CANCEL;
+  if (const auto pQuestion = InstalledQuestion()) {
+    nResult = (*pQuestion)(strExisting, strNew, bResumePossible);
+  } else {
+    plat::CDialogRequest request;
+    request.strDialog = TL_OVERWRITE_DIALOG;
+    request.fields["existing"] = strExisting;
+    request.fields["new"] = strNew;
+    request.fields["resume"] = bResumePossible ? "1" : "0";
+    nResult = plat::Ui().RunDialog(request);
+  }
   switch (nResult) {
     case TL_OVERWRITE:
     case TL_CANCEL:

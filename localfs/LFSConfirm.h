@@ -13,6 +13,7 @@
 //     result: the TL_* codes below; closing the box gives TL_CANCEL.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/File.h"
@@ -46,6 +47,17 @@ std::string FormatGroupedSize(uint64_t nValue);
 // existing item first, then the one that would replace it.
 int AskReplaceConfirmation(const CLFSFileStatus& existing, const CLFSFileStatus& with);
 
-// Asks the overwrite question of a transfer; any thread may call it.
+// Asks the overwrite question of a transfer; any thread may call it. The
+// answer is one of the TL_* codes (a resume answer only when resume is
+// possible).
 int AskOverwriteConfirmation(const std::string& strExisting, const std::string& strNew,
                              bool bResumePossible);
+
+// The window that asks the overwrite question, installed by the program's
+// main window (and removed, with an empty function, before it goes). It is
+// called on the asking thread and answers with a TL_* code. Without one the
+// question goes to the platform's dialog by name (TL_OVERWRITE_DIALOG),
+// which the headless tools and tests answer.
+using OverwriteQuestionFn = std::function<int(const std::string& strExisting,
+                                              const std::string& strNew, bool bResumePossible)>;
+void SetOverwriteQuestion(OverwriteQuestionFn fnAsk);

@@ -142,6 +142,7 @@ void CLFSData::SetCurrentFile(const std::string& strPath) {
     m_strCurFile = strPath;
   }
   PostProgress();
+  if (m_fnOnCurrentFile) m_fnOnCurrentFile(strPath);
 }
 
 void CLFSData::SetCurrentSourceDest(const std::string& strSource, const std::string& strDest,

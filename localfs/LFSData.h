@@ -101,6 +101,9 @@ class CLFSData : public CFTPConstants {
   // copied changes (for an observer that wants to act at a given point,
   // like a cancel at half way).
   std::function<void(int nPercent)> m_fnOnPercent;
+  // Called on the worker thread once the item being deleted is shown, before
+  // it is deleted (for an observer that wants to act at a given item).
+  std::function<void(const std::string& strPath)> m_fnOnCurrentFile;
 
  private:
   enum class CopyOutcome { Copied, Cancelled, Failed };

@@ -4,6 +4,7 @@
 // notifications between messages.
 #include "platform/Thread.h"
 
+#include <malloc.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
@@ -417,5 +418,7 @@ void CAsyncSocket::HandlePollResult(short revents) {
     call([&] { OnClose(err); });
   }
 }
+
+void ReturnFreedMemory() { ::malloc_trim(0); }
 
 }  // namespace plat

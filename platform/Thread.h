@@ -134,4 +134,10 @@ class CWinThread {
   std::shared_ptr<ThreadEndState> m_endState;
 };
 
+// Gives the pages of freed heap memory back to the system. The heap keeps
+// what a thread freed for that thread's later use; a listing of 100,000
+// files freed by a session thread would otherwise stay in the program's
+// resident memory for good.
+void ReturnFreedMemory();
+
 }  // namespace plat

@@ -506,6 +506,8 @@ void CFTPRemoteManager::OnDataComplete() {
       if (pDir->m_pFile) {
         pDir->m_pFile->Close();
         pDir->m_pFile.reset();
+        // The listing's text (megabytes for a large folder) is parsed.
+        plat::ReturnFreedMemory();
       }
       break;
     }

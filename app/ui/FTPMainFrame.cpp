@@ -16,6 +16,7 @@
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "explorer/ui/FTPGotoDlg.h"
+#include "localfs/ui/FTPLocalOperations.h"
 #include "log/ui/FTPLogView.h"
 #include "platform/Window.h"
 #include "profile/FTPProfile.h"
@@ -61,6 +62,8 @@ void CMainFrame::Unregister() {
   // then the handle, which drops what is still queued for it.
   if (TheAppState().m_hMainFrame == m_call.GetHandle()) TheAppState().m_hMainFrame = 0;
   m_call.Close();
+  // Downloads that meet an existing file ask no window that is going.
+  m_pOverwriteQuestion.reset();
 }
 
 CMainFrame::~CMainFrame() {
@@ -81,6 +84,8 @@ bool CMainFrame::Create() {
   BuildMenuBar();
   if (!CreateToolbarBar() || !CreateStatusBarBar()) return false;
   if (!CreateClient()) return false;
+  // The overwrite question of downloads is asked over this window.
+  m_pOverwriteQuestion = std::make_unique<CFTPOverwriteQuestion>(this);
   // The status bar shows the prompts of menu items and tool buttons.
   SetStatusBarPane(0);
 

@@ -18,6 +18,7 @@ class CFTPApp;
 class CFTPFolderView;
 class CFTPFolderContentView;
 class CFTPLogView;
+class CFTPOverwriteQuestion;
 class CFTPProfileX;
 class CFTPSplitter;
 class CFTPStatusBarWnd;
@@ -124,4 +125,5 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   wxRect m_rcNormal;  // the last rectangle while neither maximised nor minimised
   bool m_bClosing = false;
   CFTPWindowCall m_call;  // the frame's handle for notifications
+  std::unique_ptr<CFTPOverwriteQuestion> m_pOverwriteQuestion;
 };

@@ -8,24 +8,32 @@
 #include "app/FTPAppState.h"
 #include "app/ui/FTPUiText.h"
 #include "resources/FTPStateTexts.h"
+#include "resources/ui/FTPImages.h"
 
 namespace {
 
 constexpr int kGaugeWidth = 120;
 constexpr int kGaugeMinWidth = 40;
 constexpr int kTextMargin = 6;  // about what the bar leaves left of a pane's text
+constexpr int kLockSize = 16;
 
 }  // namespace
 
 CFTPStatusBarWnd::CFTPStatusBarWnd(wxWindow* pParent, wxWindowID id)
     : wxStatusBar(pParent, id, wxSTB_DEFAULT_STYLE),
-      m_call([this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload>) {
-        OnMessage(nMsg);
+      m_call([this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM lParam, std::unique_ptr<plat::CMsgPayload>) {
+        OnMessage(nMsg, lParam);
       }) {
   SetFieldsCount(2);
   for (wxGauge*& pGauge : m_pGauge) {
     pGauge = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL | wxGA_SMOOTH);
     pGauge->Hide();
+  }
+  const wxBitmapBundle lock = res::ui::LockBitmap(kLockSize);
+  for (wxStaticBitmap*& pLock : m_pLock) {
+    pLock = new wxStaticBitmap(this, wxID_ANY, lock);
+    pLock->SetToolTip(ToWxText("Encrypted connection (TLS)"));
+    pLock->Hide();
   }
   LayoutPanes(0);
   SetStatusText(ToWxText(res::kReady), 0);
@@ -44,8 +52,11 @@ CFTPStatusBarWnd::~CFTPStatusBarWnd() {
   if (app.m_pStatusBar == this) app.m_pStatusBar = nullptr;
 }
 
-void CFTPStatusBarWnd::OnMessage(plat::UINT nMsg) {
-  if (nMsg == WM_STATUS_REFRESH && !TheAppState().m_bExiting) RefreshPanes();
+void CFTPStatusBarWnd::OnMessage(plat::UINT nMsg, plat::LPARAM lParam) {
+  if (TheAppState().m_bExiting) return;
+  if (nMsg == WM_STATUS_REFRESH) RefreshPanes();
+  // The pointer is only compared with the slots' sessions, never followed.
+  if (nMsg == WM_SESSION_SECURED) MarkSecured(reinterpret_cast<const void*>(lParam));
 }
 
 void CFTPStatusBarWnd::LayoutPanes(int nSlots) {
@@ -106,19 +117,29 @@ void CFTPStatusBarWnd::SetPaneTexts(int nSlots, const std::string& strPane0, con
     m_nGaugePercent[i] = nPercent;
     if (nPercent >= 0 && m_pGauge[i]->GetValue() != std::min(nPercent, 100))
       m_pGauge[i]->SetValue(std::min(nPercent, 100));
+    m_bLockWanted[i] = i < nSlots && m_bSlotSecure[i];
   }
   PlaceGauges();
 }
 
 void CFTPStatusBarWnd::PlaceGauges() {
   for (int i = 0; i < 2; ++i) {
-    // The gauge takes the pane's right end, never the room of its text;
-    // where both do not fit it stays hidden (the text has the percent).
+    // The padlock takes the pane's right end, then the gauge left of it,
+    // neither ever the room of the text; a gauge that does not fit stays
+    // hidden (the text has the percent).
     wxRect rc;
-    bool bShown = m_nGaugePercent[i] >= 0 && i < std::max(m_nLaidOut, 1) && GetFieldRect(i, rc);
+    const bool bPane = i < std::max(m_nLaidOut, 1) && GetFieldRect(i, rc);
+    const int nTextRight = bPane ? rc.x + kTextMargin + GetTextExtent(GetStatusText(i)).GetWidth() + kTextMargin : 0;
+    int nRight = bPane ? rc.GetRight() - 2 : 0;
+    const bool bLock = bPane && m_bLockWanted[i] && nRight - kLockSize >= nTextRight;
+    if (bLock) {
+      m_pLock[i]->SetSize(nRight - kLockSize, rc.y + (rc.height - kLockSize) / 2, kLockSize, kLockSize);
+      nRight -= kLockSize + 4;
+      if (!m_pLock[i]->IsShown()) ++m_nLockShown;
+    }
+    m_pLock[i]->Show(bLock);
+    bool bShown = bPane && m_nGaugePercent[i] >= 0;
     if (bShown) {
-      const int nTextRight = rc.x + kTextMargin + GetTextExtent(GetStatusText(i)).GetWidth() + kTextMargin;
-      const int nRight = rc.GetRight() - 2;
       const int nWidth = std::min(kGaugeWidth, nRight - nTextRight);
       bShown = nWidth >= kGaugeMinWidth;
       if (bShown) {

@@ -8,12 +8,17 @@
 // 0; one slot - the same with the slot's text; two slots - both panes
 // sunken, each half the bar's width (kept so when the bar is resized).
 //
+// A slot whose session's connection is encrypted shows a padlock at its
+// pane's right end (left of the gauge), with the tooltip "Encrypted
+// connection (TLS)".
+//
 // The model spaces the redraws that byte counts and percents ask for; a
 // change that came too soon after the last redraw is shown by the bar's own
 // catch-up timer, which runs while slots are shown, so a transfer that
 // stalls never keeps showing an older count.
 #pragma once
 #include <wx/gauge.h>
+#include <wx/statbmp.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
@@ -36,13 +41,17 @@ class CFTPStatusBarWnd : public wxStatusBar, public CFTPStatusBar {
   plat::HWND GetSafeHwnd() const { return m_call.GetHandle(); }
   // The gauge that shows slot nSlot's percent (1 or 2), for tests.
   wxGauge* GetSlotGauge(int nSlot) const { return nSlot == 1 || nSlot == 2 ? m_pGauge[nSlot - 1] : nullptr; }
+  // The padlock of slot nSlot (1 or 2), and how often a padlock was shown
+  // (a request is often over before a test could look), for tests.
+  wxStaticBitmap* GetSlotLock(int nSlot) const { return nSlot == 1 || nSlot == 2 ? m_pLock[nSlot - 1] : nullptr; }
+  int GetLockShownCount() const { return m_nLockShown; }
 
  protected:
   void SetPaneTexts(int nSlots, const std::string& strPane0, const std::string& strPane1) override;
   void LayoutPanes(int nSlots) override;
 
  private:
-  void OnMessage(plat::UINT nMsg);
+  void OnMessage(plat::UINT nMsg, plat::LPARAM lParam);
   void OnSize(wxSizeEvent& event);
   void ApplyWidths();
   void PlaceGauges();
@@ -52,6 +61,9 @@ class CFTPStatusBarWnd : public wxStatusBar, public CFTPStatusBar {
   wxGauge* m_pGauge[2] = {nullptr, nullptr};
   int m_nLaidOut = 0;          // slot count of the current pane layout
   int m_nGaugePercent[2] = {-1, -1};
+  wxStaticBitmap* m_pLock[2] = {nullptr, nullptr};
+  bool m_bLockWanted[2] = {false, false};
+  int m_nLockShown = 0;
   wxTimer m_catchUp;
 
  public:

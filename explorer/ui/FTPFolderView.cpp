@@ -131,7 +131,7 @@ void CFTPFolderView::UpdateNodeLook(const wxTreeItemId& id) {
   const CFTPVI* pItem = GetItem(id);
   if (!pItem) return;
   m_pTree->SetItemText(id, wxString::FromUTF8(pItem->GetDisplayName()));
-  const int nOverlay = pItem->GetOverlay();
+  const int nOverlay = NodeOverlay(id, *pItem);
   const int nNormal = res::ui::ItemImageIndex(pItem->GetImage(), nOverlay);
   const int nSelected = res::ui::ItemImageIndex(pItem->GetSelectedImage(), nOverlay);
   m_pTree->SetItemImage(id, nNormal, wxTreeItemIcon_Normal);

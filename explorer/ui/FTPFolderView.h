@@ -122,6 +122,9 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   int GetSelectedKind();
   wxTreeCtrl* GetTree() { return m_pTree; }
   CFTPRemoteManager* GetSessionOfSite(const wxTreeItemId& site) const;
+  // The overlay a node shows: connecting or exploring while they last,
+  // else the padlock on a site whose connection is encrypted.
+  int NodeOverlay(const wxTreeItemId& id, const CFTPVI& item) const;
   wxTreeItemId GetSiteOfSession(CFTPRemoteManager* pSession) const;
   static intptr_t HandleOf(const wxTreeItemId& id) { return reinterpret_cast<intptr_t>(id.GetID()); }
   // The node of a handle while it is in the tree; an invalid id otherwise.

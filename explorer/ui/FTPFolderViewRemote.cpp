@@ -14,9 +14,11 @@
 #include "explorer/FTPVISort.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
+#include "platform/Thread.h"
 #include "platform/Window.h"
 #include "profile/FTPProfile.h"
 #include "profile/ui/FTPSiteDlg.h"
+#include "resources/ui/FTPImages.h"
 #include "session/FTPRemoteManager.h"
 
 namespace {
@@ -25,16 +27,21 @@ bool IsRemoteNodeKind(uint16_t nKind) { return nKind == CFTPVI::Site || nKind ==
 
 CFTPManager* Manager() { return TheApp() ? TheApp()->m_pManager : nullptr; }
 
-// A copy of a listing that the window thread can use after the action that
-// held it is gone.
-std::shared_ptr<CFTPFolderContent> CopyContent(const CFTPFolderContent* pSource) {
-  if (!pSource || !pSource->m_pFolder) return nullptr;
-  auto pCopy = std::make_shared<CFTPFolderContent>(*pSource->m_pFolder);
-  for (const auto& pEntry : pSource->GetFolders())
-    pCopy->Add(pEntry->m_strName, false, pEntry->m_timeModified, pEntry->m_nSize, pEntry->m_strLinkTarget);
-  for (const auto& pEntry : pSource->GetFiles())
-    pCopy->Add(pEntry->m_strName, true, pEntry->m_timeModified, pEntry->m_nSize, pEntry->m_strLinkTarget);
-  return pCopy;
+// The listing of a finished action, taken from it (no copy: a listing of
+// 100,000 files is some 10 MB) so that the window thread can use it after
+// the action is gone. Null when the action has none or lost its folder.
+std::shared_ptr<CFTPFolderContent> TakeContent(CFTPAction& action) {
+  std::shared_ptr<CFTPFolderContent> pContent = action.TakeFolderContent();
+  if (!pContent || !pContent->m_pFolder) return nullptr;
+  return pContent;
+}
+
+// A merged listing is not needed any more: its memory (allocated by the
+// session thread) goes back to the system.
+void ReleaseListing(std::shared_ptr<CFTPFolderContent>& pContent) {
+  if (!pContent) return;
+  pContent.reset();
+  plat::ReturnFreedMemory();
 }
 
 std::string Replace(const char* pszFormat, const std::string& strValue) {
@@ -49,6 +56,13 @@ std::string Replace(const char* pszFormat, const std::string& strValue) {
 CFTPRemoteManager* CFTPFolderView::GetSessionOfSite(const wxTreeItemId& site) const {
   const auto it = m_mapSessionOfItem.find(GetItem(site));
   return it == m_mapSessionOfItem.end() ? nullptr : it->second;
+}
+
+int CFTPFolderView::NodeOverlay(const wxTreeItemId& id, const CFTPVI& item) const {
+  if (item.GetOverlay() != CFTPVI::OVERLAY_NONE || item.GetKind() != CFTPVI::Site || !item.IsConnected())
+    return item.GetOverlay();
+  const CFTPRemoteManager* pSession = GetSessionOfSite(id);
+  return pSession && pSession->IsEncrypted() ? res::ui::kOverlaySecure : CFTPVI::OVERLAY_NONE;
 }
 
 wxTreeItemId CFTPFolderView::GetSiteOfSession(CFTPRemoteManager* pSession) const {
@@ -177,11 +191,12 @@ void CFTPFolderView::OnConnectDone(CFTPAction* pAction) {
   auto* pConnect = dynamic_cast<CFTPActionConnect*>(pAction);
   CFTPRemoteManager* pSession = pConnect ? pConnect->m_pSession : nullptr;
   const bool bOk = pAction->Succeeded() && pAction->GetFolderContent() != nullptr;
-  std::shared_ptr<CFTPFolderContent> pContent = bOk ? CopyContent(pAction->GetFolderContent()) : nullptr;
+  std::shared_ptr<CFTPFolderContent> pContent = bOk ? TakeContent(*pAction) : nullptr;
   const intptr_t hItem = pData->m_hItem;
   const bool bExpand = pData->m_bExpand;
-  m_link.Post([this, hItem, bExpand, pSession, bOk, pContent] {
+  m_link.Post([this, hItem, bExpand, pSession, bOk, pContent]() mutable {
     ConnectDone(hItem, bExpand, pSession, bOk && pContent, pContent);
+    ReleaseListing(pContent);
   });
 }
 
@@ -190,11 +205,14 @@ void CFTPFolderView::OnExploreDone(CFTPAction* pAction) {
   if (!pData) return;
   // A failed explore changes nothing (the pending view stays for the content pane).
   if (!pAction->Succeeded() || !pAction->GetFolderContent()) return;
-  std::shared_ptr<CFTPFolderContent> pContent = CopyContent(pAction->GetFolderContent());
+  std::shared_ptr<CFTPFolderContent> pContent = TakeContent(*pAction);
   if (!pContent) return;
   const intptr_t hItem = pData->m_hItem;
   const bool bExpand = pData->m_bExpand;
-  m_link.Post([this, hItem, bExpand, pContent] { ExploreDone(hItem, bExpand, pContent); });
+  m_link.Post([this, hItem, bExpand, pContent]() mutable {
+    ExploreDone(hItem, bExpand, pContent);
+    ReleaseListing(pContent);
+  });
 }
 
 void CFTPFolderView::SetItemOverlay(intptr_t hItem, int nOverlay) {
@@ -403,6 +421,12 @@ void CFTPFolderView::OnPosted(plat::UINT nMsg, plat::LPARAM lParam, std::unique_
       else m_pTree->Refresh();
       break;
     }
+    case WM_SESSION_SECURED: {
+      // The site's connection (or its new one after a reconnect) is encrypted.
+      const wxTreeItemId site = GetSiteOfSession(reinterpret_cast<CFTPRemoteManager*>(lParam));
+      if (site.IsOk()) UpdateNodeLook(site);
+      break;
+    }
     case WM_SESSION_ENDED:
       ForgetSession(reinterpret_cast<CFTPRemoteManager*>(lParam));
       break;
@@ -412,22 +436,25 @@ void CFTPFolderView::OnPosted(plat::UINT nMsg, plat::LPARAM lParam, std::unique_
         const wxTreeItemId parent = NodeOfHandle(data.m_hParentItem);
         CFTPVI* pParent = GetItem(parent);
         if (!pParent) break;
-        bool bDone = false;
+        CFTPVI* pRenamed = nullptr;
         for (const wxTreeItemId& child : GetChildNodes(parent))
           if (CFTPVI* pChild = GetItem(child); pChild && pChild->GetName() == data.m_strOldName) {
             pChild->SetName(data.m_strNewName);
             SortChildren(parent);
             UpdateNodeLook(child);
             if (m_pTree->GetSelection() == child) SetCaption();
-            bDone = true;
+            pRenamed = pChild;
             break;
           }
-        if (!bDone)
+        if (!pRenamed)
           if (CFTPVI* pChild = pParent->FindChildItem(data.m_strOldName)) {
             pChild->SetName(data.m_strNewName);
-            bDone = true;
+            pRenamed = pChild;
           }
-        if (bDone && m_pTree->GetSelection() == parent) ListSelected();
+        // The listed row shows the item itself: it is drawn again where it
+        // stands (the selection and the scroll position stay).
+        if (pRenamed && m_pContent && m_pTree->GetSelection() == parent && CFTPVI::IsRemoteKind(pRenamed->GetKind()))
+          m_pContent->UpdateRowOfItem(pRenamed);
       }
       break;
     default:

@@ -210,11 +210,13 @@ std::string ItemImageSource(int nImage) {
 }
 
 wxImage ItemImage(int nImage, int nSize, int nOverlay) {
-  if (nImage < 0 || nImage >= kItemImageCount || nOverlay < 0 || nOverlay > 2 || nSize <= 0) return wxImage();
+  if (nImage < 0 || nImage >= kItemImageCount || nOverlay < 0 || nOverlay >= kItemOverlayCount || nSize <= 0)
+    return wxImage();
   wxImage img = ComposeImage(ItemDefs()[static_cast<size_t>(nImage)], wxART_OTHER, nSize);
   if (img.IsOk() && nOverlay != 0) {
-    const int nOver = nOverlay == 1 ? kItemImageOverlay1 : kItemImageOverlay2;
-    const wxImage imgOver = ComposeImage(ItemDefs()[nOver], wxART_OTHER, nSize);
+    const wxImage imgOver = nOverlay == kOverlaySecure ? LockOverlayImage(nSize)
+                            : ComposeImage(ItemDefs()[nOverlay == 1 ? kItemImageOverlay1 : kItemImageOverlay2],
+                                           wxART_OTHER, nSize);
     if (!imgOver.IsOk()) return wxImage();
     AlphaOver(img, imgOver);
   }
@@ -223,8 +225,20 @@ wxImage ItemImage(int nImage, int nSize, int nOverlay) {
 
 int ItemImageIndex(int nImage, int nOverlay) {
   if (nImage < 0 || nImage >= kItemImageCount) return -1;
-  if (nOverlay < 0 || nOverlay > 2) nOverlay = 0;
+  if (nOverlay < 0 || nOverlay >= kItemOverlayCount) nOverlay = 0;
   return nOverlay * kItemImageCount + nImage;
+}
+
+wxImage LockOverlayImage(int nSize) { return RenderLayer({"overlay-lock.svg", {}}, nSize); }
+
+wxBitmapBundle LockBitmap(int nSize) {
+  if (nSize <= 0) return wxBitmapBundle();
+  // The drawing's lock takes the square from (10, 10) to its corner (32, 32):
+  // drawn so large that this square is nSize wide, and cut out.
+  const int nWhole = nSize * 32 / 22;
+  const wxImage img = RenderLayer({"overlay-lock.svg", {}}, nWhole);
+  if (!img.IsOk()) return wxBitmapBundle();
+  return wxBitmapBundle(wxBitmap(img.GetSubImage(wxRect(nWhole - nSize, nWhole - nSize, nSize, nSize))));
 }
 
 std::unique_ptr<wxImageList> CreateItemImageList(int nSize) {
@@ -237,6 +251,13 @@ std::unique_ptr<wxImageList> CreateItemImageList(int nSize) {
       AlphaOver(composed, base[static_cast<size_t>(nOverlay)]);
       all.push_back(composed);
     }
+  }
+  const wxImage lock = LockOverlayImage(nSize);
+  if (!lock.IsOk()) return nullptr;
+  for (const auto& img : base) {
+    wxImage composed = img.Copy();
+    AlphaOver(composed, lock);
+    all.push_back(composed);
   }
   return ListOf(all, nSize);
 }

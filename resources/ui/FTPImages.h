@@ -20,6 +20,8 @@ namespace res::ui {
 inline constexpr int kItemImageCount = 28;  // icons 300 .. 327
 inline constexpr int kItemImageOverlay1 = 26;  // red lightning: connecting
 inline constexpr int kItemImageOverlay2 = 27;  // red question mark: exploring
+inline constexpr int kOverlaySecure = 3;      // padlock: the site's connection is encrypted
+inline constexpr int kItemOverlayCount = 4;   // none, connecting, exploring, secure
 inline constexpr int kDragImageCount = 4;   // icons 400 .. 403
 inline constexpr int kSplashWidth = 520;
 inline constexpr int kSplashHeight = 317;
@@ -33,19 +35,26 @@ bool GetUseThemeIcons();
 std::string ItemImageSource(int nImage);
 
 // Item image nImage (0 .. 27) as a square RGBA image of nSize pixels,
-// with overlay nOverlay (0 none, 1 connecting, 2 exploring) composed over
+// with overlay nOverlay (0 none, 1 connecting, 2 exploring, 3 secure) composed over
 // it. An invalid image for numbers out of range.
 wxImage ItemImage(int nImage, int nSize, int nOverlay = 0);
 
 // The index in an image list of CreateItemImageList of image nImage shown
 // with overlay nOverlay: the 28 base images come first (index = image),
-// then the 28 with overlay 1, then the 28 with overlay 2.
+// then the 28 with overlay 1, then the 28 with overlay 2, then the 28 with
+// the padlock.
 int ItemImageIndex(int nImage, int nOverlay);
 
 // The image list of the tree and list items, nSize by nSize (16 or 32):
-// 3 x 28 images as ItemImageIndex orders them. Null when an image cannot
+// 4 x 28 images as ItemImageIndex orders them. Null when an image cannot
 // be made (start-up then fails, as with a missing icon resource).
 std::unique_ptr<wxImageList> CreateItemImageList(int nSize);
+
+// Overlay 3, the padlock in the lower right corner of an otherwise clear
+// square of nSize (it is not one of the 28 item images).
+wxImage LockOverlayImage(int nSize);
+// The padlock alone, nSize by nSize (the status bar's encrypted slot).
+wxBitmapBundle LockBitmap(int nSize);
 
 // The drag images, nSize by nSize: 0 several items, 1 move, 2 copy, 3 no drop.
 wxImage DragImage(int nImage, int nSize);

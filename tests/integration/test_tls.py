@@ -284,12 +284,16 @@ class PyftpdlibTlsTest(TlsCase):
 
 
 class Relay:
-    """A TCP relay on 127.0.0.2 to the server on 127.0.0.1: the control port
-    and every passive port of the server, keeping every byte that passes."""
+    """A TCP relay on 127.0.0.2 to the server on 127.0.0.1, keeping every byte
+    that passes: the control port and every passive port of the server, and
+    the active data connections that the server sends to the listener
+    active_listener (made before the server starts, which must know its port):
+    each begins with the client's port in two bytes, and the relay connects
+    to the client there from 127.0.0.2 (the address the client sees its
+    server at)."""
 
-    def __init__(self, control_port, data_ports):
+    def __init__(self, control_port, data_ports, active_listener):
         self.captured = bytearray()
-        self.lock = threading.Lock()
         self.stop_event = threading.Event()
         self.listeners = []
         for port in [control_port] + list(data_ports):
@@ -299,15 +303,45 @@ class Relay:
             s.listen(8)
             self.listeners.append((s, port))
         self.port = self.listeners[0][0].getsockname()[1]
+        self.active = active_listener
+        self.active_connections = 0
         self.thread = threading.Thread(target=self.run, daemon=True)
         self.thread.start()
+
+    @staticmethod
+    def make_active_listener():
+        s = socket.socket()
+        s.bind(("127.0.0.2", 0))
+        s.listen(8)
+        return s
+
+    def accept_active(self):
+        from_server, _ = self.active.accept()
+        from_server.settimeout(10)
+        header = b""
+        while len(header) < 2:
+            part = from_server.recv(2 - len(header))
+            if not part:
+                from_server.close()
+                return None
+            header += part
+        to_client = socket.create_connection(("127.0.0.1", int.from_bytes(header, "big")), timeout=10,
+                                             source_address=("127.0.0.2", 0))
+        from_server.settimeout(None)
+        self.active_connections += 1
+        return from_server, to_client
 
     def run(self):
         pairs = {}
         listening = {s: port for s, port in self.listeners}
         while not self.stop_event.is_set():
-            ready, _, _ = select.select(list(listening) + list(pairs), [], [], 0.1)
+            ready, _, _ = select.select(list(listening) + [self.active] + list(pairs), [], [], 0.1)
             for s in ready:
+                if s is self.active:
+                    pair = self.accept_active()
+                    if pair:
+                        pairs[pair[0]], pairs[pair[1]] = pair[1], pair[0]
+                    continue
                 if s in listening:
                     client, _ = s.accept()
                     upstream = socket.create_connection(("127.0.0.1", listening[s]), timeout=10)
@@ -321,8 +355,7 @@ class Relay:
                     data = b""
                 other = pairs[s]
                 if data:
-                    with self.lock:
-                        self.captured += data
+                    self.captured += data
                     try:
                         other.sendall(data)
                         continue
@@ -331,7 +364,7 @@ class Relay:
                 for x in (s, other):
                     pairs.pop(x, None)
                     x.close()
-        for s in list(listening) + list(pairs):
+        for s in list(listening) + [self.active] + list(pairs):
             s.close()
 
     def close(self):
@@ -341,37 +374,51 @@ class Relay:
 
 @pd.require_probe
 class NothingInTheClearTest(TlsCase):
-    """Every byte between ftpprobe and the server, through a relay: the
-    password and the file contents never pass in the clear (and a plain
-    session, for comparison, shows both)."""
+    """Every byte between ftpprobe and the server, through a relay, in
+    passive and in active mode: the password and the file contents never
+    pass in the clear (and a plain session, for comparison, shows both)."""
 
-    def capture(self, scheme):
-        server = self.start(PyftpdlibTlsServer(self.cert, required=scheme != "ftp", anonymous=False))
+    PASSWORD = "Pa55-word-xyz"
+
+    def setUp(self):
+        super().setUp()
+        # pyftpdlib's user "user" has the password given to the server.
+        self.addCleanup(setattr, PyftpdlibServer, "PASSWORD", PyftpdlibServer.PASSWORD)
+        PyftpdlibServer.PASSWORD = self.PASSWORD
+
+    def capture(self, scheme, mode):
+        active = Relay.make_active_listener()
+        server = self.start(PyftpdlibTlsServer(self.cert, required=scheme != "ftp", anonymous=False,
+                                               active_via=active.getsockname()[1]))
         server.root.joinpath("down.txt").write_bytes(CONTENT)
         (self.drive / "up.txt").write_bytes(CONTENT[::-1])
-        relay = Relay(server.port, range(server.pasv_range[0], server.pasv_range[1] + 1))
+        (self.drive / "down.txt").unlink(missing_ok=True)
+        relay = Relay(server.port, range(server.pasv_range[0], server.pasv_range[1] + 1), active)
         self.addCleanup(relay.close)
-        url = "%s://user:Pa55-word-xyz@127.0.0.2:%d" % (scheme, relay.port)
-        server_pw = "Pa55-word-xyz"
-        run = self.probe("--passive", url.replace(server_pw, server_pw), "get", "down.txt", "c:/", "--",
-                         "put", "c:/up.txt", "", trust=scheme != "ftp")
-        return run, bytes(relay.captured)
-
-    def test_relay_sees_no_password_and_no_content(self):
-        # pyftpdlib's user "user" has the password given to the server; this
-        # test's server gets the one in the address.
-        PyftpdlibServer.PASSWORD = "Pa55-word-xyz"
-        self.addCleanup(setattr, PyftpdlibServer, "PASSWORD", "secret")
-        run, seen = self.capture("ftpes")
+        url = "%s://user:%s@127.0.0.2:%d" % (scheme, self.PASSWORD, relay.port)
+        mode_args = ["--passive"] if mode == "passive" else []
+        run = self.probe(*mode_args, url, "get", "down.txt", "c:/", "--", "put", "c:/up.txt", "", "--",
+                         "ls", "", trust=scheme != "ftp")
         self.ok(run)
         self.assertEqual((self.drive / "down.txt").read_bytes(), CONTENT)
-        self.assertGreater(len(seen), len(CONTENT), "the relay carried the transfers")
-        for secret in (b"Pa55-word-xyz", b"PASS ", b"USER user", b"secret file content", CONTENT[::-1][:40]):
-            self.assertNotIn(secret, seen)
-        run, seen = self.capture("ftp")
-        self.ok(run)
-        for secret in (b"Pa55-word-xyz", b"secret file content"):
-            self.assertIn(secret, seen, "the relay sees a plain session")
+        self.assertEqual(server.root.joinpath("up.txt").read_bytes(), CONTENT[::-1])
+        # The data connections (the login folder's listing, the download,
+        # the upload, the listing) went through the relay in either mode.
+        if mode == "active":
+            self.assertGreaterEqual(relay.active_connections, 4, run.describe())
+        return bytes(relay.captured)
+
+    def test_relay_sees_no_password_and_no_content_in_either_mode(self):
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                seen = self.capture("ftpes", mode)
+                self.assertGreater(len(seen), 2 * len(CONTENT), "the relay carried both transfers")
+                for secret in (self.PASSWORD.encode(), b"PASS ", b"USER user", b"secret file content",
+                               CONTENT[::-1][:40], b"down.txt", b"up.txt"):
+                    self.assertNotIn(secret, seen)
+                seen = self.capture("ftp", mode)
+                for secret in (self.PASSWORD.encode(), b"secret file content", CONTENT[::-1][:40], b"up.txt"):
+                    self.assertIn(secret, seen, "the relay sees a plain session")
 
 
 if __name__ == "__main__":

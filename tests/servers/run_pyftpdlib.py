@@ -4,6 +4,7 @@
   run_pyftpdlib.py --root DIR --port N --pasv-min A --pasv-max B [--anon-dir pub]
                    [--user user --password secret] [--rate BYTES] [--log FILE] [--ignore-abort]
                    [--certfile PEM [--tls-required] [--cut-data files|after-first] [--refuse-prot]]
+                   [--active-via PORT]
 
 With --certfile the server speaks FTP over TLS (pyftpdlib's TLS handler,
 explicit: AUTH TLS, PBSZ, PROT); --tls-required refuses logins and data
@@ -11,6 +12,11 @@ connections that are not encrypted; --cut-data ends data connections
 without TLS's close_notify (as a cut by someone on the way looks) and still
 answers 226: those of downloads ("files"), or every one sent after the first
 data connection of the server ("after-first").
+
+With --active-via the server's active data connections (PORT) go to a relay
+of the test on 127.0.0.2:PORT instead of the client: the relay is first told
+the client's port (two bytes, big-endian), then connects there itself and
+passes every byte on, so that it sees the data of active mode too.
 
 With --ignore-abort ABOR gets no reply and the transfer goes on: a client's
 Stop then waits until it breaks the connection.
@@ -26,10 +32,11 @@ The process runs until it is killed; the harness stops it.
 import argparse
 import logging
 import os
+import struct
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import ActiveDTP, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 ALL_PERMS = "elradfmwMT"
@@ -94,6 +101,24 @@ def tls_handler(certfile, required, cut, refuse_prot=False):
     return TestTLSHandler
 
 
+RELAY_HOST = "127.0.0.2"
+
+
+def relayed_active_dtp(via_port):
+    class RelayedActiveDTP(ActiveDTP):
+        def __init__(self, ip, port, cmd_channel):
+            self.client_port = port
+            ActiveDTP.__init__(self, RELAY_HOST, via_port, cmd_channel)
+
+        def handle_connect(self):
+            # Before any byte of the data connection (its TLS handshake
+            # included): where the relay must go on to.
+            self.socket.sendall(struct.pack("!H", self.client_port))
+            ActiveDTP.handle_connect(self)
+
+    return RelayedActiveDTP
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
@@ -111,6 +136,7 @@ def main():
     ap.add_argument("--tls-required", action="store_true")
     ap.add_argument("--cut-data", choices=["files", "after-first"])
     ap.add_argument("--refuse-prot", action="store_true", help="answer PROT with 534")
+    ap.add_argument("--active-via", type=int, help="port of the relay on 127.0.0.2 for active data connections")
     ap.add_argument("--ignore-abort", action="store_true", help="leave ABOR unanswered")
     args = ap.parse_args()
 
@@ -137,6 +163,8 @@ def main():
     handler.passive_ports = range(args.pasv_min, args.pasv_max + 1)
     handler.permit_foreign_addresses = False
     handler.timeout = 600
+    if args.active_via:
+        handler.active_dtp = relayed_active_dtp(args.active_via)
 
     if args.rate and not args.certfile:
         dtp = ThrottledDTPHandler

@@ -51,7 +51,7 @@ TEST_P(ImagesTest, ItemListsHoldTheBaseImagesAndTheirOverlaysBeside) {
     SCOPED_TRACE(nSize);
     std::unique_ptr<wxImageList> pList = CreateItemImageList(nSize);
     ASSERT_TRUE(pList);
-    ASSERT_EQ(pList->GetImageCount(), 3 * kItemImageCount);
+    ASSERT_EQ(pList->GetImageCount(), kItemOverlayCount * kItemImageCount);
     int nWidth = 0, nHeight = 0;
     pList->GetSize(0, nWidth, nHeight);
     EXPECT_EQ(wxSize(nWidth, nHeight), wxSize(nSize, nSize));
@@ -63,8 +63,9 @@ TEST_P(ImagesTest, ItemListsHoldTheBaseImagesAndTheirOverlaysBeside) {
       EXPECT_GT(Coverage(base), 0.05) << "image " << i << " shows something";
       // The base image in the list is the image itself, unchanged by the overlays.
       EXPECT_TRUE(SamePixels(base, ItemImage(i, nSize))) << "base image " << i;
-      for (int nOverlay : {1, 2}) {
-        const wxImage over = ItemImage(nOverlay == 1 ? kItemImageOverlay1 : kItemImageOverlay2, nSize);
+      for (int nOverlay : {1, 2, kOverlaySecure}) {
+        const wxImage over = nOverlay == kOverlaySecure ? LockOverlayImage(nSize)
+                             : ItemImage(nOverlay == 1 ? kItemImageOverlay1 : kItemImageOverlay2, nSize);
         const wxImage composed = ListImage(*pList, ItemImageIndex(i, nOverlay));
         EXPECT_TRUE(SamePixels(composed, ItemImage(i, nSize, nOverlay)));
         // Where the overlay is transparent the base shows through unchanged;

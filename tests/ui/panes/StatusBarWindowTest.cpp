@@ -205,3 +205,45 @@ TEST_F(StatusBarWindowTest, NothingIsRedrawnOnceTheProgramCloses) {
   uitest::Settle(3 * CFTPStatusBarWnd::kCatchUpMs);
   EXPECT_EQ(Pane(0), "ftp.example.org : standby");
 }
+
+// The padlock of slots whose session is encrypted: shown at the pane's right
+// end with the gauge left of it, for the notified session's slot only, and
+// gone with the request.
+TEST_F(StatusBarWindowTest, AnEncryptedSessionsSlotShowsThePadlock) {
+  int nPlain = 0, nSecure = 0;  // stand-ins for two sessions: only compared
+  m_pBar->BeginSlots("plain.example.org", "secure.example.org");
+  m_pBar->SetSlotSessions(&nPlain, false, &nSecure, false);
+  uitest::Settle(50);
+  EXPECT_FALSE(m_pBar->GetSlotLock(1)->IsShown());
+  EXPECT_FALSE(m_pBar->GetSlotLock(2)->IsShown());
+  // The secure session's connection becomes encrypted (WM_SESSION_SECURED,
+  // posted from its thread); a session of no slot changes nothing.
+  int nOther = 0;
+  FromSessionThread([&] {
+    TheAppState().PostSessionSecured(reinterpret_cast<CFTPRemoteManager*>(&nOther));
+    TheAppState().PostSessionSecured(reinterpret_cast<CFTPRemoteManager*>(&nSecure));
+    m_pBar->SetSlotPercent(2, 30, true);
+  });
+  ASSERT_TRUE(WaitUntil([&] { return m_pBar->GetSlotLock(2)->IsShown() && GaugeShows(2, 30); }));
+  EXPECT_FALSE(m_pBar->GetSlotLock(1)->IsShown());
+  EXPECT_EQ(m_pBar->GetLockShownCount(), 1);
+  wxRect rcPane;
+  ASSERT_TRUE(m_pBar->GetFieldRect(1, rcPane));
+  const wxRect rcLock = m_pBar->GetSlotLock(2)->GetRect();
+  EXPECT_TRUE(rcPane.Contains(rcLock));
+  EXPECT_GE(rcLock.x, rcPane.GetRight() - 24) << "at the pane's right end";
+  EXPECT_LT(m_pBar->GetSlotGauge(2)->GetRect().GetRight(), rcLock.x) << "the gauge left of the padlock";
+  Screenshot(m_pFrame, "ui-statusbar-secure-slot");
+
+  // The next request of the same session knows it is encrypted already.
+  FromSessionThread([this] { m_pBar->ResetSlots(); });
+  ASSERT_TRUE(WaitUntil([&] { return Pane(0) == "Ready"; }));
+  EXPECT_FALSE(m_pBar->GetSlotLock(2)->IsShown());
+  m_pBar->BeginSlots("secure.example.org", "");
+  m_pBar->SetSlotSessions(&nSecure, true, nullptr, true);
+  EXPECT_TRUE(m_pBar->GetSlotLock(1)->IsShown());
+  EXPECT_FALSE(m_pBar->GetSlotLock(2)->IsShown()) << "a slot without a session stays plain";
+  FromSessionThread([this] { m_pBar->ResetSlots(); });
+  ASSERT_TRUE(WaitUntil([&] { return Pane(0) == "Ready"; }));
+  EXPECT_FALSE(m_pBar->GetSlotLock(1)->IsShown());
+}

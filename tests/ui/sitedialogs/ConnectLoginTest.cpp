@@ -15,7 +15,7 @@
 #include "tests/ui/support/DialogTest.h"
 #include "tests/ui/support/ShellTest.h"
 #include "tests/ui/support/UiTest.h"
-#include "tests/ui/tree/RealFtpServer.h"
+#include "tests/ui/support/RealFtpServer.h"
 
 namespace fs = std::filesystem;
 using treetest::CRealFtpServer;

@@ -27,7 +27,7 @@
 #include "tests/ui/support/AppRun.h"
 #include "tests/ui/support/ShellTest.h"
 #include "tests/ui/support/UiTest.h"
-#include "tests/ui/tree/RealFtpServer.h"
+#include "tests/ui/support/RealFtpServer.h"
 
 namespace fs = std::filesystem;
 using treetest::CRealFtpServer;
@@ -324,6 +324,40 @@ TEST_F(FolderTreeTest, EnterConnectsWithoutAutoExploreAndAVanishedFolderLeavesAt
   EXPECT_EQ(pReadme->GetSize(), 99999u);
   EXPECT_TRUE(m_pTree->GetTree()->IsExpanded(Node(kVsSite))) << "Ctrl+F5 expands";
 
+  // A rename in place that the server refuses (the file went away on the
+  // server meanwhile): its failure is shown, the row and the site's item
+  // keep the old name.
+  fs::remove(m_root / "readme.txt");
+  ASSERT_EQ(m_pTree->GetSelectedPath(), kVsSite);
+  wxListCtrl* pList = m_pContent->GetList();
+  const std::vector<std::string> arrRows = m_pContent->GetRowNames();
+  const auto itReadme = std::find(arrRows.begin(), arrRows.end(), "readme.txt");
+  ASSERT_NE(itReadme, arrRows.end());
+  const long nRow = itReadme - arrRows.begin();
+  shelltest::Press('2', wxMOD_ALT);  // the content pane
+  pList->SetItemState(nRow, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  pList->SetFocus();
+  shelltest::Press(WXK_F2);
+  ASSERT_TRUE(uitest::WaitUntil([&] { return pList->GetEditControl() != nullptr; }));
+  shelltest::Press('A', wxMOD_CONTROL);
+  shelltest::TypeText("renamed.txt");
+  std::vector<std::string> arrMessages;
+  {
+    shelltest::CModalWatch watch([&](wxDialog* pDialog) {
+      arrMessages.push_back(shelltest::MessageOf(pDialog));
+      pDialog->EndModal(wxID_OK);
+    });
+    shelltest::Press(WXK_RETURN);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return Idle() && !arrMessages.empty() && !shelltest::FindModalDialog(); }));
+  }
+  ASSERT_EQ(arrMessages.size(), 1u);
+  EXPECT_NE(arrMessages[0].find("Failed to rename"), std::string::npos) << arrMessages[0];
+  EXPECT_EQ(m_pContent->GetRowNames(), arrRows);
+  EXPECT_NE(Item(kVsSite)->FindChildItem("readme.txt"), nullptr);
+  EXPECT_EQ(Item(kVsSite)->FindChildItem("renamed.txt"), nullptr);
+  EXPECT_FALSE(fs::exists(m_root / "renamed.txt"));
+  ASSERT_TRUE(shelltest::FocusWindow(m_pTree->GetTree()));
+
   // Connect/Explore on an unexplored folder explores it; Enter on a
   // selected folder does the same.
   const std::string strStay = std::string(kVsSite) + "/stay";
@@ -494,6 +528,24 @@ TEST_F(FolderTreeTest, NotificationsOfSessionsAndLocalOperationsChangeTheTree) {
   EXPECT_TRUE(state.PostRemoteRenamed(CFTPActionCallerDataRen("alpha", "omega", CFTPFolderView::HandleOf(Node(kPySite)))));
   ASSERT_TRUE(uitest::WaitUntil([&] { return Node(strSite + "/omega").IsOk(); }));
   EXPECT_EQ(ChildNames(Node(kPySite)), (std::vector<std::string>{"added", "omega", "stay"})) << "sorted again";
+  // The site is listed: a renamed file's row shows the new name where the
+  // row stands, still selected (the list is not made again).
+  ASSERT_TRUE(uitest::WaitUntil([&] { return m_pContent->GetRowNames().size() == 4; }));
+  const std::vector<std::string> arrBefore = m_pContent->GetRowNames();
+  const auto itNew = std::find(arrBefore.begin(), arrBefore.end(), "new.txt");
+  ASSERT_NE(itNew, arrBefore.end());
+  const long nRow = itNew - arrBefore.begin();
+  wxListCtrl* pList = m_pContent->GetList();
+  pList->SetItemState(nRow, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  EXPECT_TRUE(state.PostRemoteRenamed(CFTPActionCallerDataRen("new.txt", "a-renamed.txt",
+                                                              CFTPFolderView::HandleOf(Node(kPySite)))));
+  ASSERT_TRUE(uitest::WaitUntil([&] { return Item(kPySite)->FindChildItem("a-renamed.txt") != nullptr; }));
+  std::vector<std::string> arrAfter = arrBefore;
+  arrAfter[static_cast<size_t>(nRow)] = "a-renamed.txt";
+  EXPECT_EQ(m_pContent->GetRowNames(), arrAfter);
+  EXPECT_EQ(pList->GetItemText(nRow).utf8_string(), "a-renamed.txt") << "the row is drawn with its new name";
+  EXPECT_EQ(pList->GetItemState(nRow, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
+  EXPECT_EQ(pList->GetSelectedItemCount(), 1);
   EXPECT_TRUE(state.PostSessionEnded(pSession));
   ASSERT_TRUE(uitest::WaitUntil([&] { return HasOnlyPlaceholder(kPySite); }));
   EXPECT_EQ(m_pTree->GetSessionOfSite(Node(kPySite)), nullptr);

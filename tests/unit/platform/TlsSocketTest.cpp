@@ -183,9 +183,13 @@ TEST(TlsSocket, ACertificateOtherThanTheRequiredOneFails) {
   ASSERT_TRUE(client.Connect("127.0.0.1", server.Port()));
   CTlsOptions options;
   options.m_strRequiredFingerprint = other.strFingerprint;
-  ASSERT_TRUE(client.StartTls(options));
-  char buf[16];
-  EXPECT_EQ(client.Receive(buf, sizeof buf), -1) << "nothing is read from such a peer";
+  // On loopback the server's answer can already be there when the first
+  // flight goes out, so the handshake (and its refusal) may end inside
+  // StartTls; otherwise it ends in the first read.
+  if (client.StartTls(options)) {
+    char buf[16];
+    EXPECT_EQ(client.Receive(buf, sizeof buf), -1) << "nothing is read from such a peer";
+  }
   EXPECT_EQ(client.GetLastError(), SOCK_ECERTCHANGED);
 }
 

@@ -1,5 +1,5 @@
 // CRealFtpServer: see RealFtpServer.h.
-#include "tests/ui/tree/RealFtpServer.h"
+#include "tests/ui/support/RealFtpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +48,35 @@ std::string ReplaceAll(std::string str, const std::string& strKey, const std::st
   for (size_t n = str.find(strKey); n != std::string::npos; n = str.find(strKey, n + strValue.size()))
     str.replace(n, strKey.size(), strValue);
   return str;
+}
+
+// Runs a command line through the shell; its standard output, or nothing
+// when it fails.
+bool RunCommand(const std::string& strCommand, std::string& strOut) {
+  strOut.clear();
+  FILE* pPipe = ::popen(strCommand.c_str(), "r");
+  if (!pPipe) return false;
+  char buf[256];
+  while (size_t n = std::fread(buf, 1, sizeof buf, pPipe)) strOut.append(buf, n);
+  return ::pclose(pPipe) == 0;
+}
+
+// A self-signed certificate for 127.0.0.1 in strDir (server.crt, server.key);
+// its SHA-256 fingerprint, or nothing when openssl failed.
+std::string MakeCertificate(const std::string& strDir) {
+  std::string strOut;
+  const std::string strCrt = strDir + "/server.crt";
+  if (!RunCommand("openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 30 -subj "
+                  "'/O=Brisendal tests/CN=127.0.0.1' -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                      strDir + "/server.key' -out '" + strCrt + "' 2>/dev/null",
+                  strOut) ||
+      !RunCommand("openssl x509 -noout -fingerprint -sha256 -in '" + strCrt + "'", strOut))
+    return {};
+  const size_t nEq = strOut.find('=');
+  if (nEq == std::string::npos) return {};
+  std::string strFinger = strOut.substr(nEq + 1);
+  while (!strFinger.empty() && (strFinger.back() == '\n' || strFinger.back() == '\r')) strFinger.pop_back();
+  return strFinger;
 }
 
 }  // namespace
@@ -92,6 +122,13 @@ bool CRealFtpServer::Start() {
     strConf = ReplaceAll(strConf, "@EMPTY_DIR@", strEmpty);
     strConf = ReplaceAll(strConf, "@LOG_FILE@", m_strWorkDir + "/vsftpd.log");
     strConf = ReplaceAll(strConf, "@MAX_RATE@", "0");
+    if (m_nKind == EKind::VsftpdTls) {
+      m_strFingerprint = MakeCertificate(m_strWorkDir);
+      if (m_strFingerprint.empty()) return false;
+      strConf += "\nssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\nforce_anon_data_ssl=YES\n"
+                 "require_ssl_reuse=YES\nssl_ciphers=HIGH\nrsa_cert_file=" +
+                 m_strWorkDir + "/server.crt\nrsa_private_key_file=" + m_strWorkDir + "/server.key\n";
+    }
     const std::string strConfPath = m_strWorkDir + "/vsftpd.conf";
     std::ofstream(strConfPath) << strConf;
     arrArgs = {"/usr/sbin/vsftpd", strConfPath};

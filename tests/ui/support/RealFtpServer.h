@@ -1,8 +1,9 @@
-// Real FTP servers on loopback for the folder tree's window tests: Debian's
+// Real FTP servers on loopback for the window tests: Debian's
 // pyftpdlib (through tests/servers/run_pyftpdlib.py, user "user" with
 // password "secret") and vsftpd (tests/servers/vsftpd.conf.in, anonymous
-// only), each on a free port of 127.0.0.1 with a root folder of the test's
-// own. Start waits (bounded) for the greeting; the destructor stops the
+// only; VsftpdTls the same with explicit FTP over TLS required, on a
+// self-signed certificate that openssl makes at start), each on a free port
+// of 127.0.0.1 with a root folder of the test's own. Start waits (bounded) for the greeting; the destructor stops the
 // server and waits (bounded) for it to end.
 #pragma once
 #include <sys/types.h>
@@ -14,7 +15,7 @@ namespace treetest {
 
 class CRealFtpServer {
  public:
-  enum class EKind { Pyftpdlib, Vsftpd };
+  enum class EKind { Pyftpdlib, Vsftpd, VsftpdTls };
   CRealFtpServer(EKind nKind, std::string strRoot, std::string strWorkDir)
       : m_nKind(nKind), m_strRoot(std::move(strRoot)), m_strWorkDir(std::move(strWorkDir)) {}
   ~CRealFtpServer() { Stop(); }
@@ -25,6 +26,9 @@ class CRealFtpServer {
   bool Start();
   void Stop();
   uint16_t Port() const { return m_nPort; }
+  // VsftpdTls: the SHA-256 fingerprint of its certificate as openssl
+  // prints it ("AB:CD:..."), after Start.
+  const std::string& Fingerprint() const { return m_strFingerprint; }
 
   // A TCP port of 127.0.0.1 that nothing listens on right now.
   static uint16_t FreePort();
@@ -34,6 +38,7 @@ class CRealFtpServer {
   std::string m_strRoot;
   std::string m_strWorkDir;
   uint16_t m_nPort = 0;
+  std::string m_strFingerprint;
   pid_t m_pid = -1;
 };
 
