@@ -147,7 +147,9 @@ class FolderTreeTest : public ::testing::Test {
     ASSERT_TRUE(m_pTree->GetTree()->GetBoundingRect(id, rc, true));
     const wxPoint pt = m_pTree->GetTree()->ClientToScreen(wxPoint(rc.x + rc.width / 2, rc.y + rc.height / 2));
     uitest::ClickAt(pt);
-    if (bSelects) ASSERT_TRUE(uitest::WaitUntil([&] { return m_pTree->GetTree()->GetSelection() == id; }, kRemoteMs));
+    if (bSelects) {
+      ASSERT_TRUE(uitest::WaitUntil([&] { return m_pTree->GetTree()->GetSelection() == id; }, kRemoteMs));
+    }
     uitest::Settle(30);
   }
   bool Idle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }

@@ -19,7 +19,7 @@
 #include "tests/ui/support/AppRun.h"
 #include "tests/ui/support/ShellTest.h"
 #include "tests/ui/support/UiTest.h"
-#include "tests/ui/tree/RealFtpServer.h"
+#include "tests/ui/support/RealFtpServer.h"
 
 namespace fs = std::filesystem;
 using treetest::CRealFtpServer;
