@@ -55,6 +55,8 @@ CFTPAction::CFTPAction(uint32_t nID, intptr_t pCallerData, uint16_t nKind, uint1
     : m_nID(nID), m_pCallerData(pCallerData), m_nKind(nKind), m_nState(nState) {}
 
 CFTPAction::~CFTPAction() {
+  // Children that end later wake no one: this parent's session may be gone.
+  m_pChildTally->SetWaker(nullptr);
   DeleteChild();
   // Every end closes the parent's accounting: one that did not succeed
   // (failed, or cancelled) keeps the parent from its last step, and a
@@ -63,6 +65,7 @@ CFTPAction::~CFTPAction() {
   if (m_pParentTally) {
     if (!Succeeded()) m_pParentTally->bOk = false;
     --m_pParentTally->nPending;
+    m_pParentTally->ChildEnded();
   }
 }
 

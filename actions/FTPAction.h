@@ -7,7 +7,9 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,23 @@ class CFTPRemoteManager;
 struct CFTPChildTally {
   std::atomic<int> nPending{0};
   std::atomic<bool> bOk{true};
+
+  // What a child's end calls after it is counted (a parent that waits for
+  // its children asks its session to look again), from the child's
+  // thread; null for none. SetWaker(nullptr) returns only after a call
+  // that runs has returned, so the waker is never called after that.
+  void SetWaker(std::function<void()> fnWaker) {
+    std::lock_guard<std::mutex> lock(mutex);
+    fnWake = std::move(fnWaker);
+  }
+  void ChildEnded() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (fnWake) fnWake();
+  }
+
+ private:
+  std::mutex mutex;
+  std::function<void()> fnWake;
 };
 
 class CFTPAction : public CFTPConstants {
@@ -110,7 +129,11 @@ class CFTPActionDir : public CFTPAction {
 
   std::unique_ptr<CFTPFile> m_pSource;
   std::unique_ptr<CFTPFolderContent> m_pDestination;
-  std::unique_ptr<plat::CMemFile> m_pFile;
+  std::unique_ptr<plat::CFileBase> m_pFile;
+  // Listed with LIST even where the server offers MLSD: LIST shows a
+  // symbolic link as a link, while MLSD may show it as the folder it
+  // points to (RFC 3659 allows that; pyftpdlib does it). Deletes rely on it.
+  bool m_bPlainListing = false;
 };
 
 // Change folder, create folder and the two ensure-folder kinds share one shape.
@@ -157,6 +180,9 @@ class CFTPActionDel : public CFTPAction {
 
   std::unique_ptr<CFTPFile> m_pSource;
   bool m_bContentDone;
+  // The item's kind (folder, file or link) comes from a LIST: a folder
+  // known only from MLSD is checked in its parent's LIST first.
+  bool m_bKindChecked = false;
 };
 
 class CFTPActionRen : public CFTPAction {

@@ -114,6 +114,26 @@ std::string CFTPAppState::GetTrustStorePath() {
   return m_strTrustStorePath;
 }
 
+void CFTPAppState::SetConnectionSettings(const CFTPConnectionSettings& settings) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_connectionSettings = settings;
+}
+
+CFTPConnectionSettings CFTPAppState::GetConnectionSettings() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_connectionSettings;
+}
+
+void CFTPAppState::SetConnectionSettingsPath(const std::string& strPath) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_strConnectionSettingsPath = strPath;
+}
+
+std::string CFTPAppState::GetConnectionSettingsPath() {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_strConnectionSettingsPath;
+}
+
 bool CFTPAppState::PostRemoteRenamed(const CFTPActionCallerDataRen& data) {
   const plat::HWND hTarget = Target(*this, m_hFolderPane);
   if (hTarget == 0) return false;

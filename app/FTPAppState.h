@@ -12,6 +12,7 @@
 
 #include "app/FTPConstants.h"
 #include "platform/Window.h"
+#include "profile/FTPConnectionSettings.h"
 
 class CFTPAction;
 class CFTPFile;
@@ -60,6 +61,14 @@ class CFTPAppState : public CFTPConstants {
   void SetTrustStorePath(const std::string& strPath);
   std::string GetTrustStorePath();
 
+  // The connection settings (idle timeout, keep-alive, MLSD) that new
+  // connects take, and the file beside the profile that keeps them (empty:
+  // none is kept). Any thread.
+  void SetConnectionSettings(const CFTPConnectionSettings& settings);
+  CFTPConnectionSettings GetConnectionSettings();
+  void SetConnectionSettingsPath(const std::string& strPath);
+  std::string GetConnectionSettingsPath();
+
   // Files downloaded for viewing; deleted when the program ends.
   void AddOpenedDownload(const std::string& strPath);
   std::vector<std::string> TakeOpenedDownloads();
@@ -93,6 +102,8 @@ class CFTPAppState : public CFTPConstants {
   std::mutex m_mutex;
   std::vector<std::string> m_openedDownloads;
   std::string m_strTrustStorePath;
+  CFTPConnectionSettings m_connectionSettings;
+  std::string m_strConnectionSettingsPath;
 };
 
 // The one application state of the process.

@@ -15,6 +15,9 @@ class CFTPConstants {
   static constexpr plat::UINT WM_SESSION_QUIT = WM_USER;          // ends the thread
   static constexpr plat::UINT WM_SESSION_RUN = WM_USER + 1;
   static constexpr plat::UINT WM_SESSION_REPLY = WM_USER + 2;
+  // The session's own timer: idle timeout and keep-alive (posted delayed
+  // to itself).
+  static constexpr plat::UINT WM_SESSION_TICK = WM_USER + 29;
   // Thread messages to the manager (CFTPManager).
   static constexpr plat::UINT WM_MANAGER_QUIT = WM_USER;
   static constexpr plat::UINT WM_MANAGER_END_SESSION = WM_USER + 3;

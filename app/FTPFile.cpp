@@ -1,7 +1,11 @@
-// Remote items and folder contents. An item owns a deep copy of its parent
-// chain, so it stays valid after the folder it came from is gone; paths are
-// built from that chain on demand.
+// Remote items and folder contents. An item owns a copy of its parent
+// chain (shared with its copies until one of them changes it), so it stays
+// valid after the folder it came from is gone; paths are built from that
+// chain on demand.
 #include "app/FTPFile.h"
+
+#include <atomic>
+#include <utility>
 
 plat::CTime CFTPFile::DefaultTime() {
   // Every new item asks for this (a listing makes thousands), so the start
@@ -22,9 +26,39 @@ plat::CTime CFTPFile::DefaultTime() {
   return cache.tStart;
 }
 
+struct CFTPParentPtr::CNode {
+  explicit CNode(std::unique_ptr<CFTPFile> pParent) : pFile(std::move(pParent)) {}
+  std::unique_ptr<CFTPFile> pFile;
+  std::atomic<long> nHolders{1};
+};
+
+CFTPParentPtr::CFTPParentPtr(std::unique_ptr<CFTPFile> pParent)
+    : m_pNode(pParent ? new CNode(std::move(pParent)) : nullptr) {}
+
+CFTPParentPtr::CFTPParentPtr(const CFTPParentPtr& other) : m_pNode(other.m_pNode) {
+  if (m_pNode) m_pNode->nHolders.fetch_add(1, std::memory_order_relaxed);
+}
+
+const CFTPFile* CFTPParentPtr::get() const { return m_pNode ? m_pNode->pFile.get() : nullptr; }
+
+CFTPFile* CFTPParentPtr::get() {
+  Unshare();
+  return m_pNode ? m_pNode->pFile.get() : nullptr;
+}
+
+void CFTPParentPtr::reset() {
+  CNode* pNode = std::exchange(m_pNode, nullptr);
+  if (pNode && pNode->nHolders.fetch_sub(1, std::memory_order_acq_rel) == 1) delete pNode;
+}
+
+void CFTPParentPtr::Unshare() {
+  if (!m_pNode || m_pNode->nHolders.load(std::memory_order_acquire) == 1) return;
+  *this = CFTPParentPtr(std::make_unique<CFTPFile>(*m_pNode->pFile));
+}
+
 CFTPFile::CFTPFile(const std::string& strName, CFTPRemoteManager* pSession, bool bIsFile)
-    : m_strName(strName), m_pSession(pSession), m_bIsFile(bIsFile),
-      m_timeModified(DefaultTime()) {}
+    : m_strName(strName), m_pSession(pSession), m_timeModified(DefaultTime()),
+      m_bIsFile(bIsFile) {}
 
 CFTPFile::CFTPFile(const CFTPFile* pParent, const std::string& strName,
                    CFTPRemoteManager* pSession, bool bIsFile)
@@ -32,21 +66,26 @@ CFTPFile::CFTPFile(const CFTPFile* pParent, const std::string& strName,
   if (pParent) m_pParent = std::make_unique<CFTPFile>(*pParent);
 }
 
+CFTPFile::CFTPFile(CFTPParentPtr pParent, const std::string& strName, CFTPRemoteManager* pSession,
+                   bool bIsFile)
+    : CFTPFile(strName, pSession, bIsFile) {
+  m_pParent = std::move(pParent);
+}
+
 CFTPFile::CFTPFile(const CFTPFile& other)
     : CFTPConstants(other),
       m_strLinkTarget(other.m_strLinkTarget),
-      m_pParent(other.m_pParent ? std::make_unique<CFTPFile>(*other.m_pParent) : nullptr),
+      m_pParent(other.m_pParent),
       m_strName(other.m_strName),
       m_pSession(other.m_pSession),
-      m_bIsFile(other.m_bIsFile),
       m_timeModified(other.m_timeModified),
-      m_nSize(other.m_nSize) {}
+      m_nSize(other.m_nSize),
+      m_bIsFile(other.m_bIsFile) {}
 
 CFTPFile& CFTPFile::operator=(const CFTPFile& other) {
   if (this == &other) return *this;
-  // Copy the parent first: other may be part of our own parent chain.
-  std::unique_ptr<CFTPFile> pParent =
-      other.m_pParent ? std::make_unique<CFTPFile>(*other.m_pParent) : nullptr;
+  // Take the parent first: other may be part of our own parent chain.
+  CFTPParentPtr pParent = other.m_pParent;
   m_strLinkTarget = other.m_strLinkTarget;
   m_strName = other.m_strName;
   m_pSession = other.m_pSession;
@@ -69,7 +108,7 @@ std::string CFTPFile::GetPath() const {
 
 void CFTPFile::GoToParent() {
   if (m_pParent) {
-    m_strName = m_pParent->GetPath();
+    m_strName = std::as_const(m_pParent)->GetPath();
     m_pParent.reset();
     return;
   }
@@ -90,10 +129,23 @@ CFTPFolderContent::CFTPFolderContent(const CFTPFile& folder)
 
 size_t CFTPFolderContent::Add(const std::string& strName, bool bIsFile, plat::CTime time,
                               uint64_t nSize, const std::string& strLinkTarget) {
-  auto pItem =
-      std::make_unique<CFTPFile>(m_pFolder.get(), strName, m_pFolder->m_pSession, bIsFile);
+  auto pItem = std::make_unique<CFTPFile>(ItemParent(), strName, m_pFolder->m_pSession, bIsFile);
   if (!strLinkTarget.empty()) pItem->m_strLinkTarget = strLinkTarget;
   pItem->SetTime(time);
   pItem->SetSize(nSize);
   return bIsFile ? m_files.Add(std::move(pItem)) : m_folders.Add(std::move(pItem));
+}
+
+const CFTPParentPtr& CFTPFolderContent::ItemParent() {
+  const CFTPFile* pCopied = std::as_const(m_itemParent).get();
+  const CFTPFile& folder = *m_pFolder;
+  // The copy shares the folder's own parent chain until the folder's is
+  // changed (which gives it a chain of its own), so comparing the chains
+  // by address finds a change anywhere in them.
+  if (!pCopied || pCopied->m_strName != folder.m_strName || pCopied->m_pSession != folder.m_pSession ||
+      pCopied->m_bIsFile != folder.m_bIsFile ||
+      std::as_const(pCopied->m_pParent).get() != std::as_const(folder.m_pParent).get()) {
+    m_itemParent = std::make_unique<CFTPFile>(folder);
+  }
+  return m_itemParent;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/FTPConstants.h"
@@ -12,13 +13,55 @@
 
 // Only named, never reached through an item: items outlive their sessions.
 class CFTPRemoteManager;
+class CFTPFile;
+
+// The parent chain of an item, which the item owns as a copy of its own.
+// Copies of an item share the chain until one of them reaches it for a
+// change (any access that is not const): that one then takes a copy of
+// its own first. So every item keeps the chain it had when it was made,
+// as with a deep copy, while the thousands of items of one listing hold
+// their folder once.
+class CFTPParentPtr {
+ public:
+  CFTPParentPtr() = default;
+  CFTPParentPtr(std::nullptr_t) {}
+  CFTPParentPtr(std::unique_ptr<CFTPFile> pParent);
+  CFTPParentPtr(const CFTPParentPtr& other);
+  CFTPParentPtr(CFTPParentPtr&& other) noexcept : m_pNode(std::exchange(other.m_pNode, nullptr)) {}
+  CFTPParentPtr& operator=(CFTPParentPtr other) noexcept {
+    std::swap(m_pNode, other.m_pNode);
+    return *this;
+  }
+  ~CFTPParentPtr() { reset(); }
+
+  const CFTPFile* get() const;
+  // Takes a copy of the parent first when other items share it.
+  CFTPFile* get();
+  const CFTPFile* operator->() const { return get(); }
+  CFTPFile* operator->() { return get(); }
+  const CFTPFile& operator*() const { return *get(); }
+  CFTPFile& operator*() { return *get(); }
+  explicit operator bool() const { return m_pNode != nullptr; }
+  void reset();
+  friend bool operator==(const CFTPParentPtr& p, std::nullptr_t) { return !p; }
+
+ private:
+  // The shared parent and the count of its holders: one pointer in each
+  // item, not two (items of a listing come by the hundred thousand).
+  struct CNode;
+  void Unshare();
+  CNode* m_pNode = nullptr;
+};
 
 class CFTPFile : public CFTPConstants {
  public:
   CFTPFile(const std::string& strName, CFTPRemoteManager* pSession, bool bIsFile);
   CFTPFile(const CFTPFile* pParent, const std::string& strName, CFTPRemoteManager* pSession,
            bool bIsFile);
-  CFTPFile(const CFTPFile& other);  // deep copy, parent chain included
+  // The parent chain shared: see CFTPParentPtr.
+  CFTPFile(CFTPParentPtr pParent, const std::string& strName, CFTPRemoteManager* pSession,
+           bool bIsFile);
+  CFTPFile(const CFTPFile& other);  // deep copy, parent chain included (in effect)
   CFTPFile& operator=(const CFTPFile& other);
   ~CFTPFile() = default;
 
@@ -33,12 +76,12 @@ class CFTPFile : public CFTPConstants {
   void SetSize(uint64_t nSize) { m_nSize = nSize; }
 
   std::string m_strLinkTarget;
-  std::unique_ptr<CFTPFile> m_pParent;
+  CFTPParentPtr m_pParent;
   std::string m_strName;
   CFTPRemoteManager* m_pSession = nullptr;
-  bool m_bIsFile = true;
   plat::CTime m_timeModified = 0;
   uint64_t m_nSize = 0;  // bytes as listed (VMS: blocks)
+  bool m_bIsFile = true;
 
   // 1 January of the current year, 00:00:00 local time.
   static plat::CTime DefaultTime();
@@ -75,4 +118,10 @@ class CFTPFolderContent : public CFTPConstants {
   std::unique_ptr<CFTPFile> m_pFolder;
   CFTPFileArray m_files;
   CFTPFileArray m_folders;
+
+ private:
+  // The parent chain of the items: one copy of m_pFolder for them all,
+  // taken again when m_pFolder no longer is what was copied.
+  const CFTPParentPtr& ItemParent();
+  CFTPParentPtr m_itemParent;
 };

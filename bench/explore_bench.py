@@ -1,18 +1,22 @@
 #!/usr/bin/python3
 """Explore benchmark, run on demand (not part of ctest):
 
-    /usr/bin/python3 bench/explore_bench.py [--build DIR] [--entries N] [--runs R]
+    /usr/bin/python3 bench/explore_bench.py [--build DIR] [--entries N] [--small N]
+                                            [--runs R] [--small-runs R]
 
 Starts vsftpd on a loopback port with a folder of N (100,000) empty files
-and, in the same run against the same server, times
-  - ftpprobe ftp://127.0.0.1:PORT/ ls dir   (connect, log in, list, parse)
-  - curl -s ftp://127.0.0.1:PORT/dir/       (connect, log in, LIST)
-best of R (3) each, and prints both and their ratio (target <= 1.5).
-Also prints ftpprobe's peak resident memory over those runs (target
-< 100 MB), the time of "ftpprobe parse 1" on the saved listing, and the
-output of build/bench_parse when it exists (target < 150 ms).
-Output of both clients goes to /dev/null, so printing is not measured
-beyond the writes themselves.
+and one of --small (10), and in the same run against the same server times
+ftpprobe and the peers curl, lftp and ncftp (ncftpls -l), each connecting,
+logging in and listing (LIST) the folder in passive mode:
+  - ftpprobe --passive ftp://127.0.0.1:PORT/ ls dir   (connect, log in, list, parse)
+  - curl -s ftp://127.0.0.1:PORT/dir/, lftp -c "open ...; ls dir", ncftpls -l URL
+medians of --small-runs (21) for the small folder and of R (3) for the large
+one, with every client's peak resident memory over the large listings
+(started through build/bench_peakrss, see benchlib.timed).
+Goals: the small folder within 1.2 times curl's time; the large one under
+25 MB peak for ftpprobe. Also prints the time of "ftpprobe parse 1" on the
+saved large listing, and the output of build/bench_parse when it exists.
+Output of all clients goes to /dev/null.
 
 Then the real program on the same server (build/bench_content_window
 --explore under scripts/with-xvfb.sh, when built): the site connected with
@@ -37,10 +41,11 @@ TOP = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(TOP / "tests" / "servers"))
 from ftpservers import VsftpdServer  # noqa: E402
 
-from benchlib import best_of  # noqa: E402
+from benchlib import PEERS, Login, best_of, median_of, peer_list  # noqa: E402
 
 RUN_TIMEOUT = 300
 WINDOW_TIMEOUT = 1200
+CLIENTS = ("ours",) + PEERS
 
 
 def make_entries(folder, count):
@@ -91,69 +96,111 @@ def print_window(f, curl, curl_rss_kib):
     print("  peak RSS after the second listing          %8.1f MB" % f["rss_peak_after_second_mb"])
 
 
+def argv_of(client, probes, login, folder):
+    if client in probes:
+        return [str(probes[client]), "--passive", login.url(), "ls", folder]
+    return peer_list(client, login, folder)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default=os.environ.get("BRISENDAL_BUILD", str(TOP / "build")))
     ap.add_argument("--entries", type=int, default=100000)
+    ap.add_argument("--small", type=int, default=10)
     ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--small-runs", type=int, default=21)
+    ap.add_argument("--baseline", help="another ftpprobe (an older build), measured beside")
     args = ap.parse_args()
 
     build = Path(args.build)
     probe = build / "ftpprobe"
     if not probe.exists():
         sys.exit("no ftpprobe at %s (build first, or give --build)" % probe)
+    if not (build / "bench_peakrss").exists():
+        sys.exit("no bench_peakrss beside ftpprobe (cmake --build ... --target bench_peakrss)")
 
-    with VsftpdServer() as server:
+    probes = {"ours": probe}
+    clients = CLIENTS
+    if args.baseline:
+        probes["baseline"] = Path(args.baseline)
+        clients = CLIENTS + ("baseline",)
+    small, large = {}, {}
+    with tempfile.TemporaryDirectory() as home, VsftpdServer() as server:
+        env = dict(os.environ, HOME=home)  # the peers' settings and histories go there
         t0 = time.perf_counter()
+        make_entries(server.root / "small", args.small)
         make_entries(server.root / "dir", args.entries)
-        print("vsftpd on 127.0.0.1:%d, %d entries made in %.1f s"
-              % (server.port, args.entries, time.perf_counter() - t0))
-        url = "ftp://127.0.0.1:%d" % server.port
-
-        ours, ours_ok, rss_kib = best_of(args.runs, [str(probe), url, "ls", "dir"], RUN_TIMEOUT)
-        curl, curl_ok, curl_rss_kib = best_of(args.runs,
-                                   ["curl", "-s", "--max-time", str(RUN_TIMEOUT), url + "/dir/"],
-                                   RUN_TIMEOUT)
+        print("vsftpd on 127.0.0.1:%d, %d and %d entries made in %.1f s"
+              % (server.port, args.small, args.entries, time.perf_counter() - t0), flush=True)
+        login = Login(server.port)
+        # Interleaved, so that a slow spell of the machine falls on all alike.
+        for _ in range(args.small_runs):
+            for client in clients:
+                small.setdefault(client, []).append(
+                    median_of(1, argv_of(client, probes, login, "small"), RUN_TIMEOUT, env=env))
+        for client in clients:
+            large[client] = median_of(args.runs, argv_of(client, probes, login, "dir"), RUN_TIMEOUT,
+                                      env=env, rss=build / "bench_peakrss")
 
         with tempfile.TemporaryDirectory() as tmp:
             saved = Path(tmp) / "listing.txt"
-            subprocess.run(["curl", "-s", "-o", str(saved), url + "/dir/"], check=True,
+            subprocess.run(["curl", "-s", "-o", str(saved), login.url("dir/")], check=True,
                            timeout=RUN_TIMEOUT)
             lines = saved.read_bytes().count(b"\n")
             parse, parse_ok, _ = best_of(args.runs, [str(probe), "parse", "1", str(saved)],
-                                      RUN_TIMEOUT)
+                                         RUN_TIMEOUT)
 
         # Last: it renames files of the folder on the server.
         window = run_window_bench(build, server, args.runs)
 
+    def median(rows):
+        times = sorted(r[0] for r in rows)
+        return times[len(times) // 2], all(r[1] for r in rows)
+
     print()
-    print("explore of %d entries, best of %d:" % (args.entries, args.runs))
-    print("  ftpprobe ls      %8.3f s%s" % (ours, "" if ours_ok else "  (FAILED runs)"))
-    print("  curl LIST        %8.3f s%s" % (curl, "" if curl_ok else "  (FAILED runs)"))
-    print("  ratio            %8.2f   (target <= 1.5)" % (ours / curl if curl else float("inf")))
-    print("  ftpprobe peak RSS %7.1f MB (target < 100 MB)" % (rss_kib / 1024.0))
-    print("  ftpprobe parse of the saved %d-line listing, process included: %.3f s%s"
+    extra = " ftpprobe before |" if args.baseline else ""
+    print("| case | ftpprobe | curl | lftp | ncftp | ratio to curl |" + extra)
+    print("|---|---|---|---|---|---|" + ("---|" if args.baseline else ""))
+
+    def row(case, cells, ratio):
+        before = (" %s |" % cells.pop()) if args.baseline else ""
+        print("| %s | %s | %.2f |%s" % (case, " | ".join(cells), ratio, before))
+    cells, times = [], {}
+    for client in clients:
+        secs, ok = median(small[client])
+        times[client] = secs
+        cells.append("%.1f ms%s" % (secs * 1000, "" if ok else " (FAILED)"))
+    row("connect + LIST of %d entries" % args.small, cells, times["ours"] / times["curl"])
+    cells = ["%.2f s%s" % (large[c][0], "" if large[c][1] else " (FAILED)") for c in clients]
+    row("connect + LIST of %d entries" % args.entries, cells, large["ours"][0] / large["curl"][0])
+    cells = ["%.1f MB" % (large[c][2] / 1024.0) for c in clients]
+    row("connect + LIST of %d entries, peak memory" % args.entries, cells,
+        large["ours"][2] / large["curl"][2])
+    print()
+    print("ftpprobe parse of the saved %d-line listing, process included: %.3f s%s"
           % (lines, parse, "" if parse_ok else "  (FAILED runs)"))
-    print_window(window, curl, curl_rss_kib)
+
+    print_window(window, large["curl"][0], large["curl"][2])
 
     bench_parse = build / "bench_parse"
     if bench_parse.exists():
         print()
-        print("bench_parse (target < 150 ms):")
+        print("bench_parse:")
         out = subprocess.run([str(bench_parse)], capture_output=True, text=True, timeout=RUN_TIMEOUT)
         sys.stdout.write(out.stdout)
         if out.returncode != 0:
             print("  bench_parse exited %d: %s" % (out.returncode, out.stderr[-500:]))
     else:
         print("(no %s: parse benchmark skipped)" % bench_parse)
-
     bench_merge = build / "bench_explorer_merge"
     if bench_merge.exists():
         print()
         print("bench_explorer_merge (the merge alone, target < 200 ms):")
         out = subprocess.run([str(bench_merge)], capture_output=True, text=True, timeout=RUN_TIMEOUT)
         sys.stdout.write(out.stdout)
+    ok = all(r[1] for rows in small.values() for r in rows) and all(r[1] for r in large.values())
+    return 0 if ok else 1
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -14,6 +14,14 @@ void CHeadlessBackend::Post(std::function<void()> fn) {
   m_cv.notify_all();
 }
 
+void CHeadlessBackend::Wake() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bWoken = true;
+  }
+  m_cv.notify_all();
+}
+
 bool CHeadlessBackend::IsUiThread() const { return std::this_thread::get_id() == m_uiThread; }
 
 int CHeadlessBackend::DefaultAnswer(unsigned nStyle) {
@@ -56,7 +64,8 @@ void CHeadlessBackend::Pump(std::chrono::milliseconds timeout) {
   std::deque<std::function<void()>> batch;
   {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_cv.wait_for(lock, timeout, [this] { return !m_work.empty(); });
+    m_cv.wait_for(lock, timeout, [this] { return !m_work.empty() || m_bWoken; });
+    m_bWoken = false;
     batch.swap(m_work);
   }
   for (auto& fn : batch) fn();

@@ -30,8 +30,13 @@ class CHeadlessBackend : public CUiBackend {
   // Runs queued window-thread work until pred() is true or the time runs
   // out; returns pred(). Call on the window thread.
   bool PumpUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout);
-  // Runs what is queued now, waiting at most timeout for the first item.
+  // Runs what is queued now, waiting at most timeout for the first item
+  // (or for a Wake).
   void Pump(std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
+  // Ends the current wait of Pump or PumpUntil at once, from any thread:
+  // for a condition that turns true without anything being posted (a
+  // thread that ended), so that the pump need not find it by its rounds.
+  void Wake();
 
   using MessageBoxHandler = std::function<int(const std::string& strText, unsigned nStyle)>;
   using DialogHandler = std::function<int(CDialogRequest& request)>;
@@ -49,6 +54,7 @@ class CHeadlessBackend : public CUiBackend {
   std::mutex m_mutex;
   std::condition_variable m_cv;
   std::deque<std::function<void()>> m_work;
+  bool m_bWoken = false;
   MessageBoxHandler m_mbHandler;
   DialogHandler m_dlgHandler;
   std::vector<std::string> m_texts;

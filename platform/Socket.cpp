@@ -1,4 +1,4 @@
-// IPv4 stream sockets over non-blocking descriptors. Notifications come from
+// IPv4 and IPv6 stream sockets over non-blocking descriptors. Notifications come from
 // the owning CWinThread's loop (Thread.cpp); the blocking calls of CSocket
 // wait in short poll rounds, keep the thread's other sockets served, and
 // give up as soon as the stop predicate says so.
@@ -34,11 +34,13 @@ struct AddrInfoDeleter {
 };
 using AddrInfoPtr = std::unique_ptr<addrinfo, AddrInfoDeleter>;
 
-AddrInfoPtr ResolveIPv4(const std::string& strHost, uint16_t nPort, bool bPassive) {
+// A numeric address (IPv4 dotted or IPv6) or, with bPassive and an empty
+// host, the wildcard of the family.
+AddrInfoPtr ResolveNumeric(const std::string& strHost, uint16_t nPort, bool bPassive, int nFamily) {
   addrinfo hints{};
-  hints.ai_family = AF_INET;
+  hints.ai_family = nFamily;
   hints.ai_socktype = SOCK_STREAM;
-  if (bPassive) hints.ai_flags = AI_PASSIVE;
+  hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV | (bPassive ? AI_PASSIVE : 0);
   addrinfo* pResult = nullptr;
   const std::string strPort = std::to_string(nPort);
   if (getaddrinfo(strHost.empty() ? nullptr : strHost.c_str(), strPort.c_str(), &hints, &pResult) != 0)
@@ -48,18 +50,34 @@ AddrInfoPtr ResolveIPv4(const std::string& strHost, uint16_t nPort, bool bPassiv
 
 std::atomic<NameLookup> g_fnLookup{nullptr};
 
-bool IsDottedAddress(const std::string& strHost) {
+int FamilyOfLiteral(const std::string& strHost) {
   in_addr addr{};
-  return inet_pton(AF_INET, strHost.c_str(), &addr) == 1;
+  if (inet_pton(AF_INET, strHost.c_str(), &addr) == 1) return AF_INET;
+  in6_addr addr6{};
+  if (inet_pton(AF_INET6, strHost.c_str(), &addr6) == 1) return AF_INET6;
+  return AF_UNSPEC;
 }
 
-bool NameOf(const sockaddr_in& addr, std::string& strAddress, uint16_t& nPort) {
-  char buf[INET_ADDRSTRLEN] = {};
-  if (!inet_ntop(AF_INET, &addr.sin_addr, buf, sizeof buf)) return false;
+bool NameOf(const sockaddr_storage& addr, std::string& strAddress, uint16_t& nPort) {
+  char buf[INET6_ADDRSTRLEN] = {};
+  if (addr.ss_family == AF_INET) {
+    const auto& a = reinterpret_cast<const sockaddr_in&>(addr);
+    if (!inet_ntop(AF_INET, &a.sin_addr, buf, sizeof buf)) return false;
+    nPort = ntohs(a.sin_port);
+  } else if (addr.ss_family == AF_INET6) {
+    const auto& a = reinterpret_cast<const sockaddr_in6&>(addr);
+    if (!inet_ntop(AF_INET6, &a.sin6_addr, buf, sizeof buf)) return false;
+    nPort = ntohs(a.sin6_port);
+  } else {
+    return false;
+  }
   strAddress = buf;
-  nPort = ntohs(addr.sin_port);
   return true;
 }
+
+// With more than one address to try, one that does not answer may keep
+// the connect this long before the next is tried.
+constexpr std::chrono::seconds kAddressLimit{10};
 
 }  // namespace
 
@@ -75,7 +93,14 @@ struct CSocket::CLookup {
   AddrInfoPtr pResult;
 };
 
-CAsyncSocket::CAsyncSocket() = default;
+CAsyncSocket::CAsyncSocket() : m_nFamily(AF_INET) {}
+
+bool CAsyncSocket::IsIPv6() const { return m_nFamily == AF_INET6; }
+
+int AddressFamilyOf(const std::string& strAddress) {
+  const int nFamily = FamilyOfLiteral(strAddress);
+  return nFamily == AF_UNSPEC ? 0 : nFamily;
+}
 
 CAsyncSocket::~CAsyncSocket() {
   Unregister();
@@ -94,12 +119,14 @@ void CAsyncSocket::Unregister() {
   m_pOwner = nullptr;
 }
 
-bool CAsyncSocket::OpenDescriptor() {
-  m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+bool CAsyncSocket::OpenDescriptor(int nFamily) {
+  m_fd = ::socket(nFamily, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (m_fd < 0) {
     m_nLastError = errno;
     return false;
   }
+  m_nFamily = nFamily;
+  m_bConnectTried = false;
   m_bListening = m_bConnected = m_bWantSend = m_bCloseReported = false;
   return true;
 }
@@ -109,14 +136,25 @@ bool CAsyncSocket::Create(uint16_t nPort, const std::string& strBindAddress) {
     m_nLastError = EISCONN;
     return false;
   }
-  if (!OpenDescriptor()) return false;
+  // A socket bound to an IPv6 address speaks IPv6; any other, IPv4 until
+  // a connect chooses (Connect opens the family of the address it tries).
+  const int nFamily = FamilyOfLiteral(strBindAddress) == AF_INET6 ? AF_INET6 : AF_INET;
+  return CreateFamily(nFamily, nPort, strBindAddress);
+}
+
+bool CAsyncSocket::CreateFamily(int nFamily, uint16_t nPort, const std::string& strBindAddress) {
+  if (m_fd >= 0) {
+    m_nLastError = EISCONN;
+    return false;
+  }
+  if (!OpenDescriptor(nFamily)) return false;
   m_nBindPort = nPort;
   m_strBindAddress = strBindAddress;
   // Lets a listening port be taken again while old connections linger.
   int one = 1;
   ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   if (nPort != 0 || !strBindAddress.empty()) {
-    AddrInfoPtr addr = ResolveIPv4(strBindAddress, nPort, true);
+    AddrInfoPtr addr = ResolveNumeric(strBindAddress, nPort, true, nFamily);
     if (!addr) {
       m_nLastError = EADDRNOTAVAIL;
       ::close(m_fd);
@@ -183,14 +221,14 @@ bool CAsyncSocket::Accept(CAsyncSocket& rConnected) {
 }
 
 bool CAsyncSocket::GetSockName(std::string& strAddress, uint16_t& nPort) const {
-  sockaddr_in addr{};
+  sockaddr_storage addr{};
   socklen_t len = sizeof addr;
   if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return false;
   return NameOf(addr, strAddress, nPort);
 }
 
 bool CAsyncSocket::GetPeerName(std::string& strAddress, uint16_t& nPort) const {
-  sockaddr_in addr{};
+  sockaddr_storage addr{};
   socklen_t len = sizeof addr;
   if (m_fd < 0 || ::getpeername(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return false;
   return NameOf(addr, strAddress, nPort);
@@ -300,6 +338,11 @@ bool CAsyncSocket::HasBufferedInput() const { return m_fd >= 0 && m_pTls && m_pT
 
 bool CSocket::WaitFor(short events) { return WaitFor(events, std::chrono::steady_clock::time_point::max()); }
 
+std::chrono::steady_clock::time_point CSocket::IdleDeadline() const {
+  if (m_idleLimit.count() <= 0) return std::chrono::steady_clock::time_point::max();
+  return std::chrono::steady_clock::now() + m_idleLimit;
+}
+
 bool CSocket::WaitFor(short events, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
     if (ShouldStop()) {
@@ -390,15 +433,18 @@ bool CSocket::Connect(const std::string& strHost, uint16_t nPort) {
   if (!IsOpen() && !Create(m_nBindPort, m_strBindAddress)) return false;
   AddrInfoPtr addrs;
   NameLookup fnLookup = g_fnLookup;
-  if (IsDottedAddress(strHost) || strHost.empty()) {
-    addrs = ResolveIPv4(strHost, nPort, false);
+  if (FamilyOfLiteral(strHost) != AF_UNSPEC || strHost.empty()) {
+    addrs = ResolveNumeric(strHost.empty() ? "127.0.0.1" : strHost, nPort, false, AF_UNSPEC);
   } else {
     // getaddrinfo cannot be interrupted, and a name server that does not
     // answer keeps it for many seconds: it runs on a helper thread.
     auto pLookup = std::make_shared<CLookup>();
     auto lookUp = [pLookup, strHost, nPort, fnLookup] {
+      // Both families, in the order the system prefers (RFC 6724); the
+      // first address that connects wins. No AI_ADDRCONFIG: it drops IPv4
+      // on a machine whose only interface is the loopback.
       addrinfo hints{};
-      hints.ai_family = AF_INET;
+      hints.ai_family = AF_UNSPEC;
       hints.ai_socktype = SOCK_STREAM;
       addrinfo* pResult = nullptr;
       const std::string strPort = std::to_string(nPort);
@@ -422,22 +468,30 @@ bool CSocket::Connect(const std::string& strHost, uint16_t nPort) {
     m_nLastError = EHOSTUNREACH;
     return false;
   }
-  bool bFirst = true;
   for (addrinfo* p = addrs.get(); p; p = p->ai_next) {
-    // A socket whose connect failed cannot be used again: take a new one.
-    if (!bFirst) {
+    if (p->ai_family != AF_INET && p->ai_family != AF_INET6) continue;
+    // A socket whose connect failed cannot be used again, and one of the
+    // other family cannot connect at all: take a new one. A bind address
+    // of the other family is not used for this address.
+    if (m_bConnectTried || p->ai_family != m_nFamily) {
       const uint16_t nBindPort = m_nBindPort;
       const std::string strBind = m_strBindAddress;
+      const bool bBindFits = FamilyOfLiteral(strBind) == p->ai_family || strBind.empty();
       Close();
-      if (!Create(nBindPort, strBind)) return false;
+      if (!CreateFamily(p->ai_family, bBindFits ? nBindPort : 0, bBindFits ? strBind : std::string()))
+        return false;
+      m_nBindPort = nBindPort;
+      m_strBindAddress = strBind;
     }
-    bFirst = false;
-    if (ConnectTo(p->ai_addr, p->ai_addrlen, deadline)) {
+    m_bConnectTried = true;
+    const auto limit = p->ai_next ? std::min(deadline, std::chrono::steady_clock::now() + kAddressLimit) : deadline;
+    if (ConnectTo(p->ai_addr, p->ai_addrlen, limit)) {
+      m_bConnectTried = false;
       m_bConnected = true;
       m_bCloseReported = false;
       return true;
     }
-    if (m_nLastError == SOCK_ESTOPPED || m_nLastError == ETIMEDOUT) break;
+    if (m_nLastError == SOCK_ESTOPPED || std::chrono::steady_clock::now() >= deadline) break;
   }
   return false;
 }
@@ -450,8 +504,9 @@ long long CSocket::Send(const void* pBuf, size_t nLen) {
     if (n > 0) {
       nDone += static_cast<size_t>(n);
     } else if (n < 0 && (m_nLastError == EAGAIN || m_nLastError == EWOULDBLOCK)) {
-      // The peer does not take more: the wait sees the stop.
-      if (!WaitFor(TlsWant(POLLOUT))) return -1;
+      // The peer does not take more: the wait sees the stop, and a peer
+      // that takes nothing for the idle limit fails the send.
+      if (!WaitFor(TlsWant(POLLOUT), IdleDeadline())) return -1;
     } else {
       if (n == 0) m_nLastError = EPIPE;
       return -1;
@@ -460,12 +515,26 @@ long long CSocket::Send(const void* pBuf, size_t nLen) {
   return static_cast<long long>(nDone);
 }
 
+long long CSocket::SendSome(const void* pBuf, size_t nLen) {
+  if (nLen == 0) return 0;
+  for (;;) {
+    const long long n = SendNow(pBuf, nLen);
+    if (n > 0) return n;
+    if (n == 0) {
+      m_nLastError = EPIPE;
+      return -1;
+    }
+    if (m_nLastError != EAGAIN && m_nLastError != EWOULDBLOCK) return -1;
+    if (!WaitFor(TlsWant(POLLOUT))) return -1;
+  }
+}
+
 long long CSocket::Receive(void* pBuf, size_t nLen) {
   for (;;) {
     long long n = ReceiveNow(pBuf, nLen);
     if (n >= 0) return n;
     if (m_nLastError != EAGAIN && m_nLastError != EWOULDBLOCK) return -1;
-    if (!WaitFor(TlsWant(POLLIN))) return -1;
+    if (!WaitFor(TlsWant(POLLIN), IdleDeadline())) return -1;
   }
 }
 
@@ -543,10 +612,16 @@ bool CSocket::Accept(CAsyncSocket& rConnected) {
 bool ResolveLocalHostAddress(std::string& strAddress) {
   char name[256] = {};
   if (gethostname(name, sizeof name - 1) != 0) return false;
-  AddrInfoPtr addrs = ResolveIPv4(name, 0, false);
-  if (!addrs) return false;
+  addrinfo hints{};
+  hints.ai_family = AF_INET;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* pResult = nullptr;
+  if (getaddrinfo(name, nullptr, &hints, &pResult) != 0) return false;
+  AddrInfoPtr addrs(pResult);
+  sockaddr_storage addr{};
+  std::memcpy(&addr, addrs->ai_addr, std::min<size_t>(addrs->ai_addrlen, sizeof addr));
   uint16_t nPort = 0;
-  return NameOf(*reinterpret_cast<const sockaddr_in*>(addrs->ai_addr), strAddress, nPort);
+  return NameOf(addr, strAddress, nPort);
 }
 
 }  // namespace plat

@@ -1,6 +1,6 @@
 // Sockets whose notifications arrive on the thread that created them, as the
 // session threads expect: OnReceive, OnAccept, OnClose and OnSend are called
-// from that thread's CWinThread loop (POSIX sockets, IPv4, poll).
+// from that thread's CWinThread loop (POSIX sockets, IPv4 and IPv6, poll).
 //
 // The blocking calls of CSocket (Connect, Send, Receive, Accept) wait in
 // short poll rounds and give up with an error as soon as the socket's stop
@@ -43,8 +43,17 @@ class CAsyncSocket {
   CAsyncSocket& operator=(const CAsyncSocket&) = delete;
 
   // Creates a stream socket bound to the given local port (0 = any) on the
-  // calling thread; notifications go to that thread's loop.
+  // calling thread; notifications go to that thread's loop. The socket is
+  // IPv6 when the bind address is an IPv6 literal, else IPv4 (a connect
+  // takes the family of the address it connects to).
   bool Create(uint16_t nPort = 0, const std::string& strBindAddress = std::string());
+  // The same with the family given (AF_INET or AF_INET6); an empty bind
+  // address with a port binds the family's wildcard.
+  bool CreateFamily(int nFamily, uint16_t nPort = 0, const std::string& strBindAddress = std::string());
+  // AF_INET or AF_INET6: the family of the open socket (of the last one
+  // when closed).
+  int GetFamily() const { return m_nFamily; }
+  bool IsIPv6() const;
   bool IsOpen() const { return m_fd >= 0; }
   virtual void Close();
 
@@ -52,7 +61,8 @@ class CAsyncSocket {
   // Accepts one pending connection into the unopened socket rConnected.
   bool Accept(CAsyncSocket& rConnected);
 
-  // Local and peer names: address as dotted text, port in host order.
+  // Local and peer names: address as text (IPv4 dotted, IPv6 in its
+  // RFC 5952 form without brackets), port in host order.
   bool GetSockName(std::string& strAddress, uint16_t& nPort) const;
   bool GetPeerName(std::string& strAddress, uint16_t& nPort) const;
 
@@ -102,7 +112,7 @@ class CAsyncSocket {
  protected:
   friend class CWinThread;
   void Attach(int fd);
-  bool OpenDescriptor();
+  bool OpenDescriptor(int nFamily);
   void Register();
   void Unregister();
   bool m_bConnected = false;     // connected or accepted: worth polling
@@ -111,6 +121,8 @@ class CAsyncSocket {
   uint16_t m_nBindPort = 0;
   std::string m_strBindAddress;
   int m_fd = -1;
+  int m_nFamily;                 // AF_INET unless opened for IPv6
+  bool m_bConnectTried = false;  // a connect was tried on this descriptor
   int m_nLastError = 0;
   bool m_bListening = false;
   bool m_bWantSend = false;
@@ -124,16 +136,22 @@ class CAsyncSocket {
 
 class CSocket : public CAsyncSocket {
  public:
-  // Blocking connect to host (name or dotted address) and port. Waits in
-  // short rounds; fails when the stop predicate turns true, also while the
-  // name is still being looked up (the lookup is then left to finish on its
-  // own thread, and its answer is dropped).
+  // Blocking connect to host (name, dotted IPv4 or IPv6 address) and port.
+  // A name is looked up for both families, and its addresses are tried in
+  // the order the system gives them until one connects. Waits in short
+  // rounds; fails when the stop predicate turns true, also while the name
+  // is still being looked up (the lookup is then left to finish on its own
+  // thread, and its answer is dropped).
   bool Connect(const std::string& strHost, uint16_t nPort);
   // Sends all bytes (blocking); returns the count sent, or -1 on error or
   // stop. What the connection takes at once goes out also while stopping
   // (an ABOR after a Stop); only a wait for a peer that does not read gives
   // up on the stop.
   long long Send(const void* pBuf, size_t nLen);
+  // Waits until the connection takes some of the bytes and sends what it
+  // takes at once: the count (at least 1), or -1 on error or stop. A caller
+  // that sends a large block this way sees every step of it go out.
+  long long SendSome(const void* pBuf, size_t nLen);
   // Waits until some data arrived, the peer closed (0) or an error/stop (-1).
   long long Receive(void* pBuf, size_t nLen);
   // Waits for a connection on a listening socket and accepts it into the
@@ -152,6 +170,11 @@ class CSocket : public CAsyncSocket {
   // socket stays open. Never waits past a stop.
   void ShutdownTls(bool bWaitForPeer);
 
+  // The longest that a blocking send or receive waits for the peer to move
+  // any byte (zero: no limit); it then fails with ETIMEDOUT.
+  void SetIdleLimit(std::chrono::milliseconds limit) { m_idleLimit = limit; }
+  std::chrono::milliseconds GetIdleLimit() const { return m_idleLimit; }
+
   // Checked before and during every blocking wait.
   void SetStopPredicate(std::function<bool()> fnStop) { m_fnStop = std::move(fnStop); }
   bool ShouldStop() const { return m_fnStop && m_fnStop(); }
@@ -167,6 +190,9 @@ class CSocket : public CAsyncSocket {
   struct CLookup;
   bool WaitForLookup(CLookup& lookup, std::chrono::steady_clock::time_point deadline);
   std::function<bool()> m_fnStop;
+  std::chrono::milliseconds m_idleLimit{0};
+  // The deadline of one wait for progress of a send or receive.
+  std::chrono::steady_clock::time_point IdleDeadline() const;
 };
 
 // The name lookup of Connect: getaddrinfo, unless a test puts another in
@@ -175,6 +201,9 @@ class CSocket : public CAsyncSocket {
 using NameLookup = int (*)(const char* pHost, const char* pService, const addrinfo* pHints,
                            addrinfo** ppResult);
 void SetNameLookup(NameLookup fnLookup);
+
+// Whether the text is a numeric address: AF_INET, AF_INET6 or 0 for none.
+int AddressFamilyOf(const std::string& strAddress);
 
 // The first IPv4 address that the local host name resolves to, dotted.
 bool ResolveLocalHostAddress(std::string& strAddress);

@@ -92,6 +92,11 @@ enum EState : uint16_t {
   STATE_AUTH_TLS = 72,         // AUTH TLS sent, or the TLS handshake running
   STATE_PBSZ = 73,             // PBSZ 0 sent
   STATE_PROT = 74,             // PROT P sent
+  // Server features after the login (RFC 2389)
+  STATE_FEAT = 75,             // FEAT sent
+  STATE_OPTS_UTF8 = 76,        // OPTS UTF8 ON sent
+  STATE_DEL_CHECK = 77,        // child explore (LIST) of the deleting folder's parent running
+  STATE_GET_SIZE = 78,         // SIZE sent before a resumed download
   // every kind
   STATE_FINISHED = 100,
 };
@@ -109,14 +114,15 @@ inline constexpr EState kAllStates[] = {
     STATE_COPY_LIST, STATE_COPY_QUEUE, STATE_COPY_WAIT_MOVED, STATE_COPY_DEL_FOLDER, STATE_GET_TYPE,
     STATE_GET_DATA, STATE_GET_REST, STATE_GET_RETR, STATE_GET_ABORT, STATE_PUT_WAIT, STATE_PUT_TYPE,
     STATE_PUT_DATA, STATE_PUT_STOR, STATE_PUT_SENT, STATE_PUT_ABORT, STATE_PUT_DONE, STATE_DEL_MOVED,
-    STATE_AUTH_TLS, STATE_PBSZ, STATE_PROT, STATE_FINISHED,
+    STATE_AUTH_TLS, STATE_PBSZ, STATE_PROT, STATE_FEAT, STATE_OPTS_UTF8, STATE_DEL_CHECK,
+    STATE_GET_SIZE, STATE_FINISHED,
 };
 
 // The string id of a state's status text.
 constexpr unsigned TextIdOf(EState eState) { return static_cast<unsigned>(eState) + 199u; }
 
 // The state texts by string id.
-inline constexpr std::array<std::pair<unsigned, const char*>, 73> kStateTexts{{
+inline constexpr std::array<std::pair<unsigned, const char*>, 77> kStateTexts{{
     {200, "try to connect"},
     {201, "contact proxy server"},
     {202, "proxy server contacted; wait for welcome message"},
@@ -191,6 +197,10 @@ inline constexpr std::array<std::pair<unsigned, const char*>, 73> kStateTexts{{
     {271, "secure connection to host"},
     {272, "prepare secure data connections"},
     {273, "protect data connections"},
+    {274, "check server features"},
+    {275, "use UTF-8 names"},
+    {276, "check kind of deleting folder"},
+    {277, "check size of remote file"},
 }};
 
 // The text of string id nId, or null when the table has no such string

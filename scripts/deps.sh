@@ -13,7 +13,8 @@ PKGS=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libwxgtk3.2-de
       desktop-file-utils  # desktop-file-validate checks the installed desktop entry
       dpkg-dev  # dpkg-shlibdeps: the Debian package's library dependencies
       xdotool  # the journeys drive the real program with keyboard and mouse events
-      xsel)  # ... and read the text it offers as the X selection
+      xsel  # ... and read the text it offers as the X selection
+      lftp ncftp)  # benchmarks only: peers whose speed is measured beside ours, never linked
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -13,7 +13,7 @@ namespace {
 constexpr const char* kCommandWords[] = {
     "USER", "PASS", "PWD",  "CWD",  "CDUP", "QUIT", "PORT", "TYPE", "RETR", "STOR", "RNFR", "RNTO",
     "ABOR", "DELE", "RMD",  "MKD",  "LIST", "OPEN", "SITE", "CWD",  "REST", "SYST", "PASV",
-    "AUTH", "PBSZ", "PROT"};
+    "AUTH", "PBSZ", "PROT", "EPSV", "EPRT", "FEAT", "OPTS", "MLSD", "MDTM", "SIZE", "NOOP"};
 
 bool TakesPath(int nCommand) {
   switch (nCommand) {
@@ -25,6 +25,8 @@ bool TakesPath(int nCommand) {
     case CFTPRemoteManager::CMD_DELE:
     case CFTPRemoteManager::CMD_RMD:
     case CFTPRemoteManager::CMD_MKD:
+    case CFTPRemoteManager::CMD_MDTM:
+    case CFTPRemoteManager::CMD_SIZE:
       return true;
     default:
       return false;
@@ -37,6 +39,8 @@ bool NamesVmsFile(int nCommand, bool bIsFile) {
     case CFTPRemoteManager::CMD_RETR:
     case CFTPRemoteManager::CMD_STOR:
     case CFTPRemoteManager::CMD_DELE:
+    case CFTPRemoteManager::CMD_MDTM:
+    case CFTPRemoteManager::CMD_SIZE:
       return true;
     case CFTPRemoteManager::CMD_RNFR:
     case CFTPRemoteManager::CMD_RNTO:
@@ -139,9 +143,13 @@ bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument
     OnControlConnectionLost();
     return false;
   }
+  if (nCommand == CMD_USER || nCommand == CMD_TYPE) m_strWireType.clear();
+  if (nCommand == CMD_TYPE) m_strTypeSent = strArg;
   if (CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr)
     pSecretary->LogCommand(this, strLine);
-  if ((nCommand == CMD_LIST || nCommand == CMD_RETR || nCommand == CMD_STOR) && m_pDataSocket)
+  NoteCommandSent();
+  if ((nCommand == CMD_LIST || nCommand == CMD_MLSD || nCommand == CMD_RETR || nCommand == CMD_STOR) &&
+      m_pDataSocket)
     m_pDataSocket->OnTransferCommandSent();
   return true;
 }

@@ -1,7 +1,8 @@
 // The connect action: opens the control connection (to the server, or to a
 // proxy for firewall types 1 to 4), secures it as the host address asks
 // (FTPHostAddress.h; the TLS steps are in FTPSecurity.cpp), logs in,
-// protects the data connections (PBSZ 0, PROT P) when it is secured,
+// reads the server's features (FEAT; OPTS UTF8 ON where offered, see
+// FTPFeatures.cpp), protects the data connections (PBSZ 0, PROT P) when it is secured,
 // changes to the site's initial folder, probes REST, learns the server type
 // from SYST and the login folder from PWD, and finally explores the login
 // folder through a child.
@@ -40,6 +41,10 @@ void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
       m_bTlsControl = false;
       m_bEncrypted = false;
       m_strCertFingerprint.clear();
+      m_features = CFTPServerFeatures();
+      m_bUtf8Names = false;
+      m_bPasvRefused = false;
+      TakeConnectionSettings();
       std::string strError;
       if (!ParseHostAddress(pAction->m_strHostAddress, pAction->m_nPort, m_address, strError)) {
         ReportFailure(RESULT_FAILED, {strError}, EReport::IfWanted);
@@ -64,6 +69,7 @@ void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
         FinishAction();
         return;
       }
+      NoteCommandSent();  // the greeting is awaited
       if (bProxy && m_address.m_eMode == ETlsMode::Auto)
         LogText("The connection is not encrypted: no secure connection is tried through a proxy login.");
       if (!bProxy && m_address.m_eMode == ETlsMode::Implicit && !SecureControlConnection(pAction)) return;
@@ -95,14 +101,19 @@ void AfterProtection(CFTPRemoteManager& session, CFTPActionConnect* pAction) {
   Enter(session, pAction, STATE_REST_PROBE);
 }
 
-// What follows a successful login: on a secured connection the data
+// What follows the features: on a secured connection the data
 // connections are protected first (before any of them is made).
-void AfterLogin(CFTPRemoteManager& session, CFTPActionConnect* pAction) {
+void AfterFeatures(CFTPRemoteManager& session, CFTPActionConnect* pAction) {
   if (!session.m_bTlsControl) {
     AfterProtection(session, pAction);
     return;
   }
   if (session.SendCommand(CFTPRemoteManager::CMD_PBSZ, "0")) Enter(session, pAction, STATE_PBSZ);
+}
+
+// What follows a successful login: the server's features (FEAT).
+void AfterLogin(CFTPRemoteManager& session, CFTPActionConnect* pAction) {
+  if (session.SendCommand(CFTPRemoteManager::CMD_FEAT, std::string())) Enter(session, pAction, STATE_FEAT);
 }
 
 // A server that will not encrypt the data connections of a secured
@@ -153,6 +164,10 @@ void ReplyLogin(CFTPRemoteManager& session, CFTPActionConnect* pAction,
     case STATE_PASS:
       if (nCode != 230) break;
       AfterLogin(session, pAction);
+      return;
+    case STATE_FEAT:
+    case STATE_OPTS_UTF8:
+      session.ReplyFeatures(pAction, lines, nCode, AfterFeatures);
       return;
     case STATE_PBSZ:
       if (nCode < 200 || nCode > 299) {

@@ -431,7 +431,7 @@ void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
           }
         }
       }
-      if (SendCommand(CMD_TYPE, strType)) Enter(*this, pAction, STATE_GET_TYPE);
+      SendTypeStep(pAction, strType, STATE_GET_TYPE, STATE_GET_DATA);
       return;
     }
     case STATE_DEL_MOVED:
@@ -448,6 +448,7 @@ namespace {
 // Reply to the TYPE of a transfer: after 200, PORT or PASV, then state
 // nNext; false for any other reply.
 bool OnTypeReply(CFTPRemoteManager& session, CFTPActionCopy* pAction, uint16_t nCode, uint16_t nNext) {
+  session.NoteTypeReply(nCode);
   if (nCode != 200) return false;
   if (session.SendDataConnectionCommand()) Enter(session, pAction, nNext);
   return true;
@@ -493,8 +494,28 @@ void CFTPRemoteManager::ReplyDownload(CFTPActionCopy* pAction, const std::vector
                                       uint16_t nCode) {
   switch (pAction->m_nState) {
     case STATE_GET_TYPE:
+      // A resume asks for the file's size first where the server has SIZE
+      // (after TYPE I: some servers refuse SIZE in ASCII mode).
+      if (nCode == 200 && pAction->m_nReplaceChoice == kChoiceResume && m_features.m_bSize) {
+        if (SendCommand(CMD_SIZE, pAction->m_pSource->GetPath())) Enter(*this, pAction, STATE_GET_SIZE);
+        return;
+      }
       if (OnTypeReply(*this, pAction, nCode, STATE_GET_DATA)) return;
       break;
+    case STATE_GET_SIZE: {
+      // "213 1048576". A local file larger than the server's is no part
+      // of it: resumed it would keep its wrong end, so it is downloaded
+      // whole. A refused SIZE leaves the resume as it was.
+      uint64_t nRemote = 0;
+      if (nCode == 213 && ParseSizeReply(lines, nRemote) && nRemote < pAction->m_nResumeOffset) {
+        LogText("The local file is larger than the server's (" + std::to_string(nRemote) +
+                " bytes): it is downloaded whole instead of resumed.");
+        pAction->m_nReplaceChoice = kChoiceOverwrite;
+        pAction->m_nResumeOffset = 0;
+      }
+      if (SendDataConnectionCommand()) Enter(*this, pAction, STATE_GET_DATA);
+      return;
+    }
     case STATE_GET_DATA:
       if (pAction->m_nReplaceChoice == kChoiceResume) {
         // The passive address is kept for the connect after REST.
@@ -536,7 +557,7 @@ void CFTPRemoteManager::StartUpload(CFTPActionCopy* pAction) {
     FailAction(RESULT_FAILED);
     return;
   }
-  if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, STATE_PUT_TYPE);
+  SendTypeStep(pAction, TransferType(*pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
 }
 
 namespace {
@@ -614,12 +635,12 @@ void CFTPRemoteManager::StartRemoteCopy(CFTPActionCopy* pAction) {
       FailAction(RESULT_FAILED);
       return;
     }
-    if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, STATE_PUT_TYPE);
+    SendTypeStep(pAction, TransferType(*pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
     return;
   }
   switch (pAction->m_nState) {
     case STATE_COPY:
-      if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pSource))) Enter(*this, pAction, STATE_GET_TYPE);
+      SendTypeStep(pAction, TransferType(*pAction->m_pSource), STATE_GET_TYPE, STATE_GET_DATA);
       return;
     case STATE_PUT_DONE:
       if (!bBetweenSites) break;
@@ -660,7 +681,7 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
       const uint16_t nAbortState = bBetweenSites ? STATE_PUT_ABORT : STATE_GET_ABORT;
       if (OnTransferReply(*this, pAction, lines, nCode, nAbortState) != CTransferStep::Whole) return;
       if (!bBetweenSites) {
-        if (SendCommand(CMD_TYPE, TransferType(*pAction->m_pDestination))) Enter(*this, pAction, STATE_PUT_TYPE);
+        SendTypeStep(pAction, TransferType(*pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
         return;
       }
       CFTPRemoteManager* pTo = pAction->m_pDestination->m_pSession;

@@ -87,6 +87,11 @@ bool CFTPCtrlSocket::ConnectTo(const std::string& strHost, uint32_t nPort) {
   uint16_t nLocalPort = 0;
   if (!GetSockName(strAddress, nLocalPort)) strAddress.clear();
   if (strAddress == "0.0.0.0" && !plat::ResolveLocalHostAddress(strAddress)) strAddress.clear();
+  m_strLocalIp = strAddress;
+  if (IsIPv6()) {
+    m_strLocalAddress.clear();  // no PORT over IPv6: EPRT takes m_strLocalIp
+    return true;
+  }
   for (char& c : strAddress)
     if (c == '.') c = ',';
   m_strLocalAddress = strAddress;
@@ -96,6 +101,7 @@ bool CFTPCtrlSocket::ConnectTo(const std::string& strHost, uint32_t nPort) {
 void CFTPCtrlSocket::Close() {
   m_strHost.clear();
   m_strLocalAddress.clear();
+  m_strLocalIp.clear();
   // A secured connection ends its TLS session first (close_notify), so
   // that the server sees an orderly end.
   if (IsTls()) ShutdownTls(false);
@@ -155,6 +161,7 @@ void CFTPCtrlSocket::OnReceive(int nErrorCode) {
   // The replies that came before the end are handled first; the session
   // deals with the loss once they are through.
   if (bLost) pSession->m_bConnectionLost = true;
+  if (nRead > 0) pSession->NoteActivity();
   pSession->PostThreadMessage(WM_SESSION_REPLY);
 }
 

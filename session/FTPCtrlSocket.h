@@ -22,7 +22,11 @@ class CFTPCtrlSocket : public plat::CSocket, public CFTPConstants {
   void Close() override;
   void OnReceive(int nErrorCode) override;
   void OnClose(int nErrorCode) override;
+  // The local address in PORT's form ("127,0,0,1"; empty over IPv6).
   const std::string& GetLocalAddress() const { return m_strLocalAddress; }
+  // The local address as text ("127.0.0.1", "::1"): EPRT and the bind of
+  // the listening socket over IPv6.
+  const std::string& GetLocalIp() const { return m_strLocalIp; }
   // Dotted address of the server end of the connection ("" when closed).
   std::string GetPeerAddress() const;
 
@@ -86,6 +90,7 @@ class CFTPCtrlSocket : public plat::CSocket, public CFTPConstants {
   };
   CGuardedText m_strHost;
   std::string m_strLocalAddress;
+  std::string m_strLocalIp;
   CReplyFramer m_framer;
 };
 

@@ -6,8 +6,12 @@
 // Passive mode connects to the server end of the control connection with
 // the port of the reply; the address inside the reply is parsed but never
 // used as a connection target, so a server cannot send the client to
-// another host.
+// another host. Over IPv6 the extended commands of RFC 2428 take the place
+// of PORT and PASV (EPRT |2|address|port|, EPSV); over IPv4 a PASV that the
+// server refuses (5xx) is asked once more as EPSV.
 #include "session/FTPDataSocket.h"
+
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
@@ -22,8 +26,14 @@
 
 namespace {
 
-constexpr size_t kReceiveBuffer = 20480;
-constexpr size_t kSendChunk = 2048;
+// Sizes chosen for speed only: a receive takes what has arrived, up to
+// this much, and a send hands the connection what it takes at once, so
+// progress and the stop are seen after every step however large these are.
+// Sends of 128 KiB copied from the file beat sendfile on loopback, against
+// vsftpd and pyftpdlib alike (bench/transfer_bench.py), and work the same
+// for text and TLS.
+constexpr size_t kReceiveBuffer = 256 * 1024;
+constexpr size_t kSendChunk = 128 * 1024;
 constexpr size_t kArchiveBuffer = 4096;
 
 // The file the storing archive writes into. It forwards to the transfer's
@@ -72,7 +82,11 @@ CFTPListenSocket::~CFTPListenSocket() = default;
 
 bool CFTPListenSocket::Listen() {
   if (IsOpen() || m_bListening) return false;
-  if (!Create(0)) return false;
+  // Over IPv6 the socket listens on the address the control connection
+  // came from; over IPv4 on every address, as before.
+  const CFTPCtrlSocket* pCtrl = m_pSession->m_pCtrlSocket.get();
+  const bool bCreated = pCtrl && pCtrl->IsIPv6() ? CreateFamily(AF_INET6, 0, std::string()) : Create(0);
+  if (!bCreated) return false;
   if (!plat::CAsyncSocket::Listen(5)) {
     Close();
     return false;
@@ -87,6 +101,12 @@ bool CFTPListenSocket::GetPortArgument(std::string& strArgument) {
   std::string strAddress;
   uint16_t nPort = 0;
   if (!GetSockName(strAddress, nPort)) return false;
+  if (IsIPv6()) {
+    const std::string& strLocal = m_pSession->m_pCtrlSocket->GetLocalIp();
+    if (strLocal.empty()) return false;
+    strArgument = "|2|" + strLocal + "|" + std::to_string(nPort) + "|";
+    return true;
+  }
   if (strAddress == "0.0.0.0") {
     std::string strResolved;
     if (!plat::ResolveLocalHostAddress(strResolved)) return false;
@@ -187,7 +207,8 @@ bool CFTPDataSocket::ReceiveData() {
     Close();
     return false;
   }
-  std::vector<char> buffer(kReceiveBuffer);
+  std::vector<char>& buffer = m_receiveBuffer;
+  if (buffer.size() != kReceiveBuffer) buffer.resize(kReceiveBuffer);
   if (m_bSending) {
     // Nothing is expected from the server during an upload; whatever it
     // sends is read and dropped so that it cannot reach the file.
@@ -214,6 +235,7 @@ bool CFTPDataSocket::ReceiveData() {
     if (nCount < 0) {
       m_bBroken = true;
       NoteTlsError();
+      if (GetLastError() == ETIMEDOUT) m_pSession->OnDataIdle();
     }
     if (nCount < 1) {
       // The server ended its TLS session: the data is complete, and the
@@ -239,20 +261,27 @@ bool CFTPDataSocket::ReceiveData() {
   return true;
 }
 
+bool CFTPDataSocket::StoppedSending() {
+  if (!m_pSession->IsStopping()) return false;
+  m_pSession->AbortTransfer();
+  Close();
+  return true;
+}
+
+void CFTPDataSocket::CountSent(long long nSent) {
+  m_nDone += static_cast<uint64_t>(nSent);
+  m_pSession->ReportBytes(m_nDone);
+  if (m_nTotal != 0) m_pSession->ReportPercent(PercentOf(m_nDone, m_nTotal));
+}
+
 bool CFTPDataSocket::SendData() {
-  auto stopped = [this] {
-    if (!m_pSession->IsStopping()) return false;
-    m_pSession->AbortTransfer();
-    Close();
-    return true;
-  };
-  if (stopped()) return false;
+  if (StoppedSending()) return false;
   if (!IsPrepared() || !m_pFile) return false;
-  if (!m_pReader) m_pReader = std::make_unique<plat::CBufferedReader>(*m_pFile, kArchiveBuffer);
-  char chunk[kSendChunk];
+  if (!m_pReader) m_pReader = std::make_unique<plat::CBufferedReader>(*m_pFile, kSendChunk);
+  std::vector<char> chunk(kSendChunk);
   while (m_nDone < m_nTotal) {
     const size_t nWant = static_cast<size_t>(std::min<uint64_t>(kSendChunk, m_nTotal - m_nDone));
-    const long long nRead = m_pReader->Read(chunk, nWant);
+    const long long nRead = m_pReader->Read(chunk.data(), nWant);
     // A file that ends early (or cannot be read) must not spin here.
     if (nRead <= 0) {
       m_bBroken = true;
@@ -260,18 +289,17 @@ bool CFTPDataSocket::SendData() {
     }
     size_t nSent = 0;
     while (nSent < static_cast<size_t>(nRead)) {
-      if (stopped()) return false;
-      const long long n = Send(chunk + nSent, static_cast<size_t>(nRead) - nSent);
-      if (stopped()) return false;
+      if (StoppedSending()) return false;
+      const long long n = SendSome(chunk.data() + nSent, static_cast<size_t>(nRead) - nSent);
+      if (StoppedSending()) return false;
       if (n < 0) {
         m_bBroken = true;
         NoteTlsError();
+        if (GetLastError() == ETIMEDOUT) m_pSession->OnDataIdle();
         return false;
       }
       nSent += static_cast<size_t>(n);
-      m_nDone += static_cast<uint64_t>(n);
-      m_pSession->ReportBytes(m_nDone);
-      if (m_nTotal != 0) m_pSession->ReportPercent(PercentOf(m_nDone, m_nTotal));
+      CountSent(n);
     }
   }
   return true;
@@ -369,11 +397,29 @@ bool CFTPRemoteManager::IsPassive() const {
 
 bool CFTPRemoteManager::SendDataConnectionCommand() {
   m_pDataSocket->m_bCommandSent = false;
-  if (IsPassive()) return SendCommand(CMD_PASV, std::string());
+  const bool bIPv6 = m_pCtrlSocket && m_pCtrlSocket->IsIPv6();
+  if (IsPassive()) {
+    m_nDataCommand = bIPv6 || m_bPasvRefused ? CMD_EPSV : CMD_PASV;
+    return SendCommand(m_nDataCommand, std::string());
+  }
   m_pListenSocket->Listen();  // a failure shows as an empty PORT, which the server refuses
   std::string strArgument;
   m_pListenSocket->GetPortArgument(strArgument);
-  return SendCommand(CMD_PORT, strArgument);
+  m_nDataCommand = bIPv6 ? CMD_EPRT : CMD_PORT;
+  return SendCommand(m_nDataCommand, strArgument);
+}
+
+void CFTPRemoteManager::SendTypeStep(CFTPAction* pAction, const std::string& strType,
+                                     uint16_t nTypeState, uint16_t nDataState) {
+  if (!m_strWireType.empty() && m_strWireType == strType) {
+    if (SendDataConnectionCommand()) Enter(*this, pAction, nDataState);
+    return;
+  }
+  if (SendCommand(CMD_TYPE, strType)) Enter(*this, pAction, nTypeState);
+}
+
+void CFTPRemoteManager::NoteTypeReply(uint16_t nCode) {
+  m_strWireType = nCode == 200 ? m_strTypeSent : std::string();
 }
 
 bool CFTPRemoteManager::AcceptDataConnectionReply(const std::vector<std::string>& lines,
@@ -384,6 +430,14 @@ bool CFTPRemoteManager::AcceptDataConnectionReply(const std::vector<std::string>
       return false;
     }
     return true;
+  }
+  if (m_nDataCommand == CMD_PASV && nCode >= 500 && nCode <= 599) {
+    // The action stays in its state: the reply to EPSV comes to it.
+    LogText("The server refused PASV: asking for EPSV.");
+    m_nDataCommand = CMD_EPSV;
+    m_bPasvRefused = true;  // the session's later data connections ask for EPSV at once
+    SendCommand(CMD_EPSV, std::string());
+    return false;
   }
   if (nCode < 200 || nCode > 299) {
     FailAction(RESULT_FAILED, nCode, lines);
@@ -397,7 +451,9 @@ bool CFTPRemoteManager::AcceptDataConnectionReply(const std::vector<std::string>
     std::string strHost;
     uint16_t nPort = 0;
     m_strPassiveHost = m_pCtrlSocket->GetPeerAddress();
-    bOk = ParsePassiveReply(lines, strHost, nPort) && !m_strPassiveHost.empty();
+    bOk = (m_nDataCommand == CMD_EPSV ? ParseExtendedPassiveReply(lines, nPort)
+                                      : ParsePassiveReply(lines, strHost, nPort)) &&
+          !m_strPassiveHost.empty();
     m_nPassivePort = bOk ? nPort : 0;
   }
   if (!bOk) {
@@ -410,7 +466,9 @@ bool CFTPRemoteManager::AcceptDataConnectionReply(const std::vector<std::string>
 bool CFTPRemoteManager::OpenPassive(const std::vector<std::string>& lines) {
   std::string strHost;
   uint16_t nPort = 0;
-  if (!ParsePassiveReply(lines, strHost, nPort)) return false;
+  const bool bParsed = m_nDataCommand == CMD_EPSV ? ParseExtendedPassiveReply(lines, nPort)
+                                                  : ParsePassiveReply(lines, strHost, nPort);
+  if (!bParsed) return false;
   // Only the port is taken from the reply (see the file comment).
   m_strPassiveHost = m_pCtrlSocket->GetPeerAddress();
   m_nPassivePort = nPort;
@@ -471,6 +529,39 @@ bool CFTPRemoteManager::ParsePassiveReply(const std::vector<std::string>& lines,
   std::replace(strHost.begin(), strHost.end(), ',', '.');
   nPort = static_cast<uint16_t>(nP1 * 256 + nP2);
   return true;
+}
+
+// "229 Entering Extended Passive Mode (|||6446|)": the delimiter is the
+// character after "(" (any of 33 to 126, "|" in practice), the network
+// and address fields are empty, the port is a number from 1 to 65535.
+bool CFTPRemoteManager::ParseExtendedPassiveReply(const std::vector<std::string>& lines, uint16_t& nPort) {
+  nPort = 0;
+  if (lines.empty()) return false;
+  const std::string& strLine = lines.front();
+  const size_t nOpen = strLine.find('(');
+  if (nOpen == std::string::npos || nOpen + 1 >= strLine.size()) return false;
+  const char cDelim = strLine[nOpen + 1];
+  if (cDelim < 33 || cDelim > 126 || IsDigit(cDelim)) return false;
+  // (d d d port d)
+  size_t i = nOpen + 1;
+  for (int nDelims = 0; nDelims < 3; ++nDelims, ++i)
+    if (i >= strLine.size() || strLine[i] != cDelim) return false;
+  std::string strDigits;
+  while (i < strLine.size() && IsDigit(strLine[i])) strDigits.push_back(strLine[i++]);
+  if (i + 1 >= strLine.size() || strLine[i] != cDelim || strLine[i + 1] != ')') return false;
+  uint64_t nValue = 0;
+  if (!DigitsToNumber(strDigits, 65535, nValue) || nValue == 0) return false;
+  nPort = static_cast<uint16_t>(nValue);
+  return true;
+}
+
+bool CFTPRemoteManager::ParseSizeReply(const std::vector<std::string>& lines, uint64_t& nSize) {
+  if (lines.size() != 1 || lines.front().size() < 5 || lines.front().compare(0, 4, "213 ") != 0) return false;
+  std::string strDigits = lines.front().substr(4);
+  while (!strDigits.empty() && (strDigits.back() == ' ' || strDigits.back() == '\t')) strDigits.pop_back();
+  for (char c : strDigits)
+    if (!IsDigit(c)) return false;
+  return DigitsToNumber(strDigits, UINT64_MAX, nSize);
 }
 
 // "150 Opening BINARY mode data connection for a.zip (512 bytes)."

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/FTPConstants.h"
 #include "platform/File.h"
@@ -79,6 +80,13 @@ class CFTPDataSocket : public plat::CSocket, public CFTPConstants {
   std::string TlsFaultText() const;
 
  private:
+  // A stop aborts the transfer and closes the connection: true then.
+  bool StoppedSending();
+  // Bytes of the upload gone out: counted and reported.
+  void CountSent(long long nSent);
+  // Kept from one receive to the next (it is large).
+  std::vector<char> m_receiveBuffer;
+
   // What the storing archive writes into: forwards to m_pFile, and drops
   // everything once the socket is destroyed, because the action that owns
   // m_pFile may be gone by then.

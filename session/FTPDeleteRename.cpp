@@ -5,7 +5,10 @@
 //
 // A symbolic link is removed with DELE, as the link itself: following it
 // would list and delete whatever it points to, which lies outside the tree
-// being deleted.
+// being deleted. Only LIST tells links apart: the folder's own listing is
+// always a LIST, and a folder known only from an MLSD listing (which may
+// show a link as the folder it points to) is looked up in its parent's
+// LIST before anything in it is deleted.
 #include <memory>
 
 #include "actions/FTPAction.h"
@@ -36,9 +39,30 @@ void QueueEntryDeletes(CFTPRemoteManager& session, const CFTPActionDel* pAction,
       if (!IsDeletableEntryName(pEntry->m_strName)) continue;
       auto pDelete = std::make_unique<CFTPActionDel>(pAction->m_nID, pAction->m_pCallerData,
                                                      pEntry.get(), false, true, false);
+      pDelete->m_bKindChecked = true;  // from a LIST
       if (session.m_pManager->AddHead(&session, pDelete.get())) pDelete.release();
     }
   }
+}
+
+// A LIST of the folder, or of its parent, run as the delete's child.
+CFTPActionDir* PlainListing(const CFTPActionDel* pAction, const CFTPFile* pFolder) {
+  auto* pDir = new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData, pFolder, true, false);
+  pDir->m_bPlainListing = true;
+  return pDir;
+}
+
+std::string LastName(const std::string& strPath) {
+  const size_t nSlash = strPath.rfind('/');
+  return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
+}
+
+// The entry of the parent's LIST that names the item, or null.
+const CFTPFile* FindEntry(const CFTPFolderContent& content, const std::string& strName) {
+  for (const CFTPFileArray* pList : {&content.GetFiles(), &content.GetFolders()})
+    for (const auto& pEntry : *pList)
+      if (pEntry->m_strName == strName) return pEntry.get();
+  return nullptr;
 }
 
 }  // namespace
@@ -55,13 +79,41 @@ void CFTPRemoteManager::StartDel(CFTPActionDel* pAction) {
         if (SendCommand(CMD_DELE, pItem->GetPath())) Enter(*this, pAction, STATE_DEL_SENT);
         return;
       }
+      if (!pAction->m_bContentDone && !pAction->m_bKindChecked && UsesMlsd()) {
+        pAction->m_bKindChecked = true;
+        // An item's name may hold a relative path ("pub/G"): the parent is
+        // whatever its whole path leaves before the last name.
+        const std::string strPath = pItem->GetPath();
+        const size_t nSlash = strPath.rfind('/');
+        const CFTPFile parent(nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash), this, false);
+        StartChild(pAction, PlainListing(pAction, &parent), STATE_DEL_CHECK);
+        return;
+      }
       if (!pAction->m_bContentDone) {
-        StartChild(pAction, new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData, pItem, true,
-                                              false),
-                   STATE_DEL_LIST);
+        StartChild(pAction, PlainListing(pAction, pItem), STATE_DEL_LIST);
         return;
       }
       break;  // the content is gone already: remove the folder itself
+    case STATE_DEL_CHECK: {
+      const CFTPFolderContent* pContent = pAction->GetFolderContent();
+      const CFTPFile* pEntry = pContent && pAction->m_pChild && pAction->m_pChild->Succeeded()
+                                   ? FindEntry(*pContent, LastName(pItem->GetPath()))
+                                   : nullptr;
+      if (!pEntry) {
+        FailAction(RESULT_FAILED);
+        return;
+      }
+      // A link (or, oddly, a file): DELE, the link itself.
+      const bool bDele = pEntry->m_bIsFile || !pEntry->m_strLinkTarget.empty();
+      pAction->m_pSource->m_strLinkTarget = pEntry->m_strLinkTarget;
+      pAction->DeleteChild();
+      if (bDele) {
+        if (SendCommand(CMD_DELE, pItem->GetPath())) Enter(*this, pAction, STATE_DEL_SENT);
+        return;
+      }
+      StartChild(pAction, PlainListing(pAction, pItem), STATE_DEL_LIST);
+      return;
+    }
     case STATE_DEL_LIST: {
       // A listing whose explore failed (a final reply such as 451 after the
       // data came) may be cut short or wrong: nothing of the folder is

@@ -1,5 +1,5 @@
 // Folder actions: explore (CWD through a child, TYPE A, PORT or PASV,
-// LIST), change working folder, create folder, and the two ensure-folder
+// LIST, or MLSD where the server offers it), change working folder, create folder, and the two ensure-folder
 // machines, which try the folder directly and otherwise build it level by
 // level through a chain of ensure actions for its ancestors.
 #include <memory>
@@ -48,7 +48,7 @@ void CFTPRemoteManager::StartDir(CFTPActionDir* pAction) {
       }
       // A child that succeeded must not lend its result to a later failure.
       pAction->DeleteChild();
-      if (SendCommand(CMD_TYPE, "A")) Enter(*this, pAction, STATE_DIR_TYPE);
+      SendTypeStep(pAction, "A", STATE_DIR_TYPE, STATE_DIR_DATA);
       return;
     default:
       FailAction(RESULT_FAILED);
@@ -60,6 +60,7 @@ void CFTPRemoteManager::ReplyDir(CFTPActionDir* pAction, const std::vector<std::
                                  uint16_t nCode) {
   switch (pAction->m_nState) {
     case STATE_DIR_TYPE:
+      NoteTypeReply(nCode);
       if (nCode != 200) break;
       if (SendDataConnectionCommand()) Enter(*this, pAction, STATE_DIR_DATA);
       return;
@@ -67,7 +68,8 @@ void CFTPRemoteManager::ReplyDir(CFTPActionDir* pAction, const std::vector<std::
       if (!AcceptDataConnectionReply(lines, nCode, true)) return;
       pAction->m_pFile = std::make_unique<CFTPListingBuffer>(m_nMaxListingBytes);
       m_pDataSocket->PrepareTransfer(pAction->m_pFile.get(), false, 0);
-      if (!SendCommand(CMD_LIST, std::string())) return;
+      m_bListingWithMlsd = UsesMlsd() && !pAction->m_bPlainListing;
+      if (!SendCommand(m_bListingWithMlsd ? CMD_MLSD : CMD_LIST, std::string())) return;
       ReportBytes(0);
       Enter(*this, pAction, STATE_DIR_LIST);
       return;

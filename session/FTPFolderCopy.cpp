@@ -20,7 +20,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "actions/FTPAction.h"
@@ -35,11 +34,6 @@ namespace {
 
 // The state names, for the helpers here as for the session's own members.
 using enum res::EState;
-
-// A moving folder action that finds itself alone in its queue while its
-// entries run on the other session waits this long before it looks again,
-// instead of spinning.
-constexpr std::chrono::milliseconds kMoveWaitPause{10};
 
 // Folder levels a copy descends below the folder of the request.
 constexpr uint32_t kMaxFolderLevels = 64;
@@ -66,12 +60,14 @@ void StartEnsureDestination(CFTPRemoteManager& session, CFTPActionCopy* pAction)
                      STATE_COPY_MAKE_DEST);
 }
 
+// The source folder is listed with LIST, which shows links as links (an
+// MLSD listing may show them as the folders they point to, and a link back
+// up the tree would then be copied for ever).
 void StartExploreSource(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   pAction->DeleteChild();
-  session.StartChild(pAction,
-                     new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData,
-                                       pAction->m_pSource.get(), true, false),
-                     STATE_COPY_LIST);
+  auto* pDir = new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData, pAction->m_pSource.get(), true, false);
+  pDir->m_bPlainListing = true;
+  session.StartChild(pAction, pDir, STATE_COPY_LIST);
 }
 
 // Hands the running action to another session (the destination's side of
@@ -255,6 +251,8 @@ void CFTPRemoteManager::QueueFolderEntries(CFTPActionCopy* pAction,
     return;
   }
   Enter(*this, pAction, STATE_COPY_WAIT_MOVED);
+  // Every entry that ends (on either session) has this session look again.
+  pAction->m_pChildTally->SetWaker([this] { PostThreadMessage(WM_SESSION_RUN); });
   m_pCurAction = nullptr;
 }
 
@@ -275,9 +273,12 @@ void CFTPRemoteManager::WaitForMovedEntries(CFTPActionCopy* pAction) {
     }
   }
   if (nPending != 0) {
-    if (m_pManager->GetHead(this) == pAction) std::this_thread::sleep_for(kMoveWaitPause);
+    // Alone in the queue: the session rests until an entry ends (the
+    // tally's waker) or an action is queued, instead of looking again.
+    if (m_pManager->GetHead(this) == pAction) m_bWaitsForEntries = true;
     return;
   }
+  pAction->m_pChildTally->SetWaker(nullptr);
   if (!bChildrenOk) {
     // An entry failed (and reported it): the source folder stays.
     FinishAction();

@@ -38,7 +38,46 @@ bool ParsePort(const std::string& strText, uint32_t& nPort) {
   return true;
 }
 
+// Splits "host", "host:port", "[v6]" or "[v6]:port" in strRest (the part
+// of strAddress after the scheme) into the host (brackets removed) and the
+// port. An IPv6 address needs its brackets when a port follows; one
+// without brackets (two colons or more) is taken whole as the host.
+bool SplitHostAndPort(const std::string& strAddress, std::string& strRest, uint32_t& nPort,
+                      bool& bPortGiven, std::string& strError) {
+  std::string strPortText;
+  bPortGiven = false;
+  if (!strRest.empty() && strRest.front() == '[') {
+    const size_t nClose = strRest.find(']');
+    const std::string strAfter = nClose == std::string::npos ? std::string() : strRest.substr(nClose + 1);
+    if (nClose == std::string::npos || (!strAfter.empty() && strAfter.front() != ':')) {
+      strError = "The address \"" + strAddress + "\" has an IPv6 host without its closing \"]\".";
+      return false;
+    }
+    if (!strAfter.empty()) {
+      bPortGiven = true;
+      strPortText = strAfter.substr(1);
+    }
+    strRest = strRest.substr(1, nClose - 1);
+  } else {
+    const size_t nColon = strRest.find(':');
+    if (nColon != std::string::npos && strRest.find(':', nColon + 1) == std::string::npos) {
+      bPortGiven = true;
+      strPortText = strRest.substr(nColon + 1);
+      strRest.resize(nColon);
+    }
+  }
+  if (bPortGiven && !ParsePort(strPortText, nPort)) {
+    strError = "The port in \"" + strAddress + "\" is not a number from 1 to 65535.";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string FormatHostForUrl(const std::string& strHost) {
+  return strHost.find(':') != std::string::npos ? "[" + strHost + "]" : strHost;
+}
 
 bool ParseHostAddress(const std::string& strAddress, uint32_t nSitePort, CFTPHostAddress& address,
                       std::string& strError) {
@@ -52,23 +91,22 @@ bool ParseHostAddress(const std::string& strAddress, uint32_t nSitePort, CFTPHos
     }
   }
   if (!pScheme) {
-    result.m_strHost = strAddress;
+    // A bare host is taken as written, except an IPv6 address in brackets
+    // ("[2001:db8::1]" or "[::1]:2121"), which is what a URL would hold.
+    std::string strHost = strAddress;
+    if (!strHost.empty() && strHost.front() == '[') {
+      bool bPortGiven = false;
+      if (!SplitHostAndPort(strAddress, strHost, result.m_nPort, bPortGiven, strError)) return false;
+    }
+    result.m_strHost = strHost;
     address = result;
     return true;
   }
   result.m_eMode = pScheme->eMode;
   std::string strRest = strAddress.substr(std::string(pScheme->pszPrefix).size());
   strRest = strRest.substr(0, strRest.find('/'));
-  const size_t nColon = strRest.rfind(':');
   bool bPortGiven = false;
-  if (nColon != std::string::npos) {
-    if (!ParsePort(strRest.substr(nColon + 1), result.m_nPort)) {
-      strError = "The port in \"" + strAddress + "\" is not a number from 1 to 65535.";
-      return false;
-    }
-    bPortGiven = true;
-    strRest.resize(nColon);
-  }
+  if (!SplitHostAndPort(strAddress, strRest, result.m_nPort, bPortGiven, strError)) return false;
   if (strRest.empty()) {
     strError = "The address \"" + strAddress + "\" names no host.";
     return false;

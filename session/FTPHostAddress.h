@@ -9,8 +9,10 @@
 //                         gets a plain connection (and the log says so)
 //
 // The scheme is case-insensitive; a port written in the address wins over
-// the site's port; a path after the host ("ftpes://host/") is ignored. A
-// bare host is taken as it is written, as before.
+// the site's port; a path after the host ("ftpes://host/") is ignored. An
+// IPv6 address is written in brackets when a port may follow
+// ("ftp://[::1]:2121", "[2001:db8::7]"); the host keeps it without them. A
+// bare host without brackets is taken as it is written, as before.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -32,5 +34,8 @@ inline constexpr uint32_t kImplicitTlsPort = 990;
 
 // Parses the field with the site's port. False (strError says why) for an
 // address with a scheme but no host, or with a port that is not 1 to 65535.
+// The host as a URL writes it: an IPv6 address in brackets.
+std::string FormatHostForUrl(const std::string& strHost);
+
 bool ParseHostAddress(const std::string& strAddress, uint32_t nSitePort, CFTPHostAddress& address,
                       std::string& strError);

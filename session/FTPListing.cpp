@@ -1,6 +1,6 @@
 // ParseListing: turns the listing that the data connection received for the
 // running explore action into that action's folder content. The parsing
-// itself is CFTPListingParser; this is the session's side of it: the checks
+// itself is CFTPListingParser (LIST) or CFTPMlsdParser (MLSD); this is the session's side of it: the checks
 // for unsupported servers and stop requests, thread priority, status bar
 // and progress.
 #include <memory>
@@ -11,6 +11,7 @@
 #include "platform/Window.h"
 #include "session/FTPListingBuffer.h"
 #include "session/FTPListingParser.h"
+#include "session/FTPMlsdParser.h"
 #include "session/FTPRemoteManager.h"
 
 namespace {
@@ -46,7 +47,8 @@ bool CFTPRemoteManager::ParseListing() {
       plat::MessageBox(pAction->GetReport(), plat::MB_OK | plat::MB_ICONERROR);
     return false;
   }
-  if (!CFTPListingParser::IsSupported(m_nServerType)) {
+  // A machine listing is read the same way whatever the server type.
+  if (!m_bListingWithMlsd && !CFTPListingParser::IsSupported(m_nServerType)) {
     plat::MessageBox(CFTPListingParser::UnsupportedMessage(m_nServerType),
                      plat::MB_OK | plat::MB_ICONERROR);
     return false;
@@ -75,15 +77,21 @@ bool CFTPRemoteManager::ParseListing() {
     pDir->m_pDestination = std::make_unique<CFTPFolderContent>(CFTPFile("", this, false));
   }
 
-  const CFTPListingParser parser(m_nServerType, m_pLoginFolder ? m_pLoginFolder->GetPath() : "",
-                                 m_pWorkFolder ? m_pWorkFolder->GetPath() : "",
-                                 plat::BreakTime(plat::GetCurrentTime()));
-  const bool bCompleted = parser.ParseListingFile(
-      *pDir->m_pFile, *pDir->m_pDestination, [&](int64_t nRead, int64_t nLength) {
-        if (IsStopping() || pAction->m_bCancelled) return false;
-        if (nLength > 0) ReportPercent(static_cast<int>(nRead * 100 / nLength));
-        return true;
-      });
+  const std::string strLogin = m_pLoginFolder ? m_pLoginFolder->GetPath() : "";
+  const std::string strWork = m_pWorkFolder ? m_pWorkFolder->GetPath() : "";
+  const CFTPListingParser::AfterLine afterLine = [&](int64_t nRead, int64_t nLength) {
+    if (IsStopping() || pAction->m_bCancelled) return false;
+    if (nLength > 0) ReportPercent(static_cast<int>(nRead * 100 / nLength));
+    return true;
+  };
+  bool bCompleted;
+  if (m_bListingWithMlsd) {
+    const CFTPMlsdParser parser(strLogin, strWork);
+    bCompleted = parser.ParseListingFile(*pDir->m_pFile, *pDir->m_pDestination, afterLine);
+  } else {
+    const CFTPListingParser parser(m_nServerType, strLogin, strWork, plat::BreakTime(plat::GetCurrentTime()));
+    bCompleted = parser.ParseListingFile(*pDir->m_pFile, *pDir->m_pDestination, afterLine);
+  }
 
   ClearPercent(m_nPane);
   SetThreadPriority(plat::ThreadPriority::Normal);

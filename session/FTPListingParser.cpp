@@ -61,6 +61,32 @@ uint64_t ReadSize(std::string_view text) {
   return n;
 }
 
+// A size that may carry thousands separators ("9,730", "1.048.576"): a
+// separator counts only between digits and before a group of exactly three,
+// so anything else ends the number as ReadSize does.
+uint64_t ReadGroupedSize(std::string_view text) {
+  std::string digits;
+  size_t i = 0;
+  while (i < text.size() && IsDigit(text[i])) ++i;
+  digits.assign(text.substr(0, i));
+  while (i > 0 && i + 3 < text.size() + 1 && (text[i] == ',' || text[i] == '.')) {
+    const std::string_view group = text.substr(i + 1, 3);
+    const bool bGroup = group.size() == 3 && IsDigit(group[0]) && IsDigit(group[1]) &&
+                        IsDigit(group[2]) && (i + 4 >= text.size() || !IsDigit(text[i + 4]));
+    if (!bGroup) break;
+    digits.append(group);
+    i += 4;
+  }
+  return ReadSize(digits);
+}
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text)
+    if (!IsDigit(c)) return false;
+  return true;
+}
+
 // A date or time field. Fields are capped well inside int so that turning
 // absurd values into a time (which normalises them) cannot overflow.
 int ReadField(std::string_view text) {
@@ -82,6 +108,110 @@ std::string_view After(std::string_view text, size_t nPos) {
 bool IsDotName(std::string_view name) { return name == "." || name == ".."; }
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// The date of a Windows NT line: MM-DD-YY, where two-digit years below 70
+// are 20YY and four-digit years stand, or YYYY-MM-DD from servers set to
+// ISO dates. Only a year of four digits before the first "-" is read as
+// the ISO form, so every MM-DD-YY date reads as before.
+void ReadNtDate(std::string_view tokDate, plat::CTimeParts& time) {
+  const size_t nFirst = tokDate.find('-');
+  const size_t nLast = tokDate.rfind('-');
+  const std::string_view middle =
+      nFirst != std::string_view::npos && nLast > nFirst ? tokDate.substr(nFirst + 1, nLast - nFirst - 1)
+                                                         : std::string_view();
+  if (nFirst == 4 && nLast > nFirst && AllDigits(tokDate.substr(0, 4))) {
+    time.nYear = ReadField(tokDate.substr(0, 4));
+    time.nMonth = ReadField(middle);
+    time.nDay = ReadField(After(tokDate, nLast));
+    return;
+  }
+  time.nMonth = nFirst == std::string_view::npos ? 0 : ReadField(tokDate.substr(0, nFirst));
+  time.nDay = nFirst == std::string_view::npos ? 0 : ReadField(middle);
+  int nYear = ReadField(After(tokDate, nLast));
+  if (nYear < 70) {
+    nYear += 2000;
+  } else if (nYear < 100) {
+    nYear += 1900;
+  }
+  time.nYear = nYear;
+}
+
+// The first tokens of a line, each with where it ends, so that the date can
+// be looked for anywhere among them and the name taken after it.
+struct CTokens {
+  static constexpr size_t kMax = 16;
+  std::string_view tok[kMax];
+  size_t end[kMax] = {};
+  size_t nCount = 0;
+
+  explicit CTokens(std::string_view line) {
+    size_t nPos = 0;
+    while (nCount < kMax) {
+      while (nPos < line.size() && line[nPos] == ' ') ++nPos;
+      if (nPos >= line.size()) break;
+      const size_t nStart = nPos;
+      while (nPos < line.size() && line[nPos] != ' ') ++nPos;
+      tok[nCount] = line.substr(nStart, nPos - nStart);
+      end[nCount] = nPos;
+      ++nCount;
+    }
+  }
+};
+
+// An English month name of three letters, any case.
+bool IsMonthName(std::string_view text) {
+  static constexpr std::string_view kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                 "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  if (text.size() != 3) return false;
+  const char upper[3] = {Upper(text[0]), Upper(text[1]), Upper(text[2])};
+  for (std::string_view month : kMonths)
+    if (month == std::string_view(upper, 3)) return true;
+  return false;
+}
+
+// A day of the month: one or two digits.
+bool IsDayShape(std::string_view text) {
+  return (text.size() == 1 || text.size() == 2) && AllDigits(text) && ReadSize(text) >= 1 &&
+         ReadSize(text) <= 31;
+}
+
+// hh:mm (or hh:mm:ss) or a year of four digits.
+bool IsTimeOrYearShape(std::string_view text) {
+  if (text.size() == 4 && AllDigits(text)) return true;
+  const size_t nColon = text.find(':');
+  if (nColon == std::string_view::npos || nColon == 0 || nColon > 2) return false;
+  return AllDigits(text.substr(0, nColon)) && text.size() >= nColon + 3 &&
+         IsDigit(text[nColon + 1]) && IsDigit(text[nColon + 2]);
+}
+
+// A size, with or without thousands separators.
+bool IsSizeShape(std::string_view text) {
+  if (text.empty() || !IsDigit(text[0])) return false;
+  for (char c : text)
+    if (!IsDigit(c) && c != ',' && c != '.') return false;
+  return true;
+}
+
+// Index of the month token of a UNIX-form line. nFixed is where the fixed
+// token count puts it; it stands whenever a day and a time or year follow
+// it there (any word as the month: servers that name months in their own
+// language keep today's reading). Otherwise the date is found by its
+// shape (a month name, a day, a time or year, with a size before it): a
+// line without a group column has it one token earlier, one with an extra
+// field (a domain) one or two later. With no such date the fixed reading
+// stays.
+size_t FindUnixMonth(const CTokens& tokens, size_t nFixed) {
+  const auto isDateAt = [&](size_t i) {
+    return i + 2 < tokens.nCount && IsDayShape(tokens.tok[i + 1]) &&
+           IsTimeOrYearShape(tokens.tok[i + 2]);
+  };
+  if (isDateAt(nFixed) && !IsDigit(tokens.tok[nFixed][0])) return nFixed;
+  for (size_t i = 2; i <= nFixed + 2 && i + 2 < tokens.nCount; ++i) {
+    if (i != nFixed && IsMonthName(tokens.tok[i]) && isDateAt(i) && IsSizeShape(tokens.tok[i - 1]))
+      return i;
+  }
+  return nFixed;
+}
 
 }  // namespace
 
@@ -257,18 +387,20 @@ bool CFTPListingParser::ParseUnix(std::string_view line, bool bMacOS, CEntry& en
     }
   }
 
-  CTokenCursor cursor(line);
-  const int nSkip = bMacOS ? (entry.bIsFile ? 3 : 2) : 4;
-  std::string_view tokSize, tokMonth, tokDay, tokTimeOrYear;
-  if (!cursor.Skip(nSkip) || !cursor.Next(tokSize) || !cursor.Next(tokMonth) ||
-      !cursor.Next(tokDay) || !cursor.Next(tokTimeOrYear)) {
-    return false;
-  }
+  const CTokens tokens(line);
+  const size_t nSkip = bMacOS ? (entry.bIsFile ? 3 : 2) : 4;
+  const size_t nMonth = FindUnixMonth(tokens, nSkip + 1);
+  if (nMonth + 2 >= tokens.nCount) return false;
+  const std::string_view tokSize = tokens.tok[nMonth - 1];
+  const std::string_view tokMonth = tokens.tok[nMonth];
+  const std::string_view tokDay = tokens.tok[nMonth + 1];
+  const std::string_view tokTimeOrYear = tokens.tok[nMonth + 2];
+  CTokenCursor cursor(line.substr(tokens.end[nMonth + 2]));
   const std::string_view name = cursor.Rest();
   // An empty name would stand for the listed folder itself.
   if (name.empty() || IsDotName(name)) return false;
 
-  entry.nSize = ReadSize(tokSize);
+  entry.nSize = ReadGroupedSize(tokSize);
   entry.time.nMonth = MonthFromName(tokMonth);
   entry.time.nDay = ReadField(tokDay);
   const size_t nColon = tokTimeOrYear.find(':');
@@ -303,24 +435,7 @@ bool CFTPListingParser::ParseWindowsNT(std::string_view line, CEntry& entry) con
   const std::string_view name = cursor.Rest();
   if (name.empty() || IsDotName(name)) return false;
 
-  // MM-DD-YY. Two-digit years below 70 are 20YY; four-digit years stand.
-  const size_t nFirst = tokDate.find('-');
-  const size_t nLast = tokDate.rfind('-');
-  if (nFirst == std::string_view::npos) {
-    entry.time.nMonth = 0;
-    entry.time.nDay = 0;
-  } else {
-    entry.time.nMonth = ReadField(tokDate.substr(0, nFirst));
-    entry.time.nDay = ReadField(nLast > nFirst ? tokDate.substr(nFirst + 1, nLast - nFirst - 1)
-                                               : std::string_view());
-  }
-  int nYear = ReadField(After(tokDate, nLast));
-  if (nYear < 70) {
-    nYear += 2000;
-  } else if (nYear < 100) {
-    nYear += 1900;
-  }
-  entry.time.nYear = nYear;
+  ReadNtDate(tokDate, entry.time);
 
   // hh:mmAM / hh:mmPM; 12:xxAM is just after midnight, 12:xxPM is noon.
   // Servers set to a 24-hour clock send no suffix.
@@ -339,7 +454,7 @@ bool CFTPListingParser::ParseWindowsNT(std::string_view line, CEntry& entry) con
     entry.nSize = 0;
   } else {
     entry.bIsFile = true;
-    entry.nSize = ReadSize(tokSize);
+    entry.nSize = ReadGroupedSize(tokSize);
   }
   entry.strName = std::string(name);
   return true;

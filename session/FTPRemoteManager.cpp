@@ -6,6 +6,7 @@
 #include "session/FTPRemoteManager.h"
 
 #include <atomic>
+#include <utility>
 
 #include "app/FTPCallerData.h"
 #include "actions/FTPManager.h"
@@ -82,6 +83,9 @@ bool CFTPRemoteManager::PreTranslateMessage(const plat::ThreadMsg& msg) {
     case WM_SESSION_REPLY:
       OnReplyReady();
       return true;
+    case WM_SESSION_TICK:
+      OnTick();
+      return true;
     default:
       return false;
   }
@@ -116,6 +120,7 @@ void CFTPRemoteManager::ReportPercent(int nPercent) {
 }
 
 void CFTPRemoteManager::ReportBytes(uint64_t nBytes) {
+  if (nBytes != 0) NoteActivity();
   if (IsStopping()) return;
   if (CFTPStatusBar* pBar = TheAppState().m_pStatusBar)
     pBar->SetSlotBytes(static_cast<int>(m_nPane), nBytes, true);
@@ -141,6 +146,7 @@ void CFTPRemoteManager::OnRunNext() {
       ExitThread(0);
     } else {
       SetThreadPriority(plat::ThreadPriority::Idle);
+      ArmTick();  // the keep-alive of an idle session
     }
     return;
   }
@@ -173,8 +179,9 @@ void CFTPRemoteManager::OnRunNext() {
       return;
     }
   }
+  m_bWaitsForEntries = false;
   StartRunning();
-  PostThreadMessage(WM_SESSION_RUN);
+  if (!std::exchange(m_bWaitsForEntries, false)) PostThreadMessage(WM_SESSION_RUN);
 }
 
 void CFTPRemoteManager::StartRunning() {
@@ -260,7 +267,14 @@ void CFTPRemoteManager::OnReplyReady() {
   const uint16_t nCode = m_replyCodes.front();
   m_replyLines.pop_front();
   m_replyCodes.pop_front();
-  DispatchReply(lines, nCode);
+  NoteActivity();
+  if (TakeKeepAliveReply(nCode)) {
+    if (CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr)
+      pSecretary->LogResponse(this, lines);
+  } else {
+    if (nCode >= 200) NoteFinalReply();
+    DispatchReply(lines, nCode);
+  }
   if (!m_replyLines.empty() || m_bConnectionLost) PostThreadMessage(WM_SESSION_REPLY);
 }
 
@@ -268,6 +282,7 @@ void CFTPRemoteManager::DiscardStaleReplies() {
   CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr;
   while (!m_replyLines.empty()) {
     if (pSecretary) pSecretary->LogResponse(this, m_replyLines.front());
+    TakeKeepAliveReply(m_replyCodes.front());
     m_replyLines.pop_front();
     m_replyCodes.pop_front();
   }

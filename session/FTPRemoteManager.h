@@ -27,6 +27,8 @@
 #include "app/FTPConstants.h"
 #include "platform/Thread.h"
 #include "platform/Tls.h"
+#include "profile/FTPConnectionSettings.h"
+#include "session/FTPFeatures.h"
 #include "session/FTPHostAddress.h"
 
 class CFTPManager;
@@ -49,7 +51,10 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
     CMD_RETR, CMD_STOR, CMD_RNFR, CMD_RNTO, CMD_ABOR, CMD_DELE, CMD_RMD, CMD_MKD,
     CMD_LIST, CMD_OPEN, CMD_SITE, CMD_CWD_INITIAL, CMD_REST, CMD_SYST, CMD_PASV,
     // FTP over TLS (RFC 4217)
-    CMD_AUTH, CMD_PBSZ, CMD_PROT
+    CMD_AUTH, CMD_PBSZ, CMD_PROT,
+    // IPv6 data connections (RFC 2428), features and listings (RFC 2389,
+    // 3659), keep-alive
+    CMD_EPSV, CMD_EPRT, CMD_FEAT, CMD_OPTS, CMD_MLSD, CMD_MDTM, CMD_SIZE, CMD_NOOP
   };
 
   explicit CFTPRemoteManager(CFTPManager* pManager);
@@ -133,6 +138,14 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   bool IsPassive() const;
   // After 200 to TYPE: PORT or PASV; returns false when the action failed.
   bool SendDataConnectionCommand();
+  // The TYPE step of a transfer: TYPE strType and state nTypeState, or,
+  // when the server is known to be in that type already, PORT or PASV
+  // and state nDataState at once (one round trip less per file).
+  void SendTypeStep(CFTPAction* pAction, const std::string& strType, uint16_t nTypeState,
+                    uint16_t nDataState);
+  // The reply to TYPE: the server's type is known after 200, unknown after
+  // anything else.
+  void NoteTypeReply(uint16_t nCode);
   // Checks the reply to PORT/PASV and, in passive mode, connects. Returns
   // false when the action was failed.
   bool AcceptDataConnectionReply(const std::vector<std::string>& lines, uint16_t nCode,
@@ -141,7 +154,17 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   bool OpenPassiveTo(const std::string& strHost, uint16_t nPort);
   static bool ParsePassiveReply(const std::vector<std::string>& lines, std::string& strHost,
                                 uint16_t& nPort);
+  // "229 Entering Extended Passive Mode (|||6446|)": the port (RFC 2428).
+  static bool ParseExtendedPassiveReply(const std::vector<std::string>& lines, uint16_t& nPort);
+  // The data connection command of the running exchange: PORT, PASV, EPRT
+  // or EPSV. IPv6 control connections use EPRT and EPSV; a PASV that the
+  // server refuses is asked once more as EPSV.
+  int m_nDataCommand = CMD_PASV;
+  bool m_bPasvRefused = false;  // since the connect
   static uint64_t ParseExpectedSize(const std::vector<std::string>& lines);
+  // "213 1048576", the reply to SIZE (RFC 3659): false unless the text
+  // after the code is a number.
+  static bool ParseSizeReply(const std::vector<std::string>& lines, uint64_t& nSize);
   // Called by the data socket's Close: the data of the running action is complete.
   void OnDataComplete();
 
@@ -195,6 +218,56 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   void QueueFolderEntries(CFTPActionCopy* pAction, const CFTPFolderContent& content);
   // A moving folder action waits for its entries, then removes the source.
   void WaitForMovedEntries(CFTPActionCopy* pAction);
+  // The action just run is a moving folder alone in the queue, waiting for
+  // entries on the other session: no WM_SESSION_RUN until one ends.
+  bool m_bWaitsForEntries = false;
+
+  // --- server features (FTPFeatures.cpp) ---
+  // What FEAT told of the logged-in server (nothing before, or when it
+  // refused FEAT).
+  CFTPServerFeatures m_features;
+  // The server took OPTS UTF8 ON: it sends and takes names in UTF-8.
+  bool m_bUtf8Names = false;
+  // Folders are listed with MLSD: the server offers it and the settings
+  // allow it.
+  bool UsesMlsd() const;
+  // The running explore asked for MLSD (its listing is read as one).
+  bool m_bListingWithMlsd = false;
+  // The reply to FEAT, then to OPTS UTF8 ON; the connect goes on with
+  // fnNext once the features are known.
+  void ReplyFeatures(CFTPActionConnect* pAction, const std::vector<std::string>& lines,
+                     uint16_t nCode, void (*fnNext)(CFTPRemoteManager&, CFTPActionConnect*));
+
+  // --- idle timeout and keep-alive (FTPIdle.cpp) ---
+  // The connection settings, taken from the application's at each connect.
+  CFTPConnectionSettings m_connection;
+  void TakeConnectionSettings();
+  // A command went out (or the connection was made): a reply is awaited.
+  void NoteCommandSent();
+  // Bytes moved on a connection of the session.
+  void NoteActivity() { m_lastActivity = std::chrono::steady_clock::now(); }
+  // The final reply came: nothing is awaited from the server.
+  void NoteFinalReply() { m_bAwaitingReply = false; }
+  // A blocking receive or send of the data connection gave up after the
+  // idle limit: the running action fails from the next tick.
+  void OnDataIdle();
+  // WM_SESSION_TICK: the idle check and the keep-alive.
+  void OnTick();
+  // Asks for the next tick when one is due and none is on its way.
+  void ArmTick();
+  // A reply that answers a keep-alive NOOP is logged and taken here.
+  bool TakeKeepAliveReply(uint16_t nCode);
+  // Fails the running action because a connection moved nothing for the
+  // idle limit, and ends the session (its connection is in a state that
+  // nobody knows).
+  void FailIdle(bool bDataConnection);
+  std::chrono::steady_clock::time_point m_lastActivity{};
+  std::chrono::steady_clock::time_point m_lastCommand{};
+  bool m_bAwaitingReply = false;
+  // When the nearest tick asked for comes (max: none is on its way).
+  std::chrono::steady_clock::time_point m_tickDue = std::chrono::steady_clock::time_point::max();
+  bool m_bDataIdle = false;
+  uint32_t m_nNoopsPending = 0;
 
   // --- fields ---
   std::atomic<bool> m_bStopRequested{false};
@@ -239,6 +312,11 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   std::vector<plat::TlsSessionPtr> m_spareSessions;
   bool m_bSparesTaken = false;
   plat::TlsSessionPtr TakeResumeSession();
+
+  // The transfer type the server is in ("A", "I", ...; empty: not known).
+  // A new login forgets it; TYPE forgets it until its 200.
+  std::string m_strWireType;
+  std::string m_strTypeSent;
 
   // Passive address kept between PASV and RETR when REST comes between.
   std::string m_strPassiveHost;

@@ -18,6 +18,7 @@
 #include "app/ui/FTPMainFrame.h"
 #include "app/ui/FTPSplashWnd.h"
 #include "explorer/ui/FTPFolderView.h"
+#include "explorer/ui/FTPPaste.h"
 #include "platform/File.h"
 #include "platform/Window.h"
 #include "profile/FTPProfile.h"
@@ -88,6 +89,10 @@ bool CFTPApp::InitInstance(const std::vector<std::string>& arrArgs) {
   // must not end the program.
   ::signal(SIGPIPE, SIG_IGN);
 
+  // The program's two clipboards start empty.
+  TheEditClipboard().Clear();
+  TheDragClipboard().Clear();
+
   // 3. The command line.
   const CFTPCommandLine line = CFTPCommandLine::Parse(arrArgs);
   if (!line.m_strProfilePath.empty() && !FileExists(line.m_strProfilePath)) {
@@ -106,8 +111,18 @@ bool CFTPApp::InitInstance(const std::vector<std::string>& arrArgs) {
   state.m_pSettings = m_pProfile.get();
   // Certificates the user chose to trust always are kept beside the profile.
   std::string strProfilePath;
-  if (m_pProfile->GetProfilePath(strProfilePath))
+  if (m_pProfile->GetProfilePath(strProfilePath)) {
     state.SetTrustStorePath(CFTPTrustStore::PathBeside(strProfilePath));
+    // So are the connection settings that the profile has no field for; a
+    // file that cannot be read leaves the defaults (and is not overwritten
+    // until the user changes them).
+    const std::string strIniPath = CFTPConnectionSettings::PathBeside(strProfilePath);
+    CFTPConnectionSettings connection;
+    std::string strIniError;
+    connection.Load(strIniPath, strIniError);
+    state.SetConnectionSettings(connection);
+    state.SetConnectionSettingsPath(strIniPath);
+  }
 
   // 6. The splash follows the command line.
   CSplashWnd::EnableSplashScreen(line.m_bShowSplash);

@@ -25,6 +25,22 @@
 
 namespace {
 
+// The Settings command. The connection settings are the application's
+// from the OK on, and their file beside the profile is written at once
+// (the profile itself waits for the exit or Save Settings Now as before).
+void ShowSettings(CFTPProfile& profile) {
+  CFTPAppState& state = TheAppState();
+  CFTPConnectionSettings connection = state.GetConnectionSettings();
+  const CFTPConnectionSettings before = connection;
+  if (ShowSettingsSheet(profile, &connection) != wxID_OK || connection == before) return;
+  state.SetConnectionSettings(connection);
+  const std::string strPath = state.GetConnectionSettingsPath();
+  std::string strError;
+  if (!strPath.empty() && !connection.Save(strPath, strError))
+    plat::MessageBox("The connection settings could not be saved.\n" + strError,
+                     plat::MB_OK | plat::MB_ICONWARNING);
+}
+
 constexpr uint16_t kSortKeyMask = 0x0003;
 constexpr uint16_t kSortDescending = 0x8000;
 constexpr int kToolbarId = cmd::ID_TOOLBAR_BAR;
@@ -371,7 +387,7 @@ bool CMainFrame::RunCommand(int nID) {
       break;
     case cmd::ID_CLEAR_LOG: m_pLogView->ClearLog(); break;
     case cmd::ID_SAVE_LOG_AS: m_pLogView->SaveLogAs(); break;
-    case cmd::ID_SETTINGS: ShowSettingsSheet(profile); break;
+    case cmd::ID_SETTINGS: ShowSettings(profile); break;
     case cmd::ID_SAVE_SETTINGS_NOW: OnSaveSettingsNow(); break;
     case cmd::ID_STOP: OnStop(); break;
     case cmd::ID_STOP_BY_DISCONNECT: OnStopByDisconnect(); break;

@@ -2,6 +2,7 @@
 #include "explorer/ui/FTPFolderContentView.h"
 
 #include <wx/app.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "explorer/FTPVINames.h"
 #include "explorer/FTPVISort.h"
 #include "explorer/ui/FTPFolderView.h"
+#include "explorer/ui/FTPPaste.h"
 #include "localfs/LFSSystem.h"
 #include "platform/Drives.h"
 #include "platform/File.h"
@@ -118,9 +120,25 @@ class CFTPFolderContentView::CList : public wxListCtrl {
     const CFTPVI* pItem = m_pOwner->m_rows.GetAt(static_cast<size_t>(nItem));
     return pItem ? pItem->GetImage() : -1;
   }
+  // Cut rows are drawn dimmed.
+  // Cut rows are drawn dimmed, the drop target of a drag highlighted.
+  wxItemAttr* OnGetItemAttr(long nItem) const override {
+    const CFTPVI* pItem = m_pOwner->m_rows.GetAt(static_cast<size_t>(nItem));
+    if (!pItem) return nullptr;
+    if (nItem == m_pOwner->m_nDropRow) {
+      m_attr.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+      m_attr.SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+      return &m_attr;
+    }
+    if (!m_pOwner->IsRowCut(*pItem)) return nullptr;
+    m_attr.SetTextColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    m_attr.SetBackgroundColour(wxNullColour);
+    return &m_attr;
+  }
 
  private:
   CFTPFolderContentView* m_pOwner;
+  mutable wxItemAttr m_attr;
 };
 
 CFTPFolderContentView::CFTPFolderContentView(wxWindow* pParent, CFTPProfile& profile, wxImageList* pSmallImages,
@@ -214,7 +232,7 @@ bool CFTPFolderContentView::IsPaneCommandEnabled(int nID) {
     case cmd::ID_PROPERTIES: return nSelected == 1;
     case cmd::ID_VIEW_REMOTE_TEXT:
     case cmd::ID_VIEW_REMOTE_TEXT_ROW: return nSelected == 1 && pFirst && pFirst->GetKind() == CFTPVI::RemoteFile;
-    case cmd::ID_EDIT_PASTE: return m_bListed;
+    case cmd::ID_EDIT_PASTE: return m_bListed && !TheEditClipboard().IsEmpty();
     default: return false;
   }
 }
@@ -226,7 +244,17 @@ void CFTPFolderContentView::OnPaneCommand(int nID) {
     case cmd::ID_RENAME: BeginRename(-1); break;
     case cmd::ID_VIEW_REMOTE_TEXT:
     case cmd::ID_VIEW_REMOTE_TEXT_ROW: ViewRemoteText(-1); break;
-    default: break;  // the clipboard, delete and properties commands are the other panes' Parts
+    case cmd::ID_EDIT_CUT:
+    case cmd::ID_EDIT_COPY:
+    case cmd::ID_EDIT_PASTE:
+      if (CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr) {
+        CFTPPaster paster(*pTree, this);
+        if (nID == cmd::ID_EDIT_CUT) paster.ContentCut();
+        else if (nID == cmd::ID_EDIT_COPY) paster.ContentCopy();
+        else paster.ContentPaste();
+      }
+      break;
+    default: break;  // the delete and properties commands are the other panes' Parts
   }
 }
 
@@ -365,10 +393,44 @@ void CFTPFolderContentView::Fill() {
     for (size_t i = 0; i < nCount; ++i) {
       const CFTPVI* pItem = m_rows.GetAt(i);
       m_pList->InsertItem(static_cast<long>(i), wxString::FromUTF8(pItem->GetDisplayName()), pItem->GetImage());
+      if (IsRowCut(*pItem)) m_pList->SetItemTextColour(static_cast<long>(i), wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
     }
     m_pList->Thaw();
   }
   ShowBackgroundText();
+}
+
+void CFTPFolderContentView::SetCutRows(const std::string& strFolderPath, const std::vector<std::string>& arrNames) {
+  m_strCutFolder = strFolderPath;
+  m_setCutNames = std::unordered_set<std::string>(arrNames.begin(), arrNames.end());
+  if (m_pList->IsVirtual()) {
+    m_pList->Refresh();
+    return;
+  }
+  for (size_t i = 0; i < m_rows.GetCount(); ++i)
+    m_pList->SetItemTextColour(static_cast<long>(i), IsRowCut(*m_rows.GetAt(i))
+                                                         ? wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)
+                                                         : m_pList->GetForegroundColour());
+}
+
+void CFTPFolderContentView::SetDropHighlightRow(long nRow) {
+  const long nOld = m_nDropRow;
+  m_nDropRow = nRow;
+  for (long nChanged : {nOld, nRow}) {
+    if (nChanged < 0 || nChanged >= m_pList->GetItemCount()) continue;
+    if (m_pList->IsVirtual()) {
+      m_pList->RefreshItem(nChanged);
+    } else {
+      const bool bOn = nChanged == m_nDropRow;
+      m_pList->SetItemBackgroundColour(nChanged, bOn ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT)
+                                                     : m_pList->GetBackgroundColour());
+    }
+  }
+}
+
+bool CFTPFolderContentView::IsRowCut(const CFTPVI& item) const {
+  return !m_setCutNames.empty() && m_bListed && m_listed.m_strPath == m_strCutFolder &&
+         m_setCutNames.count(item.GetName()) != 0;
 }
 
 void CFTPFolderContentView::ShowBackgroundText() {
@@ -716,8 +778,11 @@ void CFTPFolderContentView::OnColumnClick(wxListEvent& event) {
 
 void CFTPFolderContentView::OnKeyDown(wxKeyEvent& event) {
   // While an operation runs no key moves the selection (the frame has
-  // already made Esc its Stop).
-  if (!IsBusy()) event.Skip();
+  // already made Esc its Stop). Esc otherwise withdraws a pending cut.
+  if (IsBusy()) return;
+  if (event.GetKeyCode() == WXK_ESCAPE && IsIdle() && TheApp() && TheApp()->m_pFolderView)
+    CFTPPaster(*TheApp()->m_pFolderView, this).WithdrawCut(true);
+  event.Skip();
 }
 
 void CFTPFolderContentView::OnMouse(wxMouseEvent& event) {

@@ -14,8 +14,9 @@
 // selects its node in the tree; a local file opens with the desktop's
 // program), views remote text files (downloaded to a file in the user's
 // private temporary folder, opened, and deleted at exit), and renames a
-// local or remote file in place. The commands of other panes' Parts (cut,
-// copy, paste, delete, properties) are recorded (GetReceivedCommands).
+// local or remote file in place. Cut, Copy and Paste go through the
+// explorer's paster (FTPPaste.h); the delete and properties commands are
+// recorded (GetReceivedCommands).
 //
 // Messages: WM_REFRESH_CONTENT lists the node again, WM_REQUEST_FINISHED
 // opens the pending view of a failed explore of a link.
@@ -27,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/FTPConstants.h"
@@ -131,9 +133,19 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   bool HasListedNode() const { return m_bListed; }
   const std::vector<int>& GetReceivedCommands() const { return m_arrReceived; }
 
+  // The rows drawn in the cut state: these names while the listed node is
+  // the folder of that item path (none for an empty list).
+  void SetCutRows(const std::string& strFolderPath, const std::vector<std::string>& arrNames);
+  bool IsRowCut(const CFTPVI& item) const;
+  // The row drawn as the drop target of a drag (-1: none).
+  void SetDropHighlightRow(long nRow);
+  long GetDropHighlightRow() const { return m_nDropRow; }
+
  private:
   class CList;
   friend class CList;
+  friend class CFTPPaster;
+  friend class CFTPDragDrop;
 
   void CreateList(int nMode);
   static int ModifiedColumnWidth(const wxWindow& list);
@@ -174,6 +186,9 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   std::unique_ptr<CFTPVI> m_pGivenNode;
   std::vector<int> m_arrReceived;
   long m_nEditRow = -1;
+  std::string m_strCutFolder;
+  std::unordered_set<std::string> m_setCutNames;
+  long m_nDropRow = -1;
   wxStaticText* m_pBackText = nullptr;
   CFTPWindowCall m_link;
 };

@@ -13,7 +13,9 @@
 #include "explorer/FTPVIMerge.h"
 #include "explorer/FTPVINames.h"
 #include "explorer/FTPVISort.h"
+#include "explorer/ui/FTPDragDrop.h"
 #include "explorer/ui/FTPFolderContentView.h"
+#include "explorer/ui/FTPPaste.h"
 #include "localfs/LFSSystem.h"
 #include "profile/FTPProfile.h"
 #include "resources/ui/FTPImages.h"
@@ -88,6 +90,7 @@ CFTPFolderView::CFTPFolderView(wxWindow* pParent, CFTPProfile& profile, wxImageL
 }
 
 CFTPFolderView::~CFTPFolderView() {
+  m_pDragDrop.reset();
   m_timer.Stop();
   if (TheAppState().m_pFolderPane == this) TheAppState().m_pFolderPane = nullptr;
   if (TheAppState().m_hFolderPane == m_link.GetHandle()) TheAppState().m_hFolderPane = 0;
@@ -101,6 +104,12 @@ CFTPFolderView::~CFTPFolderView() {
 }
 
 wxWindow* CFTPFolderView::GetFocusWindow() { return m_pTree; }
+
+void CFTPFolderView::SetContentView(CFTPFolderContentView* pContent) {
+  m_pDragDrop.reset();
+  m_pContent = pContent;
+  if (m_pContent) m_pDragDrop = std::make_unique<CFTPDragDrop>(*this, *m_pContent);
+}
 
 // ---------------------------------------------------------------- nodes
 
@@ -583,6 +592,9 @@ bool CFTPFolderView::IsPaneCommandEnabled(int nID) {
     case cmd::ID_DISCONNECT:
       return m_bInitialized && pItem->GetKind() == CFTPVI::Site && pItem->IsConnected() &&
              GetSessionOfSite(sel) != nullptr;
+    case cmd::ID_EDIT_CUT:
+    case cmd::ID_EDIT_COPY: return pItem->CanCutCopy();
+    case cmd::ID_EDIT_PASTE: return CFTPPaster(*this, m_pContent).CanTreePaste(sel);
     default: return true;  // the tree's editing commands decide for themselves
   }
 }
@@ -593,6 +605,9 @@ void CFTPFolderView::OnPaneCommand(int nID) {
   switch (nID) {
     case cmd::ID_CONNECT_EXPLORE: ConnectOrExplore(); break;
     case cmd::ID_DISCONNECT: Disconnect(m_pTree->GetSelection(), true); break;
+    case cmd::ID_EDIT_CUT: CFTPPaster(*this, m_pContent).TreeCut(); break;
+    case cmd::ID_EDIT_COPY: CFTPPaster(*this, m_pContent).TreeCopy(); break;
+    case cmd::ID_EDIT_PASTE: CFTPPaster(*this, m_pContent).TreePaste(); break;
     default: break;  // editing commands of the tree are not carried out here
   }
 }

@@ -39,6 +39,7 @@
 #include "app/ui/FTPPane.h"
 #include "app/ui/FTPWindowCall.h"
 
+class CFTPDragDrop;
 class CFTPFile;
 class CFTPFolderContent;
 class CFTPProfile;
@@ -62,7 +63,9 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
 
   CFTPFolderView(wxWindow* pParent, CFTPProfile& profile, wxImageList* pSmallImages);
   ~CFTPFolderView() override;
-  void SetContentView(CFTPFolderContentView* pContent) { m_pContent = pContent; }
+  // The content pane; with it, drag and drop between the two panes.
+  void SetContentView(CFTPFolderContentView* pContent);
+  CFTPDragDrop* GetDragDrop() const { return m_pDragDrop.get(); }
 
   // CFTPPane.
   wxWindow* GetFocusWindow() override;
@@ -139,6 +142,8 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   class CNodeData;
   class CTree;
   friend class CNodeData;
+  friend class CFTPPaster;
+  friend class CFTPDragDrop;
 
   wxTreeItemId InsertNode(const wxTreeItemId& parent, std::unique_ptr<CFTPVI> pItem);
   void UpdateNodeLook(const wxTreeItemId& id);
@@ -193,4 +198,5 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   std::vector<int> m_arrReceived;
   size_t m_nSiteNodes = 0;
   CFTPWindowCall m_link;
+  std::unique_ptr<CFTPDragDrop> m_pDragDrop;
 };

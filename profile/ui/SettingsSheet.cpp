@@ -6,9 +6,11 @@
 #include <algorithm>
 
 #include "profile/FTPSettings.h"
+#include "profile/ui/SettingsPageConnection.h"
 #include "profile/ui/SettingsPages.h"
 
-CSettingsSheet::CSettingsSheet(CFTPSettings& settings, wxWindow* pParent) : m_settings(settings) {
+CSettingsSheet::CSettingsSheet(CFTPSettings& settings, wxWindow* pParent, CFTPConnectionSettings* pConnection)
+    : m_settings(settings) {
   Create(pParent, wxID_ANY, kCaption);
   CreateButtons(wxOK | wxCANCEL);
   wxBookCtrlBase* pBook = GetBookCtrl();
@@ -17,6 +19,10 @@ CSettingsSheet::CSettingsSheet(CFTPSettings& settings, wxWindow* pParent) : m_se
   m_pConfirmation = new CSettingsPageConfirmation(pBook, m_settings);
   m_pFirewall = new CSettingsPageFirewall(pBook, m_settings);
   m_pages = {m_pGeneral, m_pTemplate, m_pConfirmation, m_pFirewall};
+  if (pConnection) {
+    m_pConnection = new CSettingsPageConnection(pBook, m_settings, *pConnection);
+    m_pages.push_back(m_pConnection);
+  }
   int nTabsWidth = 0;
   for (size_t i = 0; i < m_pages.size(); ++i) {
     pBook->AddPage(m_pages[i], m_pages[i]->GetTitle(), i == 0);
@@ -78,7 +84,7 @@ void CSettingsSheet::OnOK(wxCommandEvent&) {
   EndModal(wxID_OK);
 }
 
-int ShowSettingsSheet(CFTPSettings& settings) {
-  CSettingsSheet sheet(settings, nullptr);
+int ShowSettingsSheet(CFTPSettings& settings, CFTPConnectionSettings* pConnection) {
+  CSettingsSheet sheet(settings, nullptr, pConnection);
   return sheet.ShowModal();
 }

@@ -124,6 +124,37 @@ class Run:
                 last = m.group(2) if m else last
         return last
 
+    def reply_lines(self, command):
+        """Every line of the reply that followed the first command sent as
+        command (empty when it was not sent)."""
+        seen, out = False, []
+        for line in self.lines:
+            if line.startswith("> "):
+                if seen:
+                    break
+                text = line[2:]
+                m = LOG_HOST.match(text)
+                seen = (m.group(2) if m else text) == command
+            elif seen and line.startswith("< "):
+                text = line[2:]
+                m = LOG_HOST.match(text)
+                out.append(m.group(2) if m else text)
+        return out
+
+    def features(self):
+        """The features the server listed in its reply to FEAT (upper-case
+        first words of the indented lines)."""
+        return {l.split()[0].upper() for l in self.reply_lines("FEAT") if l.startswith(" ") and l.split()}
+
+    def feature_commands(self):
+        """What the session sends after the login for the server's
+        features: FEAT, and OPTS UTF8 ON when the server listed UTF8."""
+        return ["FEAT"] + (["OPTS UTF8 ON"] if "UTF8" in self.features() else [])
+
+    def listing_command(self):
+        """MLSD where the server listed MLST (and --no-mlsd was not given), else LIST."""
+        return "MLSD" if "MLST" in self.features() and "--no-mlsd" not in self.argv else "LIST"
+
     @property
     def raw_commands(self):
         return [line[2:] for line in self.lines if line.startswith("> ")]
@@ -155,11 +186,11 @@ def mode_options(mode):
     return ["--passive"] if mode == "passive" else []
 
 
-DATA_COMMANDS = re.compile(r"^(TYPE|PORT|PASV)\b")
+DATA_COMMANDS = re.compile(r"^(TYPE|PORT|PASV|EPRT|EPSV)\b")
 
 
 def without_data_setup(commands):
-    """Commands minus TYPE and the data connection setup (PORT, PASV)."""
+    """Commands minus TYPE and the data connection setup (PORT, PASV, EPRT, EPSV)."""
     return [c for c in commands if not DATA_COMMANDS.match(c)]
 
 

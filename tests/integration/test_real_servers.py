@@ -42,8 +42,8 @@ class RealServerTest(unittest.TestCase):
                         server.stop()
         self.assertGreater(ran, 0, "no server row could run this scenario")
 
-    def probe(self, target, mode, *command, initial=None, log=True):
-        options = pd.mode_options(mode) + (["--log"] if log else [])
+    def probe(self, target, mode, *command, initial=None, log=True, options=()):
+        options = pd.mode_options(mode) + (["--log"] if log else []) + list(options)
         return pd.run_probe(*options, target.url(initial), *command)
 
     def assertOk(self, run):
@@ -90,9 +90,11 @@ class RealServerTest(unittest.TestCase):
             # REST 0 follows only a REST 100 the server accepted (pyftpdlib
             # refuses REST in ASCII mode).
             resumes = run.reply_to("REST 100").startswith("350")
-            expected = ([] if not t.work else ["CWD " + t.remote(t.work)]) + \
+            # FEAT follows the login (OPTS UTF8 ON where UTF8 is listed), and
+            # a server that lists MLST has its folders listed with MLSD.
+            expected = run.feature_commands() + ([] if not t.work else ["CWD " + t.remote(t.work)]) + \
                 ["REST 100"] + (["REST 0"] if resumes else []) + \
-                ["SYST", "PWD", "TYPE A", "PASV" if mode == "passive" else "PORT", "LIST"]
+                ["SYST", "PWD", "TYPE A", "PASV" if mode == "passive" else "PORT", run.listing_command()]
             got = [c.split(" ")[0] if c.startswith("PORT ") else c for c in cmds[at:at + len(expected)]]
             self.assertEqual(got, expected, run.describe())
             if mode == "passive":
@@ -163,9 +165,11 @@ class RealServerTest(unittest.TestCase):
             (root / "tosub").symlink_to("sub")                 # target without "/"
             (root / "tofile").symlink_to("sub/x.txt")          # target with "/"
             (root / "sub" / "sibling").symlink_to("x.txt")
+            # LIST shows the links (with MLSD off where the server offers it).
             run = self.probe(t, mode, "ls", "--", "ls", "sub", "--", "ls", "tosub",
-                             initial=t.work or None)
+                             initial=t.work or None, options=["--no-mlsd"])
             self.assertOk(run)
+            self.assertNotIn("MLSD", run.commands)
             # Three listings, in order: the login folder, sub, and sub again
             # through the link. A link is a folder; a bare target is made
             # absolute from the login folder and the working folder, one
@@ -182,6 +186,15 @@ class RealServerTest(unittest.TestCase):
                 self.assertEqual(sorted(got[at:at + len(group)]), sorted(group), run.describe())
                 at += len(group)
             self.assertEqual(at, len(got))
+            # pyftpdlib's MLSD shows a link as what it points to (RFC 3659
+            # allows that): the shown listing follows it, with the target's
+            # kind and size.
+            run = self.probe(t, mode, "ls", initial=t.work or None)
+            self.assertOk(run)
+            if run.listing_command() == "MLSD":
+                got = sorted((e[0], e[1], e[2], e[4]) for e in run.entries)
+                self.assertEqual(got, [("D", "sub", 0, ""), ("D", "tosub", 0, ""), ("F", "plain.txt", 1, ""),
+                                       ("F", "tofile", 2, "")], run.describe())
         self.for_each(scenario, logins=("user", "anonymous"), need_disk=True, need_symlinks=True)
 
     # Folder creation.

@@ -232,7 +232,7 @@ class PyftpdlibTlsTest(TlsCase):
         server.root.joinpath("a.txt").write_bytes(b"x")
         run = self.probe("--passive", "ftpes://user:secret@127.0.0.1:%d" % server.port, "ls", "")
         self.assertEqual(run.status, 1, run.describe())
-        self.assertEqual(run.reply_to("LIST"), "226 Transfer complete.", run.describe())
+        self.assertEqual(run.reply_to(run.listing_command()), "226 Transfer complete.", run.describe())
         self.assertEqual(run.entries, [], "a listing that may be cut short is not shown")
         self.assertTrue(any(m.startswith("Failed to explore folder") and
                             "Data connection cut before the end of its secure session" in m
@@ -246,7 +246,7 @@ class PyftpdlibTlsTest(TlsCase):
                 self.assertEqual(run.status, 1, run.describe())
                 self.assertTrue(any("refused to encrypt the data connections" in m for m in run.messages),
                                 run.describe())
-                self.assertNotIn("LIST", run.commands, "no data connection is made")
+                self.assertFalse({"LIST", "MLSD"} & set(run.commands), "no data connection is made")
 
     def test_bare_host_takes_tls_when_offered(self):
         server = self.start(PyftpdlibTlsServer(self.cert, anonymous=False))
@@ -254,7 +254,8 @@ class PyftpdlibTlsTest(TlsCase):
         run = self.probe("--try-tls", "ftp://user:secret@127.0.0.1:%d" % server.port, "ls", "")
         self.ok(run)
         self.secured_once(run)
-        self.assertEqual(run.commands[:5], ["AUTH TLS", "USER user", "PASS XXXXXX", "PBSZ 0", "PROT P"])
+        self.assertEqual(run.commands[:7], ["AUTH TLS", "USER user", "PASS XXXXXX", "FEAT", "OPTS UTF8 ON",
+                                            "PBSZ 0", "PROT P"])
         self.assertIn(("F", "a.txt"), run.names())
 
     def test_a_server_that_refuses_auth_tls(self):

@@ -47,6 +47,12 @@ def make_tree(root, files=TREE):
         path.write_bytes(data)
 
 
+def type_in_force(cmds, index):
+    """The last TYPE command before cmds[index] (the session sends TYPE only
+    when the type changes), or None."""
+    return next((c for c in reversed(cmds[:index]) if c.startswith("TYPE ")), None)
+
+
 def read_tree(root):
     """{relative path: bytes} of every file, and the set of folders."""
     root = Path(root)
@@ -149,11 +155,16 @@ class RealServerTransferTest(TransferCase):
                     self.assertFalse(t.disk(src + "/sub").exists())
                 else:
                     self.assertEqual(left, TREE)
-                # Binary by default, on the wire for every file.
+                # Binary by default, on the wire for every file; TYPE goes
+                # out only where the type changes (listings are TYPE A).
                 retrs = [c for c in run.commands if c.startswith("RETR ")]
                 self.assertEqual(len(retrs), 3, run.describe())
                 cmds = run.commands
-                self.assertEqual([cmds[cmds.index(r) - 2] for r in retrs], ["TYPE I"] * 3)
+                self.assertEqual([type_in_force(cmds, cmds.index(r)) for r in retrs],
+                                 ["TYPE I"] * 3, run.describe())
+                types = [c for c in cmds if c.startswith("TYPE ")]
+                self.assertEqual([a for a, b in zip(types, types[1:]) if a == b], [],
+                                 run.describe())
         self.for_each(scenario)
 
     def test_upload_file_and_tree(self):
@@ -269,7 +280,7 @@ class RealServerTransferTest(TransferCase):
                                  options=options)
                 self.assertOk(up)
                 cmds = up.commands
-                self.assertEqual(cmds[cmds.index("STOR " + t.remote(folder + "/" + name)) - 2],
+                self.assertEqual(type_in_force(cmds, cmds.index("STOR " + t.remote(folder + "/" + name))),
                                  "TYPE " + letter, up.describe())
                 self.assertEqual(t.disk(folder + "/" + name).read_bytes(),
                                  text_on_server if letter == "A" else unix_text, up.describe())
@@ -280,7 +291,7 @@ class RealServerTransferTest(TransferCase):
                                    options=options)
                 self.assertOk(down)
                 cmds = down.commands
-                self.assertEqual(cmds[cmds.index("RETR " + t.remote(folder + "/" + name)) - 2],
+                self.assertEqual(type_in_force(cmds, cmds.index("RETR " + t.remote(folder + "/" + name))),
                                  "TYPE " + letter, down.describe())
                 self.assertEqual((self.local(back) / name).read_bytes(), unix_text, down.describe())
         self.for_each(scenario)
@@ -499,9 +510,11 @@ class RealServerTransferTest(TransferCase):
                     [verb, "from %s : %s/sub/self" % (t.server.host, src),
                      "to " + self.cpath(dest + "/" + src + "/sub/self")]], run.describe())
                 self.assertTreeEqual(self.local(dest + "/" + src), expected, run)
-                # The login folder at connect, then each folder of the tree
-                # once.
-                self.assertEqual(run.commands.count("LIST"), 1 + len(tree_folders(expected)) + 1,
+                # The login folder at connect (MLSD where the server offers
+                # it), then each folder of the tree once, with LIST, which
+                # shows the links.
+                listings = [c for c in run.commands if c in ("LIST", "MLSD")]
+                self.assertEqual(listings, [run.listing_command()] + ["LIST"] * (len(tree_folders(expected)) + 1),
                                  run.describe())
                 # A move keeps the folders that hold the refused links.
                 self.assertTrue(os.path.islink(t.disk(src) / "loop"))

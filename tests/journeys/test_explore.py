@@ -56,8 +56,9 @@ class ExploreJourney(unittest.TestCase):
             j.start([profile, "--no-splash"])
             main = j.wait_window("Brisendal - .*")
             title = lambda: xdotool("getwindowname", main).strip()
-            # The listings the server sent: one more for each folder opened.
-            listings = lambda: len(re.findall(r'\bLIST\b', log()))
+            # The listings the server sent (MLSD where it offers it): one
+            # more for each folder opened.
+            listings = lambda: len(re.findall(r'\b(LIST|MLSD)\b', log()))
 
             # The site is the last top-level node: Enter connects it.
             j.key(main, "alt+1", "End")

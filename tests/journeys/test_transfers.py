@@ -69,17 +69,22 @@ class TransferJourney(unittest.TestCase):
     def logins(self):
         return self.server.log().count("logged in")
 
+    def root_listings(self):
+        """The listings of the root the server sent (MLSD where it offers it)."""
+        log = self.server.log()
+        return log.count("LIST /") + log.count("MLSD /")
+
     def connect(self):
         """Selects the site (the last top-level node) and connects with Enter;
         returns when the site's root is listed."""
         j = self.j
         before = self.logins()
-        listed = self.server.log().count("LIST /")
+        listed = self.root_listings()
         j.key(self.main, "alt+1", "End")
         poll("the site selected", lambda: self.title() == "Brisendal - " + SITE, 5)
         j.key(self.main, "Return")
         poll("the login", lambda: self.logins() > before)
-        poll("the root listed", lambda: self.server.log().count("LIST /") > listed)
+        poll("the root listed", lambda: self.root_listings() > listed)
         time.sleep(1.0)  # the content pane shows the listing after its pause
 
     def downloads(self):

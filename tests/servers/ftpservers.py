@@ -48,11 +48,32 @@ class ServerError(RuntimeError):
     pass
 
 
-def free_port():
-    """A TCP port on 127.0.0.1 that nothing listens on right now."""
-    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-        s.bind((HOST, 0))
+HOST6 = "::1"
+
+
+def family_of(host):
+    return socket.AF_INET6 if ":" in host else socket.AF_INET
+
+
+def free_port(host=HOST):
+    """A TCP port on host (127.0.0.1 or ::1) that nothing listens on right now."""
+    with socket.socket(family_of(host), socket.SOCK_STREAM) as s:
+        s.bind((host, 0))
         return s.getsockname()[1]
+
+
+def ipv6_loopback_works():
+    """Whether this machine can listen on and connect to ::1 (None), or
+    the reason it cannot (a text for the skip message)."""
+    try:
+        with socket.socket(socket.AF_INET6, socket.SOCK_STREAM) as srv:
+            srv.bind((HOST6, 0))
+            srv.listen(1)
+            with socket.create_connection((HOST6, srv.getsockname()[1]), timeout=2.0):
+                pass
+        return None
+    except OSError as e:
+        return "IPv6 loopback (::1) does not work on this machine: %s" % e
 
 
 def passive_range(count=40):
@@ -62,7 +83,7 @@ def passive_range(count=40):
     return base, base + count - 1
 
 
-def wait_for_greeting(port, proc=None, timeout=START_TIMEOUT):
+def wait_for_greeting(port, proc=None, timeout=START_TIMEOUT, host=HOST):
     """Connects until the server sends a complete 220 greeting line."""
     deadline = time.monotonic() + timeout
     last_error = None
@@ -70,7 +91,7 @@ def wait_for_greeting(port, proc=None, timeout=START_TIMEOUT):
         if proc is not None and proc.poll() is not None:
             raise ServerError("server exited with status %d before greeting" % proc.returncode)
         try:
-            with socket.create_connection((HOST, port), timeout=2.0) as s:
+            with socket.create_connection((host, port), timeout=2.0) as s:
                 data = b""
                 while b"\n" not in data and len(data) < 4096:
                     chunk = s.recv(1024)
@@ -110,7 +131,10 @@ class Target:
             if self.password is not None:
                 auth += ":" + urllib.parse.quote(self.password, safe="")
             auth += "@"
-        url = "ftp://%s%s:%d" % (auth, self.server.host, self.server.port)
+        host = self.server.host
+        if ":" in host:
+            host = "[%s]" % host
+        url = "ftp://%s%s:%d" % (auth, host, self.server.port)
         if initial:
             url += urllib.parse.quote(self.remote(initial), safe="/")
         return url
@@ -154,9 +178,9 @@ class LocalServer:
     supports_user_login = True
     supports_anonymous = True
 
-    def __init__(self, rate=0):
+    def __init__(self, rate=0, host=HOST):
         self.rate = rate              # bytes per second on data connections; 0: no limit
-        self.host = HOST
+        self.host = host              # 127.0.0.1, or ::1 for IPv6
         self.port = None
         self.proc = None
         self._tmp = None
@@ -172,7 +196,7 @@ class LocalServer:
         self.log_file = base / "server.log"
         last = None
         for _attempt in range(3):          # a port taken between probe and bind: try another
-            self.port = free_port()
+            self.port = free_port(self.host)
             argv = self._command(base)
             with open(base / "stdout", "ab") as out:
                 self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=out,
@@ -188,7 +212,7 @@ class LocalServer:
         raise ServerError("%s did not start: %s\n%s" % (self.name, last, self.output()))
 
     def _wait_ready(self):
-        wait_for_greeting(self.port, self.proc)
+        wait_for_greeting(self.port, self.proc, host=self.host)
 
     def stop(self):
         self._kill()
@@ -263,9 +287,10 @@ class PyftpdlibServer(LocalServer):
     name = "pyftpdlib"
     USER, PASSWORD, ANON_DIR = "user", "secret", "pub"
 
-    def __init__(self, anonymous=True, rate=0):
-        super().__init__(rate)
+    def __init__(self, anonymous=True, rate=0, host=HOST, reply_delay_ms=0):
+        super().__init__(rate, host)
         self.anonymous = anonymous
+        self.reply_delay_ms = reply_delay_ms   # every reply this late (benchmarks)
 
     def _command(self, base):
         lo, hi = passive_range()
@@ -274,7 +299,7 @@ class PyftpdlibServer(LocalServer):
                 "--port", str(self.port), "--pasv-min", str(lo), "--pasv-max", str(hi),
                 "--anon-dir", self.ANON_DIR if self.anonymous else "", "--user", self.USER,
                 "--password", self.PASSWORD, "--rate", str(self.rate),
-                "--log", str(self.log_file)]
+                "--reply-delay", str(self.reply_delay_ms), "--log", str(self.log_file), "--host", self.host]
 
     def targets(self):
         # pyftpdlib shows its virtual root as "/": the login folder's path is empty.
@@ -293,7 +318,10 @@ class VsftpdServer(LocalServer):
         empty = base / "empty"
         empty.mkdir(exist_ok=True)
         text = (HERE / "vsftpd.conf.in").read_text()
-        for key, value in {"PORT": self.port, "ROOT": self.root, "PASV_MIN": lo,
+        ipv6 = ":" in self.host
+        listen = ("listen=NO\nlisten_ipv6=YES\nlisten_address6=%s" % self.host if ipv6 else
+                  "listen=YES\nlisten_ipv6=NO\nlisten_address=%s" % self.host)
+        for key, value in {"LISTEN": listen, "PORT": self.port, "ROOT": self.root, "PASV_MIN": lo,
                            "PASV_MAX": hi, "EMPTY_DIR": empty,
                            "LOG_FILE": self.log_file, "MAX_RATE": self.rate}.items():
             text = text.replace("@%s@" % key, str(value))
@@ -434,15 +462,16 @@ SERVER_KINDS = {"pyftpdlib": PyftpdlibServer, "vsftpd": VsftpdServer}
 LOGINS = {"pyftpdlib": ("user", "anonymous"), "vsftpd": ("anonymous",), "external": ("user",)}
 
 
-def make_server(kind, login=None, rate=0):
+def make_server(kind, login=None, rate=0, host=HOST):
     """A server of kind, not started. With login, one set up for that login
     alone (pyftpdlib's user then has a root without the anonymous folder).
-    rate limits its data connections (bytes per second; 0: no limit)."""
+    rate limits its data connections (bytes per second; 0: no limit); host
+    is the loopback address it listens on (HOST6 for IPv6)."""
     if kind == "external":
         return ExternalServer()
     if kind == "pyftpdlib":
-        return PyftpdlibServer(anonymous=(login != "user"), rate=rate)
-    return SERVER_KINDS[kind](rate=rate)
+        return PyftpdlibServer(anonymous=(login != "user"), rate=rate, host=host)
+    return SERVER_KINDS[kind](rate=rate, host=host)
 
 
 def server_kinds():

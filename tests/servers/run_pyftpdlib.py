@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """pyftpdlib server for the integration tests (run with Debian's /usr/bin/python3).
 
-  run_pyftpdlib.py --root DIR --port N --pasv-min A --pasv-max B [--anon-dir pub]
+  run_pyftpdlib.py --root DIR --port N [--host 127.0.0.1|::1] --pasv-min A --pasv-max B [--anon-dir pub]
                    [--user user --password secret] [--rate BYTES] [--log FILE] [--ignore-abort]
+                   [--reply-delay MS]
                    [--certfile PEM [--tls-required] [--cut-data files|after-first] [--refuse-prot]]
                    [--active-via PORT]
 
@@ -27,6 +28,9 @@ may read everywhere and write in DIR/<anon-dir> and below (with --anon-dir ""
 there is no anonymous login and DIR holds only what the test puts there).
 Listings show symbolic links as "name -> target" (pyftpdlib reads them with
 lstat/readlink); CWD into a link works when it resolves inside DIR.
+With --reply-delay every reply (the greeting too) goes out MS milliseconds
+late, in order, as from a distant server: for the benchmark of folders of
+many small files, whose time is round trips.
 The process runs until it is killed; the harness stops it.
 """
 import argparse
@@ -101,6 +105,17 @@ def tls_handler(certfile, required, cut, refuse_prot=False):
     return TestTLSHandler
 
 
+def delayed_replies(handler_cls, seconds):
+    class DelayedHandler(handler_cls):
+        def respond(self, resp, *args, **kwargs):
+            def send():
+                if self.connected:
+                    handler_cls.respond(self, resp, *args, **kwargs)
+            self.ioloop.call_later(seconds, send, _errback=self.handle_error)
+
+    return DelayedHandler
+
+
 RELAY_HOST = "127.0.0.2"
 
 
@@ -123,6 +138,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--root", required=True)
     ap.add_argument("--port", type=int, required=True)
+    ap.add_argument("--host", default="127.0.0.1", help="address to listen on (::1 for IPv6)")
     ap.add_argument("--pasv-min", type=int, required=True)
     ap.add_argument("--pasv-max", type=int, required=True)
     ap.add_argument("--anon-dir", default="pub",
@@ -138,6 +154,7 @@ def main():
     ap.add_argument("--refuse-prot", action="store_true", help="answer PROT with 534")
     ap.add_argument("--active-via", type=int, help="port of the relay on 127.0.0.2 for active data connections")
     ap.add_argument("--ignore-abort", action="store_true", help="leave ABOR unanswered")
+    ap.add_argument("--reply-delay", type=int, default=0, help="milliseconds before each reply")
     args = ap.parse_args()
 
     root = os.path.realpath(args.root)
@@ -172,7 +189,9 @@ def main():
         dtp.write_limit = args.rate
         handler.dtp_handler = dtp
 
-    server = FTPServer(("127.0.0.1", args.port), handler)
+    if args.reply_delay:
+        handler = delayed_replies(handler, args.reply_delay / 1000.0)
+    server = FTPServer((args.host, args.port), handler)
     server.max_cons = 64
     server.serve_forever(handle_exit=True)
 

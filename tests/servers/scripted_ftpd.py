@@ -29,6 +29,11 @@ then does, in order:
   AWAIT_CLOSE      wait (bounded) until the client closes the control
                    connection; the session ends
 
+A client sends TYPE only when the type must change: a "TYPE x" step for
+the type already in force on the connection (set by an earlier TYPE step
+that was answered 200, since the last USER) is left out of the transcript
+as it is played, so a client that sends it again departs from it.
+
 The server takes one connection per transcript, in order (a client that
 reconnects gets the next one), and closes its port after the last. It
 records every command line it receives (without CR LF) per connection in
@@ -213,6 +218,14 @@ class ScriptedServer:
         return None
 
 
+def _type_of(pattern):
+    """The type a "TYPE x" step sets, or None for any other step."""
+    if pattern is None:
+        return None
+    match = re.fullmatch(r"TYPE ([A-Z](?: [0-9A-Z]+)?)", pattern)
+    return match.group(1) if match else None
+
+
 class _Session:
     """One control connection playing one transcript."""
 
@@ -227,8 +240,18 @@ class _Session:
         self.data = None
 
     def play(self):
+        type_in_force = None
         try:
             for number, (pattern, actions) in enumerate(self.steps):
+                wanted_type = _type_of(pattern)
+                if wanted_type is not None and wanted_type == type_in_force:
+                    continue
+                if pattern is not None and pattern.startswith("USER"):
+                    type_in_force = None
+                if wanted_type is not None:
+                    first = actions[0] if isinstance(actions, list) and actions else actions
+                    ok = isinstance(first, bytes) and first.startswith(b"200")
+                    type_in_force = wanted_type if ok else None
                 if pattern is not None:
                     line = self._read_line()
                     if line is None:
@@ -451,13 +474,19 @@ class _Session:
 def login(user="u", password="p", greeting=b"220 scripted ready\r\n",
           user_reply=b"331 Password required.\r\n", rest=(b"350 Restarting.\r\n", b"350 Restarting.\r\n"),
           syst=b"215 UNIX Type: L8\r\n", pwd=b'257 "/home/u" is the current directory.\r\n',
-          initial=None, initial_reply=b"250 OK.\r\n"):
-    """Greeting, USER/PASS, optional initial folder, the REST probe, SYST, PWD.
-    rest: replies to REST 100 and REST 0 (a single reply when REST 100 is
-    refused); user_reply 230 leaves PASS out."""
+          initial=None, initial_reply=b"250 OK.\r\n", feat=b"502 Command not implemented.\r\n"):
+    """Greeting, USER/PASS, FEAT, optional initial folder, the REST probe,
+    SYST, PWD. rest: replies to REST 100 and REST 0 (a single reply when
+    REST 100 is refused); user_reply 230 leaves PASS out. feat is the reply
+    to FEAT: by default refused, as by a server of RFC 959 alone, so that
+    the session lists with LIST and PASV; one that lists UTF8 is followed by
+    OPTS UTF8 ON, answered with 200."""
     steps = [(None, greeting), (re.escape("USER " + user), user_reply)]
     if not user_reply.startswith(b"230"):
         steps.append((re.escape("PASS " + password), b"230 Logged in.\r\n"))
+    steps.append(("FEAT", feat))
+    if feat.startswith(b"211") and b"\n UTF8" in feat.replace(b"\r\n", b"\n"):
+        steps.append(("OPTS UTF8 ON", b"200 UTF8 on.\r\n"))
     if initial is not None:
         steps.append((re.escape("CWD " + initial), initial_reply))
     steps.append(("REST 100", rest[0]))

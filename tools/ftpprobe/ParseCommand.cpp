@@ -1,6 +1,7 @@
-// ftpprobe parse: runs a saved LIST output through CFTPListingParser the
-// way a session does (the whole file through the buffered reader) and
-// prints files first, then folders, each in listing order.
+// ftpprobe parse: runs a saved LIST output through CFTPListingParser (or
+// a saved MLSD output through CFTPMlsdParser, TYPE "mlsd") the way a
+// session does (the whole file through the buffered reader) and prints
+// files first, then folders, each in listing order.
 #include "tools/ftpprobe/ParseCommand.h"
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include "platform/Time.h"
 #include "app/FTPFile.h"
 #include "session/FTPListingParser.h"
+#include "session/FTPMlsdParser.h"
 
 namespace {
 
@@ -22,7 +24,10 @@ constexpr int kExitUnsupported = 3;
 
 const char* const kUsage =
     "usage: ftpprobe parse TYPE FILE [--today YYYY-MM-DD] [--login PATH] [--work PATH]\n"
-    "  TYPE: a server type number 0 to 10, or unix, macos, vms, nt\n";
+    "  TYPE: a server type number 0 to 10, or unix, macos, vms, nt; mlsd for a machine listing\n";
+
+// The TYPE of a machine listing: no server type has that number.
+constexpr uint32_t kMlsdType = UINT32_MAX;
 
 int Usage(const std::string& strProblem) {
   std::fprintf(stderr, "ftpprobe parse: %s\n%s", strProblem.c_str(), kUsage);
@@ -47,6 +52,7 @@ bool ParseServerType(std::string_view text, uint32_t& nType) {
       {"vms", CFTPConstants::SERVER_VMS},
       {"nt", CFTPConstants::SERVER_WINDOWS_NT},
       {"windows_nt", CFTPConstants::SERVER_WINDOWS_NT},
+      {"mlsd", kMlsdType},
   };
   for (const Name& n : names) {
     if (text == n.name) {
@@ -132,7 +138,7 @@ int RunParseCommand(int argc, char** argv) {
   const std::string strProblem = ReadArgs(argc, argv, args);
   if (!strProblem.empty()) return Usage(strProblem);
 
-  if (!CFTPListingParser::IsSupported(args.nType)) {
+  if (args.nType != kMlsdType && !CFTPListingParser::IsSupported(args.nType)) {
     std::printf("MESSAGE: %s\n", CFTPListingParser::UnsupportedMessage(args.nType).c_str());
     return kExitUnsupported;
   }
@@ -151,9 +157,12 @@ int RunParseCommand(int argc, char** argv) {
     return kExitUsage;
   }
 
-  const CFTPListingParser parser(args.nType, args.strLogin, args.strWork, args.today);
   CFTPFolderContent content(CFTPFile(args.strWork, nullptr, false));
-  parser.ParseListingFile(file, content);
+  if (args.nType == kMlsdType) {
+    CFTPMlsdParser(args.strLogin, args.strWork).ParseListingFile(file, content);
+  } else {
+    CFTPListingParser(args.nType, args.strLogin, args.strWork, args.today).ParseListingFile(file, content);
+  }
   file.Close();
 
   std::string strOut;

@@ -88,8 +88,10 @@ bool PercentDecode(const std::string& strIn, std::string& strOut) {
 
 std::string SiteHostAddress(const CProbeUrl& url, bool bTryTls) {
   const std::string strPort = url.m_bPortGiven ? ":" + std::to_string(url.m_nPort) : std::string();
-  if (url.m_strScheme == "ftp" && bTryTls) return url.m_strHost;
-  return url.m_strScheme + "://" + url.m_strHost + strPort;
+  // An IPv6 address keeps its brackets, so that a port can follow it.
+  const std::string strHost = url.m_strHost.find(':') != std::string::npos ? "[" + url.m_strHost + "]" : url.m_strHost;
+  if (url.m_strScheme == "ftp" && bTryTls) return strHost;
+  return url.m_strScheme + "://" + strHost + strPort;
 }
 
 bool ParseProbeUrl(const std::string& strUrl, CProbeUrl& url, std::string& strError) {
@@ -242,6 +244,39 @@ CProbeTable::CProbeTable() {
                uint32_t n = 0;
                if (!ParseNumber(v, 1, 86400, n)) return "--timeout takes seconds from 1 to 86400, not \"" + v + "\"";
                s.m_nTimeoutSeconds = n;
+               return std::string();
+             }});
+  AddOption({"--settings", "FILE",
+             "take the connection settings (idle timeout, keep-alive, MLSD) from FILE, the "
+             "program's Brisendal.ini; the options below that come after it change them",
+             [](CProbeSetup& s, const std::string& v) {
+               std::string strError;
+               if (v.empty()) return std::string("--settings needs a file name");
+               if (!s.m_connection.Load(v, strError)) return "--settings: " + strError;
+               return std::string();
+             }});
+  AddOption({"--idle-timeout", "SECONDS",
+             "fail an action when its connections move nothing for SECONDS (default 120; 0: never)",
+             [](CProbeSetup& s, const std::string& v) {
+               uint32_t n = 0;
+               if (!ParseNumber(v, 0, CFTPConnectionSettings::kMaxSeconds, n))
+                 return "--idle-timeout takes seconds from 0 to 86400, not \"" + v + "\"";
+               s.m_connection.m_nIdleTimeoutSeconds = n;
+               return std::string();
+             }});
+  AddOption({"--keep-alive", "SECONDS",
+             "send NOOP every SECONDS while the connected session is idle (off by default)",
+             [](CProbeSetup& s, const std::string& v) {
+               uint32_t n = 0;
+               if (!ParseNumber(v, 1, CFTPConnectionSettings::kMaxSeconds, n))
+                 return "--keep-alive takes seconds from 1 to 86400, not \"" + v + "\"";
+               s.m_connection.m_bKeepAlive = true;
+               s.m_connection.m_nKeepAliveSeconds = n;
+               return std::string();
+             }});
+  AddOption({"--no-mlsd", "", "list folders with LIST also where the server offers MLSD",
+             [](CProbeSetup& s, const std::string&) {
+               s.m_connection.m_bUseMlsd = false;
                return std::string();
              }});
   AddOption({"--stop-at", "TEXT",

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "profile/FTPConnectionSettings.h"
+
 class CProbeRun;
 
 // The parts of an ftp:// address. User, password and folder are
@@ -67,6 +69,10 @@ struct CProbeSetup {
   uint32_t m_nTimeoutSeconds = 600;
   std::string m_strStopAt;        // press Stop when a status text holds this
   std::string m_strDisconnectAt;  // stop by disconnecting when a status text holds this
+  // Idle timeout, keep-alive and MLSD, as the program's connection
+  // settings file holds them (--settings, then --idle-timeout,
+  // --keep-alive and --no-mlsd in the order given).
+  CFTPConnectionSettings m_connection;
   // Values of options that command sets add (name without "--" to value;
   // a flag option stores "1").
   std::map<std::string, std::string> m_mapExtra;

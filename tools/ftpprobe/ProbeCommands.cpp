@@ -1,6 +1,7 @@
 #include "tools/ftpprobe/ProbeCommands.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -61,7 +62,7 @@ bool RunLs(CProbeRun& run, const std::vector<std::string>& args) {
   const CRemoteArg arg = ToRemote(args.empty() ? "" : args[0]);
   CProbeListing listing;
   const bool bOk = run.Explore(arg.m_strPath, listing);
-  for (const auto& strLine : listing.m_arrLines) ProbeOut().Line(strLine);
+  for (const CProbeEntry& entry : listing.Entries()) ProbeOut().Line(listing.Line(entry));
   return bOk;
 }
 
@@ -102,12 +103,8 @@ bool ResolveDeleteItems(CProbeRun& run, const std::vector<std::string>& args,
         }
         it = parents.emplace(strParent, std::move(listing)).first;
       }
-      for (const CProbeEntry& entry : it->second.m_arrEntries) {
-        if (entry.m_strName == strName) {
-          bFolder = !entry.m_bIsFile && !entry.m_bIsLink;
-          break;
-        }
-      }
+      if (const CProbeEntry* pEntry = it->second.Find(strName))
+        bFolder = !pEntry->m_bIsFile && !pEntry->m_bIsLink;
     }
     items.push_back(std::make_unique<CFTPFile>(arg.m_strPath, run.GetSession(), !bFolder));
   }
@@ -137,6 +134,13 @@ bool RunRename(CProbeRun& run, const std::vector<std::string>& args) {
   });
 }
 
+bool RunIdle(CProbeRun& run, const std::vector<std::string>& args) {
+  const std::chrono::seconds time(std::stoul(args[0]));
+  // Wakes only when the session ends (or the time is up).
+  const bool bEnded = run.GetBackend().PumpUntil([&run] { return !run.IsUsable(); }, time);
+  return !bEnded;
+}
+
 }  // namespace
 
 void RegisterRemoteCommands(CProbeTable& table) {
@@ -163,6 +167,18 @@ void RegisterRemoteCommands(CProbeTable& table) {
                       return std::string();
                     },
                     RunRm});
+  table.AddCommand({"idle", "SECONDS", 1, 1,
+                    "leave the connected session idle for SECONDS (1 to 600; a keep-alive may "
+                    "send NOOP meanwhile); fails when the session ends before",
+                    [](const std::vector<std::string>& a) {
+                      const std::string& s = a[0];
+                      const bool bDigits = !s.empty() && s.size() <= 3 &&
+                                           s.find_first_not_of("0123456789") == std::string::npos;
+                      if (!bDigits || std::stoul(s) < 1 || std::stoul(s) > 600)
+                        return "idle takes seconds from 1 to 600, not \"" + s + "\"";
+                      return std::string();
+                    },
+                    RunIdle});
   table.AddCommand({"rename", "PATH NEWNAME", 2, 2,
                     "rename PATH to NEWNAME in the same folder (a PATH ending in \"/\" is sent as "
                     "a folder)",

@@ -91,6 +91,7 @@ bool CProbeRun::Start() {
                   [this](plat::CDialogRequest& request) { return AnswerProxyLogin(request); });
   SetDialogAnswer(CERT_DIALOG, [this](plat::CDialogRequest& request) { return AnswerCertificate(request); });
   TheAppState().SetTrustStorePath(m_setup.m_strTrustFile);
+  TheAppState().SetConnectionSettings(m_setup.m_connection);
 
   CFTPAppState& app = TheAppState();
   app.m_pSettings = &m_settings;
@@ -290,9 +291,11 @@ bool CProbeRun::ShutdownManager() {
   // the shutdown runs beside it while this thread goes on pumping.
   CFTPManager* pManager = m_pManager.release();
   auto pDone = std::make_shared<std::atomic<bool>>(false);
-  std::thread worker([pManager, pDone] {
+  std::shared_ptr<plat::CHeadlessBackend> pBackend = m_pBackend;
+  std::thread worker([pManager, pDone, pBackend] {
     pManager->Shutdown();
     pDone->store(true);
+    pBackend->Wake();  // the pump below waits for this, not for its next round
   });
   const bool bDone = m_pBackend->PumpUntil([&] { return pDone->load(); }, kThreadEndLimit);
   if (bDone) worker.join();

@@ -108,17 +108,46 @@ CProbeListing CProbeFolderPane::Capture(CFTPAction* pAction) {
   const CFTPFolderContent* pContent = pAction ? pAction->GetFolderContent() : nullptr;
   if (!pContent) return listing;
   listing.m_bValid = true;
-  const size_t nTotal = pContent->GetFiles().GetSize() + pContent->GetFolders().GetSize();
-  listing.m_arrLines.reserve(nTotal);
-  listing.m_arrEntries.reserve(nTotal);
-  for (const CFTPFileArray* pList : {&pContent->GetFiles(), &pContent->GetFolders()}) {
-    for (const auto& pItem : *pList) {
-      listing.m_arrLines.push_back(FormatEntryLine(*pItem));
-      listing.m_arrEntries.push_back(
-          {pItem->GetName(), pItem->m_bIsFile, !pItem->m_strLinkTarget.empty()});
-    }
-  }
+  size_t nText = 0;
+  for (const CFTPFileArray* pList : {&pContent->GetFiles(), &pContent->GetFolders()})
+    for (const auto& pItem : *pList) nText += pItem->m_strName.size() + pItem->m_strLinkTarget.size();
+  listing.Reserve(pContent->GetFiles().GetSize() + pContent->GetFolders().GetSize(), nText);
+  for (const CFTPFileArray* pList : {&pContent->GetFiles(), &pContent->GetFolders()})
+    for (const auto& pItem : *pList) listing.Add(*pItem);
   return listing;
+}
+
+void CProbeListing::Add(const CFTPFile& item) {
+  CProbeEntry entry;
+  entry.m_nNameStart = m_strText.size();
+  entry.m_nNameLength = static_cast<uint32_t>(item.m_strName.size());
+  entry.m_nTargetLength = static_cast<uint32_t>(item.m_strLinkTarget.size());
+  entry.m_nSize = item.m_nSize;
+  entry.m_time = item.m_timeModified;
+  entry.m_bIsFile = item.m_bIsFile;
+  entry.m_bIsLink = !item.m_strLinkTarget.empty();
+  m_strText += item.m_strName;
+  m_strText += item.m_strLinkTarget;
+  m_arrEntries.push_back(entry);
+}
+
+std::string_view CProbeListing::Name(const CProbeEntry& entry) const {
+  return std::string_view(m_strText).substr(entry.m_nNameStart, entry.m_nNameLength);
+}
+
+std::string CProbeListing::Line(const CProbeEntry& entry) const {
+  CFTPFile item(std::string(Name(entry)), nullptr, entry.m_bIsFile);
+  item.m_nSize = entry.m_nSize;
+  item.m_timeModified = entry.m_time;
+  item.m_strLinkTarget =
+      std::string(m_strText, entry.m_nNameStart + entry.m_nNameLength, entry.m_nTargetLength);
+  return FormatEntryLine(item);
+}
+
+const CProbeEntry* CProbeListing::Find(std::string_view strName) const {
+  for (const CProbeEntry& entry : m_arrEntries)
+    if (Name(entry) == strName) return &entry;
+  return nullptr;
 }
 
 void CProbeSecretary::ActionDone(CFTPAction* pAction) {

@@ -11,13 +11,17 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "actions/FTPSecretary.h"
 #include "app/FTPAppState.h"
 #include "app/FTPStatusBar.h"
+#include "platform/Time.h"
 #include "platform/Window.h"
+
+class CFTPFile;
 
 // Serialised line output: stdout for results, stderr for ftpprobe's own
 // complaints. Every thread prints through here so lines never mix.
@@ -74,19 +78,40 @@ class CProbeStatusBar : public CFTPStatusBar {
   std::vector<std::pair<int, std::string>> m_arrStored;
 };
 
-// One entry of a captured listing.
+// One entry of a captured listing; its name and link target are kept in
+// the listing's text.
 struct CProbeEntry {
-  std::string m_strName;
+  size_t m_nNameStart = 0;
+  uint32_t m_nNameLength = 0;
+  uint32_t m_nTargetLength = 0;  // the target follows the name
+  uint64_t m_nSize = 0;
+  plat::CTime m_time = 0;
   bool m_bIsFile = true;
   bool m_bIsLink = false;
 };
 
-// A folder content as ftpprobe keeps it: the printed lines (files first,
-// then folders) and the entries, so that the engine's objects need not be
-// kept or copied whole.
-struct CProbeListing {
+// A folder content as ftpprobe keeps it: the entries (files first, then
+// folders) with the fields it prints, so that the engine's objects need not
+// be kept or copied whole. Compact, since a folder may hold 100,000 entries:
+// every name and target in one text, the printed lines made when printed.
+class CProbeListing {
+ public:
   bool m_bValid = false;
-  std::vector<std::string> m_arrLines;
+
+  void Add(const CFTPFile& item);
+  const std::vector<CProbeEntry>& Entries() const { return m_arrEntries; }
+  std::string_view Name(const CProbeEntry& entry) const;
+  // The line that ls prints for the entry (see FormatEntryLine).
+  std::string Line(const CProbeEntry& entry) const;
+  // The first entry of that name, or null.
+  const CProbeEntry* Find(std::string_view strName) const;
+  void Reserve(size_t nEntries, size_t nText) {
+    m_arrEntries.reserve(nEntries);
+    m_strText.reserve(nText);
+  }
+
+ private:
+  std::string m_strText;
   std::vector<CProbeEntry> m_arrEntries;
 };
 

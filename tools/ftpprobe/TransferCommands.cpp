@@ -149,9 +149,8 @@ bool ResolveRemote(CProbeRun& run, const std::vector<std::string>& paths,
         if (!run.Explore(strParent, listing)) return false;
         it = parents.emplace(strParent, std::move(listing)).first;
       }
-      const auto entry = std::find_if(it->second.m_arrEntries.begin(), it->second.m_arrEntries.end(),
-                                      [&](const CProbeEntry& e) { return e.m_strName == strName; });
-      if (entry == it->second.m_arrEntries.end()) {
+      const CProbeEntry* entry = it->second.Find(strName);
+      if (!entry) {
         ProbeOut().Error("no such file or folder on the server: " + strArg);
         return false;
       }

@@ -115,6 +115,7 @@ bool CRealFtpServer::Start() {
     const std::string strEmpty = m_strWorkDir + "/empty";
     fs::create_directories(strEmpty);
     std::string strConf = text.str();
+    strConf = ReplaceAll(strConf, "@LISTEN@", "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1");
     strConf = ReplaceAll(strConf, "@PORT@", std::to_string(m_nPort));
     strConf = ReplaceAll(strConf, "@ROOT@", m_strRoot);
     strConf = ReplaceAll(strConf, "@PASV_MIN@", std::to_string(nPasvMin));

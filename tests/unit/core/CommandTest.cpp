@@ -87,9 +87,12 @@ TEST(CommandSender, CommandWordsOfTheTable) {
       {RM::CMD_SITE, "SITE"}, {RM::CMD_CWD_INITIAL, "CWD"}, {RM::CMD_REST, "REST"},
       {RM::CMD_SYST, "SYST"}, {RM::CMD_PASV, "PASV"},
       {RM::CMD_AUTH, "AUTH"}, {RM::CMD_PBSZ, "PBSZ"},  {RM::CMD_PROT, "PROT"},
+      {RM::CMD_EPSV, "EPSV"}, {RM::CMD_EPRT, "EPRT"},  {RM::CMD_FEAT, "FEAT"},
+      {RM::CMD_OPTS, "OPTS"}, {RM::CMD_MLSD, "MLSD"},  {RM::CMD_MDTM, "MDTM"},
+      {RM::CMD_SIZE, "SIZE"}, {RM::CMD_NOOP, "NOOP"},
   };
   for (const auto& [nCommand, pWord] : rows) EXPECT_STREQ(RM::CommandWord(nCommand), pWord) << nCommand;
-  EXPECT_EQ(RM::CommandWord(26), nullptr);
+  EXPECT_EQ(RM::CommandWord(RM::CMD_NOOP + 1), nullptr);
   EXPECT_EQ(RM::CommandWord(-1), nullptr);
 }
 

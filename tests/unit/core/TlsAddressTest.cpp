@@ -39,6 +39,18 @@ TEST(HostAddress, SchemesChooseTheSecurity) {
       {"port zero", "ftp://h:0", 21, false, ETlsMode::Auto, "", 0},
       {"port too large", "ftp://h:65536", 21, false, ETlsMode::Auto, "", 0},
       {"port not a number", "ftpes://h:x1", 21, false, ETlsMode::Auto, "", 0},
+      {"IPv6 in brackets with a port", "ftp://[::1]:2121", 21, true, ETlsMode::Plain, "::1", 2121},
+      {"IPv6 in brackets keeps the site port", "ftpes://[2001:db8::7]/pub", 2100, true, ETlsMode::Explicit,
+       "2001:db8::7", 2100},
+      {"IPv6 implicit TLS on 990", "ftps://[::1]", 21, true, ETlsMode::Implicit, "::1", 990},
+      {"IPv6 without brackets is the whole host", "ftp://fe80::1", 21, true, ETlsMode::Plain, "fe80::1", 21},
+      {"bare IPv6 in brackets", "[::1]", 2121, true, ETlsMode::Auto, "::1", 2121},
+      {"bare IPv6 in brackets with a port", "[::1]:990", 21, true, ETlsMode::Auto, "::1", 990},
+      {"bare IPv6 without brackets as written", "::1", 21, true, ETlsMode::Auto, "::1", 21},
+      {"unclosed bracket", "ftp://[::1:21", 21, false, ETlsMode::Auto, "", 0},
+      {"text after the bracket", "ftp://[::1]x", 21, false, ETlsMode::Auto, "", 0},
+      {"empty brackets", "ftp://[]:21", 21, false, ETlsMode::Auto, "", 0},
+      {"bad port after IPv6", "ftp://[::1]:0", 21, false, ETlsMode::Auto, "", 0},
   };
   for (const CAddressCase& c : cases) {
     CFTPHostAddress address;

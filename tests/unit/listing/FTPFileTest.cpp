@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "app/FTPFile.h"
 
@@ -141,3 +142,38 @@ TEST(FolderContent, AddSortsItemsAndParentsThemToTheFolder) {
 }
 
 }  // namespace
+
+// The items of one listing hold their folder once; each still keeps the
+// folder as it was when the item was added, and a change through one item
+// reaches no other.
+TEST(FolderContent, ItemsShareTheirFolderUntilOneChangesIt) {
+  const CFTPFile pub("pub", nullptr, false);
+  CFTPFolderContent content(CFTPFile(&pub, "docs", nullptr, false));
+  content.Add("a.txt", true, 0, 1, "");
+  content.Add("b.txt", true, 0, 2, "");
+  CFTPFile* a = content.GetFiles()[0];
+  CFTPFile* b = content.GetFiles()[1];
+  EXPECT_EQ(std::as_const(a->m_pParent).get(), std::as_const(b->m_pParent).get());
+
+  // The folder renamed afterwards: items added before keep the old path.
+  content.m_pFolder->m_strName = "manuals";
+  content.Add("c.txt", true, 0, 3, "");
+  EXPECT_EQ(content.GetFiles()[2]->GetPath(), "pub/manuals/c.txt");
+  EXPECT_EQ(a->GetPath(), "pub/docs/a.txt");
+  // A change deep in the folder's own chain is seen as well.
+  content.m_pFolder->m_pParent->m_strName = "srv";
+  content.Add("d.txt", true, 0, 4, "");
+  EXPECT_EQ(content.GetFiles()[3]->GetPath(), "srv/manuals/d.txt");
+  EXPECT_EQ(content.GetFiles()[2]->GetPath(), "pub/manuals/c.txt");
+
+  // Through one item: the other items keep theirs.
+  a->m_pParent->m_strName = "changed";
+  EXPECT_EQ(a->GetPath(), "pub/changed/a.txt");
+  EXPECT_EQ(b->GetPath(), "pub/docs/b.txt");
+  EXPECT_NE(std::as_const(a->m_pParent).get(), std::as_const(b->m_pParent).get());
+
+  // Items outlive the content and each other.
+  const CFTPFile kept(*b);
+  content.GetFiles().RemoveAll();
+  EXPECT_EQ(kept.GetPath(), "pub/docs/b.txt");
+}

@@ -274,6 +274,67 @@ std::vector<Row> MacRows() {
 
 TEST(ListingParser, MacOSPetersServer) { RunTable(CFTPConstants::SERVER_MACOS_PETER, MacRows()); }
 
+// Lines from real servers that a fixed count of tokens reads wrongly (the
+// name would come out short, and a delete or download would act on another
+// item): the date is found by its shape. Lines that the fixed count reads
+// right keep that reading, also where a later token looks like a date.
+std::vector<Row> UnixShapeRows() {
+  return {
+      Entry("-rw-r--r--   1 ftp      5120 Mar  3 10:15 20-shape no group column.pdf", FILE_,
+            "20-shape no group column.pdf", 5120, T(2024, 3, 3, 10, 15)),
+      Entry("drwxr-xr-x   2 root     4096 Jan 12  2001 21-shape no group folder", FOLDER,
+            "21-shape no group folder", 4096, T(2001, 1, 12)),
+      Entry("lrwxrwxrwx   1 root        7 Mar  3 10:15 22-shape no group link -> usr", FOLDER,
+            "22-shape no group link", 7, T(2024, 3, 3, 10, 15), "/home/user/pub/docs/usr"),
+      Entry("-rw-r--r--   1 ftp 42 Dec  1  2019 Jan 5 2001 23-shape date in the name", FILE_,
+            "Jan 5 2001 23-shape date in the name", 42, T(2019, 12, 1)),
+      Entry("-rwxrwxrwx   1 owner    group    DOMAIN       9730 Jul 21 13:56 24-shape domain",
+            FILE_, "24-shape domain", 9730, T(2023, 7, 21, 13, 56)),
+      Entry("-rw-r--r--   1 jdoe     staff    AD\\users 1048576 Feb  2  2022 25-shape domain",
+            FILE_, "25-shape domain", 1048576, T(2022, 2, 2)),
+      Entry("-rw-r--r--   1 ftp      ftp         9,730 Jul 21 13:56 26-shape grouped size", FILE_,
+            "26-shape grouped size", 9730, T(2023, 7, 21, 13, 56)),
+      // Read right by the fixed count today: kept.
+      Entry("-rw-r--r--   1 may      jun        42 Dec  1  2019 27-shape owner like a month",
+            FILE_, "27-shape owner like a month", 42, T(2019, 12, 1)),
+      Entry("-rw-r--r--   1 ftp      ftp        42 Dec  1  2019 Jan 5 2001 28-shape name", FILE_,
+            "Jan 5 2001 28-shape name", 42, T(2019, 12, 1)),
+      Entry("-rw-r--r--   1 1000     1000       42 Dec  1  2019 29-shape numeric owner", FILE_,
+            "29-shape numeric owner", 42, T(2019, 12, 1)),
+      Entry("-rw-r--r--   1 ftp      ftp        42 M\xc3\xa4r  3 10:15 30-shape local month", FILE_,
+            "30-shape local month", 42, T(2024, 5, 3, 10, 15)),
+      Entry("-rw-r--r--   1 ftp      ftp        12 10:15 3 Mar 31-shape no date anywhere", FILE_,
+            "31-shape no date anywhere", 12, T(1980, 1, 3)),
+      Skip("no group column, no name", "-rw-r--r--   1 ftp      5120 Mar  3 10:15"),
+  };
+}
+
+TEST(ListingParser, UnixDateFoundByItsShape) { RunTable(CFTPConstants::SERVER_UNIX, UnixShapeRows()); }
+
+// Windows NT servers set to ISO dates, a 24-hour clock and sizes with
+// thousands separators.
+std::vector<Row> NtIsoRows() {
+  return {
+      Entry("2021-03-15  14:30       <DIR>          80-nt iso folder", FOLDER, "80-nt iso folder",
+            0, T(2021, 3, 15, 14, 30)),
+      Entry("2021-03-15  14:30                9,730 81-nt iso grouped size", FILE_,
+            "81-nt iso grouped size", 9730, T(2021, 3, 15, 14, 30)),
+      Entry("2023-12-01  09:05        1,048,576,000 82-nt iso gigabyte", FILE_,
+            "82-nt iso gigabyte", 1048576000ULL, T(2023, 12, 1, 9, 5)),
+      Entry("2021-03-15  02:30PM                123 83-nt iso with pm", FILE_,
+            "83-nt iso with pm", 123, T(2021, 3, 15, 14, 30)),
+      Entry("03-15-2021  11:30PM          1.048.576 84-nt dotted groups", FILE_,
+            "84-nt dotted groups", 1048576, T(2021, 3, 15, 23, 30)),
+      Entry("03-15-21  11:30PM               12,34 85-nt not a group", FILE_,
+            "85-nt not a group", 12, T(2021, 3, 15, 23, 30)),
+      Skip("iso date, no name", "2021-03-15  14:30       <DIR>"),
+  };
+}
+
+TEST(ListingParser, WindowsNTIsoDatesAndGroupedSizes) {
+  RunTable(CFTPConstants::SERVER_WINDOWS_NT, NtIsoRows());
+}
+
 // --- Windows NT ------------------------------------------------------------
 
 std::vector<Row> NtRows() {

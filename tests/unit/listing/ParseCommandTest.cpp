@@ -70,6 +70,21 @@ TEST(ParseCommand, PrintsFilesThenFoldersInListingOrder) {
             "D\tbin\t7\t2023-12-24 23:59:00\t/srv/pub/docs/usr\n");
 }
 
+TEST(ParseCommand, MachineListingsAsTypeMlsd) {
+  const std::string strPath = WriteListing(
+      "mlsd.txt",
+      "type=cdir;modify=20240101000000; .\r\n"
+      "type=dir;modify=20010112000000; pub\r\n"
+      "type=file;size=5368709120;modify=20240303101502; big file.iso\r\n"
+      "type=OS.unix=slink:usr;modify=20231224235900; bin\r\n");
+  const CResult r = RunParse({"mlsd", strPath, "--login", "/srv", "--work", "pub/docs"});
+  EXPECT_EQ(r.nStatus, 0) << r.strErr;
+  // The times are UTC in the listing and local in the output.
+  EXPECT_EQ(r.strOut, "F\tbig file.iso\t5368709120\t" + plat::FormatTime(1709460902) + "\t\n" +
+                          "F\tbin\t0\t" + plat::FormatTime(1703462340) + "\t/srv/pub/docs/usr\n" +
+                          "D\tpub\t0\t" + plat::FormatTime(979257600) + "\t\n");
+}
+
 TEST(ParseCommand, DefaultsAndServerTypes) {
   const std::string strUnix =
       WriteListing("link.txt", "lrwxrwxrwx 1 ftp ftp 7 Jan 2 2001 bin -> usr\n");

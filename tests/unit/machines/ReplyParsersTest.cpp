@@ -150,3 +150,86 @@ TEST(ParseExpectedSize, OnlyASingleLineWithBytesInTheLastParentheses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ExtendedPassiveReply, PortBetweenTheDelimiters) {
+  struct Case {
+    const char* pszName;
+    const char* pszLine;
+    bool bOk;
+    uint16_t nPort;
+  };
+  const Case cases[] = {
+      {"RFC 2428 form", "229 Entering Extended Passive Mode (|||6446|)", true, 6446},
+      {"pyftpdlib", "229 Entering extended passive mode (|||41000|).", true, 41000},
+      {"another delimiter", "229 EPSV ok (!!!1025!)", true, 1025},
+      {"highest port", "229 x (|||65535|)", true, 65535},
+      {"port zero", "229 x (|||0|)", false, 0},
+      {"port too large", "229 x (|||65536|)", false, 0},
+      {"no digits", "229 x (||||)", false, 0},
+      {"a network field given", "229 x (|2|6446|)", false, 0},
+      {"no parenthesis", "229 Entering Extended Passive Mode |||6446|", false, 0},
+      {"unclosed", "229 x (|||6446|", false, 0},
+      {"delimiters differ", "229 x (|||6446!)", false, 0},
+      {"digit as delimiter", "229 x (111644612)", false, 0},
+      {"empty", "", false, 0},
+  };
+  for (const Case& c : cases) {
+    uint16_t nPort = 1;
+    EXPECT_EQ(CFTPRemoteManager::ParseExtendedPassiveReply({c.pszLine}, nPort), c.bOk) << c.pszName;
+    if (c.bOk) EXPECT_EQ(nPort, c.nPort) << c.pszName;
+  }
+  uint16_t nPort = 0;
+  EXPECT_FALSE(CFTPRemoteManager::ParseExtendedPassiveReply({}, nPort));
+}
+
+TEST(FeatReply, FeaturesAreTheIndentedWordsOfA211) {
+  const Lines pyftpdlib = {"211-Features supported:", " EPRT", " EPSV", " MDTM", " MFMT",
+                           " MLST type*;perm*;size*;modify*;unique*;unix.mode;", " REST STREAM",
+                           " SIZE", " TVFS", " UTF8", "211 End FEAT."};
+  const CFTPServerFeatures all = CFTPServerFeatures::FromReply(pyftpdlib, 211);
+  EXPECT_TRUE(all.m_bKnown && all.m_bUtf8 && all.m_bMlsd && all.m_bMdtm && all.m_bSize && all.m_bEpsv &&
+              all.m_bRestStream);
+
+  // vsftpd lists no MLST (its folders keep LIST) and, unless set up for
+  // it, no UTF8; a word in another case still counts.
+  const CFTPServerFeatures vsftpd = CFTPServerFeatures::FromReply(
+      {"211-Features:", " EPRT", " epsv", " MDTM", " PASV", " REST STREAM", " SIZE", " TVFS", "211 End"}, 211);
+  EXPECT_TRUE(vsftpd.m_bKnown && vsftpd.m_bEpsv && vsftpd.m_bMdtm && vsftpd.m_bSize);
+  EXPECT_FALSE(vsftpd.m_bMlsd || vsftpd.m_bUtf8);
+
+  // Words that only begin like a feature, or stand in the code lines, are not features.
+  const CFTPServerFeatures near = CFTPServerFeatures::FromReply(
+      {"211-UTF8 MLST", " UTF8X", " MLSTX", " REST", "211 UTF8"}, 211);
+  EXPECT_TRUE(near.m_bKnown);
+  EXPECT_FALSE(near.m_bUtf8 || near.m_bMlsd || near.m_bRestStream);
+
+  for (uint16_t nCode : {500, 502, 530, 214}) {
+    const CFTPServerFeatures refused = CFTPServerFeatures::FromReply({std::to_string(nCode) + " No.", " UTF8"}, nCode);
+    EXPECT_FALSE(refused.m_bKnown || refused.m_bUtf8) << nCode;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SizeReply, The213NumberAndNothingElse) {
+  const std::pair<const char*, uint64_t> good[] = {
+      {"213 0", 0}, {"213 1048576", 1048576}, {"213 18446744073709551615", UINT64_MAX}, {"213 77 ", 77}};
+  for (const auto& [pszLine, nExpected] : good) {
+    uint64_t nSize = 1;
+    EXPECT_TRUE(CFTPRemoteManager::ParseSizeReply({pszLine}, nSize)) << pszLine;
+    EXPECT_EQ(nSize, nExpected) << pszLine;
+  }
+  for (const char* pszLine : {"213 ", "213 12a", "213 -5", "213 18446744073709551616", "550 12", "2131 5",
+                              "213-5", ""}) {
+    uint64_t nSize = 1;
+    EXPECT_FALSE(CFTPRemoteManager::ParseSizeReply({pszLine}, nSize)) << pszLine;
+  }
+  uint64_t nSize = 0;
+  EXPECT_FALSE(CFTPRemoteManager::ParseSizeReply({"213-Status", "213 5"}, nSize));
+}
+
+}  // namespace

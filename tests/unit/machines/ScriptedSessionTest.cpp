@@ -180,16 +180,21 @@ class CScriptServer {
   std::string m_strPending;
 };
 
-std::vector<Step> Listing(const std::string& strListing) {
-  return {{"TYPE A", "200 Type set to A.\r\n"},
-          {"PASV", ""},
-          {"LIST", "150 Here comes the listing.\r\n", strListing, "226 Transfer complete.\r\n"}};
+// A listing; bType: the session is not yet known to be in TYPE A (after
+// the login it is, and sends no TYPE again).
+std::vector<Step> Listing(const std::string& strListing, bool bType = true) {
+  std::vector<Step> steps = {
+      {"PASV", ""},
+      {"LIST", "150 Here comes the listing.\r\n", strListing, "226 Transfer complete.\r\n"}};
+  if (bType) steps.insert(steps.begin(), {"TYPE A", "200 Type set to A.\r\n"});
+  return steps;
 }
 
 std::vector<Step> Login(const std::string& strSyst) {
   std::vector<Step> steps = {{"", "220 scripted ready\r\n"},
                              {"USER u", "331 Password required.\r\n"},
                              {"PASS p", "230 Logged in.\r\n"},
+                             {"FEAT", "502 Command not implemented.\r\n"},
                              {"REST 100", "350 Restarting at 100.\r\n"},
                              {"REST 0", "350 Restarting at 0.\r\n"},
                              {"SYST", strSyst},
@@ -227,7 +232,8 @@ TEST(ScriptedSession, FolderTreeDeletesLeaveWhatLiesOutsideTheTree) {
        Concat({Login(strUnix),
                {{"CWD /home/u/tree", "250 OK.\r\n"}},
                Listing("-rw-r--r--   1 u  u    5 Jan 12  2001 f.txt\r\n"
-                       "lrwxrwxrwx   1 u  u    9 Jan 12  2001 lnk -> /srv/data\r\n"),
+                       "lrwxrwxrwx   1 u  u    9 Jan 12  2001 lnk -> /srv/data\r\n",
+                       false),
                {{"DELE /home/u/tree/f.txt", "250 Deleted.\r\n"},
                 {"DELE /home/u/tree/lnk", "250 Deleted.\r\n"},
                 {"CDUP", "250 OK.\r\n"},
@@ -238,7 +244,8 @@ TEST(ScriptedSession, FolderTreeDeletesLeaveWhatLiesOutsideTheTree) {
                {{"CWD /home/u/tree", "250 OK.\r\n"}},
                Listing("01-02-05  09:15AM                    5 ../../victim.txt\r\n"
                        "01-02-05  09:15AM       <DIR>          ../up\r\n"
-                       "01-02-05  09:15AM                    3 ok.txt\r\n"),
+                       "01-02-05  09:15AM                    3 ok.txt\r\n",
+                       false),
                {{"DELE /home/u/tree/ok.txt", "250 Deleted.\r\n"},
                 {"CDUP", "250 OK.\r\n"},
                 {"RMD /home/u/tree", "250 Removed.\r\n"}}})},

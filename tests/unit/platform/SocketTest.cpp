@@ -425,3 +425,125 @@ TEST(Socket, ConnectToANameSeesTheStopWhileTheLookupWaits) {
   EXPECT_EQ(nError, SOCK_ESTOPPED);
   SetNameLookup(nullptr);
 }
+
+// --- IPv6 and names with addresses of both families ---
+
+namespace {
+
+// The answer of the lookup below: these numeric addresses, in this order.
+std::vector<std::string> g_arrLookupAnswer;
+
+int ListedLookup(const char*, const char* pService, const addrinfo* pHints, addrinfo** ppResult) {
+  addrinfo* pHead = nullptr;
+  addrinfo** ppTail = &pHead;
+  for (const std::string& strAddress : g_arrLookupAnswer) {
+    addrinfo hints = *pHints;
+    hints.ai_flags = AI_NUMERICHOST;
+    hints.ai_family = AF_UNSPEC;
+    addrinfo* pOne = nullptr;
+    if (::getaddrinfo(strAddress.c_str(), pService, &hints, &pOne) != 0) continue;
+    *ppTail = pOne;  // freeaddrinfo frees the whole chain, node by node
+    while (*ppTail) ppTail = &(*ppTail)->ai_next;
+  }
+  *ppResult = pHead;
+  return pHead ? 0 : EAI_NONAME;
+}
+
+bool Ipv6LoopbackWorks() {
+  CAsyncSocket probe;
+  return probe.Create(0, "::1") && probe.Listen(1);
+}
+
+std::string PeerOf(const CSocket& socket) {
+  std::string strPeer;
+  uint16_t nPort = 0;
+  return socket.GetPeerName(strPeer, nPort) ? strPeer : std::string("(none)");
+}
+
+}  // namespace
+
+TEST(Socket, Ipv6AddressesConnectAndNameThemselves) {
+  if (!Ipv6LoopbackWorks()) GTEST_SKIP() << "IPv6 loopback (::1) does not work on this machine";
+  CAsyncSocket listener;
+  ASSERT_TRUE(listener.Create(0, "::1"));
+  EXPECT_TRUE(listener.IsIPv6());
+  ASSERT_TRUE(listener.Listen());
+  std::string strAddress;
+  uint16_t nPort = 0;
+  ASSERT_TRUE(listener.GetSockName(strAddress, nPort));
+  EXPECT_EQ(strAddress, "::1");
+  CSocket client;
+  ASSERT_TRUE(client.Create(0));  // IPv4 until the connect takes the address's family
+  ASSERT_TRUE(client.Connect("::1", nPort));
+  EXPECT_TRUE(client.IsIPv6());
+  EXPECT_EQ(PeerOf(client), "::1");
+  EXPECT_EQ(AddressFamilyOf("::1"), AF_INET6);
+  EXPECT_EQ(AddressFamilyOf("127.0.0.1"), AF_INET);
+  EXPECT_EQ(AddressFamilyOf("[::1]"), 0);
+  EXPECT_EQ(AddressFamilyOf("ftp.example.org"), 0);
+}
+
+// A name with addresses of both families: they are tried in the order of
+// the lookup, and the first that connects wins.
+TEST(Socket, TheFirstAddressOfANameThatConnectsWins) {
+  if (!Ipv6LoopbackWorks()) GTEST_SKIP() << "IPv6 loopback (::1) does not work on this machine";
+  // One port open on both loopbacks (another try when ::1 has it taken).
+  CAsyncSocket listener4, listener6;
+  uint16_t nPort = 0;
+  for (int i = 0; i < 20 && !listener6.IsOpen(); ++i) {
+    listener4.Close();
+    nPort = ListenOnLoopback(listener4);
+    if (!listener6.Create(nPort, "::1") || !listener6.Listen()) listener6.Close();
+  }
+  ASSERT_TRUE(listener6.IsOpen());
+  // And a port open on 127.0.0.1 only.
+  CAsyncSocket only4;
+  const uint16_t nOnly4 = ListenOnLoopback(only4);
+  // Bound on ::1 without listening: connections there are refused.
+  CAsyncSocket closed6;
+  if (!closed6.Create(nOnly4, "::1")) GTEST_SKIP() << "the port is taken on ::1 by another program";
+
+  struct Case {
+    const char* pszName;
+    std::vector<std::string> arrAnswer;
+    uint16_t nPort;
+    const char* pszPeer;
+  };
+  const Case cases[] = {
+      {"IPv6 first, it answers", {"::1", "127.0.0.1"}, nPort, "::1"},
+      {"IPv4 first, it answers", {"127.0.0.1", "::1"}, nPort, "127.0.0.1"},
+      {"IPv6 refused, then IPv4", {"::1", "127.0.0.1"}, nOnly4, "127.0.0.1"},
+  };
+  SetNameLookup(ListedLookup);
+  for (const Case& c : cases) {
+    g_arrLookupAnswer = c.arrAnswer;
+    CSocket client;
+    ASSERT_TRUE(client.Connect("both.example.invalid", c.nPort)) << c.pszName;
+    EXPECT_EQ(PeerOf(client), c.pszPeer) << c.pszName;
+  }
+  g_arrLookupAnswer = {"::1"};
+  CSocket refused;
+  EXPECT_FALSE(refused.Connect("both.example.invalid", nOnly4));
+  EXPECT_EQ(refused.GetLastError(), ECONNREFUSED);
+  SetNameLookup(nullptr);
+}
+
+TEST(Socket, ABlockingReceiveOrSendGivesUpAfterTheIdleLimit) {
+  CAsyncSocket listener;
+  const uint16_t nPort = ListenOnLoopback(listener);
+  CSocket client;
+  ASSERT_TRUE(client.Connect("127.0.0.1", nPort));
+  CSocket server;
+  ASSERT_TRUE(listener.Accept(server));
+  client.SetIdleLimit(100ms);
+  char buf[16];
+  EXPECT_EQ(client.Receive(buf, sizeof buf), -1);
+  EXPECT_EQ(client.GetLastError(), ETIMEDOUT);
+  // Data that arrives is taken as before.
+  ASSERT_EQ(server.Send("ok", 2), 2);
+  EXPECT_EQ(client.Receive(buf, sizeof buf), 2);
+  // A peer that reads nothing: the send gives up once the buffers are full.
+  std::vector<char> data(64 << 20);
+  EXPECT_EQ(client.Send(data.data(), data.size()), -1);
+  EXPECT_EQ(client.GetLastError(), ETIMEDOUT);
+}

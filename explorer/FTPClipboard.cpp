@@ -1,0 +1,286 @@
+// The program's own clipboard: see FTPClipboard.h.
+#include "explorer/FTPClipboard.h"
+
+#include "app/FTPFile.h"
+#include "explorer/FTPVI.h"
+#include "localfs/LFSFile.h"
+#include "profile/FTPProfile.h"
+
+namespace {
+
+std::string NameOf(const std::string& strPath) {
+  const size_t nPos = strPath.rfind('/');
+  return nPos == std::string::npos ? strPath : strPath.substr(nPos + 1);
+}
+
+bool IsSiteTarget(uint16_t nKind) { return nKind == CFTPVI::Root || nKind == CFTPVI::SiteFolder; }
+
+}  // namespace
+
+CFTPClipboard::~CFTPClipboard() = default;
+
+std::string CFTPClipboard::FolderOf(const std::string& strPath) {
+  const size_t nPos = strPath.rfind('/');
+  return nPos == std::string::npos ? std::string() : strPath.substr(0, nPos);
+}
+
+bool CFTPClipboard::IsSameOrBelow(const std::string& strInner, const std::string& strOuter) {
+  if (strInner == strOuter) return true;
+  return strInner.size() > strOuter.size() && strInner.compare(0, strOuter.size(), strOuter) == 0 &&
+         strInner[strOuter.size()] == '/';
+}
+
+void CFTPClipboard::Clear() {
+  m_arrLocalFiles.clear();
+  m_arrLocalFolders.clear();
+  m_arrRemoteFolders.clear();
+  m_arrRemoteFiles.clear();
+  m_arrSiteFolders.clear();
+  m_arrSites.clear();
+  ResetCursors();
+  m_bCut = 0;
+  m_bDeleteMode = 0;
+  m_pTarget = nullptr;
+  m_nTargetKind = 0;
+  m_strTargetPath.clear();
+  m_hCutNode = 0;
+}
+
+bool CFTPClipboard::Add(uint16_t nKind, const std::string& strItemPath) {
+  switch (nKind) {
+    case CFTPVI::LocalFile: m_arrLocalFiles.push_back(strItemPath); return true;
+    case CFTPVI::LocalFolder: m_arrLocalFolders.push_back(strItemPath); return true;
+    case CFTPVI::RemoteFolder: m_arrRemoteFolders.push_back(strItemPath); return true;
+    case CFTPVI::RemoteFile: m_arrRemoteFiles.push_back(strItemPath); return true;
+    case CFTPVI::SiteFolder: m_arrSiteFolders.push_back(strItemPath); return true;
+    case CFTPVI::Site: m_arrSites.push_back(strItemPath); return true;
+    default: return false;
+  }
+}
+
+bool CFTPClipboard::IsEmpty() const {
+  return m_arrLocalFiles.empty() && m_arrLocalFolders.empty() && m_arrRemoteFolders.empty() &&
+         m_arrRemoteFiles.empty() && m_arrSiteFolders.empty() && m_arrSites.empty();
+}
+
+bool CFTPClipboard::HasOnlyLocal() const {
+  const bool bLocal = !m_arrLocalFiles.empty() || !m_arrLocalFolders.empty();
+  const bool bRemote = !m_arrRemoteFiles.empty() || !m_arrRemoteFolders.empty();
+  const bool bSites = !m_arrSites.empty() || !m_arrSiteFolders.empty();
+  return bLocal && !bRemote && !bSites;
+}
+
+bool CFTPClipboard::HasOnlyRemote() const {
+  const bool bLocal = !m_arrLocalFiles.empty() || !m_arrLocalFolders.empty();
+  const bool bRemote = !m_arrRemoteFiles.empty() || !m_arrRemoteFolders.empty();
+  const bool bSites = !m_arrSites.empty() || !m_arrSiteFolders.empty();
+  return bRemote && !bLocal && !bSites;
+}
+
+bool CFTPClipboard::HasOnlySites() const {
+  const bool bLocal = !m_arrLocalFiles.empty() || !m_arrLocalFolders.empty();
+  const bool bRemote = !m_arrRemoteFiles.empty() || !m_arrRemoteFolders.empty();
+  const bool bSites = !m_arrSites.empty() || !m_arrSiteFolders.empty();
+  return bSites && !bLocal && !bRemote;
+}
+
+bool CFTPClipboard::Describe(std::string& strText) const {
+  const std::vector<const std::vector<std::string>*> arrOrder = {
+      &m_arrLocalFiles, &m_arrLocalFolders, &m_arrRemoteFiles, &m_arrRemoteFolders, &m_arrSites, &m_arrSiteFolders};
+  size_t nCount = 0;
+  const std::string* pFirst = nullptr;
+  for (const auto* pArr : arrOrder) {
+    nCount += pArr->size();
+    if (!pFirst && !pArr->empty()) pFirst = &pArr->front();
+  }
+  if (!pFirst) {
+    strText = kUnknownItem;
+    return false;
+  }
+  if (nCount == 1) {
+    strText = *pFirst;
+    return true;
+  }
+  std::string strFolder = pFirst->rfind('/') == std::string::npos ? CFTPProfile::kAppTitle : FolderOf(*pFirst);
+  strText = std::to_string(nCount) + " items in " + strFolder;
+  return true;
+}
+
+CFTPClipboard::CPasteRoute CFTPClipboard::RoutePaste(uint16_t nTargetKind, bool bTargetExplored,
+                                                     bool bTargetLocalContainer) const {
+  if (nTargetKind == CFTPVI::Site && !bTargetExplored) return {EPaste::None, kTargetDisconnected};
+  const bool bRemoteTarget = nTargetKind == CFTPVI::Site || nTargetKind == CFTPVI::RemoteFolder;
+  if (HasOnlyLocal()) {
+    if (bTargetLocalContainer) return {EPaste::Local, nullptr};
+    if (bRemoteTarget) return {EPaste::Transfer, nullptr};
+    return {EPaste::None, kCannotPasteLocal};
+  }
+  if (HasOnlyRemote()) {
+    if (bTargetLocalContainer || bRemoteTarget) return {EPaste::Transfer, nullptr};
+    return {EPaste::None, kCannotPasteRemote};
+  }
+  if (HasOnlySites()) {
+    if (IsSiteTarget(nTargetKind)) return {EPaste::Sites, nullptr};
+    return {EPaste::None, kCannotPasteSites};
+  }
+  return {EPaste::None, nullptr};
+}
+
+std::string CFTPClipboard::TargetPathText() const {
+  return m_strTargetPath.empty() ? std::string(CFTPProfile::kAppTitle) : m_strTargetPath;
+}
+
+bool CFTPClipboard::BeginPaste(const CFTPFile* pTarget, uint16_t nTargetKind, const std::string& strTargetPath,
+                               bool bMove) {
+  if (m_pHost && (bMove ? m_pHost->IsMoveConfirmed() : m_pHost->IsCopyConfirmed())) {
+    std::string strItems;
+    Describe(strItems);
+    const std::string strFolder = strTargetPath.empty() ? std::string(CFTPProfile::kAppTitle) : strTargetPath;
+    if (!m_pHost->ConfirmMoveCopy(strItems, strFolder, bMove)) return false;
+  }
+  ResetCursors();
+  m_pTarget = pTarget;
+  m_nTargetKind = nTargetKind;
+  m_strTargetPath = strTargetPath;
+  return true;
+}
+
+bool CFTPClipboard::BeginSitePaste(const std::string& strTargetPath, uint16_t nTargetKind, bool bMove) {
+  if (!IsSiteTarget(nTargetKind)) return false;
+  return BeginPaste(nullptr, nTargetKind, strTargetPath, bMove);
+}
+
+bool CFTPClipboard::BeginDelete() {
+  if (m_pHost && m_pHost->IsDeleteConfirmed()) {
+    std::string strItems;
+    Describe(strItems);
+    if (!m_pHost->ConfirmDelete(strItems)) return false;
+  }
+  m_bDeleteMode = 1;
+  ResetCursors();
+  return true;
+}
+
+void CFTPClipboard::EndPaste() {
+  ResetCursors();
+  m_pTarget = nullptr;
+  m_nTargetKind = 0;
+  m_strTargetPath.clear();
+}
+
+void CFTPClipboard::ResetCursors() {
+  m_nLocalFileCursor = m_nLocalFolderCursor = m_nRemoteFileCursor = m_nRemoteFolderCursor = 0;
+  m_nSiteFolderCursor = m_nSiteCursor = 0;
+}
+
+bool CFTPClipboard::SkipEntry(const std::string& strPath, bool& bContinue) const {
+  const std::string strText = std::string(kCannotPaste) + strPath + kToFolder + TargetPathText();
+  if (m_pHost && m_pHost->AskCannotPaste(strText)) return true;
+  bContinue = false;
+  return false;
+}
+
+bool CFTPClipboard::CanPasteLocal(const std::string& strPath, bool bFolder) const {
+  if (IsSiteTarget(m_nTargetKind)) return false;
+  if (FolderOf(strPath) == m_strTargetPath) return false;  // it is there already
+  if (bFolder && IsSameOrBelow(m_strTargetPath, strPath)) return false;
+  return true;
+}
+
+std::unique_ptr<CFTPFile> CFTPClipboard::NextLocal(const std::vector<std::string>& arr, int32_t& nCursor,
+                                                   bool bFolder, bool& bContinue) {
+  while (bContinue && static_cast<size_t>(nCursor) < arr.size()) {
+    const std::string& strPath = arr[static_cast<size_t>(nCursor++)];
+    if (m_bDeleteMode || CanPasteLocal(strPath, bFolder)) return std::make_unique<CFTPFile>(strPath, nullptr, !bFolder);
+    if (!SkipEntry(strPath, bContinue)) return nullptr;
+  }
+  return nullptr;
+}
+
+bool CFTPClipboard::ResolveRemote(const std::string& strPath, CFTPRemoteManager*& pSession, std::string& strRemote,
+                                  std::string& strParentRemote) const {
+  pSession = nullptr;
+  if (!m_pHost || !m_pHost->ResolveRemoteParent(FolderOf(strPath), pSession, strParentRemote) || !pSession)
+    return false;
+  const std::string strName = NameOf(strPath);
+  strRemote = strParentRemote.empty() ? strName : strParentRemote + "/" + strName;
+  return true;
+}
+
+bool CFTPClipboard::CanPasteRemote(const std::string& strPath, bool bFolder, CFTPRemoteManager* pSession,
+                                   const std::string& strRemote, const std::string& strParentRemote) const {
+  (void)strPath;
+  if (IsSiteTarget(m_nTargetKind) || !m_pTarget) return false;
+  // Another session (a copy between two sites) or a local target passes.
+  if (m_pTarget->m_pSession != pSession) return true;
+  const std::string strTargetRemote = m_pTarget->GetPath();
+  if (strParentRemote == strTargetRemote) return false;
+  if (bFolder && IsSameOrBelow(strTargetRemote, strRemote)) return false;
+  return true;
+}
+
+std::unique_ptr<CFTPFile> CFTPClipboard::NextRemote(const std::vector<std::string>& arr, int32_t& nCursor,
+                                                    bool bFolder, bool& bContinue) {
+  while (bContinue && static_cast<size_t>(nCursor) < arr.size()) {
+    const std::string& strPath = arr[static_cast<size_t>(nCursor++)];
+    CFTPRemoteManager* pSession = nullptr;
+    std::string strRemote, strParentRemote;
+    const bool bResolved = ResolveRemote(strPath, pSession, strRemote, strParentRemote);
+    if (m_bDeleteMode) {
+      if (bResolved) return std::make_unique<CFTPFile>(strRemote, pSession, !bFolder);
+      bContinue = false;
+      return nullptr;
+    }
+    if (bResolved && CanPasteRemote(strPath, bFolder, pSession, strRemote, strParentRemote))
+      return std::make_unique<CFTPFile>(strRemote, pSession, !bFolder);
+    if (!SkipEntry(strPath, bContinue)) return nullptr;
+  }
+  return nullptr;
+}
+
+intptr_t CFTPClipboard::NextSiteEntry(const std::vector<std::string>& arr, int32_t& nCursor, uint16_t nKind,
+                                      bool& bContinue) {
+  while (bContinue && static_cast<size_t>(nCursor) < arr.size()) {
+    const std::string& strPath = arr[static_cast<size_t>(nCursor++)];
+    const intptr_t hNode = m_pHost ? m_pHost->FindSiteNode(strPath, nKind) : 0;
+    if (m_bDeleteMode) return hNode;
+    const bool bPasses = hNode != 0 && IsSiteTarget(m_nTargetKind) && FolderOf(strPath) != m_strTargetPath &&
+                         !(nKind == CFTPVI::SiteFolder && IsSameOrBelow(m_strTargetPath, strPath));
+    if (bPasses) return hNode;
+    if (!SkipEntry(strPath, bContinue)) return 0;
+  }
+  return 0;
+}
+
+std::unique_ptr<CFTPFile> CFTPClipboard::NextLocalFile(bool& bContinue) {
+  return NextLocal(m_arrLocalFiles, m_nLocalFileCursor, false, bContinue);
+}
+std::unique_ptr<CFTPFile> CFTPClipboard::NextLocalFolder(bool& bContinue) {
+  return NextLocal(m_arrLocalFolders, m_nLocalFolderCursor, true, bContinue);
+}
+std::unique_ptr<CFTPFile> CFTPClipboard::NextRemoteFile(bool& bContinue) {
+  return NextRemote(m_arrRemoteFiles, m_nRemoteFileCursor, false, bContinue);
+}
+std::unique_ptr<CFTPFile> CFTPClipboard::NextRemoteFolder(bool& bContinue) {
+  return NextRemote(m_arrRemoteFolders, m_nRemoteFolderCursor, true, bContinue);
+}
+intptr_t CFTPClipboard::NextSiteFolder(bool& bContinue) {
+  return NextSiteEntry(m_arrSiteFolders, m_nSiteFolderCursor, CFTPVI::SiteFolder, bContinue);
+}
+intptr_t CFTPClipboard::NextSite(bool& bContinue) {
+  return NextSiteEntry(m_arrSites, m_nSiteCursor, CFTPVI::Site, bContinue);
+}
+
+std::unique_ptr<CFTPFile> CFTPClipboard::NextTransferItem(bool& bContinue) {
+  if (auto p = NextLocalFile(bContinue)) return p;
+  if (auto p = NextLocalFolder(bContinue)) return p;
+  if (auto p = NextRemoteFile(bContinue)) return p;
+  return NextRemoteFolder(bContinue);
+}
+
+std::unique_ptr<CLFSFile> CFTPClipboard::NextLocalItem(bool& bContinue) {
+  std::unique_ptr<CFTPFile> pFile = NextLocalFile(bContinue);
+  if (!pFile) pFile = NextLocalFolder(bContinue);
+  if (!pFile) return nullptr;
+  return std::make_unique<CLFSFile>(pFile->m_bIsFile, pFile->m_strName);
+}

@@ -1,0 +1,119 @@
+// The connection settings file; see FTPConnectionSettings.h.
+#include "profile/FTPConnectionSettings.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "profile/FTPProfileStore.h"
+
+namespace {
+
+constexpr const char* kFileName = "Brisendal.ini";
+constexpr const char* kSection = "Connection";
+
+std::string Trim(const std::string& str) {
+  const size_t nStart = str.find_first_not_of(" \t");
+  if (nStart == std::string::npos) return std::string();
+  const size_t nEnd = str.find_last_not_of(" \t");
+  return str.substr(nStart, nEnd - nStart + 1);
+}
+
+bool ReadSeconds(const std::string& strValue, uint32_t& nValue) {
+  if (strValue.empty() || strValue.size() > 6) return false;
+  uint32_t n = 0;
+  for (char c : strValue) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (n > CFTPConnectionSettings::kMaxSeconds) return false;
+  nValue = n;
+  return true;
+}
+
+bool ReadSwitch(const std::string& strValue, bool& bValue) {
+  if (strValue == "1" || strValue == "true" || strValue == "yes") {
+    bValue = true;
+    return true;
+  }
+  if (strValue == "0" || strValue == "false" || strValue == "no") {
+    bValue = false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CFTPConnectionSettings::Parse(const std::string& strText) {
+  *this = CFTPConnectionSettings();
+  bool bInSection = false;
+  size_t nStart = 0;
+  while (nStart < strText.size()) {
+    size_t nEnd = strText.find('\n', nStart);
+    if (nEnd == std::string::npos) nEnd = strText.size();
+    std::string strLine = strText.substr(nStart, nEnd - nStart);
+    nStart = nEnd + 1;
+    if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+    const std::string strClean = Trim(strLine);
+    if (strClean.empty() || strClean[0] == '#' || strClean[0] == ';') continue;
+    if (strClean.front() == '[') {
+      bInSection = strClean == std::string("[") + kSection + "]";
+      continue;
+    }
+    if (!bInSection) continue;
+    const size_t nEq = strClean.find('=');
+    if (nEq == std::string::npos) continue;
+    const std::string strKey = Trim(strClean.substr(0, nEq));
+    const std::string strValue = Trim(strClean.substr(nEq + 1));
+    if (strKey == "IdleTimeout") {
+      ReadSeconds(strValue, m_nIdleTimeoutSeconds);
+    } else if (strKey == "KeepAlive") {
+      ReadSwitch(strValue, m_bKeepAlive);
+    } else if (strKey == "KeepAliveInterval") {
+      uint32_t n = 0;
+      if (ReadSeconds(strValue, n) && n > 0) m_nKeepAliveSeconds = n;
+    } else if (strKey == "UseMLSD") {
+      ReadSwitch(strValue, m_bUseMlsd);
+    }
+  }
+}
+
+std::string CFTPConnectionSettings::Format() const {
+  return std::string("# Brisendal: connection settings\n[") + kSection + "]\n" +
+         "IdleTimeout=" + std::to_string(m_nIdleTimeoutSeconds) + "\n" +
+         "KeepAlive=" + (m_bKeepAlive ? "1" : "0") + "\n" +
+         "KeepAliveInterval=" + std::to_string(m_nKeepAliveSeconds) + "\n" +
+         "UseMLSD=" + (m_bUseMlsd ? "1" : "0") + "\n";
+}
+
+bool CFTPConnectionSettings::Load(const std::string& strPath, std::string& strError) {
+  *this = CFTPConnectionSettings();
+  struct stat st;
+  if (::stat(strPath.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    strError = "cannot read " + strPath + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
+    strError = strPath + " is not a file of connection settings";
+    return false;
+  }
+  std::vector<char> data;
+  if (!profilestore::ReadWholeFile(strPath, data, strError)) return false;
+  Parse(std::string(data.begin(), data.end()));
+  return true;
+}
+
+bool CFTPConnectionSettings::Save(const std::string& strPath, std::string& strError) const {
+  const std::string strText = Format();
+  return profilestore::WriteFileReplacing(strPath, std::vector<char>(strText.begin(), strText.end()), strError);
+}
+
+std::string CFTPConnectionSettings::PathBeside(const std::string& strProfilePath) {
+  const size_t nSlash = strProfilePath.rfind('/');
+  if (nSlash == std::string::npos) return kFileName;
+  return strProfilePath.substr(0, nSlash + 1) + kFileName;
+}
