@@ -143,7 +143,10 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
   // Before any notification of the session reaches the window thread,
   // which runs this.
   if (bQueued && pBar) pBar->SetSlotSessions(pSession, bSecure1, pSecond, bSecure2);
-  if (bQueued) return nID;
+  if (bQueued) {
+    if (m_fnAfterQueued) m_fnAfterQueued(nID);
+    return nID;
+  }
   if (pBar) pBar->ResetSlots();
   delete pAction;
   GiveBackID();
@@ -291,6 +294,7 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
     return 0;
   }
   if (pBar) pBar->SetSlotSessions(pWorking, bSecure1, pSecond, bSecure2);
+  if (m_fnAfterQueued) m_fnAfterQueued(nID);
   return nID;
 }
 
@@ -397,6 +401,13 @@ void CFTPManager::SessionLost(CFTPRemoteManager* pSession) {
   // the request, its last action closes it (the lost session's own
   // actions end cancelled, without reporting).
   if (nID != 0 && !AnyQueueBusy()) RequestFinished(nID);
+}
+
+bool CFTPManager::IsRequestOpen(uint32_t nID) {
+  // RequestFinished forgets the request first and holds the lock until it
+  // has set the program idle: seen closed here, it is wholly finished.
+  plat::CSingleLock lock(m_lock);
+  return m_mapCallerData.count(nID) != 0;
 }
 
 bool CFTPManager::ClaimLossReport(uint32_t nID) {

@@ -83,6 +83,12 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
 
   bool HasSession(CFTPRemoteManager* pSession);
   size_t GetSessionCount();
+  // A request that has been queued and has not finished yet.
+  bool IsRequestOpen(uint32_t nID);
+  // Called on the issuing thread once a request is queued, before the
+  // request call returns. A session may finish the request before its
+  // caller resumes (on a busy machine it does); tests wait here for that.
+  std::function<void(uint32_t nID)> m_fnAfterQueued;
 
   // The destination item of one source copied into a folder: the source's
   // name under the folder's path, on the folder's session, with the

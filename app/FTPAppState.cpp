@@ -7,6 +7,7 @@
 
 #include "app/FTPCallerData.h"
 #include "app/FTPFile.h"
+#include "app/FTPStatusBar.h"
 
 CFTPAppState::CFTPAppState() = default;
 CFTPAppState::~CFTPAppState() = default;
@@ -99,9 +100,11 @@ bool CFTPAppState::PostSessionEnded(CFTPRemoteManager* pSession) {
 
 bool CFTPAppState::PostSessionSecured(CFTPRemoteManager* pSession) {
   const auto lParam = reinterpret_cast<plat::LPARAM>(pSession);
-  const bool bTree = PostPlain(*this, m_hFolderPane, WM_SESSION_SECURED, lParam);
-  const bool bBar = PostPlain(*this, m_hStatusBar, WM_SESSION_SECURED, lParam);
-  return bTree || bBar;
+  // The status bar's slots are marked here, on the session's thread, in
+  // order with the manager's ResetSlots at the request's end: a posted mark
+  // could arrive after the slots were gone.
+  if (m_pStatusBar) m_pStatusBar->MarkSecured(pSession);
+  return PostPlain(*this, m_hFolderPane, WM_SESSION_SECURED, lParam);
 }
 
 void CFTPAppState::SetTrustStorePath(const std::string& strPath) {

@@ -64,6 +64,7 @@ void CFTPStatusBar::SetSlotSessions(const void* pSession1, bool bSecure1, const 
     m_pSlotSession[1] = pSession2;
     m_bSlotSecure[0] = pSession1 && bSecure1;
     m_bSlotSecure[1] = pSession2 && bSecure2;
+    m_nSecureMarks += int(m_bSlotSecure[0]) + int(m_bSlotSecure[1]);
   }
   RefreshPanes();
 }
@@ -73,9 +74,12 @@ void CFTPStatusBar::MarkSecured(const void* pSession) {
   {
     plat::CSingleLock lock(m_lock);
     for (int i = 0; i < 2; ++i)
-      if (i < m_nSlots && m_pSlotSession[i] == pSession) m_bSlotSecure[i] = true;
+      if (i < m_nSlots && m_pSlotSession[i] == pSession && !m_bSlotSecure[i]) {
+        m_bSlotSecure[i] = true;
+        ++m_nSecureMarks;
+      }
   }
-  RefreshPanes();
+  RequestRefresh(false);
 }
 
 void CFTPStatusBar::RequestRefresh(bool bProgressOnly) {

@@ -22,9 +22,16 @@ class CFTPStatusBar : public CFTPConstants {
   // be compared with later notifications, and whether its connection is
   // encrypted now. A slot without a session stays plain.
   void SetSlotSessions(const void* pSession1, bool bSecure1, const void* pSession2, bool bSecure2);
-  // A session's connection became encrypted (WM_SESSION_SECURED, window
-  // thread): the slots of that session show it.
+  // A session's connection became encrypted (any thread): the slots of that
+  // session show it.
   void MarkSecured(const void* pSession);
+  // How many times a slot was marked encrypted: a request's slot may come
+  // and go between two redraws on loopback, so this, not the padlock on the
+  // screen, says whether it was marked.
+  int GetSecureMarkCount() {
+    plat::CSingleLock lock(m_lock);
+    return m_nSecureMarks;
+  }
   void SetSlotText(int nSlot, const std::string& strText, bool bRefresh);
   void SetSlotPercent(int nSlot, int nPercent, bool bRefresh);
   void SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh);
@@ -46,6 +53,7 @@ class CFTPStatusBar : public CFTPConstants {
   bool m_bSlotSecure[2] = {false, false};
   plat::CCriticalSection m_lock;
   int m_nSlots = 0;
+  int m_nSecureMarks = 0;
 
  private:
   // Asks the window thread for a redraw unless one is already on its way:

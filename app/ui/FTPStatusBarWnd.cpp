@@ -52,11 +52,9 @@ CFTPStatusBarWnd::~CFTPStatusBarWnd() {
   if (app.m_pStatusBar == this) app.m_pStatusBar = nullptr;
 }
 
-void CFTPStatusBarWnd::OnMessage(plat::UINT nMsg, plat::LPARAM lParam) {
+void CFTPStatusBarWnd::OnMessage(plat::UINT nMsg, plat::LPARAM) {
   if (TheAppState().m_bExiting) return;
   if (nMsg == WM_STATUS_REFRESH) RefreshPanes();
-  // The pointer is only compared with the slots' sessions, never followed.
-  if (nMsg == WM_SESSION_SECURED) MarkSecured(reinterpret_cast<const void*>(lParam));
 }
 
 void CFTPStatusBarWnd::LayoutPanes(int nSlots) {

@@ -186,7 +186,10 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   void ListSelected();
   void SetCaption();
   bool IsBusy() const;
-  void BeginOperation(uint16_t nOperation);
+  // The operation of a request about to be issued (returns the one before);
+  // UndoOperation puts that back when the manager refuses the request.
+  uint16_t BeginOperation(uint16_t nOperation);
+  void UndoOperation(uint16_t nBefore);
 
   // Results on the window thread.
   void ConnectDone(intptr_t hItem, bool bExpand, CFTPRemoteManager* pSession, bool bOk,

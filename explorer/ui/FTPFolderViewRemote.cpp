@@ -79,9 +79,17 @@ bool CFTPFolderView::GetRemotePath(const wxTreeItemId& id, CFTPRemoteManager*& p
   return explorer::RemotePathBelowSite(GetItemPath(id), GetItemPath(site), strRemote);
 }
 
-void CFTPFolderView::BeginOperation(uint16_t nOperation) {
-  TheAppState().m_nCurrentOperation = nOperation;
+// Noted before the request goes out: its session may finish it, and set
+// the program idle, before the manager's call returns to the tree.
+uint16_t CFTPFolderView::BeginOperation(uint16_t nOperation) {
+  const uint16_t nBefore = TheAppState().m_nCurrentOperation.exchange(nOperation);
   plat::Ui().BeginWaitCursor();
+  return nBefore;
+}
+
+void CFTPFolderView::UndoOperation(uint16_t nBefore) {
+  TheAppState().m_nCurrentOperation = nBefore;
+  plat::Ui().EndWaitCursor();
 }
 
 void CFTPFolderView::ConnectOrExplore(wxTreeItemId id) {
@@ -121,18 +129,24 @@ void CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
   }
   auto pData = std::make_unique<CFTPActionCallerDataConnect>(HandleOf(id), bExpand);
   CFTPRemoteManager* pSession = nullptr;
+  const uint16_t nOverlayBefore = pItem->GetOverlay();
+  pItem->SetOverlay(CFTPVI::OVERLAY_CONNECTING);
+  UpdateNodeLook(id);
+  const uint16_t nBefore = BeginOperation(OP_CONNECT);
   const uint32_t nID = pManager->Connect(pSite->GetHostAddress(), strUser, strPassword, pSite->m_strLoginFolder,
                                          pSite->m_nPort, reinterpret_cast<intptr_t>(pData.get()), &pSession,
                                          bUseFirewall, nFirewallType, strProxyAddress, nProxyPort, strProxyUser,
                                          strProxyPassword);
   // A refused request leaves nothing behind: no session, no overlay.
-  if (nID == 0 || !pSession) return;
+  if (nID == 0 || !pSession) {
+    pItem->SetOverlay(nOverlayBefore);
+    UpdateNodeLook(id);
+    UndoOperation(nBefore);
+    return;
+  }
   pData.release();  // the manager's now
   m_mapSessionOfItem[pItem] = pSession;
   m_mapItemOfSession[pSession] = HandleOf(id);
-  pItem->SetOverlay(CFTPVI::OVERLAY_CONNECTING);
-  UpdateNodeLook(id);
-  BeginOperation(OP_CONNECT);
 }
 
 bool CFTPFolderView::ExploreRemoteFolder(const wxTreeItemId& id, bool bExpand) {
@@ -147,11 +161,17 @@ bool CFTPFolderView::ExploreRemoteFolder(const wxTreeItemId& id, bool bExpand) {
     pApp->m_pPendingViewSession = pSession;
   }
   auto pData = std::make_unique<CFTPActionCallerDataDir>(HandleOf(id), bExpand);
-  if (pManager->Explore(&folder, reinterpret_cast<intptr_t>(pData.get())) == 0) return false;
-  pData.release();
+  const uint16_t nOverlayBefore = pItem->GetOverlay();
   pItem->SetOverlay(CFTPVI::OVERLAY_EXPLORING);
   UpdateNodeLook(id);
-  BeginOperation(OP_EXPLORE);
+  const uint16_t nBefore = BeginOperation(OP_EXPLORE);
+  if (pManager->Explore(&folder, reinterpret_cast<intptr_t>(pData.get())) == 0) {
+    pItem->SetOverlay(nOverlayBefore);
+    UpdateNodeLook(id);
+    UndoOperation(nBefore);
+    return false;
+  }
+  pData.release();
   return true;
 }
 

@@ -56,21 +56,21 @@ class TransferJourney(unittest.TestCase):
     def logins(self):
         return len(re.findall(r"logged in|OK LOGIN", self.server.log()))
 
-    def root_listings(self):
-        """The listings the server sent (MLSD where it offers it, else LIST)."""
-        return len(re.findall(r"\b(?:LIST|MLSD)\b", self.server.log()))
+    def listings(self):
+        """The listings the server sent (MLSD where it offers it)."""
+        return len(re.findall(r"\b(LIST|MLSD)\b", self.server.log()))
 
     def connect(self):
         """Selects the site (the last top-level node) and connects with Enter;
         returns when the site's root is listed."""
         j = self.j
         before = self.logins()
-        listed = self.root_listings()
+        listed = self.listings()
         j.key(self.main, "alt+1", "End")
         poll("the site selected", lambda: self.title() == "Brisendal - " + SITE, 5)
         j.key(self.main, "Return")
         poll("the login", lambda: self.logins() > before)
-        poll("the root listed", lambda: self.root_listings() > listed)
+        poll("the root listed", lambda: self.listings() > listed)
         time.sleep(1.0)  # the content pane shows the listing after its pause
 
     def downloads(self):

@@ -216,8 +216,8 @@ TEST_F(StatusBarWindowTest, AnEncryptedSessionsSlotShowsThePadlock) {
   uitest::Settle(50);
   EXPECT_FALSE(m_pBar->GetSlotLock(1)->IsShown());
   EXPECT_FALSE(m_pBar->GetSlotLock(2)->IsShown());
-  // The secure session's connection becomes encrypted (WM_SESSION_SECURED,
-  // posted from its thread); a session of no slot changes nothing.
+  // The secure session's connection becomes encrypted (marked from its
+  // thread); a session of no slot changes nothing.
   int nOther = 0;
   FromSessionThread([&] {
     TheAppState().PostSessionSecured(reinterpret_cast<CFTPRemoteManager*>(&nOther));

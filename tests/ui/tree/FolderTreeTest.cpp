@@ -8,12 +8,16 @@
 // remote paths, F5 and the refusals while a request runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <set>
+#include <thread>
 
+#include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
 #include "app/FTPCallerData.h"
 #include "app/FTPFile.h"
+#include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPCommandTable.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"
@@ -68,6 +72,27 @@ class COverlayWatch {
   std::set<int> m_seen;
 };
 
+// Stands for a busy machine, where the window thread may lose the processor
+// right after issuing a request: each request the manager queues is
+// finished by its session before the call that issued it returns.
+class CSessionFinishesFirst {
+ public:
+  explicit CSessionFinishesFirst(CFTPManager& manager) : m_manager(manager) {
+    m_manager.m_fnAfterQueued = [this](uint32_t nID) {
+      const auto tEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRemoteMs);
+      while (m_manager.IsRequestOpen(nID) && std::chrono::steady_clock::now() < tEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (!m_manager.IsRequestOpen(nID)) ++m_nFinishedFirst;
+    };
+  }
+  ~CSessionFinishesFirst() { m_manager.m_fnAfterQueued = nullptr; }
+  int FinishedFirst() const { return m_nFinishedFirst; }
+
+ private:
+  CFTPManager& m_manager;
+  int m_nFinishedFirst = 0;
+};
+
 class FolderTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -113,16 +138,28 @@ class FolderTreeTest : public ::testing::Test {
       for (const auto& pFile : *pItem->GetChildren()) arr.push_back(pFile->GetName());
     return arr;
   }
-  void ClickNode(const wxTreeItemId& id) {
+  // Clicks the node; unless the click is meant to be refused, waits for it
+  // to arrive and select the node (on a loaded machine it may take a while).
+  void ClickNode(const wxTreeItemId& id, bool bSelects = true) {
     m_pTree->GetTree()->EnsureVisible(id);
     uitest::Settle(50);
     wxRect rc;
     ASSERT_TRUE(m_pTree->GetTree()->GetBoundingRect(id, rc, true));
     const wxPoint pt = m_pTree->GetTree()->ClientToScreen(wxPoint(rc.x + rc.width / 2, rc.y + rc.height / 2));
     uitest::ClickAt(pt);
+    if (bSelects) {
+      ASSERT_TRUE(uitest::WaitUntil([&] { return m_pTree->GetTree()->GetSelection() == id; }, kRemoteMs));
+    }
     uitest::Settle(30);
   }
   bool Idle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
+  // Waits for a click or key to select the node and for the selection to
+  // come into effect after the tree's delay: a fixed pause is not enough on
+  // a loaded machine.
+  bool WaitSelectionInEffect(const std::string& strPath) {
+    return uitest::WaitUntil([&] { return m_pTree->GetSelectedPath() == strPath && !m_pTree->IsSelectionPending(); },
+                             kRemoteMs);
+  }
   // Waits for the request of the node to end.
   bool WaitDone(const std::string& strPath, int nMs = kRemoteMs) {
     return uitest::WaitUntil(
@@ -263,7 +300,7 @@ TEST_F(FolderTreeTest, EnterConnectsWithoutAutoExploreAndAVanishedFolderLeavesAt
   ASSERT_TRUE(server.Start());
   StartProgram(false, 1, server.Port());
   ClickNode(Node(kVsSite));
-  uitest::Settle(CFTPFolderView::kSelectionDelayMs + 300);
+  ASSERT_TRUE(WaitSelectionInEffect(kVsSite));
   EXPECT_TRUE(Idle()) << "without Auto Explore a selection does not connect";
   EXPECT_FALSE(Item(kVsSite)->IsExplored());
   COverlayWatch watchConnect(m_pTree, kVsSite);
@@ -327,7 +364,7 @@ TEST_F(FolderTreeTest, EnterConnectsWithoutAutoExploreAndAVanishedFolderLeavesAt
   // selected folder does the same.
   const std::string strStay = std::string(kVsSite) + "/stay";
   ClickNode(Node(strStay));
-  uitest::Settle(CFTPFolderView::kSelectionDelayMs + 200);
+  ASSERT_TRUE(WaitSelectionInEffect(strStay));
   EXPECT_FALSE(Item(strStay)->IsExplored());
   shelltest::Press(WXK_RETURN);
   ASSERT_TRUE(WaitDone(strStay));
@@ -335,10 +372,49 @@ TEST_F(FolderTreeTest, EnterConnectsWithoutAutoExploreAndAVanishedFolderLeavesAt
   EXPECT_TRUE(ChildNames(Node(strStay)).empty());
 }
 
+// A session may finish a request before the window thread gets back from
+// issuing it: the tree notes its operation before the request goes out, so
+// that the end of the request leaves the program idle, not busy for good.
+TEST_F(FolderTreeTest, ARequestThatItsSessionFinishesBeforeTheTreeResumesLeavesTheProgramIdle) {
+  CRealFtpServer server(CRealFtpServer::EKind::Pyftpdlib, m_root.string(), m_strDir + "/py");
+  ASSERT_TRUE(server.Start());
+  StartProgram(false, server.Port(), 1);
+  ASSERT_NE(TheApp(), nullptr);
+  ASSERT_NE(TheApp()->m_pManager, nullptr);
+  CSessionFinishesFirst sessionFirst(*TheApp()->m_pManager);
+  const std::string strAlpha = std::string(kPySite) + "/alpha";
+  struct CStep {
+    const char* pszWhat;
+    std::string strNode;
+    int nKey;
+    int nModifiers;
+  };
+  const CStep steps[] = {
+      {"Enter connects the site", kPySite, WXK_RETURN, wxMOD_NONE},
+      {"Ctrl+F5 explores the site again", kPySite, WXK_F5, wxMOD_CONTROL},
+      {"Enter explores a folder", strAlpha, WXK_RETURN, wxMOD_NONE},
+  };
+  int nFinishedFirst = 0;
+  for (const CStep& step : steps) {
+    SCOPED_TRACE(step.pszWhat);
+    ClickNode(Node(step.strNode));
+    ASSERT_TRUE(WaitSelectionInEffect(step.strNode));
+    shelltest::Press(step.nKey, step.nModifiers);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return sessionFirst.FinishedFirst() > nFinishedFirst; }, kRemoteMs))
+        << "the request was issued and finished before the tree resumed";
+    nFinishedFirst = sessionFirst.FinishedFirst();
+    ASSERT_TRUE(WaitDone(step.strNode)) << "operation " << TheAppState().m_nCurrentOperation.load();
+    EXPECT_TRUE(Item(step.strNode)->IsExplored());
+    EXPECT_EQ(Item(step.strNode)->GetOverlay(), CFTPVI::OVERLAY_NONE);
+    m_pTree->GetTree()->Expand(Node(kPySite));
+  }
+  EXPECT_EQ(ChildNames(Node(strAlpha)), (std::vector<std::string>{"beta"}));
+}
+
 TEST_F(FolderTreeTest, AFailedConnectLeavesThePlaceholderAndNoSession) {
   StartProgram(false, 1, 1);
   ClickNode(Node(kDeadSite));
-  uitest::Settle(CFTPFolderView::kSelectionDelayMs + 100);
+  ASSERT_TRUE(WaitSelectionInEffect(kDeadSite));
   // The failure is reported in a message box: answered when it comes.
   shelltest::CModalWatch answer([](wxDialog* pDialog) { pDialog->EndModal(wxID_OK); });
   COverlayWatch watch(m_pTree, kDeadSite);
@@ -398,7 +474,7 @@ TEST_F(FolderTreeTest, F5ReadsExpandedLocalFoldersAgainAndRequestsRefuseSelectio
   TheAppState().m_nCurrentOperation = CFTPConstants::OP_EXPLORE;
   m_run.Frame()->DoMenuUpdates();
   EXPECT_FALSE(m_run.Frame()->IsCommandEnabled(cmd::ID_REFRESH_SELECTED_REMOTE));
-  ClickNode(Node(kPySite));
+  ClickNode(Node(kPySite), false);
   EXPECT_EQ(m_pTree->GetSelectedPath(), "C:/refresh");
   shelltest::Press(WXK_UP);
   EXPECT_EQ(m_pTree->GetSelectedPath(), "C:/refresh");
@@ -483,7 +559,7 @@ TEST_F(FolderTreeTest, OpeningASiteThatIsNotConnectedConnectsItAndItOpensWhenIts
   StartProgram(false, server.Port(), 1);
   // The dead site first: the expansion is refused and stays refused.
   ClickNode(Node(kDeadSite));
-  uitest::Settle(CFTPFolderView::kSelectionDelayMs + 100);
+  ASSERT_TRUE(WaitSelectionInEffect(kDeadSite));
   {
     shelltest::CModalWatch answer([](wxDialog* pDialog) { pDialog->EndModal(wxID_OK); });
     shelltest::Press(WXK_RIGHT);
@@ -495,7 +571,7 @@ TEST_F(FolderTreeTest, OpeningASiteThatIsNotConnectedConnectsItAndItOpensWhenIts
   EXPECT_TRUE(HasOnlyPlaceholder(kDeadSite));
   // The live one opens by itself once connected.
   ClickNode(Node(kPySite));
-  uitest::Settle(CFTPFolderView::kSelectionDelayMs + 100);
+  ASSERT_TRUE(WaitSelectionInEffect(kPySite));
   ASSERT_FALSE(Item(kPySite)->IsExplored());
   shelltest::Press(WXK_RIGHT);
   ASSERT_TRUE(WaitDone(kPySite));

@@ -95,6 +95,7 @@ TEST_F(SecureSiteTest, TheTreeAndTheStatusBarShowThePadlockOfAnEncryptedSiteOnly
   Connect(kPlainSite);
   EXPECT_EQ(NodeImage(kPlainSite), res::ui::ItemImageIndex(kSiteImage, 0)) << "a plain site has no padlock";
   EXPECT_EQ(pBar->GetLockShownCount(), 0);
+  EXPECT_EQ(pBar->GetSecureMarkCount(), 0);
   CFTPRemoteManager* pPlain = m_pTree->GetSessionOfSite(Node(kPlainSite));
   ASSERT_NE(pPlain, nullptr);
   EXPECT_FALSE(pPlain->IsEncrypted());
@@ -105,17 +106,27 @@ TEST_F(SecureSiteTest, TheTreeAndTheStatusBarShowThePadlockOfAnEncryptedSiteOnly
   EXPECT_TRUE(pSecure->IsEncrypted());
   EXPECT_EQ(NodeImage(kSecureSite), res::ui::ItemImageIndex(kSiteImage, res::ui::kOverlaySecure));
   EXPECT_EQ(NodeImage(kPlainSite), res::ui::ItemImageIndex(kSiteImage, 0));
-  EXPECT_GT(pBar->GetLockShownCount(), 0) << "the slot of the secure site's connect showed the padlock";
+  EXPECT_GT(pBar->GetSecureMarkCount(), 0) << "the slot of the secure site's connect was marked encrypted";
   EXPECT_FALSE(pBar->GetSlotLock(1)->IsShown()) << "the bar is back at Ready";
   m_pTree->GetTree()->Expand(Node(kSecureSite));
   uitest::Screenshot(m_run.Frame(), "tree-secure-site");
 
   // A folder below the site explores over the encrypted session; the
   // bar's slot shows the padlock again, and the site keeps it.
-  const int nShown = pBar->GetLockShownCount();
+  const int nMarked = pBar->GetSecureMarkCount();
   const std::string strInside = std::string(kSecureSite) + "/inside";
   Connect(strInside);
-  EXPECT_GT(pBar->GetLockShownCount(), nShown);
+  EXPECT_GT(pBar->GetSecureMarkCount(), nMarked);
+
+  // On the screen: while a slot of the encrypted session stands, its
+  // padlock shows beside it; with the slots gone, it goes.
+  pBar->BeginSlots(kSecureSite, "");
+  pBar->SetSlotSessions(pSecure, pSecure->IsEncrypted(), nullptr, false);
+  EXPECT_TRUE(uitest::WaitUntil([&] { return pBar->GetSlotLock(1)->IsShown(); }));
+  EXPECT_FALSE(pBar->GetSlotLock(2)->IsShown());
+  uitest::Screenshot(m_run.Frame(), "ui-statusbar-secure-slot-connected");
+  pBar->ResetSlots();
+  EXPECT_TRUE(uitest::WaitUntil([&] { return !pBar->GetSlotLock(1)->IsShown(); }));
   EXPECT_EQ(NodeImage(kSecureSite), res::ui::ItemImageIndex(kSiteImage, res::ui::kOverlaySecure));
 
   // The padlock goes with the session: Disconnect, answered Yes.
