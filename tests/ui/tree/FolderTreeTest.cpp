@@ -141,6 +141,10 @@ class FolderTreeTest : public ::testing::Test {
   // Clicks the node; unless the click is meant to be refused, waits for it
   // to arrive and select the node (on a loaded machine it may take a while).
   void ClickNode(const wxTreeItemId& id, bool bSelects = true) {
+    // A click on the label of the node that is selected already begins its
+    // rename in place after the tree's pause, and the edit box would take
+    // the next key: such a node is left as it is.
+    if (bSelects && m_pTree->GetTree()->GetSelection() == id) return;
     m_pTree->GetTree()->EnsureVisible(id);
     uitest::Settle(50);
     wxRect rc;
