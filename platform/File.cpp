@@ -227,6 +227,16 @@ long long CBufferedReader::Read(void* pBuf, size_t nCount) {
   char* p = static_cast<char*>(pBuf);
   size_t nDone = 0;
   while (nDone < nCount) {
+    // A read as large as the buffer, with nothing buffered, goes straight
+    // into the caller's memory: copying it through the buffer would only
+    // cost time (uploads read this way).
+    if (m_nPos == m_nEnd && nCount - nDone >= m_buf.size() && !m_bFailed) {
+      const long long n = m_file.Read(p + nDone, nCount - nDone);
+      if (n < 0) m_bFailed = true;
+      if (n <= 0) break;
+      nDone += static_cast<size_t>(n);
+      continue;
+    }
     if (m_nPos == m_nEnd && !Fill()) break;
     const size_t n = std::min(nCount - nDone, m_nEnd - m_nPos);
     std::memcpy(p + nDone, m_buf.data() + m_nPos, n);
