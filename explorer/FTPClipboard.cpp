@@ -46,22 +46,9 @@ void CFTPClipboard::Clear() {
   m_hCutNode = 0;
 }
 
-bool CFTPClipboard::Add(uint16_t nKind, const std::string& strItemPath) {
-  switch (nKind) {
-    case CFTPVI::LocalFile: m_arrLocalFiles.push_back(strItemPath); return true;
-    case CFTPVI::LocalFolder: m_arrLocalFolders.push_back(strItemPath); return true;
-    case CFTPVI::RemoteFolder: m_arrRemoteFolders.push_back(strItemPath); return true;
-    case CFTPVI::RemoteFile: m_arrRemoteFiles.push_back(strItemPath); return true;
-    case CFTPVI::SiteFolder: m_arrSiteFolders.push_back(strItemPath); return true;
-    case CFTPVI::Site: m_arrSites.push_back(strItemPath); return true;
-    default: return false;
-  }
-}
+bool CFTPClipboard::Add(uint16_t nKind, const std::string& strItemPath) { return AddPath(nKind, strItemPath); }
 
-bool CFTPClipboard::IsEmpty() const {
-  return m_arrLocalFiles.empty() && m_arrLocalFolders.empty() && m_arrRemoteFolders.empty() &&
-         m_arrRemoteFiles.empty() && m_arrSiteFolders.empty() && m_arrSites.empty();
-}
+bool CFTPClipboard::IsEmpty() const { return HasNoPaths(); }
 
 bool CFTPClipboard::HasOnlyLocal() const {
   const bool bLocal = !m_arrLocalFiles.empty() || !m_arrLocalFolders.empty();

@@ -96,17 +96,7 @@ ERenameCheck CheckNewName(uint16_t nKind, const std::string& strOld, const std::
   return result;
 }
 
-bool CFTPDeleteBasket::Add(uint16_t nKind, const std::string& strPath) {
-  switch (nKind) {
-    case CFTPVI::LocalFile: m_arrLocalFiles.push_back(strPath); return true;
-    case CFTPVI::LocalFolder: m_arrLocalFolders.push_back(strPath); return true;
-    case CFTPVI::RemoteFile: m_arrRemoteFiles.push_back(strPath); return true;
-    case CFTPVI::RemoteFolder: m_arrRemoteFolders.push_back(strPath); return true;
-    case CFTPVI::SiteFolder: m_arrSiteFolders.push_back(strPath); return true;
-    case CFTPVI::Site: m_arrSites.push_back(strPath); return true;
-    default: return false;
-  }
-}
+bool CFTPDeleteBasket::Add(uint16_t nKind, const std::string& strPath) { return AddPath(nKind, strPath); }
 
 void CFTPDeleteBasket::Clear() { *this = CFTPDeleteBasket(); }
 
