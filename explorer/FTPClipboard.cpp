@@ -71,27 +71,7 @@ bool CFTPClipboard::HasOnlySites() const {
   return bSites && !bLocal && !bRemote;
 }
 
-bool CFTPClipboard::Describe(std::string& strText) const {
-  const std::vector<const std::vector<std::string>*> arrOrder = {
-      &m_arrLocalFiles, &m_arrLocalFolders, &m_arrRemoteFiles, &m_arrRemoteFolders, &m_arrSites, &m_arrSiteFolders};
-  size_t nCount = 0;
-  const std::string* pFirst = nullptr;
-  for (const auto* pArr : arrOrder) {
-    nCount += pArr->size();
-    if (!pFirst && !pArr->empty()) pFirst = &pArr->front();
-  }
-  if (!pFirst) {
-    strText = kUnknownItem;
-    return false;
-  }
-  if (nCount == 1) {
-    strText = *pFirst;
-    return true;
-  }
-  std::string strFolder = pFirst->rfind('/') == std::string::npos ? CFTPProfile::kAppTitle : FolderOf(*pFirst);
-  strText = std::to_string(nCount) + " items in " + strFolder;
-  return true;
-}
+bool CFTPClipboard::Describe(std::string& strText) const { return DescribePaths(strText); }
 
 CFTPClipboard::CPasteRoute CFTPClipboard::RoutePaste(uint16_t nTargetKind, bool bTargetExplored,
                                                      bool bTargetLocalContainer) const {

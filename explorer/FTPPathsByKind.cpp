@@ -2,6 +2,7 @@
 #include "explorer/FTPPathsByKind.h"
 
 #include "explorer/FTPVI.h"
+#include "profile/FTPProfile.h"
 
 bool CFTPPathsByKind::AddPath(uint16_t nKind, const std::string& strPath) {
   switch (nKind) {
@@ -18,4 +19,28 @@ bool CFTPPathsByKind::AddPath(uint16_t nKind, const std::string& strPath) {
 bool CFTPPathsByKind::HasNoPaths() const {
   return m_arrLocalFiles.empty() && m_arrLocalFolders.empty() && m_arrRemoteFolders.empty() &&
          m_arrRemoteFiles.empty() && m_arrSiteFolders.empty() && m_arrSites.empty();
+}
+
+bool CFTPPathsByKind::DescribePaths(std::string& strText) const {
+  const std::vector<const std::vector<std::string>*> arrOrder = {
+      &m_arrLocalFiles, &m_arrLocalFolders, &m_arrRemoteFiles, &m_arrRemoteFolders, &m_arrSites, &m_arrSiteFolders};
+  size_t nCount = 0;
+  const std::string* pFirst = nullptr;
+  for (const auto* pArr : arrOrder) {
+    nCount += pArr->size();
+    if (!pFirst && !pArr->empty()) pFirst = &pArr->front();
+  }
+  if (!pFirst) {
+    strText = "Unknown Item";
+    return false;
+  }
+  if (nCount == 1) {
+    strText = *pFirst;
+    return true;
+  }
+  const size_t nSlash = pFirst->rfind('/');
+  const std::string strFolder =
+      nSlash == std::string::npos ? std::string(CFTPProfile::kAppTitle) : pFirst->substr(0, nSlash);
+  strText = std::to_string(nCount) + " items in " + strFolder;
+  return true;
 }

@@ -10,6 +10,10 @@ struct CFTPPathsByKind {
   // other than the six.
   bool AddPath(uint16_t nKind, const std::string& strPath);
   bool HasNoPaths() const;
+  // "Unknown Item" (false) without paths; the single path; else "<n> items
+  // in <folder>" of the count and the first path's folder (the program's
+  // name when it has none), taking local, remote, then site paths.
+  bool DescribePaths(std::string& strText) const;
 
   std::vector<std::string> m_arrLocalFiles;
   std::vector<std::string> m_arrLocalFolders;

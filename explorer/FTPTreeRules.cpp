@@ -112,29 +112,7 @@ CFTPDeleteBasket::EGroup CFTPDeleteBasket::GetGroup() const {
   return bLocal ? EGroup::Local : bRemote ? EGroup::Remote : EGroup::Sites;
 }
 
-bool CFTPDeleteBasket::Describe(std::string& strText) const {
-  const std::vector<const std::vector<std::string>*> arrOrder = {&m_arrLocalFiles,  &m_arrLocalFolders,
-                                                                  &m_arrRemoteFiles, &m_arrRemoteFolders,
-                                                                  &m_arrSites,       &m_arrSiteFolders};
-  size_t nCount = 0;
-  const std::string* pFirst = nullptr;
-  for (const auto* pArr : arrOrder) {
-    nCount += pArr->size();
-    if (!pFirst && !pArr->empty()) pFirst = &pArr->front();
-  }
-  if (!pFirst) {
-    strText = "Unknown Item";
-    return false;
-  }
-  if (nCount == 1) {
-    strText = *pFirst;
-    return true;
-  }
-  const size_t nSlash = pFirst->rfind('/');
-  const std::string strFolder = nSlash == std::string::npos ? std::string("Brisendal") : pFirst->substr(0, nSlash);
-  strText = std::to_string(nCount) + " items in " + strFolder;
-  return true;
-}
+bool CFTPDeleteBasket::Describe(std::string& strText) const { return DescribePaths(strText); }
 
 std::string LastSegment(const std::string& strPath) {
   const size_t nSlash = strPath.rfind('/');
