@@ -1,0 +1,188 @@
+"""What the journeys that move things share: trees of files written and read
+back byte for byte, the program started on a profile with sites and a drive
+C: of the journey's own, and the keyboard's ways to reach a node (Go To) and
+to wait for the window's title to name it."""
+import os
+import re
+import subprocess
+import time
+import unittest
+
+from journey import BUILD, CJourney, poll, xdotool
+
+PROFILETOOL = os.path.join(BUILD, "profiletool")
+
+
+def write_tree(root, tree):
+    """tree: relative path -> bytes (a path ending in "/" is an empty folder)."""
+    for rel, data in tree.items():
+        path = os.path.join(str(root), rel)
+        if rel.endswith("/"):
+            os.makedirs(path, exist_ok=True)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+
+
+def read_tree(root):
+    """The files below root as relative path -> bytes, empty folders as "x/"."""
+    found = {}
+    root = str(root)
+    for folder, dirs, files in os.walk(root):
+        rel = os.path.relpath(folder, root)
+        if not dirs and not files and rel != ".":
+            found[rel.replace(os.sep, "/") + "/"] = b""
+        for name in files:
+            path = os.path.join(folder, name)
+            try:
+                with open(path, "rb") as f:
+                    found[os.path.relpath(path, root).replace(os.sep, "/")] = f.read()
+            except OSError:
+                pass
+    return found
+
+
+def subtree(tree, prefix):
+    """The entries of tree below prefix ("a/b"), relative to its parent: the
+    tree a copy of the folder prefix into another folder makes."""
+    parent = prefix.rsplit("/", 1)[0] + "/" if "/" in prefix else ""
+    return {rel[len(parent):]: data for rel, data in tree.items() if rel.startswith(prefix + "/")}
+
+
+def describe(tree):
+    return ", ".join("%s (%d)" % (rel, len(data)) for rel, data in sorted(tree.items()))
+
+
+class CMovesJourney(unittest.TestCase):
+    """A journey on a profile made beforehand with profiletool and a drive C:
+    that is the journey's folder "local"."""
+
+    def begin(self, name, sites=(), new_profile=True):
+        """sites: (label, server, login) with login [] (anonymous) or
+        [user, password]; the servers are started here."""
+        j = CJourney(name)
+        self.addCleanup(j.cleanup)
+        self.j = j
+        self.profile = os.path.join(j.tmp, "Brisendal.dat")
+        if new_profile:
+            subprocess.run([PROFILETOOL, "new", self.profile], check=True, timeout=30)
+        for label, server, login in sites:
+            if server.root is None:
+                server.start()
+                self.addCleanup(server.stop)
+            subprocess.run([PROFILETOOL, "site", self.profile, label, "127.0.0.1", str(server.port)] + list(login),
+                           check=True, timeout=30)
+        self.local = os.path.join(j.tmp, "local")
+        os.makedirs(self.local)
+        j.extra_env = {"BRISENDAL_DRIVES": "C=" + self.local, "XDG_RUNTIME_DIR": self.runtime_folder()}
+        return j
+
+    def runtime_folder(self):
+        folder = os.path.join(self.j.tmp, "run")
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        return folder
+
+    def launch(self):
+        self.j.start([self.profile, "--no-splash"])
+        self.main = self.j.wait_window("Brisendal - .*")
+        return self.main
+
+    def title(self):
+        return xdotool("getwindowname", self.main).strip()
+
+    def wait_title(self, path, timeout=10):
+        poll("the title naming %s" % path, lambda: self.title() == "Brisendal - " + path, timeout)
+
+    def press_in_tree(self, key, path):
+        """A key that moves the tree's selection onto path; pressed again
+        while the busy tree refused it (the selection did not move)."""
+        before = self.title()
+        self.j.press_until(self.main, key, "the title naming %s" % path,
+                           lambda: self.title() == "Brisendal - " + path, lambda: self.title() == before)
+
+    def go_to(self, path):
+        """Ctrl+G, the path typed, Enter: the node selected in the tree."""
+        j = self.j
+        # Go To waits for an idle window: pressed again while it did not open.
+        dlg = j.press_until(self.main, "ctrl+g", "the Go To dialog", lambda: (j.windows("Go To") or [None])[0],
+                            lambda: not j.windows("Go To"))
+        j.key(dlg, "ctrl+a")
+        j.type_text(dlg, path)
+        j.key(dlg, "Return")
+        j.wait_no_window("Go To")
+        if not (path.startswith("C:") and len(path) <= 3):
+            poll("the title naming %s" % path,
+                 lambda: self.title().lower().rstrip("/") == ("Brisendal - " + path).lower().rstrip("/"), 10)
+
+    def wait_tree(self, root, expected, what, timeout=60):
+        """Waits until the files below root are expected, byte for byte."""
+        try:
+            poll(what, lambda: read_tree(root) == expected, timeout, step=0.25)
+        except AssertionError:
+            self.fail("%s: found %s; expected %s" % (what, describe(read_tree(root)), describe(expected)))
+
+    def close(self):
+        self.j.key(self.main, "alt+F4")
+        self.assertEqual(self.j.wait_exit(), 0)
+
+    @staticmethod
+    def listings(server):
+        log = server.log_file.read_text(errors="replace") if server.log_file.exists() else ""
+        return len(re.findall(r"\b(?:LIST|MLSD)\b", log))
+
+    @staticmethod
+    def log_of(server):
+        return server.log_file.read_text(errors="replace") if server.log_file.exists() else ""
+
+    def connect_selected(self, server):
+        """Enter on the selected site: returns once it is logged in and its
+        login folder listed."""
+        before = self.listings(server)
+        self.j.key(self.main, "alt+1", "Return")
+        poll("the site listed", lambda: self.listings(server) > before, 20)
+        time.sleep(0.8)  # the content pane follows after its pause
+
+    # --- where things are on the screen ---
+
+    SELECTED = bytes.fromhex("3584e4")  # the theme's colour of a selected row
+
+    def selected_point(self, left=0.0, right=0.5, wid=None):
+        """The middle of the selected row's highlight within the window's
+        columns left..right (fractions of its width), in the window's own
+        coordinates: the tree is the left part, the content pane the right."""
+        from journey import grab
+        wid = wid or self.main
+        x0, y0, w, h = self.j.geometry(wid)
+        lo, hi = int(w * left), int(w * right)
+
+        def find():
+            rows = grab(x0 + lo, y0, hi - lo, h)
+            hits = []
+            for y, row in enumerate(rows):
+                run = best = 0
+                start = best_start = 0
+                for x in range(0, len(row) // 3):
+                    if row[3 * x:3 * x + 3] == self.SELECTED:
+                        if run == 0:
+                            start = x
+                        run += 1
+                        if run > best:
+                            best, best_start = run, start
+                    else:
+                        run = 0
+                if best >= 20:
+                    hits.append((y, best_start, best_start + best))
+            if not hits:
+                return None
+            ys = [y for y, _, _ in hits]
+            return (lo + (min(a for _, a, _ in hits) + max(b for _, _, b in hits)) // 2, (min(ys) + max(ys)) // 2)
+        return poll("a selected row on the screen", find, 5, step=0.2)
+
+    def open_remote(self, path, server):
+        """Go To a remote folder and Right on it: it is listed (a remote
+        folder that was never listed is not yet in the tree for Go To)."""
+        self.go_to(path)
+        listed = self.listings(server)
+        self.j.key(self.main, "alt+1", "Right")
+        poll("%s listed" % path, lambda: self.listings(server) > listed)
