@@ -46,22 +46,9 @@ void CFTPClipboard::Clear() {
   m_hCutNode = 0;
 }
 
-bool CFTPClipboard::Add(uint16_t nKind, const std::string& strItemPath) {
-  switch (nKind) {
-    case CFTPVI::LocalFile: m_arrLocalFiles.push_back(strItemPath); return true;
-    case CFTPVI::LocalFolder: m_arrLocalFolders.push_back(strItemPath); return true;
-    case CFTPVI::RemoteFolder: m_arrRemoteFolders.push_back(strItemPath); return true;
-    case CFTPVI::RemoteFile: m_arrRemoteFiles.push_back(strItemPath); return true;
-    case CFTPVI::SiteFolder: m_arrSiteFolders.push_back(strItemPath); return true;
-    case CFTPVI::Site: m_arrSites.push_back(strItemPath); return true;
-    default: return false;
-  }
-}
+bool CFTPClipboard::Add(uint16_t nKind, const std::string& strItemPath) { return AddPath(nKind, strItemPath); }
 
-bool CFTPClipboard::IsEmpty() const {
-  return m_arrLocalFiles.empty() && m_arrLocalFolders.empty() && m_arrRemoteFolders.empty() &&
-         m_arrRemoteFiles.empty() && m_arrSiteFolders.empty() && m_arrSites.empty();
-}
+bool CFTPClipboard::IsEmpty() const { return HasNoPaths(); }
 
 bool CFTPClipboard::HasOnlyLocal() const {
   const bool bLocal = !m_arrLocalFiles.empty() || !m_arrLocalFolders.empty();
@@ -84,27 +71,7 @@ bool CFTPClipboard::HasOnlySites() const {
   return bSites && !bLocal && !bRemote;
 }
 
-bool CFTPClipboard::Describe(std::string& strText) const {
-  const std::vector<const std::vector<std::string>*> arrOrder = {
-      &m_arrLocalFiles, &m_arrLocalFolders, &m_arrRemoteFiles, &m_arrRemoteFolders, &m_arrSites, &m_arrSiteFolders};
-  size_t nCount = 0;
-  const std::string* pFirst = nullptr;
-  for (const auto* pArr : arrOrder) {
-    nCount += pArr->size();
-    if (!pFirst && !pArr->empty()) pFirst = &pArr->front();
-  }
-  if (!pFirst) {
-    strText = kUnknownItem;
-    return false;
-  }
-  if (nCount == 1) {
-    strText = *pFirst;
-    return true;
-  }
-  std::string strFolder = pFirst->rfind('/') == std::string::npos ? CFTPProfile::kAppTitle : FolderOf(*pFirst);
-  strText = std::to_string(nCount) + " items in " + strFolder;
-  return true;
-}
+bool CFTPClipboard::Describe(std::string& strText) const { return DescribePaths(strText); }
 
 CFTPClipboard::CPasteRoute CFTPClipboard::RoutePaste(uint16_t nTargetKind, bool bTargetExplored,
                                                      bool bTargetLocalContainer) const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/FTPConstants.h"
+#include "explorer/FTPPathsByKind.h"
 
 class CFTPFile;
 class CFTPRemoteManager;
@@ -46,7 +47,7 @@ class IFTPClipboardHost {
   virtual bool IsDeleteConfirmed() const = 0;
 };
 
-class CFTPClipboard : public CFTPConstants {
+class CFTPClipboard : public CFTPConstants, private CFTPPathsByKind {
  public:
   static constexpr const char* kUnknownItem = "Unknown Item";
   static constexpr const char* kItemsIn = "%d items in %s";
@@ -144,12 +145,6 @@ class CFTPClipboard : public CFTPConstants {
   void ResetCursors();
   std::string TargetPathText() const;
 
-  std::vector<std::string> m_arrLocalFiles;
-  std::vector<std::string> m_arrLocalFolders;
-  std::vector<std::string> m_arrRemoteFolders;
-  std::vector<std::string> m_arrRemoteFiles;
-  std::vector<std::string> m_arrSiteFolders;
-  std::vector<std::string> m_arrSites;
   int32_t m_nLocalFileCursor = 0;
   int32_t m_nLocalFolderCursor = 0;
   int32_t m_nRemoteFileCursor = 0;

@@ -96,17 +96,7 @@ ERenameCheck CheckNewName(uint16_t nKind, const std::string& strOld, const std::
   return result;
 }
 
-bool CFTPDeleteBasket::Add(uint16_t nKind, const std::string& strPath) {
-  switch (nKind) {
-    case CFTPVI::LocalFile: m_arrLocalFiles.push_back(strPath); return true;
-    case CFTPVI::LocalFolder: m_arrLocalFolders.push_back(strPath); return true;
-    case CFTPVI::RemoteFile: m_arrRemoteFiles.push_back(strPath); return true;
-    case CFTPVI::RemoteFolder: m_arrRemoteFolders.push_back(strPath); return true;
-    case CFTPVI::SiteFolder: m_arrSiteFolders.push_back(strPath); return true;
-    case CFTPVI::Site: m_arrSites.push_back(strPath); return true;
-    default: return false;
-  }
-}
+bool CFTPDeleteBasket::Add(uint16_t nKind, const std::string& strPath) { return AddPath(nKind, strPath); }
 
 void CFTPDeleteBasket::Clear() { *this = CFTPDeleteBasket(); }
 
@@ -122,29 +112,7 @@ CFTPDeleteBasket::EGroup CFTPDeleteBasket::GetGroup() const {
   return bLocal ? EGroup::Local : bRemote ? EGroup::Remote : EGroup::Sites;
 }
 
-bool CFTPDeleteBasket::Describe(std::string& strText) const {
-  const std::vector<const std::vector<std::string>*> arrOrder = {&m_arrLocalFiles,  &m_arrLocalFolders,
-                                                                  &m_arrRemoteFiles, &m_arrRemoteFolders,
-                                                                  &m_arrSites,       &m_arrSiteFolders};
-  size_t nCount = 0;
-  const std::string* pFirst = nullptr;
-  for (const auto* pArr : arrOrder) {
-    nCount += pArr->size();
-    if (!pFirst && !pArr->empty()) pFirst = &pArr->front();
-  }
-  if (!pFirst) {
-    strText = "Unknown Item";
-    return false;
-  }
-  if (nCount == 1) {
-    strText = *pFirst;
-    return true;
-  }
-  const size_t nSlash = pFirst->rfind('/');
-  const std::string strFolder = nSlash == std::string::npos ? std::string("Brisendal") : pFirst->substr(0, nSlash);
-  strText = std::to_string(nCount) + " items in " + strFolder;
-  return true;
-}
+bool CFTPDeleteBasket::Describe(std::string& strText) const { return DescribePaths(strText); }
 
 std::string LastSegment(const std::string& strPath) {
   const size_t nSlash = strPath.rfind('/');

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "explorer/FTPPathsByKind.h"
+
 namespace explorer {
 
 // Ids of the tree's context menu; each stands for a command of the main
@@ -77,7 +79,7 @@ ERenameCheck CheckNewName(uint16_t nKind, const std::string& strOld, const std::
 
 // The items a delete walks, as item paths by kind (files before folders in
 // each group, as the delete hands them on).
-class CFTPDeleteBasket {
+class CFTPDeleteBasket : private CFTPPathsByKind {
  public:
   enum class EGroup { Empty, Local, Remote, Sites, Mixed };
 
@@ -97,10 +99,6 @@ class CFTPDeleteBasket {
   const std::vector<std::string>& RemoteFolders() const { return m_arrRemoteFolders; }
   const std::vector<std::string>& SiteFolders() const { return m_arrSiteFolders; }
   const std::vector<std::string>& Sites() const { return m_arrSites; }
-
- private:
-  std::vector<std::string> m_arrLocalFiles, m_arrLocalFolders, m_arrRemoteFiles, m_arrRemoteFolders,
-      m_arrSiteFolders, m_arrSites;
 };
 
 // The last segment of an item path and the path before it.

@@ -1,12 +1,6 @@
 // The connection settings file; see FTPConnectionSettings.h.
 #include "profile/FTPConnectionSettings.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-#include <vector>
-
 #include "profile/FTPProfileStore.h"
 
 namespace {
@@ -91,29 +85,17 @@ std::string CFTPConnectionSettings::Format() const {
 
 bool CFTPConnectionSettings::Load(const std::string& strPath, std::string& strError) {
   *this = CFTPConnectionSettings();
-  struct stat st;
-  if (::stat(strPath.c_str(), &st) != 0) {
-    if (errno == ENOENT) return true;
-    strError = "cannot read " + strPath + ": " + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
-    strError = strPath + " is not a file of connection settings";
-    return false;
-  }
-  std::vector<char> data;
-  if (!profilestore::ReadWholeFile(strPath, data, strError)) return false;
-  Parse(std::string(data.begin(), data.end()));
+  std::string strText;
+  bool bFound = false;
+  if (!profilestore::ReadSmallFile(strPath, kMaxFileBytes, "connection settings", strText, bFound, strError)) return false;
+  if (bFound) Parse(strText);
   return true;
 }
 
 bool CFTPConnectionSettings::Save(const std::string& strPath, std::string& strError) const {
-  const std::string strText = Format();
-  return profilestore::WriteFileReplacing(strPath, std::vector<char>(strText.begin(), strText.end()), strError);
+  return profilestore::WriteTextReplacing(strPath, Format(), strError);
 }
 
 std::string CFTPConnectionSettings::PathBeside(const std::string& strProfilePath) {
-  const size_t nSlash = strProfilePath.rfind('/');
-  if (nSlash == std::string::npos) return kFileName;
-  return strProfilePath.substr(0, nSlash + 1) + kFileName;
+  return profilestore::PathBeside(strProfilePath, kFileName);
 }

@@ -214,6 +214,37 @@ bool WriteFileReplacing(const std::string& strPath, const std::vector<char>& dat
   return true;
 }
 
+bool ReadSmallFile(const std::string& strPath, uint64_t nMaxBytes, const char* pszWhat,
+                   std::string& strText, bool& bFound, std::string& strError) {
+  bFound = false;
+  strText.clear();
+  struct stat st;
+  if (::stat(strPath.c_str(), &st) != 0) {
+    if (errno == ENOENT) return true;
+    strError = "cannot read " + strPath + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > nMaxBytes) {
+    strError = strPath + " is not a file of " + pszWhat;
+    return false;
+  }
+  std::vector<char> data;
+  if (!ReadWholeFile(strPath, data, strError)) return false;
+  strText.assign(data.begin(), data.end());
+  bFound = true;
+  return true;
+}
+
+bool WriteTextReplacing(const std::string& strPath, const std::string& strText, std::string& strError) {
+  return WriteFileReplacing(strPath, std::vector<char>(strText.begin(), strText.end()), strError);
+}
+
+std::string PathBeside(const std::string& strProfilePath, const char* pszFileName) {
+  const size_t nSlash = strProfilePath.rfind('/');
+  if (nSlash == std::string::npos) return pszFileName;
+  return strProfilePath.substr(0, nSlash + 1) + pszFileName;
+}
+
 bool MakeFolders(const std::string& strFolder, std::string& strError) {
   if (strFolder.empty()) return false;
   std::string strPart;

@@ -22,6 +22,7 @@
 // file; then it is written, cut to its length and flushed to the disk. Only
 // a failure in the middle of that write can leave it damaged.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,18 @@ bool ReadWholeFile(const std::string& strPath, std::vector<char>& data, std::str
 // with the old file unchanged and the reason in strError.
 bool WriteFileReplacing(const std::string& strPath, const std::vector<char>& data,
                         std::string& strError);
+
+// The small files kept beside the profile (settings, trusted certificates).
+// Reads one whole as text: a missing file is no error (true, bFound false);
+// anything but a regular file of at most nMaxBytes is refused with
+// "<path> is not a file of <pszWhat>".
+bool ReadSmallFile(const std::string& strPath, uint64_t nMaxBytes, const char* pszWhat,
+                   std::string& strText, bool& bFound, std::string& strError);
+// Saves the text as WriteFileReplacing does (mode 0600, old file kept on failure).
+bool WriteTextReplacing(const std::string& strPath, const std::string& strText, std::string& strError);
+// The file named pszFileName in the profile's folder (bare name when the
+// profile path has no folder).
+std::string PathBeside(const std::string& strProfilePath, const char* pszFileName);
 
 // Creates the folder and its missing parents with mode 0700.
 bool MakeFolders(const std::string& strFolder, std::string& strError);

@@ -515,8 +515,8 @@ bool CFTPListingParser::ParseVMS(std::string_view line, CEntry& entry) const {
 
 // ---------------------------------------------------------------------------
 
-bool CFTPListingParser::ParseListingFile(plat::CFileBase& file, CFTPFolderContent& content,
-                                         const AfterLine& afterLine) const {
+bool CFTPListingParser::ReadListingLines(plat::CFileBase& file, const AfterLine& afterLine,
+                                         const OnListingLine& onLine) {
   const int64_t nLength = file.GetLength();
   file.Seek(0);
   plat::CBufferedReader reader(file, kReadBuffer);
@@ -524,7 +524,7 @@ bool CFTPListingParser::ParseListingFile(plat::CFileBase& file, CFTPFolderConten
   int64_t nRead = 0;  // bytes taken from the reader before the current chunk
   const auto handleLine = [&](const std::string& strLine, size_t nUsed) {
     if (afterLine && !afterLine(nRead + static_cast<int64_t>(nUsed), nLength)) return false;
-    ParseLine(strLine, content);
+    onLine(strLine);
     return true;
   };
   char chunk[kReadBuffer];
@@ -539,9 +539,19 @@ bool CFTPListingParser::ParseListingFile(plat::CFileBase& file, CFTPFolderConten
   return true;
 }
 
-bool CFTPListingParser::ParseListingText(std::string_view text, CFTPFolderContent& content,
-                                         const AfterLine& afterLine) const {
+bool CFTPListingParser::ReadListingLines(std::string_view text, const AfterLine& afterLine,
+                                         const OnListingLine& onLine) {
   plat::CMemFile file;
   if (!text.empty() && !file.Write(text.data(), text.size())) return false;
-  return ParseListingFile(file, content, afterLine);
+  return ReadListingLines(file, afterLine, onLine);
+}
+
+bool CFTPListingParser::ParseListingFile(plat::CFileBase& file, CFTPFolderContent& content,
+                                         const AfterLine& afterLine) const {
+  return ReadListingLines(file, afterLine, [&](const std::string& strLine) { ParseLine(strLine, content); });
+}
+
+bool CFTPListingParser::ParseListingText(std::string_view text, CFTPFolderContent& content,
+                                         const AfterLine& afterLine) const {
+  return ReadListingLines(text, afterLine, [&](const std::string& strLine) { ParseLine(strLine, content); });
 }

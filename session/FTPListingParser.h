@@ -97,6 +97,15 @@ class CFTPListingParser : public CFTPConstants {
   bool ParseListingText(std::string_view text, CFTPFolderContent& content,
                         const AfterLine& afterLine = {}) const;
 
+  // The reading behind ParseListingFile here and in the machine listing
+  // parser: each line of the file (from its start, through a buffered
+  // reader, split by CFTPLineSplitter) goes to onLine, then afterLine sees
+  // the bytes read so far; false when afterLine stopped it.
+  using OnListingLine = std::function<void(const std::string& strLine)>;
+  static bool ReadListingLines(plat::CFileBase& file, const AfterLine& afterLine, const OnListingLine& onLine);
+  // The same for a listing held in memory.
+  static bool ReadListingLines(std::string_view text, const AfterLine& afterLine, const OnListingLine& onLine);
+
   // Month number of a month name: first three letters, case-insensitive;
   // anything unknown gives 1.
   static int MonthFromName(std::string_view strName);

@@ -142,31 +142,12 @@ bool CFTPMlsdParser::ParseLine(std::string_view line, CFTPFolderContent& content
 
 bool CFTPMlsdParser::ParseListingFile(plat::CFileBase& file, CFTPFolderContent& content,
                                       const CFTPListingParser::AfterLine& afterLine) const {
-  const int64_t nLength = file.GetLength();
-  file.Seek(0);
-  plat::CBufferedReader reader(file, CFTPListingParser::kReadBuffer);
-  CFTPLineSplitter splitter;
-  int64_t nRead = 0;
-  const auto handleLine = [&](const std::string& strLine, size_t nUsed) {
-    if (afterLine && !afterLine(nRead + static_cast<int64_t>(nUsed), nLength)) return false;
-    ParseLine(strLine, content);
-    return true;
-  };
-  char chunk[CFTPListingParser::kReadBuffer];
-  for (;;) {
-    const long long nGot = reader.Read(chunk, sizeof chunk);
-    if (nGot <= 0) break;
-    if (!splitter.Feed(chunk, static_cast<size_t>(nGot), handleLine)) return false;
-    nRead += nGot;
-  }
-  std::string strLine;
-  if (splitter.Finish(strLine) && !handleLine(strLine, 0)) return false;
-  return true;
+  return CFTPListingParser::ReadListingLines(file, afterLine,
+                                             [&](const std::string& strLine) { ParseLine(strLine, content); });
 }
 
 bool CFTPMlsdParser::ParseListingText(std::string_view text, CFTPFolderContent& content,
                                       const CFTPListingParser::AfterLine& afterLine) const {
-  plat::CMemFile file;
-  if (!text.empty() && !file.Write(text.data(), text.size())) return false;
-  return ParseListingFile(file, content, afterLine);
+  return CFTPListingParser::ReadListingLines(text, afterLine,
+                                             [&](const std::string& strLine) { ParseLine(strLine, content); });
 }

@@ -1,12 +1,7 @@
 // The file of trusted certificates; see FTPTrustStore.h.
 #include "session/FTPTrustStore.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "platform/Tls.h"
 #include "profile/FTPProfileStore.h"
@@ -91,31 +86,19 @@ bool CFTPTrustStore::Set(const std::string& strKey, const std::string& strFinger
 
 bool CFTPTrustStore::Load(const std::string& strPath, std::string& strError) {
   m_mapEntries.clear();
-  struct stat st;
-  if (::stat(strPath.c_str(), &st) != 0) {
-    if (errno == ENOENT) return true;
-    strError = "cannot read " + strPath + ": " + std::strerror(errno);
-    return false;
-  }
-  if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxFileBytes) {
-    strError = strPath + " is not a file of trusted certificates";
-    return false;
-  }
-  std::vector<char> data;
-  if (!profilestore::ReadWholeFile(strPath, data, strError)) return false;
-  Parse(std::string(data.begin(), data.end()));
+  std::string strText;
+  bool bFound = false;
+  if (!profilestore::ReadSmallFile(strPath, kMaxFileBytes, "trusted certificates", strText, bFound, strError)) return false;
+  if (bFound) Parse(strText);
   return true;
 }
 
 bool CFTPTrustStore::Save(const std::string& strPath, std::string& strError) const {
-  const std::string strText = Format();
-  return profilestore::WriteFileReplacing(strPath, std::vector<char>(strText.begin(), strText.end()), strError);
+  return profilestore::WriteTextReplacing(strPath, Format(), strError);
 }
 
 std::string CFTPTrustStore::PathBeside(const std::string& strProfilePath) {
-  const size_t nSlash = strProfilePath.rfind('/');
-  if (nSlash == std::string::npos) return kFileName;
-  return strProfilePath.substr(0, nSlash + 1) + kFileName;
+  return profilestore::PathBeside(strProfilePath, kFileName);
 }
 
 bool RememberTrustedCertificate(const std::string& strPath, const std::string& strKey,

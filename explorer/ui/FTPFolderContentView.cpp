@@ -16,6 +16,7 @@
 #include "app/FTPHelpers.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPCommandTable.h"
+#include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"
 #include "explorer/FTPVINames.h"
 #include "explorer/FTPVISort.h"
@@ -34,20 +35,6 @@ bool IsIdle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_ID
 bool IsBusy() {
   const uint16_t nOp = TheAppState().m_nCurrentOperation;
   return nOp != CFTPConstants::OP_IDLE && nOp != CFTPConstants::OP_EDIT_LABEL;
-}
-
-std::string Format1(const char* pszFormat, const std::string& str) {
-  std::string strOut = pszFormat;
-  const size_t at = strOut.find("%s");
-  if (at != std::string::npos) strOut.replace(at, 2, str);
-  return strOut;
-}
-
-std::string Format2(const char* pszFormat, const std::string& str1, const std::string& str2) {
-  std::string strOut = Format1(pszFormat, str1);
-  const size_t at = strOut.find("%s");
-  if (at != std::string::npos) strOut.replace(at, 2, str2);
-  return strOut;
 }
 
 // The stand-in tree's rows carry an image; the kind follows from it.
@@ -718,7 +705,7 @@ bool CFTPFolderContentView::RenameLocalFile(CFTPVI& item, const std::string& str
   for (size_t i = 0; i < m_rows.GetCount(); ++i) {
     const CFTPVI* pOther = m_rows.GetAt(i);
     if (pOther != &item && explorer::CompareNoCase(pOther->GetName(), strNew) == 0) {
-      plat::MessageBox(Format1(kNameTaken, strNew));
+      plat::MessageBox(explorer::FormatMessage(kNameTaken, {strNew}));
       return false;
     }
   }
@@ -731,11 +718,11 @@ bool CFTPFolderContentView::RenameLocalFile(CFTPVI& item, const std::string& str
   // A file that came to the disk after the listing is not replaced (its
   // own name in other letter case is another name on Linux disks).
   if (lfs::EntryExists(strTo)) {
-    plat::MessageBox(Format1(kNameTaken, strNew));
+    plat::MessageBox(explorer::FormatMessage(kNameTaken, {strNew}));
     return false;
   }
   if (!lfs::RenamePath(strFrom, strTo)) {
-    plat::MessageBox(Format2(kRenameFailed, strFrom, strTo));
+    plat::MessageBox(explorer::FormatMessage(kRenameFailed, {strFrom, strTo}));
     return true;  // accepted: the row keeps its old name
   }
   item.SetName(strNew);
@@ -753,7 +740,7 @@ bool CFTPFolderContentView::RenameRemoteFile(CFTPVI& item, const std::string& st
   for (size_t i = 0; bFree && i < m_rows.GetCount(); ++i)
     if (m_rows.GetAt(i) != &item && m_rows.GetAt(i)->GetName() == strNew) bFree = false;
   if (!bFree) {
-    plat::MessageBox(Format1(kNameTaken, strNew));
+    plat::MessageBox(explorer::FormatMessage(kNameTaken, {strNew}));
     return false;
   }
   if (!IsValidLabel(item.GetKind(), strNew)) return false;

@@ -8,6 +8,7 @@
 
 #include "app/FTPHelpers.h"
 #include "platform/Types.h"
+#include "profile/ui/FTPDlgFields.h"
 
 CFTPGotoDlg::CFTPGotoDlg(wxWindow* pParent, const std::vector<std::string>& arrHistory)
     : wxDialog(pParent, wxID_ANY, kCaption) {
@@ -18,14 +19,9 @@ CFTPGotoDlg::CFTPGotoDlg(wxWindow* pParent, const std::vector<std::string>& arrH
     m_pCombo->SetSelection(0);
     m_pCombo->SelectAll();
   }
-  m_pOK = new wxButton(this, wxID_OK, "&OK");
-  auto* pCancel = new wxButton(this, wxID_CANCEL, "Cancel");
-  m_pOK->SetDefault();
-
-  auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
-  pButtons->AddStretchSpacer();
-  pButtons->Add(m_pOK, 0, wxRIGHT, 8);
-  pButtons->Add(pCancel, 0);
+  const dlgfields::COKCancelRow buttons = dlgfields::AddOKCancel(this);
+  m_pOK = buttons.m_pOK;
+  wxBoxSizer* pButtons = buttons.m_pRow;
   auto* pTop = new wxBoxSizer(wxVERTICAL);
   pTop->Add(new wxStaticText(this, wxID_STATIC, kPrompt), 0, wxLEFT | wxRIGHT | wxTOP, 12);
   pTop->Add(m_pCombo, 0, wxEXPAND | wxALL, 12);

@@ -11,6 +11,7 @@
 #include "app/FTPFile.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPConfirmDlgs.h"
+#include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"
 #include "explorer/FTPVISort.h"
 #include "explorer/ui/FTPFolderContentView.h"
@@ -22,20 +23,6 @@
 #include "profile/FTPSettings.h"
 
 namespace {
-
-std::string Format1(const char* pszFormat, const std::string& str) {
-  std::string strOut = pszFormat;
-  const size_t at = strOut.find("%s");
-  if (at != std::string::npos) strOut.replace(at, 2, str);
-  return strOut;
-}
-
-std::string Format2(const char* pszFormat, const std::string& str1, const std::string& str2) {
-  std::string strOut = Format1(pszFormat, str1);
-  const size_t at = strOut.find("%s");
-  if (at != std::string::npos) strOut.replace(at, 2, str2);
-  return strOut;
-}
 
 std::string LabelOf(const std::string& strPath) {
   const size_t nPos = strPath.rfind('/');
@@ -343,12 +330,13 @@ bool CFTPPaster::PasteSiteEntry(const wxTreeItemId& node, const wxTreeItemId& ta
   const CFTPSiteFolder* pSourceFolder = bFolder ? profile.FindFolder(strPath) : nullptr;
   const CFTPSite* pSourceSite = bFolder ? nullptr : profile.FindSite(strPath);
   if (!pTargetFolder || !pSourceParent || (bFolder ? !pSourceFolder : !pSourceSite))
-    return plat::MessageBox(Format1(bFolder ? kNoSourceFolder : kNoSourceSite, strPath), plat::MB_OKCANCEL) ==
-           plat::IDOK;
+    return plat::MessageBox(explorer::FormatMessage(bFolder ? kNoSourceFolder : kNoSourceSite, {strPath}),
+                            plat::MB_OKCANCEL) == plat::IDOK;
   const std::string strLabel = LabelOf(strPath);
   if (!(bFolder ? pTargetFolder->AddFolderCopy(*pSourceFolder) : pTargetFolder->AddSiteCopy(*pSourceSite)))
-    return plat::MessageBox(Format2(bFolder ? kFolderLabelTaken : kSiteLabelTaken, strLabel, strTargetText),
-                            plat::MB_OKCANCEL) == plat::IDOK;
+    return plat::MessageBox(
+               explorer::FormatMessage(bFolder ? kFolderLabelTaken : kSiteLabelTaken, {strLabel, strTargetText}),
+               plat::MB_OKCANCEL) == plat::IDOK;
   bAdded = true;
   if (bMove) {
     const wxTreeItemId sel = m_tree.GetTree()->GetSelection();

@@ -39,18 +39,10 @@ void CFTPRemoteFolderDlg::Build() {
   dlgfields::AddEdit(this, pGrid, "Modified : ", IDC_MODIFIED, wxTE_READONLY)->ChangeValue(ToWxText(m_strModified));
   dlgfields::AddEdit(this, pGrid, "Size : ", IDC_SIZE, wxTE_READONLY)->ChangeValue(ToWxText(m_strSize));
   m_pName->ChangeValue(ToWxText(m_strName));
-  m_pOK = new wxButton(this, wxID_OK, "&OK");
-  m_pCancel = new wxButton(this, wxID_CANCEL, "Cancel");
-  m_pOK->SetDefault();
-  auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
-  pButtons->AddStretchSpacer();
-  pButtons->Add(m_pOK, 0, wxRIGHT, 8);
-  pButtons->Add(m_pCancel);
-  auto* pTop = new wxBoxSizer(wxVERTICAL);
-  pTop->Add(pGrid, 1, wxEXPAND | wxALL, 12);
-  pTop->Add(pButtons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
-  SetSizerAndFit(pTop);
-  CentreOnParent();
+  const dlgfields::COKCancelRow buttons = dlgfields::AddOKCancel(this);
+  m_pOK = buttons.m_pOK;
+  m_pCancel = buttons.m_pCancel;
+  dlgfields::LayOutGridAndButtons(this, pGrid, buttons.m_pRow);
 
   if (m_nMode == MODE_NEW) {
     m_pOK->Disable();

@@ -50,18 +50,10 @@ CFTPLocalDriveDlg::CFTPLocalDriveDlg(wxWindow* pParent, const CFTPVILocalDrive& 
   dlgfields::AddText(this, pGrid, "Used Space : ", IDC_USED)->SetLabel(SpaceText(nUsed, bReady));
   dlgfields::AddText(this, pGrid, "Free Space : ", IDC_FREE)->SetLabel(SpaceText(nFree, bReady));
 
-  m_pOK = new wxButton(this, wxID_OK, "&OK");
-  auto* pCancel = new wxButton(this, wxID_CANCEL, "&Cancel");
-  m_pOK->SetDefault();
-  auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
-  pButtons->AddStretchSpacer();
-  pButtons->Add(m_pOK, 0, wxRIGHT, 8);
-  pButtons->Add(pCancel);
-  auto* pTop = new wxBoxSizer(wxVERTICAL);
-  pTop->Add(pGrid, 1, wxEXPAND | wxALL, 12);
-  pTop->Add(pButtons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
-  SetSizerAndFit(pTop);
-  CentreOnParent();
+  const dlgfields::COKCancelRow buttons = dlgfields::AddOKCancel(this, "&Cancel");
+  m_pOK = buttons.m_pOK;
+  wxButton* pCancel = buttons.m_pCancel;
+  dlgfields::LayOutGridAndButtons(this, pGrid, buttons.m_pRow);
   m_pOK->Bind(wxEVT_BUTTON, &CFTPLocalDriveDlg::OnOK, this);
   pCancel->Bind(wxEVT_BUTTON, &CFTPLocalDriveDlg::OnCancel, this);
 }

@@ -50,13 +50,10 @@ void CFTPLocalFolderDlg::Build() {
   m_pContains = dlgfields::AddText(this, pGrid, "Contains : ", IDC_CONTAINS);
   m_pContains->SetLabel("0 Files   0 Folders");
   wxSizer* pAttributes = m_boxes.Build(this, IDC_READONLY, IDC_HIDDEN, IDC_SYSTEM, IDC_ARCHIVE);
-  m_pOK = new wxButton(this, wxID_OK, "&OK");
-  m_pCancel = new wxButton(this, wxID_CANCEL, "Cancel");
-  m_pOK->SetDefault();
-  auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
-  pButtons->AddStretchSpacer();
-  pButtons->Add(m_pOK, 0, wxRIGHT, 8);
-  pButtons->Add(m_pCancel);
+  const dlgfields::COKCancelRow buttons = dlgfields::AddOKCancel(this);
+  m_pOK = buttons.m_pOK;
+  m_pCancel = buttons.m_pCancel;
+  wxBoxSizer* pButtons = buttons.m_pRow;
   auto* pTop = new wxBoxSizer(wxVERTICAL);
   pTop->Add(pGrid, 0, wxEXPAND | wxALL, 12);
   pTop->Add(pAttributes, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);

@@ -1,5 +1,6 @@
 #include "profile/ui/FTPDlgFields.h"
 
+#include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -23,6 +24,26 @@ wxStaticText* AddText(wxWindow* pParent, wxFlexGridSizer* pGrid, const char* psz
   auto* pText = new wxStaticText(pParent, nId, wxEmptyString);
   pGrid->Add(pText, 1, wxEXPAND | wxALIGN_CENTER_VERTICAL);
   return pText;
+}
+
+COKCancelRow AddOKCancel(wxWindow* pParent, const char* pszCancel) {
+  COKCancelRow row;
+  row.m_pOK = new wxButton(pParent, wxID_OK, "&OK");
+  row.m_pCancel = new wxButton(pParent, wxID_CANCEL, pszCancel);
+  row.m_pOK->SetDefault();
+  row.m_pRow = new wxBoxSizer(wxHORIZONTAL);
+  row.m_pRow->AddStretchSpacer();
+  row.m_pRow->Add(row.m_pOK, 0, wxRIGHT, 8);
+  row.m_pRow->Add(row.m_pCancel);
+  return row;
+}
+
+void LayOutGridAndButtons(wxWindow* pDialog, wxSizer* pGrid, wxSizer* pButtons) {
+  auto* pTop = new wxBoxSizer(wxVERTICAL);
+  pTop->Add(pGrid, 1, wxEXPAND | wxALL, 12);
+  pTop->Add(pButtons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  pDialog->SetSizerAndFit(pTop);
+  pDialog->CentreOnParent();
 }
 
 std::string Untrimmed(const wxTextCtrl* pBox) { return pBox->GetValue().utf8_string(); }

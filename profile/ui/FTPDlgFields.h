@@ -1,13 +1,17 @@
 // Small pieces shared by the program's edit dialogs: a caption and its edit
-// box on one row of a two-column grid, the text of a box with the blanks at
-// both ends removed, and the number check of a port box.
+// box on one row of a two-column grid, the OK and Cancel row and the layout
+// of grid above buttons, the text of a box with the blanks at both ends
+// removed, and the number check of a port box.
 #pragma once
 #include <wx/string.h>
 
 #include <cstdint>
 #include <string>
 
+class wxBoxSizer;
+class wxButton;
 class wxFlexGridSizer;
+class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
 class wxWindow;
@@ -19,6 +23,18 @@ namespace dlgfields {
 wxTextCtrl* AddEdit(wxWindow* pParent, wxFlexGridSizer* pGrid, const char* pszLabel, int nId, long nStyle = 0);
 // A caption and a read-only text (a static text, not an edit box).
 wxStaticText* AddText(wxWindow* pParent, wxFlexGridSizer* pGrid, const char* pszLabel, int nId);
+
+// OK (the default button) and Cancel, made in that order, right-aligned
+// in a row. pszCancel is the Cancel button's caption ("Cancel" or "&Cancel").
+struct COKCancelRow {
+  wxButton* m_pOK = nullptr;
+  wxButton* m_pCancel = nullptr;
+  wxBoxSizer* m_pRow = nullptr;
+};
+COKCancelRow AddOKCancel(wxWindow* pParent, const char* pszCancel = "Cancel");
+// The dialog's layout: the grid (which takes the extra height) above the
+// buttons, 12 pixels around; the dialog is fitted and centred on its parent.
+void LayOutGridAndButtons(wxWindow* pDialog, wxSizer* pGrid, wxSizer* pButtons);
 
 // The box's text as UTF-8, blanks at both ends removed, or as it is.
 std::string Trimmed(const wxTextCtrl* pBox);

@@ -60,18 +60,10 @@ void CFTPSiteDlg::Build() {
   m_pInsideFirewall = new wxCheckBox(this, IDC_INSIDE_FIREWALL, "&Inside Firewall");
   pGrid->Add(m_pInsideFirewall);
 
-  m_pOK = new wxButton(this, wxID_OK, "&OK");
-  m_pCancel = new wxButton(this, wxID_CANCEL, "Cancel");
-  m_pOK->SetDefault();
-  auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
-  pButtons->AddStretchSpacer();
-  pButtons->Add(m_pOK, 0, wxRIGHT, 8);
-  pButtons->Add(m_pCancel);
-  auto* pTop = new wxBoxSizer(wxVERTICAL);
-  pTop->Add(pGrid, 1, wxEXPAND | wxALL, 12);
-  pTop->Add(pButtons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
-  SetSizerAndFit(pTop);
-  CentreOnParent();
+  const dlgfields::COKCancelRow buttons = dlgfields::AddOKCancel(this);
+  m_pOK = buttons.m_pOK;
+  m_pCancel = buttons.m_pCancel;
+  dlgfields::LayOutGridAndButtons(this, pGrid, buttons.m_pRow);
 
   m_pAnonymous->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateLoginEdits(); });
   for (wxTextCtrl* pBox : {m_pLabel, m_pHost, m_pPort, m_pUserID, m_pPassword})

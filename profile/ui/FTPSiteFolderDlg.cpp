@@ -18,18 +18,10 @@ CFTPSiteFolderDlg::CFTPSiteFolderDlg(wxWindow* pParent, uint16_t nMode, CFTPSite
   m_pLabel = dlgfields::AddEdit(this, pGrid, "&Label : ", IDC_LABEL);
   m_pComments = dlgfields::AddEdit(this, pGrid, "&Comments :", IDC_COMMENTS, wxTE_MULTILINE);
   dlgfields::LimitLength(m_pComments, kMaxComments);
-  m_pOK = new wxButton(this, wxID_OK, "&OK");
-  m_pCancel = new wxButton(this, wxID_CANCEL, "Cancel");
-  m_pOK->SetDefault();
-  auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
-  pButtons->AddStretchSpacer();
-  pButtons->Add(m_pOK, 0, wxRIGHT, 8);
-  pButtons->Add(m_pCancel);
-  auto* pTop = new wxBoxSizer(wxVERTICAL);
-  pTop->Add(pGrid, 1, wxEXPAND | wxALL, 12);
-  pTop->Add(pButtons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
-  SetSizerAndFit(pTop);
-  CentreOnParent();
+  const dlgfields::COKCancelRow buttons = dlgfields::AddOKCancel(this);
+  m_pOK = buttons.m_pOK;
+  m_pCancel = buttons.m_pCancel;
+  dlgfields::LayOutGridAndButtons(this, pGrid, buttons.m_pRow);
 
   if (m_nMode == MODE_EDIT) {
     m_strLabel = m_pFolder->GetLabel();

@@ -45,18 +45,9 @@ CLoginProxyDlg::CLoginProxyDlg(wxWindow* pParent, uint16_t nFirewallType, const 
   m_pUserID = dlgfields::AddEdit(this, pGrid, "&User ID : ", IDC_USERID);
   m_pPassword = dlgfields::AddEdit(this, pGrid, "&Password : ", IDC_PASSWORD, wxTE_PASSWORD);
   dlgfields::AddText(this, pGrid, "Type : ", IDC_TYPE)->SetLabel(TypeName(m_nFirewallType));
-  m_pOK = new wxButton(this, wxID_OK, "&OK");
-  auto* pCancel = new wxButton(this, wxID_CANCEL, "Cancel");
-  m_pOK->SetDefault();
-  auto* pButtons = new wxBoxSizer(wxHORIZONTAL);
-  pButtons->AddStretchSpacer();
-  pButtons->Add(m_pOK, 0, wxRIGHT, 8);
-  pButtons->Add(pCancel);
-  auto* pTop = new wxBoxSizer(wxVERTICAL);
-  pTop->Add(pGrid, 1, wxEXPAND | wxALL, 12);
-  pTop->Add(pButtons, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 12);
-  SetSizerAndFit(pTop);
-  CentreOnParent();
+  const dlgfields::COKCancelRow buttons = dlgfields::AddOKCancel(this);
+  m_pOK = buttons.m_pOK;
+  dlgfields::LayOutGridAndButtons(this, pGrid, buttons.m_pRow);
 
   m_pAddress->ChangeValue(wxString::FromUTF8(m_strAddress));
   m_pPort->ChangeValue(wxString::Format("%u", m_nPort));

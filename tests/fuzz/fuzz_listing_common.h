@@ -23,6 +23,24 @@ inline void CheckListingContent(const CFTPFolderContent& content) {
   }
 }
 
+// The listing parsed whole the way a session parses it (a listing parser or
+// the machine listing parser): the progress must stay within the text, no
+// more entries than lines may come out, and the entries must be well formed.
+// checkMore sees the content for checks of the parser's own.
+template <class TParser, class TCheck>
+void FuzzParseListingText(const TParser& parser, std::string_view text, const TCheck& checkMore) {
+  CFTPFolderContent content(CFTPFile("pub", nullptr, false));
+  size_t nLines = 0;
+  parser.ParseListingText(text, content, [&](int64_t nRead, int64_t nLength) {
+    if (nRead < 1 || nRead > nLength) std::abort();
+    ++nLines;
+    return true;
+  });
+  if (content.GetFiles().GetSize() + content.GetFolders().GetSize() > nLines) std::abort();
+  CheckListingContent(content);
+  checkMore(content);
+}
+
 inline int FuzzListing(uint32_t nServerType, const uint8_t* pData, size_t nSize) {
   plat::CTimeParts today;
   today.nYear = 2024;
@@ -30,17 +48,7 @@ inline int FuzzListing(uint32_t nServerType, const uint8_t* pData, size_t nSize)
   today.nDay = 15;
   const CFTPListingParser parser(nServerType, "/home/user", "pub", today);
   const std::string_view text(reinterpret_cast<const char*>(pData), nSize);
-  {
-    CFTPFolderContent content(CFTPFile("pub", nullptr, false));
-    size_t nLines = 0;
-    parser.ParseListingText(text, content, [&](int64_t nRead, int64_t nLength) {
-      if (nRead < 1 || nRead > nLength) std::abort();
-      ++nLines;
-      return true;
-    });
-    if (content.GetFiles().GetSize() + content.GetFolders().GetSize() > nLines) std::abort();
-    CheckListingContent(content);
-  }
+  FuzzParseListingText(parser, text, [](const CFTPFolderContent&) {});
   {
     CFTPFolderContent content(CFTPFile("pub", nullptr, false));
     parser.ParseLine(std::string(text), content);

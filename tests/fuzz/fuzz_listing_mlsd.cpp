@@ -7,19 +7,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   const CFTPMlsdParser parser("/home/user", "pub");
   const std::string_view text(reinterpret_cast<const char*>(pData), nSize);
-  {
-    CFTPFolderContent content(CFTPFile("pub", nullptr, false));
-    size_t nLines = 0;
-    parser.ParseListingText(text, content, [&](int64_t nRead, int64_t nLength) {
-      if (nRead < 1 || nRead > nLength) std::abort();
-      ++nLines;
-      return true;
-    });
-    if (content.GetFiles().GetSize() + content.GetFolders().GetSize() > nLines) std::abort();
-    CheckListingContent(content);
+  FuzzParseListingText(parser, text, [](const CFTPFolderContent& content) {
     for (const auto& pFolder : content.GetFolders())
       if (pFolder->m_nSize != 0) std::abort();
-  }
+  });
   {
     CFTPFolderContent content(CFTPFile("pub", nullptr, false));
     parser.ParseLine(text, content);

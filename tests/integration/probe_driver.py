@@ -110,19 +110,8 @@ class Run:
     def reply_to(self, command):
         """The last line of the reply that followed the first command sent
         as command, or None."""
-        seen, last = False, None
-        for line in self.lines:
-            if line.startswith("> "):
-                if seen:
-                    break
-                text = line[2:]
-                m = LOG_HOST.match(text)
-                seen = (m.group(2) if m else text) == command
-            elif seen and line.startswith("< "):
-                last = line[2:]
-                m = LOG_HOST.match(last)
-                last = m.group(2) if m else last
-        return last
+        lines = self.reply_lines(command)
+        return lines[-1] if lines else None
 
     def reply_lines(self, command):
         """Every line of the reply that followed the first command sent as

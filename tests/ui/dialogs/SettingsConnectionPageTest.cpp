@@ -15,6 +15,7 @@
 #include "profile/FTPProfile.h"
 #include "profile/ui/SettingsPageConnection.h"
 #include "profile/ui/SettingsSheet.h"
+#include "tests/ui/dialogs/SettingsSheetDriver.h"
 #include "tests/ui/support/UiTest.h"
 
 using uitest::CUser;
@@ -23,22 +24,12 @@ namespace {
 
 using P = CSettingsPageConnection;
 
-CSettingsSheet* Sheet() { return uitest::TopModalOf<CSettingsSheet>(); }
-
-template <class W>
-W* Control(int nId) {
-  CSettingsSheet* pSheet = Sheet();
-  return pSheet ? dynamic_cast<W*>(pSheet->FindWindow(nId)) : nullptr;
-}
-wxTextCtrl* Box(int nId) { return Control<wxTextCtrl>(nId); }
-wxCheckBox* Check(int nId) { return Control<wxCheckBox>(nId); }
-wxGenericMessageDialog* MessageBox() { return uitest::TopModalOf<wxGenericMessageDialog>(); }
-
-void TypeInto(wxTextCtrl* pBox, const std::string& strText) {
-  uitest::Click(pBox);
-  uitest::PressKey('A', wxMOD_CONTROL);
-  uitest::TypeText(strText);
-}
+using settingstest::Box;
+using settingstest::Check;
+using settingstest::Control;
+using settingstest::MessageBox;
+using settingstest::Sheet;
+using settingstest::TypeInto;
 
 // OK, the message that refuses the value (answered with Enter), and the
 // sheet still open on the Connection page.

@@ -15,6 +15,7 @@
 #include "profile/FTPProfile.h"
 #include "profile/ui/SettingsPages.h"
 #include "profile/ui/SettingsSheet.h"
+#include "tests/ui/dialogs/SettingsSheetDriver.h"
 #include "tests/ui/support/UiTest.h"
 
 using uitest::CUser;
@@ -26,15 +27,12 @@ using T = CSettingsPageTemplate;
 using C = CSettingsPageConfirmation;
 using F = CSettingsPageFirewall;
 
-CSettingsSheet* Sheet() { return uitest::TopModalOf<CSettingsSheet>(); }
-
-template <class W>
-W* Control(int nId) {
-  CSettingsSheet* pSheet = Sheet();
-  return pSheet ? dynamic_cast<W*>(pSheet->FindWindow(nId)) : nullptr;
-}
-wxTextCtrl* Box(int nId) { return Control<wxTextCtrl>(nId); }
-wxCheckBox* Check(int nId) { return Control<wxCheckBox>(nId); }
+using settingstest::Box;
+using settingstest::Check;
+using settingstest::Control;
+using settingstest::MessageBox;
+using settingstest::Sheet;
+using settingstest::TypeInto;
 wxListBox* List() { return Control<wxListBox>(T::IDC_EXTENSIONS); }
 
 std::vector<std::string> Entries(wxListBox* pList) {
@@ -71,15 +69,6 @@ void ClickRow(wxListBox* pList, int nRow, bool bAdd) {
   }
   ADD_FAILURE() << "row " << nRow << " not found";
 }
-
-// Replaces the text of a box as a user does: click, select all, type.
-void TypeInto(wxTextCtrl* pBox, const std::string& strText) {
-  uitest::Click(pBox);
-  uitest::PressKey('A', wxMOD_CONTROL);
-  uitest::TypeText(strText);
-}
-
-wxGenericMessageDialog* MessageBox() { return uitest::TopModalOf<wxGenericMessageDialog>(); }
 
 // The message that refuses the port, answered with Enter; the sheet stays
 // on the Firewall page.

@@ -280,6 +280,22 @@ class PasteTest : public ::testing::Test {
     }
     return arr;
   }
+  // Ends a drag with Esc: the key goes down, the drag stops, then the key
+  // and the left button come up (no drop, no menu).
+  static void AddEscapeEndsDrag(std::vector<std::function<bool()>>& steps, CFTPDragDrop* pDrag) {
+    steps.push_back([] {
+      wxUIActionSimulator sim;
+      sim.KeyDown(WXK_ESCAPE);
+      return true;
+    });
+    steps.push_back([pDrag] { return !pDrag->IsDragging(); });
+    steps.push_back([] {
+      wxUIActionSimulator sim;
+      sim.KeyUp(WXK_ESCAPE);
+      sim.MouseUp();
+      return true;
+    });
+  }
   static std::function<bool()> Release() {
     return [] {
       wxUIActionSimulator().MouseUp();
@@ -593,18 +609,7 @@ TEST_F(PasteTest, RefusedDropsShowNoMenuAndCancelOrEscChangeNothing) {
       uitest::ScreenshotScreen("paste-drag-onto-row");
       return true;
     });
-    steps.push_back([] {
-      wxUIActionSimulator sim;
-      sim.KeyDown(WXK_ESCAPE);
-      return true;
-    });
-    steps.push_back([pDrag] { return !pDrag->IsDragging(); });
-    steps.push_back([] {
-      wxUIActionSimulator sim;
-      sim.KeyUp(WXK_ESCAPE);
-      sim.MouseUp();
-      return true;
-    });
+    AddEscapeEndsDrag(steps, pDrag);
     steps.push_back(uitest::Pause(300));
     ASSERT_TRUE(uitest::RunScript(steps));
   }
@@ -645,18 +650,7 @@ TEST_F(PasteTest, DraggingExpandsARestedOnFolderAndScrollsTheTreeAtItsEdges) {
     return true;
   });
   steps.push_back([&] { return pTree->GetFirstVisibleItem() != firstScrolled; });
-  steps.push_back([] {
-    wxUIActionSimulator sim;
-    sim.KeyDown(WXK_ESCAPE);
-    return true;
-  });
-  steps.push_back([pDrag] { return !pDrag->IsDragging(); });
-  steps.push_back([] {
-    wxUIActionSimulator sim;
-    sim.KeyUp(WXK_ESCAPE);
-    sim.MouseUp();
-    return true;
-  });
+  AddEscapeEndsDrag(steps, pDrag);
   steps.push_back(uitest::Pause(200));
   ASSERT_TRUE(uitest::RunScript(steps, 20000));
   EXPECT_EQ(pDrag->GetMenusShown(), 0);

@@ -28,6 +28,7 @@
 #include "tests/ui/support/ShellTest.h"
 #include "tests/ui/support/UiTest.h"
 #include "tests/ui/support/RealFtpServer.h"
+#include "tests/ui/tree/TreeStartFiles.h"
 
 namespace fs = std::filesystem;
 using treetest::CRealFtpServer;
@@ -39,10 +40,7 @@ constexpr const char* kVsSite = "Loopback Vs";
 constexpr const char* kDeadSite = "Loopback Dead";
 constexpr int kRemoteMs = 15000;
 
-void MakeFile(const fs::path& path, size_t nSize) {
-  fs::create_directories(path.parent_path());
-  shelltest::WriteFile(path.string(), std::string(nSize, 'x'));
-}
+using treetest::MakeFile;
 
 // Notes the overlays that a node shows (in its item and in its image) while
 // the window system runs: from the moment it is made, every millisecond,
@@ -96,13 +94,8 @@ class CSessionFinishesFirst {
 class FolderTreeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_strDir = shelltest::TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    m_root = fs::path(m_strDir) / "root";
-    fs::create_directories(m_root / "alpha" / "beta" / "gamma");
-    fs::create_directories(m_root / "stay");
+    m_root = treetest::MakeStartTree(::testing::UnitTest::GetInstance()->current_test_info()->name(), m_strDir);
     fs::create_directories(m_root / "vanish");
-    MakeFile(m_root / "readme.txt", 1234);
-    MakeFile(m_root / "alpha" / "beta" / "deep.txt", 7);
   }
   void TearDown() override {
     TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;

@@ -34,6 +34,7 @@
 #include "tests/ui/support/ShellTest.h"
 #include "tests/ui/support/UiTest.h"
 #include "tests/ui/support/RealFtpServer.h"
+#include "tests/ui/tree/TreeStartFiles.h"
 
 namespace treecmdtest {
 
@@ -49,21 +50,13 @@ constexpr const char* kOldSites = "Old Sites";
 constexpr const char* kNested = "Nested Py";
 constexpr int kRemoteMs = 15000;
 
-inline void MakeFile(const fs::path& path, size_t nSize) {
-  fs::create_directories(path.parent_path());
-  shelltest::WriteFile(path.string(), std::string(nSize, 'x'));
-}
+using treetest::MakeFile;
 
 class TreeCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_strDir = shelltest::TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    m_root = fs::path(m_strDir) / "root";
-    fs::create_directories(m_root / "alpha" / "beta" / "gamma");
-    fs::create_directories(m_root / "stay");
-    MakeFile(m_root / "readme.txt", 1234);
+    m_root = treetest::MakeStartTree(::testing::UnitTest::GetInstance()->current_test_info()->name(), m_strDir);
     MakeFile(m_root / "alpha" / "top.txt", 10);
-    MakeFile(m_root / "alpha" / "beta" / "deep.txt", 7);
     MakeFile(m_root / "alpha" / "beta" / "gamma" / "deepest.txt", 3);
     m_local = fs::path(shelltest::DriveC()) / "treecmd";
     fs::remove_all(m_local);
