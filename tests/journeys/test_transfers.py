@@ -1,6 +1,7 @@
-"""Journeys 5 (its first part), 6 and 7: a long download through the window
-(View Remote Text of a large file on a slow server) cut by the server, stopped
-twice, and closing the window while it runs.
+"""Journeys 5, 6 and 7: a long download through the window (View Remote Text
+of a large file on a slow server) cut by the server, stopped twice, and
+closing the window while it runs; and the resume of a cut download into a
+local folder (ResumeJourney).
 
 The site is made in the profile beforehand (profiletool site); the journey
 selects it in the folder tree, connects with Enter, goes to the content pane
@@ -13,6 +14,7 @@ import time
 import unittest
 
 from journey import BUILD, CJourney, poll, xdotool
+from journey_moves import CMovesJourney
 from journey_servers import LoggingVsftpd, PyftpdlibServer, SlowPyftpdlib
 
 PROFILETOOL = os.path.join(BUILD, "profiletool")
@@ -165,7 +167,8 @@ class TransferJourney(unittest.TestCase):
     def test_download_cut_by_the_server(self):
         # The first part of the interrupted download: the cut is reported,
         # nothing of the file stays, and the next download arrives whole.
-        # (Resuming is offered by the paste of a file where its part is.)
+        # (Resuming is offered by the paste of a file where its part is:
+        # ResumeJourney.)
         # Text, since View Remote Text transfers in text mode: lines of hex.
         data = b"".join(os.urandom(32).hex().encode() + b"\n" for _ in range(MEDIUM // 65))
         j = self.start("download-cut", LoggingVsftpd(rate=RATE), [], big=data)
@@ -188,6 +191,95 @@ class TransferJourney(unittest.TestCase):
             self.assertEqual(f.read(), data)
         j.key(self.main, "alt+F4")
         self.assertEqual(j.wait_exit(), 0)
+
+
+class ResumeJourney(CMovesJourney):
+    """Journey 5 with the download going into a local folder (Copy of the
+    remote file in the content pane, Paste on C:/downloads). A new download
+    is written beside its target and takes its place only when whole, so a
+    cut one leaves nothing there to resume; a resume is offered where the
+    target file exists, and a resumed download that is cut keeps the file's
+    first part, so the next one resumes from there again."""
+
+    PREFIX = 256 * 1024
+
+    def downloads(self):
+        folder = os.path.join(self.local, "downloads")
+        found = {}
+        for name in os.listdir(folder):
+            try:
+                found[name] = os.path.getsize(os.path.join(folder, name))
+            except FileNotFoundError:
+                pass
+        return found
+
+    def paste_download(self, server):
+        """Connects the site, copies big.bin (the only row of its content
+        pane) and pastes it on C:/downloads."""
+        self.go_to(SITE)
+        self.connect_selected(server)
+        self.j.key(self.main, "alt+2", "Home", "ctrl+c")
+        self.go_to("C:/downloads")
+        self.j.key(self.main, "alt+1", "ctrl+v")
+
+    def answer_resume(self):
+        dlg = self.j.wait_window("Overwrite Confirmation")
+        self.j.shot("resume-offered", dlg)
+        self.j.key(dlg, "alt+r")
+        self.j.wait_no_window("Overwrite Confirmation")
+
+    def wait_growing(self, above):
+        first = poll("the download's file", lambda: [s for s in self.downloads().values() if s > above])
+        poll("the download growing", lambda: [s for s in self.downloads().values() if s > first[0]])
+
+    def cut_and_report(self, server, shot):
+        self.assertGreater(server.cut_sessions(), 0)
+        report = self.j.wait_window("Brisendal")
+        self.j.shot(shot, self.main)
+        self.j.key(report, "Return")
+        self.j.wait_no_window("Brisendal")
+
+    def test_cut_download_then_resumed_whole(self):
+        data = os.urandom(MEDIUM)
+        server = LoggingVsftpd(rate=RATE)
+        server.start()
+        self.addCleanup(server.stop)
+        (server.root / "big.bin").write_bytes(data)
+        self.begin("download-resume", [(SITE, server, [])])
+        os.makedirs(os.path.join(self.local, "downloads"))
+        target = os.path.join(self.local, "downloads", "big.bin")
+        self.launch()
+
+        # A new download cut by the server: reported, and nothing of it is
+        # left looking like the file (so no resume is offered for it).
+        self.paste_download(server)
+        self.wait_growing(0)
+        self.cut_and_report(server, "new-download-cut")
+        poll("the part received gone", lambda: not self.downloads(), 5)
+
+        # The first part of the file from an earlier copy: the next download
+        # offers resume, and that one is cut too.
+        with open(target, "wb") as f:
+            f.write(data[:self.PREFIX])
+        self.paste_download(server)
+        self.answer_resume()
+        self.wait_growing(self.PREFIX)
+        self.cut_and_report(server, "resumed-download-cut")
+        # What is left is the file's first part, at least the length it had:
+        # the next download offers resume again and completes the file.
+        time.sleep(0.5)
+        with open(target, "rb") as f:
+            kept = f.read()
+        self.assertEqual(list(self.downloads()), ["big.bin"])
+        self.assertTrue(self.PREFIX <= len(kept) < len(data), len(kept))
+        self.assertEqual(kept, data[:len(kept)])
+        rests = self.log_of(server).count("REST %d" % len(kept))
+        self.paste_download(server)
+        self.answer_resume()
+        self.wait_tree(os.path.join(self.local, "downloads"), {"big.bin": data}, "the resumed file whole")
+        self.assertGreater(self.log_of(server).count("REST %d" % len(kept)), rests)
+        self.j.shot("resumed-whole", self.main)
+        self.close()
 
 
 if __name__ == "__main__":
