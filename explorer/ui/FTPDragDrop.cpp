@@ -68,27 +68,46 @@ wxBitmap IconAndLabel(wxImageList* pImages, int nImage, const wxString& strLabel
 class CFTPDragDrop::CDragImage : public wxPopupWindow {
  public:
   CDragImage(wxWindow* pParent, const wxBitmap& image, const wxPoint& ptHotspot)
-      : wxPopupWindow(pParent, wxBORDER_SIMPLE), m_image(image), m_ptHotspot(ptHotspot) {
+      : wxPopupWindow(pParent, wxBORDER_NONE | wxFRAME_SHAPED), m_image(image), m_ptHotspot(ptHotspot) {
     const wxSize szCursor(16, 16);
     SetClientSize(std::max(image.GetWidth(), ptHotspot.x + szCursor.x), std::max(image.GetHeight(), ptHotspot.y + szCursor.y));
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
       wxPaintDC dc(this);
-      dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
-      dc.Clear();
-      dc.DrawBitmap(m_image, 0, 0, true);
-      if (wxImageList* pCursors = DragImages(16); pCursors && m_nCursor < pCursors->GetImageCount())
-        pCursors->Draw(m_nCursor, dc, m_ptHotspot.x, m_ptHotspot.y, wxIMAGELIST_DRAW_TRANSPARENT);
+      Paint(dc);
     });
+    Reshape();
   }
   void MoveTo(const wxPoint& ptScreen) { Move(ptScreen - m_ptHotspot); }
   void SetCursorImage(int nImage) {
     if (nImage == m_nCursor) return;
     m_nCursor = nImage;
+    Reshape();
     Refresh();
   }
 
  private:
+  void Paint(wxDC& dc) const {
+    dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
+    dc.Clear();
+    dc.DrawBitmap(m_image, 0, 0, true);
+    if (wxImageList* pCursors = DragImages(16); pCursors && m_nCursor < pCursors->GetImageCount())
+      pCursors->Draw(m_nCursor, dc, m_ptHotspot.x, m_ptHotspot.y, wxIMAGELIST_DRAW_TRANSPARENT);
+  }
+  // The window keeps only the pixels of the image and the cursor: its
+  // background would otherwise hide the labels of the rows it passes over,
+  // the drop target's among them.
+  void Reshape() {
+    const wxSize sz = GetClientSize();
+    wxBitmap bmp(sz.x, sz.y);
+    {
+      wxMemoryDC dc(bmp);
+      Paint(dc);
+    }
+    const wxRegion region(bmp, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
+    if (!region.IsEmpty()) SetShape(region);
+  }
+
   wxBitmap m_image;
   wxPoint m_ptHotspot;
   int m_nCursor = IMAGE_NO_DROP;
