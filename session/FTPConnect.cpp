@@ -192,8 +192,12 @@ void ReplyLogin(CFTPRemoteManager& session, CFTPActionConnect* pAction,
       if (session.SendCommandValue(CFTPRemoteManager::CMD_REST, 100)) Enter(session, pAction, STATE_REST_PROBE);
       return;
     case STATE_REST_PROBE:
-      session.m_bResumeSupported = nCode == 350;
-      if (session.m_bResumeSupported) {
+      // The probe runs in the login's text mode, where some servers refuse
+      // any REST (pyftpdlib does); one that lists REST STREAM among its
+      // features restarts binary transfers, the only ones that resume.
+      session.m_bResumeSupported = nCode == 350 || session.m_features.m_bRestStream;
+      // Only an accepted probe left a restart point to take back.
+      if (nCode == 350) {
         if (session.SendCommandValue(CFTPRemoteManager::CMD_REST, 0)) Enter(session, pAction, STATE_REST_RESET);
       } else if (session.SendCommand(CFTPRemoteManager::CMD_SYST, std::string())) {
         Enter(session, pAction, STATE_SYST);

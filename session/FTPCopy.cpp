@@ -17,8 +17,10 @@
 // full disk) fail the file, whatever the server's final reply says, and a
 // move then keeps its source. A download goes into a new file beside its
 // destination that takes the destination's place only when it is whole, so
-// a failed one leaves the destination as it was; a resumed download appends
-// to the destination itself and a failure cuts it back. Nothing in the
+// a failed overwrite leaves the destination as it was; a resumed download
+// appends to the destination itself. What arrived of a download that
+// stopped short is kept for the next download to resume (see
+// SettleIncompleteDownload). Nothing in the
 // local destination is followed through a link: a link where a file goes
 // is replaced by the file, a link where a folder goes is refused.
 #include <filesystem>
@@ -89,29 +91,11 @@ void RemoveTempFile(CFTPActionCopy* pAction) {
   if (!strPath.empty()) std::filesystem::remove(strPath, ec);
 }
 
-// What a receive that failed leaves: a download's new file is removed (the
-// destination stays as it was), a resumed destination goes back to the
-// length it had before the resume; a remote-to-remote copy's temporary
-// file goes.
+// What a receive that failed leaves: a remote-to-remote copy's temporary
+// file goes; a download's file is settled as every download that ends
+// short is (when its action fails).
 void DiscardReceived(CFTPActionCopy* pAction) {
-  if (pAction->m_pFile2) {
-    pAction->m_pFile2->Close();
-    pAction->m_pFile2.reset();
-  }
   RemoveTempFile(pAction);
-  if (pAction->m_pPartFile) {
-    pAction->m_pPartFile.reset();
-    return;
-  }
-  const bool bDownload = (pAction->m_nDirection & ~CFTPConstants::DIR_MOVE) ==
-                         CFTPConstants::DIR_REMOTE_TO_LOCAL;
-  // Without a new file the download was resumed into the destination.
-  if (!bDownload || !pAction->m_pDestination) return;
-  const std::string strSystem = SystemPath(*pAction->m_pDestination);
-  plat::CFile file;
-  if (!strSystem.empty() &&
-      file.Open(strSystem, plat::CFile::modeReadWrite | plat::CFile::modeNoFollow))
-    file.SetLength(static_cast<int64_t>(pAction->m_nResumeOffset));
 }
 
 // The name a copy gives its destination: for an entry of a listing the
@@ -301,8 +285,9 @@ enum class CTransferStep {
   Failed,   // the action has failed (and may be gone)
 };
 
-// Fails a transfer. What was received goes; the report gives the reason
-// the data is not whole (if that is why), then the server's reply.
+// Fails a transfer (what a download received is settled as the action
+// fails); the report gives the reason the data is not whole (if that is
+// why), then the server's reply.
 CTransferStep FailTransfer(CFTPRemoteManager& session, CFTPActionCopy* pAction,
                            const std::string& strFault, uint16_t nCode,
                            const std::vector<std::string>& lines) {
@@ -366,6 +351,43 @@ bool PlaceDownload(CFTPActionCopy* pAction) {
   TheAppState().PostLocalFileAdded(pAction->m_pDestination->GetPath());
   return true;
 }
+
+}  // namespace
+
+bool CFTPRemoteManager::IsFileDownload(const CFTPActionCopy* pAction) {
+  return (pAction->m_nDirection & ~CFTPConstants::DIR_MOVE) == CFTPConstants::DIR_REMOTE_TO_LOCAL &&
+         pAction->m_pSource && pAction->m_pSource->m_bIsFile && pAction->m_pDestination;
+}
+
+void CFTPRemoteManager::SettleIncompleteDownload(CFTPActionCopy* pAction) {
+  if (!IsFileDownload(pAction)) return;
+  // Closing the data connection writes what it still holds into the file
+  // and closes it.
+  if (m_pDataSocket && m_pDataSocket->IsPrepared()) m_pDataSocket->Close();
+  if (pAction->m_pFile2) {
+    pAction->m_pFile2->Close();
+    pAction->m_pFile2.reset();
+  }
+  // A resumed download wrote into its destination: what arrived stays
+  // there, for the next resume to go on from.
+  if (!pAction->m_pPartFile) return;
+  std::unique_ptr<plat::CPartFile> pPart = std::move(pAction->m_pPartFile);
+  // Binary data arrives in order, so what came is the file's true
+  // beginning, and where the server can resume it is worth keeping. A
+  // text transfer's offsets are not the file's, a local fault may have
+  // cut a write short, and a file that was already there (an overwrite)
+  // stays as it was.
+  plat::CFileStatus status;
+  if (!m_bResumeSupported || IsTextType(TransferType(*pAction->m_pSource)) || pAction->m_bLocalFault ||
+      !plat::GetFileStatus(pPart->GetPath(), status) || status.m_size <= 0 || !pPart->Place(false))
+    return;
+  const std::string strPath = pAction->m_pDestination->GetPath();
+  LogText("Kept the " + std::to_string(status.m_size) + " bytes that arrived in " + strPath +
+          ": downloading the file again can resume it.");
+  TheAppState().PostLocalFileAdded(strPath);
+}
+
+namespace {
 
 // The remote source of a move is deleted by a child delete action.
 void StartSourceDelete(CFTPRemoteManager& session, CFTPActionCopy* pAction) {

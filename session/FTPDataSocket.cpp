@@ -615,15 +615,9 @@ void CFTPRemoteManager::OnDataComplete() {
         (*pFile)->Close();
         pFile->reset();
       }
-      // A stopped download keeps what arrived where nothing was before, so
-      // that a resume can continue it; a file that was there stays as it
-      // was (the new file goes with the action).
-      if (nDirection == DIR_REMOTE_TO_LOCAL && IsStopping() && pCopy->m_pPartFile &&
-          m_pDataSocket->m_nMoved > 0 && !pCopy->m_bLocalFault && pCopy->m_pPartFile->Place(false)) {
-        pCopy->m_pPartFile.reset();
-        if (pCopy->m_pDestination)
-          TheAppState().PostLocalFileAdded(pCopy->m_pDestination->GetPath());
-      }
+      // A stopped download keeps what arrived for a resume, as every
+      // download that ends short does.
+      if (nDirection == DIR_REMOTE_TO_LOCAL && IsStopping()) SettleIncompleteDownload(pCopy);
       break;
     }
     default:

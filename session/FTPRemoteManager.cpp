@@ -421,6 +421,7 @@ void CFTPRemoteManager::ReportFailure(uint16_t nResult, const std::vector<std::s
                                       EReport eReport) {
   CFTPAction* pAction = m_pCurAction;
   if (!pAction) return;
+  if (pAction->m_nKind == ACTION_COPY) SettleIncompleteDownload(static_cast<CFTPActionCopy*>(pAction));
   pAction->SetResult(nResult, lines);
   // A stopped session finishes without a message, also when the stop broke
   // off a blocking step (a connect that gave up on the stop).

@@ -167,6 +167,15 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   static bool ParseSizeReply(const std::vector<std::string>& lines, uint64_t& nSize);
   // Called by the data socket's Close: the data of the running action is complete.
   void OnDataComplete();
+  // Whether a copy action downloads one file.
+  static bool IsFileDownload(const CFTPActionCopy* pAction);
+  // What a download that ends before its file is whole (stopped, cut,
+  // refused or failed) leaves: the data connection and the file are
+  // closed; a resumed destination keeps what arrived; a new file that got
+  // some binary data from a server that can resume takes the destination's
+  // place where nothing is, so that the next download of the file offers
+  // to resume it; any other new file goes (FTPCopy.cpp).
+  void SettleIncompleteDownload(CFTPActionCopy* pAction);
 
   // --- folder actions (FTPFolderActions.cpp) ---
   void StartDir(CFTPActionDir* pAction);

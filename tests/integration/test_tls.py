@@ -224,8 +224,11 @@ class PyftpdlibTlsTest(TlsCase):
                 self.assertEqual(run.reply_to("RETR /a.txt"), "226 Transfer complete.", run.describe())
                 self.assertTrue(any("Data connection cut before the end of its secure session" in m
                                     for m in run.messages), run.describe())
-        # All the bytes came, but nothing says they were all: nothing is kept.
-        self.assertFalse(any(self.drive.rglob("a.txt*")))
+        # Nothing says all the bytes came: the file failed, and what came is
+        # kept only as the beginning a resume continues from.
+        for mode in MODES:
+            kept = self.drive / mode / "a.txt"
+            self.assertTrue(CONTENT.startswith(kept.read_bytes()), mode)
 
     def test_listing_cut_before_close_notify_fails(self):
         server = self.start(PyftpdlibTlsServer(self.cert, cut_data="after-first", anonymous=False))

@@ -97,24 +97,27 @@ def failure_heads(run):
 @pd.require_probe
 class BrokenDownloadTest(ScriptedCase):
     """Downloads whose data does not all arrive. Each fails with the move
-    message, no DELE follows (the transcript has none), and the local
-    destination is as it was: no file when there was none, the old file
-    untouched when the answer was to overwrite it."""
+    message and no DELE follows (the transcript has none). A file that was
+    there before (the answer was to overwrite it) stays untouched; where
+    there was none, the bytes that did arrive are kept under the
+    destination's name when the server can resume, so that the next
+    download of the file offers to go on from them, and nothing is left
+    when it cannot."""
 
-    # (label, modes, what the server does after RETR)
+    # (label, modes, what the server does after RETR, what arrived)
     ROWS = [
         ("data connection reset", MODES,
          [b"150 Opening BINARY mode data connection.\r\n", S.Data(b"01234"), S.RESET_DATA,
-          b"226 Transfer complete.\r\n"]),
+          b"226 Transfer complete.\r\n"], b"01234"),
         ("fewer bytes than announced", MODES,
          [b"150 Opening BINARY mode data connection for f.bin (10 bytes).\r\n", S.Data(b"01234"),
-          S.CLOSE_DATA, b"226 Transfer complete.\r\n"]),
+          S.CLOSE_DATA, b"226 Transfer complete.\r\n"], b"01234"),
         ("final reply before the data connection", ("active",),
-         [b"150 Opening BINARY mode data connection.\r\n", b"226 Transfer complete.\r\n"]),
+         [b"150 Opening BINARY mode data connection.\r\n", b"226 Transfer complete.\r\n"], b""),
     ]
 
     def test_broken_downloads_fail_and_keep_the_destination(self):
-        for label, modes, transfer in self.ROWS:
+        for label, modes, transfer, arrived in self.ROWS:
             for mode in modes:
                 for old in (None, b"old contents"):
                     with self.subTest(case=label, mode=mode, existing=old is not None):
@@ -132,15 +135,55 @@ class BrokenDownloadTest(ScriptedCase):
                                          [["Failed to move", "from 127.0.0.1 : f.bin",
                                            "to " + self.cpath("dest/f.bin")]], run.describe())
                         self.assertNotIn("DELE", " ".join(run.commands))
-                        if old is None:
-                            self.assertEqual(leftovers(folder), [], run.describe())
-                        else:
-                            self.assertEqual(leftovers(folder), ["f.bin"], run.describe())
-                            self.assertEqual((folder / "f.bin").read_bytes(), old)
+                        kept = old if old is not None else arrived
+                        self.assertEqual(leftovers(folder), ["f.bin"] if kept else [], run.describe())
+                        if kept:
+                            self.assertEqual((folder / "f.bin").read_bytes(), kept)
 
-    def test_a_failed_resume_goes_back_to_where_it_was(self):
+    def test_a_cut_download_keeps_nothing_where_the_server_cannot_resume(self):
+        # REST 100 refused at login and no REST STREAM among the features:
+        # what arrived could never be continued, so it is not kept.
+        transfer = self.ROWS[0][2]
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                self.new_drive()
+                folder = self.local("dest")
+                folder.mkdir()
+                steps = (S.login(rest=(b"502 REST not implemented.\r\n",))
+                         + retrieve(mode, transfer)[len(S.login()):])
+                run = self.play(steps, "get", "f.bin", self.cpath("dest"), options=pd.mode_options(mode))
+                self.assertEndedByItself(run)
+                self.assertEqual(failure_heads(run), ["Failed to copy"], run.describe())
+                self.assertEqual(leftovers(folder), [], run.describe())
+
+    def test_a_cut_download_is_resumed_whole_by_the_next_one(self):
+        # The second download finds what the first left, asks, and goes on
+        # from its end: REST 5, and the rest appended.
+        first = [b"150 Opening BINARY mode data connection for f.bin (10 bytes).\r\n",
+                 S.Data(b"01234"), S.RESET_DATA, b"226 Transfer complete.\r\n"]
+        self.new_drive()
+        folder = self.local("dest")
+        folder.mkdir()
+        run = self.play(retrieve("passive", first), "get", "f.bin", self.cpath("dest"),
+                        options=pd.mode_options("passive"))
+        self.assertEqual(failure_heads(run), ["Failed to copy"], run.describe())
+        self.assertIn("Kept the 5 bytes that arrived in %s: downloading the file again can resume it."
+                      % self.cpath("dest/f.bin"), run.texts, run.describe())
+        steps = (S.login() + S.listing("passive", LISTING) + S.listing("passive", LISTING)
+                 + [("TYPE I", b"200 Type set to I.\r\n"), ("PASV", S.Pasv()),
+                    ("REST 5", b"350 Restarting at 5.\r\n"),
+                    (re.escape("RETR /home/u/f.bin"),
+                     [b"150 Opening.\r\n", S.Data(b"56789"), S.CLOSE_DATA, b"226 Done.\r\n"])])
+        run = self.play(steps, "get", "f.bin", self.cpath("dest"),
+                        options=pd.mode_options("passive") + ["--answer", "resume"])
+        self.assertOk(run)
+        self.assertEqual(len(self.dialogs(run)), 1, run.describe())
+        self.assertEqual((folder / "f.bin").read_bytes(), b"0123456789")
+
+    def test_a_failed_resume_keeps_what_arrived(self):
         # The resumed download appends to the local file; when less than
-        # announced comes, the file is cut back to what it held before.
+        # announced comes, the file fails and keeps what did come, which a
+        # later resume continues.
         for mode in MODES:
             with self.subTest(mode=mode):
                 self.new_drive()
@@ -161,7 +204,7 @@ class BrokenDownloadTest(ScriptedCase):
                 self.assertIn("Only 6 of 10 bytes received", run.messages[0].splitlines(),
                               run.describe())
                 self.assertEqual(leftovers(folder), ["f.bin"], run.describe())
-                self.assertEqual((folder / "f.bin").read_bytes(), b"0123")
+                self.assertEqual((folder / "f.bin").read_bytes(), b"012345")
 
     def test_a_copy_within_the_site_stores_nothing_after_short_data(self):
         # The download half of a copy within one site takes the same step:
@@ -257,8 +300,7 @@ class LocalDestinationTest(TransferCase):
             outside.mkdir()
             victim = outside / "victim.bin"
             victim.write_bytes(b"victim")
-            # (pyftpdlib refuses REST at login: no resume is offered there.)
-            answers = ("overwrite", "resume") if t.server.name == "vsftpd" else ("overwrite",)
+            answers = ("overwrite", "resume")
             for answer in answers:
                 dest = self.local("file-" + answer)
                 dest.mkdir()

@@ -166,26 +166,26 @@ TEST(OverwriteQuestionTest, EachAnswerDecidesTheDownloadsOverExistingFiles) {
   }
 }
 
-// pyftpdlib refuses REST in text mode, so the probe at login finds no
-// resume: the resume answers are not offered.
-TEST(OverwriteQuestionTest, AServerWithoutResumeOffersNoResumeAnswers) {
+// pyftpdlib refuses the login's REST probe (it takes no REST in text
+// mode) but lists REST STREAM: the resume answers are offered, and Resume
+// goes on from the end of the local file.
+TEST(OverwriteQuestionTest, AServerListingRestStreamResumesThoughItRefusesTheTextModeProbe) {
   COverwriteRun run;
-  ASSERT_TRUE(run.Start(CRealFtpServer::EKind::Pyftpdlib, "OverwriteNoResume"));
-  const fs::path local = fs::path(shelltest::DriveC()) / "overwrite-no-resume";
+  ASSERT_TRUE(run.Start(CRealFtpServer::EKind::Pyftpdlib, "OverwriteRestStream"));
+  const fs::path local = fs::path(shelltest::DriveC()) / "overwrite-rest-stream";
   fs::remove_all(local);
   fs::create_directories(local);
   shelltest::WriteFile((local / "a.txt").string(), kLocal);
   CUser user;
   user.WaitForModal<CReplaceConfirmationTLDlg>("the question for a.txt")
-      .Do("look and press Esc", [] {
+      .Do("look and click Resume", [] {
         wxDialog* pDlg = uitest::TopModal();
-        EXPECT_TRUE(pDlg->FindWindow(CReplaceConfirmationTLDlg::IDC_OVERWRITE)->IsEnabled());
         for (int nId : {CReplaceConfirmationTLDlg::IDC_RESUME, CReplaceConfirmationTLDlg::IDC_RESUME_ALL})
-          EXPECT_FALSE(pDlg->FindWindow(nId)->IsEnabled()) << nId;
-        uitest::PressKey(WXK_ESCAPE);
+          EXPECT_TRUE(pDlg->FindWindow(nId)->IsEnabled()) << nId;
+        uitest::Click(uitest::FindByLabel(pDlg, "&Resume"));
       });
-  EXPECT_TRUE(user.Play([&] { run.Download({"a.txt"}, "C:/overwrite-no-resume"); }));
-  EXPECT_EQ(shelltest::ReadFile((local / "a.txt").string()), kLocal) << "Esc skips the file";
+  EXPECT_TRUE(user.Play([&] { run.Download({"a.txt"}, "C:/overwrite-rest-stream"); }));
+  EXPECT_EQ(shelltest::ReadFile((local / "a.txt").string()), Resumed(kRemoteA));
 }
 
 }  // namespace
