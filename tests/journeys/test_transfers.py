@@ -1,7 +1,7 @@
 """Journeys 5, 6 and 7: a long download through the window (View Remote Text
 of a large file on a slow server) cut by the server, stopped twice, and
-closing the window while it runs; and the resume of a cut download into a
-local folder (ResumeJourney).
+closing the window while it runs; and a download into a local folder cut by
+the server and then resumed (ResumeJourney).
 
 The site is made in the profile beforehand (profiletool site); the journey
 selects it in the folder tree, connects with Enter, goes to the content pane
@@ -115,11 +115,10 @@ class TransferJourney(unittest.TestCase):
         j.key(question, "alt+y")
         j.wait_no_window("Brisendal")
         poll("the connection broken", lambda: self.server.log().count("FTP session closed") > sessions)
-        # The download ended there: what arrived is kept for a resume, short
-        # of the whole file.
-        time.sleep(0.5)
-        self.assertTrue(self.downloads())
-        self.assertTrue(all(size < LARGE for size in self.downloads().values()), self.downloads())
+        # The download ended there, and the viewer got nothing: a text
+        # transfer cannot be resumed, so nothing of it is kept.
+        poll("the part received gone", lambda: not self.downloads(), 5)
+        self.assertEqual(j.opened_paths(), [])
 
         # Still usable: connect again and view the small file.
         self.connect()
@@ -165,9 +164,9 @@ class TransferJourney(unittest.TestCase):
         self.assertIn('site "%s"' % SITE, dump)
 
     def test_download_cut_by_the_server(self):
-        # The first part of the interrupted download: the cut is reported,
-        # nothing of the file stays, and the next download arrives whole.
-        # (Resuming is offered by the paste of a file where its part is:
+        # A viewed file cut by the server: the cut is reported, nothing of the
+        # file stays (a text transfer cannot be resumed), and the next view
+        # arrives whole. (A cut download into a folder and its resume:
         # ResumeJourney.)
         # Text, since View Remote Text transfers in text mode: lines of hex.
         data = b"".join(os.urandom(32).hex().encode() + b"\n" for _ in range(MEDIUM // 65))
@@ -195,13 +194,11 @@ class TransferJourney(unittest.TestCase):
 
 class ResumeJourney(CMovesJourney):
     """Journey 5 with the download going into a local folder (Copy of the
-    remote file in the content pane, Paste on C:/downloads). A new download
-    is written beside its target and takes its place only when whole, so a
-    cut one leaves nothing there to resume; a resume is offered where the
-    target file exists, and a resumed download that is cut keeps the file's
-    first part, so the next one resumes from there again."""
-
-    PREFIX = 256 * 1024
+    remote file in the content pane, Paste on C:/downloads). The server is
+    cut mid-file: the failure is reported and what arrived stays under the
+    file's name; the next download of the file offers resume, continues from
+    there (it is cut too, and keeps what it got), and the one after that
+    completes the file."""
 
     def downloads(self):
         folder = os.path.join(self.local, "downloads")
@@ -239,6 +236,17 @@ class ResumeJourney(CMovesJourney):
         self.j.key(report, "Return")
         self.j.wait_no_window("Brisendal")
 
+    def kept_part(self, target, data, above):
+        """What a cut download left at target: the file's first part, longer
+        than above and short of the whole file, and nothing else."""
+        time.sleep(0.5)
+        self.assertEqual(list(self.downloads()), ["big.bin"])
+        with open(target, "rb") as f:
+            kept = f.read()
+        self.assertTrue(above < len(kept) < len(data), (above, len(kept)))
+        self.assertEqual(kept, data[:len(kept)])
+        return kept
+
     def test_cut_download_then_resumed_whole(self):
         data = os.urandom(MEDIUM)
         server = LoggingVsftpd(rate=RATE)
@@ -250,29 +258,23 @@ class ResumeJourney(CMovesJourney):
         target = os.path.join(self.local, "downloads", "big.bin")
         self.launch()
 
-        # A new download cut by the server: reported, and nothing of it is
-        # left looking like the file (so no resume is offered for it).
+        # A new download cut by the server: reported, and the part that
+        # arrived stays as the file's first part.
         self.paste_download(server)
         self.wait_growing(0)
         self.cut_and_report(server, "new-download-cut")
-        poll("the part received gone", lambda: not self.downloads(), 5)
+        first = self.kept_part(target, data, 0)
 
-        # The first part of the file from an earlier copy: the next download
-        # offers resume, and that one is cut too.
-        with open(target, "wb") as f:
-            f.write(data[:self.PREFIX])
+        # The next download offers resume, continues from the part's end,
+        # and is cut too: the file keeps what that one brought.
         self.paste_download(server)
         self.answer_resume()
-        self.wait_growing(self.PREFIX)
+        self.wait_growing(len(first))
         self.cut_and_report(server, "resumed-download-cut")
-        # What is left is the file's first part, at least the length it had:
-        # the next download offers resume again and completes the file.
-        time.sleep(0.5)
-        with open(target, "rb") as f:
-            kept = f.read()
-        self.assertEqual(list(self.downloads()), ["big.bin"])
-        self.assertTrue(self.PREFIX <= len(kept) < len(data), len(kept))
-        self.assertEqual(kept, data[:len(kept)])
+        self.assertIn("REST %d" % len(first), self.log_of(server))
+        kept = self.kept_part(target, data, len(first))
+
+        # The one after that resumes again and completes the file.
         rests = self.log_of(server).count("REST %d" % len(kept))
         self.paste_download(server)
         self.answer_resume()
