@@ -104,11 +104,13 @@ class BrokenDownloadTest(ScriptedCase):
     download of the file offers to go on from them, and nothing is left
     when it cannot."""
 
-    # (label, modes, what the server does after RETR, what arrived)
+    # (label, modes, what the server does after RETR, what arrived; None:
+    # any beginning of the data sent, nothing included, as a reset may
+    # throw away what the receiver had not read yet)
     ROWS = [
         ("data connection reset", MODES,
          [b"150 Opening BINARY mode data connection.\r\n", S.Data(b"01234"), S.RESET_DATA,
-          b"226 Transfer complete.\r\n"], b"01234"),
+          b"226 Transfer complete.\r\n"], None),
         ("fewer bytes than announced", MODES,
          [b"150 Opening BINARY mode data connection for f.bin (10 bytes).\r\n", S.Data(b"01234"),
           S.CLOSE_DATA, b"226 Transfer complete.\r\n"], b"01234"),
@@ -135,15 +137,22 @@ class BrokenDownloadTest(ScriptedCase):
                                          [["Failed to move", "from 127.0.0.1 : f.bin",
                                            "to " + self.cpath("dest/f.bin")]], run.describe())
                         self.assertNotIn("DELE", " ".join(run.commands))
-                        kept = old if old is not None else arrived
-                        self.assertEqual(leftovers(folder), ["f.bin"] if kept else [], run.describe())
-                        if kept:
-                            self.assertEqual((folder / "f.bin").read_bytes(), kept)
+                        if old is not None:
+                            self.assertEqual(leftovers(folder), ["f.bin"], run.describe())
+                            self.assertEqual((folder / "f.bin").read_bytes(), old)
+                        elif arrived is None:
+                            self.assertIn(leftovers(folder), ([], ["f.bin"]), run.describe())
+                            if leftovers(folder):
+                                self.assertTrue(b"01234".startswith((folder / "f.bin").read_bytes()))
+                        else:
+                            self.assertEqual(leftovers(folder), ["f.bin"] if arrived else [], run.describe())
+                            if arrived:
+                                self.assertEqual((folder / "f.bin").read_bytes(), arrived)
 
     def test_a_cut_download_keeps_nothing_where_the_server_cannot_resume(self):
         # REST 100 refused at login and no REST STREAM among the features:
         # what arrived could never be continued, so it is not kept.
-        transfer = self.ROWS[0][2]
+        transfer = self.ROWS[1][2]  # five of ten bytes, then the end
         for mode in MODES:
             with self.subTest(mode=mode):
                 self.new_drive()
@@ -159,8 +168,7 @@ class BrokenDownloadTest(ScriptedCase):
     def test_a_cut_download_is_resumed_whole_by_the_next_one(self):
         # The second download finds what the first left, asks, and goes on
         # from its end: REST 5, and the rest appended.
-        first = [b"150 Opening BINARY mode data connection for f.bin (10 bytes).\r\n",
-                 S.Data(b"01234"), S.RESET_DATA, b"226 Transfer complete.\r\n"]
+        first = self.ROWS[1][2]
         self.new_drive()
         folder = self.local("dest")
         folder.mkdir()

@@ -104,8 +104,7 @@ TEST_F(LayoutTest, TheLayoutSurvivesCloseAndRestartByteForByte) {
     shelltest::Press(WXK_LEFT);
     shelltest::Press(WXK_ESCAPE);
     EXPECT_EQ(pFrame->GetTopSplitter()->GetPaneSize(0), nCol0 + 3 * CFTPSplitter::kKeyboardStep);
-    shelltest::Press('V', wxMOD_ALT);
-    shelltest::Settle(200);
+    ASSERT_TRUE(shelltest::OpenMenu(pFrame, 'V'));
     shelltest::Press('U');
     EXPECT_TRUE(shelltest::WaitUntil([&] { return !pFrame->IsStatusBarShown(); }));
   });
@@ -172,12 +171,10 @@ TEST_F(LayoutTest, AProfileWithAHiddenToolbarStartsWithItHidden) {
 
   // Hidden from the View menu and recorded at close: the same bytes again.
   Run([](CMainFrame* pFrame) {
-    shelltest::Press('V', wxMOD_ALT);
-    shelltest::Settle(200);
+    ASSERT_TRUE(shelltest::OpenMenu(pFrame, 'V'));
     shelltest::Press('B');
     EXPECT_TRUE(shelltest::WaitUntil([&] { return pFrame->IsToolbarShown(); }));
-    shelltest::Press('V', wxMOD_ALT);
-    shelltest::Settle(200);
+    ASSERT_TRUE(shelltest::OpenMenu(pFrame, 'V'));
     shelltest::Press('B');
     EXPECT_TRUE(shelltest::WaitUntil([&] { return !pFrame->IsToolbarShown(); }));
   });

@@ -162,18 +162,15 @@ TEST_F(MainFrameTest, MenusOpenedFromTheKeyboardCarryOutTheirItems) {
   CFTPProfile& profile = Profile();
   profile.m_nContentStyle = 0;
   // View > Details by its mnemonics.
-  shelltest::Press('V', wxMOD_ALT);
-  shelltest::Settle(200);
+  ASSERT_TRUE(shelltest::OpenMenu(m_pFrame, 'V'));
   shelltest::Press('D');
   EXPECT_TRUE(shelltest::WaitUntil([&] { return profile.m_nContentStyle == 1; }, 3000));
   // Tools > Transfer As Text File.
-  shelltest::Press('T', wxMOD_ALT);
-  shelltest::Settle(200);
+  ASSERT_TRUE(shelltest::OpenMenu(m_pFrame, 'T'));
   shelltest::Press('T');
   EXPECT_TRUE(shelltest::WaitUntil([&] { return profile.m_nTransferMode == 0; }, 3000));
   // View > Toolbar hides it, and its mark follows.
-  shelltest::Press('V', wxMOD_ALT);
-  shelltest::Settle(200);
+  ASSERT_TRUE(shelltest::OpenMenu(m_pFrame, 'V'));
   shelltest::Press('B');
   EXPECT_TRUE(shelltest::WaitUntil([&] { return !m_pFrame->IsToolbarShown(); }, 3000));
   m_pFrame->DoMenuUpdates();

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 
 namespace fs = std::filesystem;
 
@@ -26,6 +27,21 @@ bool FocusWindow(wxWindow* pWindow) {
 void Press(int nKeyCode, int nModifiers) {
   uitest::PressKey(nKeyCode, nModifiers);
   Settle(30);
+}
+
+bool OpenMenu(wxFrame* pFrame, int nKeyCode) {
+  // The handler stays bound (it only counts, and lets the frame see the
+  // event too), so it owns its counter.
+  auto pOpened = std::make_shared<int>(0);
+  pFrame->Bind(wxEVT_MENU_OPEN, [pOpened](wxMenuEvent& e) {
+    ++*pOpened;
+    e.Skip();
+  });
+  uitest::PressKey(nKeyCode, wxMOD_ALT);
+  const bool bOpened = WaitUntil([&] { return *pOpened > 0; }, 3000);
+  // The menu takes the keyboard as it is mapped.
+  Settle(50);
+  return bOpened;
 }
 
 void TypeText(const std::string& strText) {

@@ -30,6 +30,10 @@ void Press(int nKeyCode, int nModifiers = wxMOD_NONE);
 // CModalScript step (wx ends a modal loop only from that loop itself, not
 // from a loop nested in it).
 inline void Send(int nKeyCode, int nModifiers = wxMOD_NONE) { uitest::PressKey(nKeyCode, nModifiers); }
+// Opens a menu of pFrame's menu bar with Alt and its mnemonic key, and
+// waits until the menu is on the screen (so the next key reaches it);
+// false when it did not open within 3 s.
+bool OpenMenu(wxFrame* pFrame, int nKeyCode);
 // Types text and lets the window system handle it.
 void TypeText(const std::string& strText);
 
