@@ -50,26 +50,11 @@ bool CFTPClipboard::Add(uint16_t nKind, const std::string& strItemPath) { return
 
 bool CFTPClipboard::IsEmpty() const { return HasNoPaths(); }
 
-bool CFTPClipboard::HasOnlyLocal() const {
-  const bool bLocal = !m_arrLocalFiles.empty() || !m_arrLocalFolders.empty();
-  const bool bRemote = !m_arrRemoteFiles.empty() || !m_arrRemoteFolders.empty();
-  const bool bSites = !m_arrSites.empty() || !m_arrSiteFolders.empty();
-  return bLocal && !bRemote && !bSites;
-}
+bool CFTPClipboard::HasOnlyLocal() const { return GetPathGroup() == EGroup::Local; }
 
-bool CFTPClipboard::HasOnlyRemote() const {
-  const bool bLocal = !m_arrLocalFiles.empty() || !m_arrLocalFolders.empty();
-  const bool bRemote = !m_arrRemoteFiles.empty() || !m_arrRemoteFolders.empty();
-  const bool bSites = !m_arrSites.empty() || !m_arrSiteFolders.empty();
-  return bRemote && !bLocal && !bSites;
-}
+bool CFTPClipboard::HasOnlyRemote() const { return GetPathGroup() == EGroup::Remote; }
 
-bool CFTPClipboard::HasOnlySites() const {
-  const bool bLocal = !m_arrLocalFiles.empty() || !m_arrLocalFolders.empty();
-  const bool bRemote = !m_arrRemoteFiles.empty() || !m_arrRemoteFolders.empty();
-  const bool bSites = !m_arrSites.empty() || !m_arrSiteFolders.empty();
-  return bSites && !bLocal && !bRemote;
-}
+bool CFTPClipboard::HasOnlySites() const { return GetPathGroup() == EGroup::Sites; }
 
 bool CFTPClipboard::Describe(std::string& strText) const { return DescribePaths(strText); }
 

@@ -21,6 +21,16 @@ bool CFTPPathsByKind::HasNoPaths() const {
          m_arrRemoteFiles.empty() && m_arrSiteFolders.empty() && m_arrSites.empty();
 }
 
+CFTPPathsByKind::EGroup CFTPPathsByKind::GetPathGroup() const {
+  const bool bLocal = !m_arrLocalFiles.empty() || !m_arrLocalFolders.empty();
+  const bool bRemote = !m_arrRemoteFiles.empty() || !m_arrRemoteFolders.empty();
+  const bool bSites = !m_arrSiteFolders.empty() || !m_arrSites.empty();
+  const int nGroups = int(bLocal) + int(bRemote) + int(bSites);
+  if (nGroups == 0) return EGroup::Empty;
+  if (nGroups > 1) return EGroup::Mixed;
+  return bLocal ? EGroup::Local : bRemote ? EGroup::Remote : EGroup::Sites;
+}
+
 bool CFTPPathsByKind::DescribePaths(std::string& strText) const {
   const std::vector<const std::vector<std::string>*> arrOrder = {
       &m_arrLocalFiles, &m_arrLocalFolders, &m_arrRemoteFiles, &m_arrRemoteFolders, &m_arrSites, &m_arrSiteFolders};

@@ -6,10 +6,15 @@
 #include <vector>
 
 struct CFTPPathsByKind {
+  // Which of the three groups (local, remote, sites) the paths fall in:
+  // Mixed when more than one holds paths.
+  enum class EGroup { Empty, Local, Remote, Sites, Mixed };
+
   // Keeps the path in the list of its kind; false (nothing kept) for a kind
   // other than the six.
   bool AddPath(uint16_t nKind, const std::string& strPath);
   bool HasNoPaths() const;
+  EGroup GetPathGroup() const;
   // "Unknown Item" (false) without paths; the single path; else "<n> items
   // in <folder>" of the count and the first path's folder (the program's
   // name when it has none), taking local, remote, then site paths.

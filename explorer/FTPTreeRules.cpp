@@ -102,15 +102,7 @@ void CFTPDeleteBasket::Clear() { *this = CFTPDeleteBasket(); }
 
 bool CFTPDeleteBasket::IsEmpty() const { return GetGroup() == EGroup::Empty; }
 
-CFTPDeleteBasket::EGroup CFTPDeleteBasket::GetGroup() const {
-  const bool bLocal = !m_arrLocalFiles.empty() || !m_arrLocalFolders.empty();
-  const bool bRemote = !m_arrRemoteFiles.empty() || !m_arrRemoteFolders.empty();
-  const bool bSites = !m_arrSiteFolders.empty() || !m_arrSites.empty();
-  const int nGroups = int(bLocal) + int(bRemote) + int(bSites);
-  if (nGroups == 0) return EGroup::Empty;
-  if (nGroups > 1) return EGroup::Mixed;
-  return bLocal ? EGroup::Local : bRemote ? EGroup::Remote : EGroup::Sites;
-}
+CFTPDeleteBasket::EGroup CFTPDeleteBasket::GetGroup() const { return GetPathGroup(); }
 
 bool CFTPDeleteBasket::Describe(std::string& strText) const { return DescribePaths(strText); }
 

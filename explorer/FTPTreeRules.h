@@ -81,7 +81,7 @@ ERenameCheck CheckNewName(uint16_t nKind, const std::string& strOld, const std::
 // each group, as the delete hands them on).
 class CFTPDeleteBasket : private CFTPPathsByKind {
  public:
-  enum class EGroup { Empty, Local, Remote, Sites, Mixed };
+  using CFTPPathsByKind::EGroup;
 
   // Only the kinds that can be deleted are taken (true when taken).
   bool Add(uint16_t nKind, const std::string& strPath);
