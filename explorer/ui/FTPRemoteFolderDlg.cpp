@@ -44,15 +44,7 @@ void CFTPRemoteFolderDlg::Build() {
   m_pCancel = buttons.m_pCancel;
   dlgfields::LayOutGridAndButtons(this, pGrid, buttons.m_pRow);
 
-  if (m_nMode == MODE_NEW) {
-    m_pOK->Disable();
-    m_pName->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
-      event.Skip();
-      m_pOK->Enable(!dlgfields::Trimmed(m_pName).empty());
-    });
-  } else {
-    m_pName->SetEditable(false);
-  }
+  dlgfields::SetUpNameBox(m_pName, m_pOK, m_nMode == MODE_NEW);
   m_pOK->Bind(wxEVT_BUTTON, &CFTPRemoteFolderDlg::OnOK, this);
   Bind(wxEVT_INIT_DIALOG, &CFTPRemoteFolderDlg::OnInit, this);
 }

@@ -64,15 +64,7 @@ void CFTPLocalFolderDlg::Build() {
   CentreOnParent();
 
   m_pName->ChangeValue(ToWxText(m_strName));
-  if (m_nMode == MODE_NEW) {
-    m_pOK->Disable();
-    m_pName->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
-      event.Skip();
-      m_pOK->Enable(!dlgfields::Trimmed(m_pName).empty());
-    });
-  } else {
-    m_pName->SetEditable(false);
-  }
+  dlgfields::SetUpNameBox(m_pName, m_pOK, m_nMode == MODE_NEW);
   m_pOK->Bind(wxEVT_BUTTON, &CFTPLocalFolderDlg::OnOK, this);
   m_pCancel->Bind(wxEVT_BUTTON, &CFTPLocalFolderDlg::OnCancel, this);
   Bind(wxEVT_INIT_DIALOG, &CFTPLocalFolderDlg::OnInit, this);

@@ -46,6 +46,18 @@ void LayOutGridAndButtons(wxWindow* pDialog, wxSizer* pGrid, wxSizer* pButtons) 
   pDialog->CentreOnParent();
 }
 
+void SetUpNameBox(wxTextCtrl* pName, wxButton* pOK, bool bNew) {
+  if (!bNew) {
+    pName->SetEditable(false);
+    return;
+  }
+  pOK->Disable();
+  pName->Bind(wxEVT_TEXT, [pName, pOK](wxCommandEvent& event) {
+    event.Skip();
+    pOK->Enable(!Trimmed(pName).empty());
+  });
+}
+
 std::string Untrimmed(const wxTextCtrl* pBox) { return pBox->GetValue().utf8_string(); }
 
 std::string Trimmed(const wxTextCtrl* pBox) {

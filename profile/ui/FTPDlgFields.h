@@ -1,7 +1,8 @@
 // Small pieces shared by the program's edit dialogs: a caption and its edit
 // box on one row of a two-column grid, the OK and Cancel row and the layout
-// of grid above buttons, the text of a box with the blanks at both ends
-// removed, and the number check of a port box.
+// of grid above buttons, the name box of a new-or-properties dialog, the
+// text of a box with the blanks at both ends removed, and the number check
+// of a port box.
 #pragma once
 #include <wx/string.h>
 
@@ -35,6 +36,11 @@ COKCancelRow AddOKCancel(wxWindow* pParent, const char* pszCancel = "Cancel");
 // The dialog's layout: the grid (which takes the extra height) above the
 // buttons, 12 pixels around; the dialog is fitted and centred on its parent.
 void LayOutGridAndButtons(wxWindow* pDialog, wxSizer* pGrid, wxSizer* pButtons);
+
+// The name box of a dialog that either makes a new item or shows one: for
+// a new item OK stays off until the box holds more than blanks; for one
+// that is shown the name cannot be edited.
+void SetUpNameBox(wxTextCtrl* pName, wxButton* pOK, bool bNew);
 
 // The box's text as UTF-8, blanks at both ends removed, or as it is.
 std::string Trimmed(const wxTextCtrl* pBox);
