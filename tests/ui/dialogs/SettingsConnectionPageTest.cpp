@@ -34,18 +34,8 @@ using settingstest::TypeInto;
 // OK, the message that refuses the value (answered with Enter), and the
 // sheet still open on the Connection page.
 void ExpectRefused(CUser& user, const char* pszMessage) {
-  user.Do("OK", [] { uitest::Click(Sheet()->FindWindow(wxID_OK)); })
-      .WaitForModal<wxGenericMessageDialog>("the refusal")
-      .Do("read it", [pszMessage] {
-        EXPECT_EQ(MessageBox()->GetMessage().utf8_string(), pszMessage);
-        uitest::PressKey(WXK_RETURN);
-      })
-      .WaitFor("the message is gone", [] { return Sheet() && uitest::TopModal() == Sheet(); })
-      .Do("still on Connection", [] {
-        EXPECT_EQ(Sheet()->GetCurrentPage(), Sheet()->GetConnectionPage());
-        uitest::StartFocus(Sheet());
-      })
-      .WaitFor("the sheet has the keyboard again", [] { return uitest::HasFocus(Sheet()); });
+  user.Do("OK", [] { uitest::Click(Sheet()->FindWindow(wxID_OK)); });
+  settingstest::ExpectRefusal(user, pszMessage, &CSettingsSheet::GetConnectionPage, "Connection");
 }
 
 TEST(SettingsConnectionPage, ShowsTakesAndRefusesTheConnectionSettings) {

@@ -1,6 +1,8 @@
 // Reaching into the open settings sheet as its tests do: the sheet, its
-// controls by id, the message box over it, and typing over a box's text.
+// controls by id, the message box over it, typing over a box's text, and
+// the refusal of a value that keeps the sheet on its page.
 #pragma once
+#include <gtest/gtest.h>
 #include <wx/wx.h>
 #include <wx/generic/msgdlgg.h>
 
@@ -27,6 +29,26 @@ inline void TypeInto(wxTextCtrl* pBox, const std::string& strText) {
   uitest::Click(pBox);
   uitest::PressKey('A', wxMOD_CONTROL);
   uitest::TypeText(strText);
+}
+
+// The message that refuses a value (pszMessage, in the program's message
+// box), answered with Enter; the sheet stays on the page pfnPage gives
+// (named strPage in the steps) and has the keyboard again.
+template <class Page>
+void ExpectRefusal(uitest::CUser& user, const char* pszMessage, Page* (CSettingsSheet::*pfnPage)() const,
+                   const std::string& strPage) {
+  user.WaitForModal<wxGenericMessageDialog>("the refusal")
+      .Do("read the message", [pszMessage] {
+        EXPECT_EQ(MessageBox()->GetMessage().utf8_string(), pszMessage);
+        EXPECT_EQ(MessageBox()->GetTitle(), "Brisendal");
+        uitest::PressKey(WXK_RETURN);
+      })
+      .WaitFor("the message is gone", [] { return Sheet() && uitest::TopModal() == Sheet(); })
+      .Do("still on " + strPage, [pfnPage] {
+        EXPECT_EQ(Sheet()->GetCurrentPage(), (Sheet()->*pfnPage)());
+        uitest::StartFocus(Sheet());
+      })
+      .WaitFor("the sheet has the keyboard again", [] { return uitest::HasFocus(Sheet()); });
 }
 
 }  // namespace settingstest

@@ -73,18 +73,7 @@ void ClickRow(wxListBox* pList, int nRow, bool bAdd) {
 // The message that refuses the port, answered with Enter; the sheet stays
 // on the Firewall page.
 void ExpectPortRefused(CUser& user) {
-  user.WaitForModal<wxGenericMessageDialog>("the port message")
-      .Do("read the message", [] {
-        EXPECT_EQ(MessageBox()->GetMessage().utf8_string(), F::kPortRefused);
-        EXPECT_EQ(MessageBox()->GetTitle(), "Brisendal");
-        uitest::PressKey(WXK_RETURN);
-      })
-      .WaitFor("the message is gone", [] { return Sheet() && uitest::TopModal() == Sheet(); })
-      .Do("still on Firewall", [] {
-        EXPECT_EQ(Sheet()->GetCurrentPage(), Sheet()->GetFirewallPage());
-        uitest::StartFocus(Sheet());
-      })
-      .WaitFor("the sheet has the keyboard again", [] { return uitest::HasFocus(Sheet()); });
+  settingstest::ExpectRefusal(user, F::kPortRefused, &CSettingsSheet::GetFirewallPage, "Firewall");
 }
 
 void SetStartingSettings(CFTPProfile& profile) {
