@@ -9,32 +9,9 @@
 
 #include "copier/QCDrives.h"
 #include "copier/QCText.h"
+#include "tests/fuzz/fuzz_checks.h"
 
 namespace {
-
-void Require(bool bOk) {
-  if (!bOk) __builtin_trap();
-}
-
-// Independent check of UTF-8 validity (RFC 3629, no surrogates, no overlongs).
-bool ValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    uint32_t cp = n == 1 ? c : c & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n;
-  }
-  return true;
-}
 
 void CheckPath(const std::string& strPath) {
   static const qc::CDriveMap drives("/nonexistent-qc-root");

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Drives.h"
+#include "tests/fuzz/fuzz_checks.h"
 
 namespace {
 
@@ -16,10 +17,6 @@ constexpr const char* kTable = "C=/home/u;D=/srv/data;Z=/";
 bool HasDotDot(const std::string& s) {
   return s == ".." || s.find("/../") != std::string::npos || s.compare(0, 3, "../") == 0 ||
          (s.size() >= 3 && s.compare(s.size() - 3, 3, "/..") == 0);
-}
-
-void Require(bool bOk) {
-  if (!bOk) __builtin_trap();
 }
 
 void CheckPath(const std::string& strPath) {

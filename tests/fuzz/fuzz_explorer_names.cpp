@@ -16,33 +16,9 @@
 
 #include "explorer/FTPVIMerge.h"
 #include "explorer/FTPVINames.h"
+#include "tests/fuzz/fuzz_checks.h"
 
 namespace {
-
-void Require(bool bOk) {
-  if (!bOk) __builtin_trap();
-}
-
-// Independent decoder: the code points of valid UTF-8, or false.
-bool CodePoints(std::string_view s, std::vector<uint32_t>& out) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    uint32_t cp = n == 1 ? c : c & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) {
-      const auto d = static_cast<unsigned char>(s[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    const uint32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    out.push_back(cp);
-    i += n;
-  }
-  return true;
-}
 
 bool Acts(uint32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp <= 0x9F) || cp == 0x061C || cp == 0x200E || cp == 0x200F ||
@@ -52,7 +28,7 @@ bool Acts(uint32_t cp) {
 void CheckName(std::string_view raw) {
   const std::string shown = explorer::MakeDisplayName(raw);
   std::vector<uint32_t> cps;
-  Require(CodePoints(shown, cps));
+  Require(Utf8CodePoints(shown, cps));
   Require(std::none_of(cps.begin(), cps.end(), Acts));
   Require(explorer::IsShownAsIs(raw) == (shown == raw));
   const CFTPVI item(CFTPVI::RemoteFile, std::string(raw), 0, 0);

@@ -9,14 +9,7 @@
 
 #include "platform/Headless.h"
 #include "profile/FTPProfile.h"
-
-namespace {
-
-void Require(bool bOk) {
-  if (!bOk) __builtin_trap();
-}
-
-}  // namespace
+#include "tests/fuzz/fuzz_checks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   static const bool bInit = [] {
