@@ -1,7 +1,9 @@
 // Small text helpers of the application, used by several windows: blanks
-// removed at both ends, and the separator turned between "/" (the program's
-// own) and "\" (what users of drive-letter paths may type).
+// removed at both ends, the separator turned between "/" (the program's
+// own) and "\" (what users of drive-letter paths may type), and a code
+// point written as UTF-8.
 #pragma once
+#include <cstdint>
 #include <string>
 
 // Removes leading and trailing blanks (spaces and tabs) in place.
@@ -12,3 +14,7 @@ void ToBackslashes(std::string& str);
 // A path typed by the user is local when it has at least two characters and
 // the second is ":" (a drive letter path such as c:\temp).
 bool IsLocalPathText(const std::string& str);
+
+// Appends the code point cp (at most U+10FFFF, not a surrogate: callers put
+// U+FFFD in its place) to str as UTF-8, one to four bytes.
+void AppendUtf8(std::string& str, uint32_t cp);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "app/FTPHelpers.h"
+
 namespace explorer {
 
 namespace {
@@ -57,24 +59,6 @@ uint32_t StandIn(uint32_t cp) {
   if (cp < 0x20) return 0x2400 + cp;
   if (cp == 0x7F) return 0x2421;
   return 0xFFFD;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 void AppendShown(std::string& out, uint32_t cp) { AppendUtf8(out, IsReplaced(cp) ? StandIn(cp) : cp); }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/FTPHelpers.h"
+
 using Tags = CFTPArchiveTags;
 
 std::string ObscureText(const std::string& strText) {
@@ -131,26 +133,6 @@ size_t CFTPArchiveReader::ReadLength() {
   if (w < 0xFFFF) return w;
   return ReadDWord();
 }
-
-namespace {
-void AppendUtf8(std::string& str, uint32_t cp) {
-  if (cp < 0x80) {
-    str += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    str += static_cast<char>(0xC0 | (cp >> 6));
-    str += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    str += static_cast<char>(0xE0 | (cp >> 12));
-    str += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    str += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    str += static_cast<char>(0xF0 | (cp >> 18));
-    str += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    str += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    str += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-}  // namespace
 
 // UTF-16LE characters to UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string CFTPArchiveReader::ReadWideChars(size_t nChars) {
