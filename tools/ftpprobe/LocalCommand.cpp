@@ -11,6 +11,7 @@
 #include "localfs/LFSHeadless.h"
 #include "platform/Drives.h"
 #include "platform/Headless.h"
+#include "tools/ftpprobe/LocalKind.h"
 #include "tools/ftpprobe/ProbeWindows.h"
 
 namespace {
@@ -69,14 +70,6 @@ bool NormalisePath(const std::string& strIn, std::string& strOut, std::string& s
   }
   strOut = strPath;
   return true;
-}
-
-// lstat of a drive-letter path: 0 missing, 1 file (or link), 2 folder.
-int KindOf(const std::string& strPath) {
-  std::string strSystem;
-  struct stat st {};
-  if (!plat::ToSystemPath(strPath, strSystem) || lstat(strSystem.c_str(), &st) != 0) return 0;
-  return S_ISDIR(st.st_mode) ? 2 : 1;
 }
 
 std::string ParentOf(const std::string& strPath) { return CLFSFile(true, strPath).GetParentPath(); }
@@ -142,7 +135,7 @@ bool CheckItems(const CLocalArgs& args, std::string& strError) {
                  strSource;
       return false;
     }
-    if (KindOf(strSource) == 0) {
+    if (LocalKind(strSource) == 0) {
       strError = "no such file or folder: " + strSource;
       return false;
     }
@@ -162,7 +155,7 @@ bool CheckItems(const CLocalArgs& args, std::string& strError) {
   }
   for (size_t i = 0; i < nSources; ++i) {
     const std::string& strSource = args.paths[i];
-    if (KindOf(strSource) == 2 &&
+    if (LocalKind(strSource) == 2 &&
         (strDest == strSource || strDest.compare(0, strSource.size() + 1, strSource + "/") == 0)) {
       strError = "a folder cannot go into itself: " + strSource + " -> " + strDest;
       return false;
@@ -194,7 +187,7 @@ int RunLocalCommand(int argc, char** argv) {
                             *pBackend);
   const size_t nSources = bDelete ? args.paths.size() : args.paths.size() - 1;
   for (size_t i = 0; i < nSources; ++i)
-    dialog.m_data.m_items.Add(std::make_unique<CLFSFile>(KindOf(args.paths[i]) != 2, args.paths[i]));
+    dialog.m_data.m_items.Add(std::make_unique<CLFSFile>(LocalKind(args.paths[i]) != 2, args.paths[i]));
   if (!bDelete) {
     dialog.m_data.m_sourceFolder.m_strPath = ParentOf(args.paths[0]);
     dialog.m_data.m_destFolder.m_strPath = args.paths.back();

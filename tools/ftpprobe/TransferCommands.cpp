@@ -1,7 +1,5 @@
 #include "tools/ftpprobe/TransferCommands.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -13,6 +11,7 @@
 #include "platform/Drives.h"
 #include "app/FTPFile.h"
 #include "session/FTPRemoteManager.h"
+#include "tools/ftpprobe/LocalKind.h"
 #include "tools/ftpprobe/ProbeArgs.h"
 #include "tools/ftpprobe/ProbeRun.h"
 
@@ -58,14 +57,6 @@ bool NormaliseLocal(const std::string& strIn, std::string& strOut, std::string& 
   }
   strOut = strPath;
   return true;
-}
-
-// lstat of a drive-letter path: 0 missing, 1 file (or link), 2 folder.
-int LocalKind(const std::string& strPath) {
-  std::string strSystem;
-  struct stat st {};
-  if (!plat::ToSystemPath(strPath, strSystem) || lstat(strSystem.c_str(), &st) != 0) return 0;
-  return S_ISDIR(st.st_mode) ? 2 : 1;
 }
 
 std::string CheckRemote(const std::string& strArg, bool bAllowEmpty) {
