@@ -60,6 +60,18 @@ class CFolderWriteGrant {
   mode_t m_nMode = 0;
 };
 
+// Removes the entry with pfnRemove (unlink or rmdir); when its folder
+// refuses for want of write permission, the folder gets it for this one
+// removal.
+bool RemoveEntry(const std::string& strPath, int (*pfnRemove)(const char*)) {
+  std::string strSys;
+  if (!Sys(strPath, strSys)) return false;
+  if (pfnRemove(strSys.c_str()) == 0) return true;
+  if (errno != EACCES) return false;
+  const CFolderWriteGrant grant(ParentOf(strSys));
+  return pfnRemove(strSys.c_str()) == 0;
+}
+
 }  // namespace
 
 bool IsUsableName(const std::string& strName) {
@@ -135,23 +147,9 @@ bool SetAttributes(const std::string& strPath, uint32_t nAttributes) {
   return Sys(strPath, strSys) && plat::SetFileAttributes(strSys, nAttributes);
 }
 
-bool DeleteFile(const std::string& strPath) {
-  std::string strSys;
-  if (!Sys(strPath, strSys)) return false;
-  if (unlink(strSys.c_str()) == 0) return true;
-  if (errno != EACCES) return false;
-  const CFolderWriteGrant grant(ParentOf(strSys));
-  return unlink(strSys.c_str()) == 0;
-}
+bool DeleteFile(const std::string& strPath) { return RemoveEntry(strPath, unlink); }
 
-bool RemoveFolder(const std::string& strPath) {
-  std::string strSys;
-  if (!Sys(strPath, strSys)) return false;
-  if (rmdir(strSys.c_str()) == 0) return true;
-  if (errno != EACCES) return false;
-  const CFolderWriteGrant grant(ParentOf(strSys));
-  return rmdir(strSys.c_str()) == 0;
-}
+bool RemoveFolder(const std::string& strPath) { return RemoveEntry(strPath, rmdir); }
 
 bool CreateFolder(const std::string& strPath) {
   std::string strSys;
