@@ -66,31 +66,35 @@ def timed(argv, timeout, env=None, before=None, rss=False):
     return wall, code, peak
 
 
-def best_of(runs, argv, timeout, check=None, env=None, before=None, rss=False):
-    """(best seconds, whether every run succeeded, peak RSS in KiB over the runs).
-
-    A run succeeds when it exits 0 and check(), when given, holds after it.
-    The best time is that of the successful runs, or of all when none was."""
-    results = []
-    for _ in range(runs):
-        wall, code, peak = timed(argv, timeout, env, before, rss)
-        results.append((wall, code == 0 and (check is None or check()), peak))
-    ok = [r for r in results if r[1]]
-    best = min(r[0] for r in (ok or results))
-    return best, len(ok) == len(results), max(r[2] for r in results)
-
-
-def median_of(runs, argv, timeout, check=None, env=None, before=None, rss=False):
-    """(median seconds, whether every run succeeded, peak RSS in KiB over the runs).
-
-    As best_of, with the median of the successful runs (of all when none was)."""
+def _runs(runs, argv, timeout, check, env, before, rss):
+    """The runs' times, whether every run succeeded, and the peak RSS in KiB
+    over them. A run succeeds when it exits 0 and check(), when given, holds
+    after it; the times are those of the successful runs, or of all when
+    none was, in order."""
     results = []
     for _ in range(runs):
         wall, code, peak = timed(argv, timeout, env, before, rss)
         results.append((wall, code == 0 and (check is None or check()), peak))
     ok = [r for r in results if r[1]]
     times = sorted(r[0] for r in (ok or results))
-    return times[len(times) // 2], len(ok) == len(results), max(r[2] for r in results)
+    return times, len(ok) == len(results), max(r[2] for r in results)
+
+
+def best_of(runs, argv, timeout, check=None, env=None, before=None, rss=False):
+    """(best seconds, whether every run succeeded, peak RSS in KiB over the runs).
+
+    A run succeeds when it exits 0 and check(), when given, holds after it.
+    The best time is that of the successful runs, or of all when none was."""
+    times, all_ok, peak = _runs(runs, argv, timeout, check, env, before, rss)
+    return times[0], all_ok, peak
+
+
+def median_of(runs, argv, timeout, check=None, env=None, before=None, rss=False):
+    """(median seconds, whether every run succeeded, peak RSS in KiB over the runs).
+
+    As best_of, with the median of the successful runs (of all when none was)."""
+    times, all_ok, peak = _runs(runs, argv, timeout, check, env, before, rss)
+    return times[len(times) // 2], all_ok, peak
 
 
 class Login:
