@@ -52,12 +52,9 @@ class ContentViewTest : public ::testing::Test {
   void SetUp() override {
     m_strDir = shelltest::TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     m_strProfile = m_strDir + "/Brisendal.dat";
-    shelltest::WriteProfile(m_strProfile);
-    ASSERT_TRUE(m_run.Start(m_strProfile));
-    m_pFrame = m_run.Frame();
+    m_pFrame = shelltest::StartOnDefaultProfile(m_run, m_strProfile);
     ASSERT_NE(m_pFrame, nullptr);
     m_pContent = m_pFrame->GetContentView();
-    ASSERT_TRUE(shelltest::FocusWindow(m_pFrame->GetFolderView()->GetTree()));
   }
   void TearDown() override {
     TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;

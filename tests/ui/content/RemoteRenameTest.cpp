@@ -108,11 +108,9 @@ class RemoteRenameTest : public ::testing::Test {
     shelltest::WriteFile(m_strRoot + "/pub/open.txt", "pub file");
     ASSERT_TRUE(m_server.Start(m_strRoot)) << "pyftpdlib did not start";
     m_strProfile = m_strDir + "/Brisendal.dat";
-    shelltest::WriteProfile(m_strProfile);
-    ASSERT_TRUE(m_run.Start(m_strProfile));
-    m_pFrame = m_run.Frame();
+    m_pFrame = shelltest::StartOnDefaultProfile(m_run, m_strProfile);
+    ASSERT_NE(m_pFrame, nullptr);
     m_pContent = m_pFrame->GetContentView();
-    ASSERT_TRUE(shelltest::FocusWindow(m_pFrame->GetFolderView()->GetTree()));
   }
   void TearDown() override {
     TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;

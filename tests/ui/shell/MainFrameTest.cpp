@@ -40,11 +40,8 @@ class MainFrameTest : public ::testing::Test {
   void SetUp() override {
     m_strDir = shelltest::TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     m_strProfile = m_strDir + "/Brisendal.dat";
-    shelltest::WriteProfile(m_strProfile);
-    ASSERT_TRUE(m_run.Start(m_strProfile));
-    m_pFrame = m_run.Frame();
+    m_pFrame = shelltest::StartOnDefaultProfile(m_run, m_strProfile);
     ASSERT_NE(m_pFrame, nullptr);
-    ASSERT_TRUE(shelltest::FocusWindow(m_pFrame->GetFolderView()->GetTree()));
   }
   void TearDown() override {
     CFTPAppState& state = TheAppState();

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/FTPAppState.h"
+#include "explorer/ui/FTPFolderView.h"
 #include "profile/FTPProfile.h"
 #include "tests/ui/support/ShellTest.h"
 
@@ -52,6 +53,24 @@ bool CAppRun::CloseAndExit() {
   if (!m_pFrame) return false;
   m_pFrame->Close();
   return WaitClosedAndExit();
+}
+
+CMainFrame* StartOnDefaultProfile(CAppRun& run, const std::string& strProfile) {
+  WriteProfile(strProfile);
+  if (!run.Start(strProfile)) {
+    ADD_FAILURE() << "the program did not start on " << strProfile;
+    return nullptr;
+  }
+  CMainFrame* pFrame = run.Frame();
+  if (!pFrame) {
+    ADD_FAILURE() << "the program made no main frame";
+    return nullptr;
+  }
+  if (!FocusWindow(pFrame->GetFolderView()->GetTree())) {
+    ADD_FAILURE() << "the folder tree did not get the keyboard";
+    return nullptr;
+  }
+  return pFrame;
 }
 
 void WriteProfile(const std::string& strPath, const std::function<void(CFTPProfile&)>& fnEdit) {

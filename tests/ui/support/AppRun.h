@@ -45,6 +45,12 @@ class CAppRun {
   bool m_bExited = false;
 };
 
+// The usual start of a window test: a profile of the defaults written at
+// strProfile, the program started on it, and the keyboard given to the
+// folder tree. The main frame, or null (the failure added) when the program
+// did not start or the tree did not get the keyboard.
+CMainFrame* StartOnDefaultProfile(CAppRun& run, const std::string& strProfile);
+
 // Writes a profile file: the defaults, changed by fnEdit.
 void WriteProfile(const std::string& strPath, const std::function<void(CFTPProfile&)>& fnEdit = {});
 // Reads a whole file (empty when missing).
