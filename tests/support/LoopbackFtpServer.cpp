@@ -124,14 +124,7 @@ void CLoopbackFtpServer::CConn::Answer(const std::string& strLine) {
     Send("227 Entering Passive Mode (127,0,0,1," + std::to_string(nPort / 256) + "," +
          std::to_string(nPort % 256) + ")\r\n");
   } else if (strWord == "RETR") {
-    const int nData = AcceptData();
-    if (nData < 0) {
-      Send("425 No data connection\r\n");
-      return;
-    }
-    ::send(nData, m_strFileData.data(), m_strFileData.size(), MSG_NOSIGNAL);
-    ::close(nData);
-    Send("150 Opening data connection\r\n226 Transfer complete\r\n");
+    SendOverData(m_strFileData);
   } else if (strWord == "STOR") {
     const int nData = AcceptData();
     if (nData < 0) {
@@ -150,18 +143,22 @@ void CLoopbackFtpServer::CConn::Answer(const std::string& strLine) {
     m_server.RecordStored(strLine.substr(5), strData);
     Send("226 Transfer complete\r\n");
   } else if (strWord == "LIST") {
-    const int nData = AcceptData();
-    if (nData < 0) {
-      Send("425 No data connection\r\n");
-      return;
-    }
-    ::send(nData, m_strListing.data(), m_strListing.size(), MSG_NOSIGNAL);
-    ::close(nData);
-    // Both replies in one write: the client reads them in one go.
-    Send("150 Opening data connection\r\n226 Transfer complete\r\n");
+    SendOverData(m_strListing);
   } else {
     Send("502 Not implemented\r\n");
   }
+}
+
+void CLoopbackFtpServer::CConn::SendOverData(const std::string& strBytes) {
+  const int nData = AcceptData();
+  if (nData < 0) {
+    Send("425 No data connection\r\n");
+    return;
+  }
+  ::send(nData, strBytes.data(), strBytes.size(), MSG_NOSIGNAL);
+  ::close(nData);
+  // Both replies in one write: the client reads them in one go.
+  Send("150 Opening data connection\r\n226 Transfer complete\r\n");
 }
 
 int CLoopbackFtpServer::CConn::AcceptData() {

@@ -43,6 +43,10 @@ class CLoopbackFtpServer {
     int AcceptData();
 
    private:
+    // The bytes over the passive data connection, then 150 and 226; 425
+    // when no data connection came.
+    void SendOverData(const std::string& strBytes);
+
     int m_fd;
     int m_nDataListen = -1;
     std::string m_strPending;
