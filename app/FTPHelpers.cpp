@@ -35,3 +35,14 @@ void AppendUtf8(std::string& str, uint32_t cp) {
     str += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+
+std::string GroupThousands(uint64_t n) {
+  const std::string strDigits = std::to_string(n);
+  std::string strOut;
+  strOut.reserve(strDigits.size() + strDigits.size() / 3);
+  for (size_t i = 0; i < strDigits.size(); ++i) {
+    if (i > 0 && (strDigits.size() - i) % 3 == 0) strOut += ',';
+    strOut += strDigits[i];
+  }
+  return strOut;
+}

@@ -1,7 +1,7 @@
 // Small text helpers of the application, used by several windows: blanks
 // removed at both ends, the separator turned between "/" (the program's
-// own) and "\" (what users of drive-letter paths may type), and a code
-// point written as UTF-8.
+// own) and "\" (what users of drive-letter paths may type), a code point
+// written as UTF-8, and a number with its digits grouped by thousands.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,3 +18,7 @@ bool IsLocalPathText(const std::string& str);
 // Appends the code point cp (at most U+10FFFF, not a surrogate: callers put
 // U+FFFD in its place) to str as UTF-8, one to four bytes.
 void AppendUtf8(std::string& str, uint32_t cp);
+
+// "1234567" -> "1,234,567": the decimal digits, a comma before each group of
+// three from the right.
+std::string GroupThousands(uint64_t n);

@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "app/FTPHelpers.h"
 #include "explorer/FTPVINames.h"
 #include "platform/Window.h"
 
@@ -204,16 +205,7 @@ bool CFTPVI::IsEditableKind(uint16_t nKind) {
   }
 }
 
-std::string CFTPVI::FormatGrouped(uint64_t n) {
-  const std::string strDigits = std::to_string(n);
-  std::string strOut;
-  strOut.reserve(strDigits.size() + strDigits.size() / 3);
-  for (size_t i = 0; i < strDigits.size(); ++i) {
-    if (i > 0 && (strDigits.size() - i) % 3 == 0) strOut += ',';
-    strOut += strDigits[i];
-  }
-  return strOut;
-}
+std::string CFTPVI::FormatGrouped(uint64_t n) { return GroupThousands(n); }
 
 std::string CFTPVI::FormatMegabytes(uint64_t n) {
   char buf[64];

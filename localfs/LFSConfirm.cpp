@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/FTPHelpers.h"
 #include "platform/Drives.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
@@ -15,15 +16,7 @@ bool GetLocalFileStatus(const std::string& strPath, CLFSFileStatus& status) {
   return true;
 }
 
-std::string FormatGroupedSize(uint64_t nValue) {
-  const std::string strDigits = std::to_string(nValue);
-  std::string strOut;
-  for (size_t i = 0; i < strDigits.size(); ++i) {
-    if (i > 0 && (strDigits.size() - i) % 3 == 0) strOut += ',';
-    strOut += strDigits[i];
-  }
-  return strOut;
-}
+std::string FormatGroupedSize(uint64_t nValue) { return GroupThousands(nValue); }
 
 namespace {
 
