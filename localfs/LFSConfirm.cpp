@@ -72,16 +72,20 @@ int AskOverwriteConfirmation(const std::string& strExisting, const std::string& 
     request.fields["resume"] = bResumePossible ? "1" : "0";
     nResult = plat::Ui().RunDialog(request);
   }
-  switch (nResult) {
+  return OverwriteAnswer(nResult, bResumePossible);
+}
+
+int OverwriteAnswer(int nButton, bool bResumePossible) {
+  switch (nButton) {
     case TL_OVERWRITE:
     case TL_CANCEL:
     case TL_OVERWRITE_ALL:
     case TL_CANCEL_ALL:
-      return nResult;
+      return nButton;
     case TL_RESUME:
     case TL_RESUME_ALL:
       // The resume buttons are disabled when resume is not possible.
-      return bResumePossible ? nResult : TL_CANCEL;
+      return bResumePossible ? nButton : TL_CANCEL;
     default:
       return TL_CANCEL;  // the box was closed
   }

@@ -52,6 +52,11 @@ int AskReplaceConfirmation(const CLFSFileStatus& existing, const CLFSFileStatus&
 // possible).
 int AskOverwriteConfirmation(const std::string& strExisting, const std::string& strNew,
                              bool bResumePossible);
+// What a button of the overwrite question answers: a TL_* code as it is, a
+// resume answer only when resume is possible (TL_CANCEL otherwise, as its
+// buttons are disabled then), and TL_CANCEL for anything else (the box was
+// closed).
+int OverwriteAnswer(int nButton, bool bResumePossible);
 
 // The window that asks the overwrite question, installed by the program's
 // main window (and removed, with an empty function, before it goes). It is

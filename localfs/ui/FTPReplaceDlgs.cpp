@@ -166,17 +166,4 @@ int CReplaceConfirmationTLDlg::AnswerOf(int nButtonId) {
   }
 }
 
-int CReplaceConfirmationTLDlg::Ask() {
-  const int nResult = ShowModal();
-  switch (nResult) {
-    case TL_OVERWRITE:
-    case TL_OVERWRITE_ALL:
-    case TL_CANCEL_ALL:
-      return nResult;
-    case TL_RESUME:
-    case TL_RESUME_ALL:
-      return m_bResumePossible ? nResult : TL_CANCEL;
-    default:
-      return TL_CANCEL;
-  }
-}
+int CReplaceConfirmationTLDlg::Ask() { return OverwriteAnswer(ShowModal(), m_bResumePossible); }
