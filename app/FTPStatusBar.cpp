@@ -28,17 +28,19 @@ void CFTPStatusBar::BeginSlots(const std::string& strLabel1, const std::string& 
     plat::CSingleLock lock(m_lock);
     m_strSlotLabel[0] = strLabel1;
     m_strSlotLabel[1] = strLabel2;
-    for (int i = 0; i < 2; ++i) {
-      m_strSlotText[i].clear();
-      m_nSlotPercent[i] = -1;
-      m_nSlotBytes[i] = 0;
-      m_pSlotSession[i] = nullptr;
-      m_bSlotSecure[i] = false;
-    }
+    for (int i = 0; i < 2; ++i) ClearSlot(i);
     m_nSlots = strLabel2.empty() ? 1 : 2;
   }
   LayoutPanes(GetSlots());
   RefreshPanes();
+}
+
+void CFTPStatusBar::ClearSlot(int i) {
+  m_strSlotText[i].clear();
+  m_nSlotPercent[i] = -1;
+  m_nSlotBytes[i] = 0;
+  m_pSlotSession[i] = nullptr;
+  m_bSlotSecure[i] = false;
 }
 
 void CFTPStatusBar::ResetSlots() {
@@ -47,11 +49,7 @@ void CFTPStatusBar::ResetSlots() {
     m_nSlots = 0;
     for (int i = 0; i < 2; ++i) {
       m_strSlotLabel[i].clear();
-      m_strSlotText[i].clear();
-      m_nSlotPercent[i] = -1;
-      m_nSlotBytes[i] = 0;
-      m_pSlotSession[i] = nullptr;
-      m_bSlotSecure[i] = false;
+      ClearSlot(i);
     }
   }
   RequestRefresh(false);

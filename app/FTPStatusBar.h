@@ -62,6 +62,9 @@ class CFTPStatusBar : public CFTPConstants {
   // a transfer; their redraws are also spaced by kProgressInterval (the next
   // change of a text, and the end of the request, redraw everything at once).
   void RequestRefresh(bool bProgressOnly);
+  // Empties what slot i shows and the session it shows (the label stays);
+  // the caller holds m_lock.
+  void ClearSlot(int i);
   std::atomic<bool> m_bRefreshPending{false};
   // Steady clock of the last redraw request, in ns; kNeverPosted until the
   // first one, so the first progress change always redraws, however soon
