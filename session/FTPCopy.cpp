@@ -438,6 +438,9 @@ void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
       if (lfs::EntryExists(pAction->m_pDestination->GetPath())) {
         pAction->m_nReplaceChoice = ChooseReplace(*this, pAction);
         if (pAction->m_nReplaceChoice == kChoiceSkip) {
+          // Skipped without a message; the file was not moved, so the
+          // folder of a folder move stays where it is.
+          if (IsMove(pAction)) pAction->KeepParentSource();
           FinishAction();
           return;
         }

@@ -432,6 +432,39 @@ class RealServerTransferTest(TransferCase):
             self.assertFalse(self.local(src + "/sub").exists())
         self.for_each(scenario)
 
+    def test_folder_move_keeps_every_folder_above_an_entry_not_moved(self):
+        # An entry left where it was, one level down (its download fails:
+        # a local folder holds its place) or in the folder itself (skipped
+        # in the overwrite question), keeps the folders that hold it: no
+        # RMD is sent for them and no removal failure is reported.
+        cases = (
+            ("failed-below", "yes", lambda dest: (dest / "sub" / "b.bin").mkdir(parents=True),
+             ["sub/b.bin"], 1),
+            ("skipped", "skip", lambda dest: (dest.mkdir(), (dest / "a.txt").write_bytes(b"old")),
+             ["a.txt"], 0),
+        )
+
+        def scenario(t, mode):
+            for name, answer, prepare, kept, failures in cases:
+                with self.subTest(case=name):
+                    folder = "%s-%s" % (name, mode)
+                    make_tree(t.disk(folder), {"a.txt": b"a", "sub/b.bin": b"b", "sub/c.txt": b"c"})
+                    dest = self.local("into-" + folder)
+                    dest.mkdir()
+                    prepare(dest / folder)
+                    run = self.probe(t.url(), "--move", "get", folder + "/", self.cpath(dest.name),
+                                     mode=mode, options=["--answer", answer])
+                    self.assertEqual([m.splitlines()[0] for m in run.messages],
+                                     ["Failed to move"] * failures, run.describe())
+                    # (A subfolder that moved whole is removed, as it should be.)
+                    kept_folders = {"/" + folder} | {"/%s/%s" % (folder, k.rsplit("/", 1)[0])
+                                                     for k in kept if "/" in k}
+                    removed = [c[4:] for c in run.commands if c.startswith("RMD ")]
+                    self.assertEqual(kept_folders.intersection(removed), set(), run.describe())
+                    left, _ = read_tree(t.disk(folder))
+                    self.assertEqual(sorted(left), kept, run.describe())
+        self.for_each(scenario, rows=[r for r in ROWS if r[0] == "pyftpdlib"])
+
     def test_upload_never_opens_pipes_or_devices(self):
         # A named pipe would hold the session until a writer came, and a
         # device is no file: each fails with the copy message before
