@@ -214,6 +214,33 @@ class RealServerTransferTest(TransferCase):
                 self.assertEqual(list(private.iterdir()), [], run.describe())
         self.for_each(scenario)
 
+    def test_same_site_copy_onto_or_into_itself(self):
+        # A copy onto the item's own path does nothing (a move must not
+        # then delete the only copy); a folder copied into itself fails at
+        # once instead of growing level after level.
+        cases = (
+            ("file onto itself", [], ["cp", "SRC/one.bin", "SRC/"], []),
+            ("file moved onto itself", ["--move"], ["cp", "SRC/one.bin", "SRC/"], []),
+            ("folder moved onto itself", ["--move"], ["cp", "SRC/", ""], []),
+            ("folder into itself", [], ["cp", "SRC/", "SRC/sub/"], ["Failed to copy"]),
+        )
+
+        def scenario(t, mode):
+            for n, (name, options, args, messages) in enumerate(cases):
+                with self.subTest(case=name):
+                    src = "self-%s-%d" % (mode, n)
+                    make_tree(t.disk(src), TREE)
+                    run = self.run_on(t, mode, *[a.replace("SRC", src) for a in args],
+                                      options=options)
+                    self.assertEqual([m.splitlines()[0] for m in run.messages], messages,
+                                     run.describe())
+                    self.assertEqual(run.status, 1 if messages else 0, run.describe())
+                    self.assertEqual([c for c in run.commands
+                                      if c.split(" ")[0] in ("RETR", "STOR", "DELE", "RMD", "MKD")],
+                                     [], run.describe())
+                    self.assertTreeEqual(t.disk(src), TREE, run)
+        self.for_each(scenario, rows=[r for r in ROWS if r[0] == "pyftpdlib"])
+
     def test_between_two_sites(self):
         # From pyftpdlib (slot 1) to vsftpd (slot 2) and back, copy and move.
         for mode in MODES:
