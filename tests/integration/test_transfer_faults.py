@@ -235,9 +235,11 @@ class BrokenDownloadTest(ScriptedCase):
         # The listing of a folder being downloaded is reset by the server,
         # which still calls it complete: what arrived may be any part of the
         # folder, so the copy fails before it copies anything, instead of
-        # copying part of the folder and calling that done.
+        # copying part of the folder and calling that done. (Passive only:
+        # in active mode the reset may come before the client accepts the
+        # connection, which is then no data connection at all.)
         listing = LISTING + b"-rw-r--r--   1 ftp  ftp      10 Jan 12  2001 g.bin\r\n"
-        for mode in MODES:
+        for mode in ("passive",):
             with self.subTest(mode=mode):
                 self.local("dest-" + mode).mkdir()
                 steps = (S.login() + S.listing(mode, LISTING)
