@@ -5,7 +5,6 @@ beside the program with those sites and the window's layout."""
 import os
 import re
 import subprocess
-import time
 import unittest
 
 from journey import BUILD, SOURCE, CJourney, poll, xdotool
