@@ -115,7 +115,10 @@ void CFTPAction::SetResult(uint16_t nCode, const std::vector<std::string>& lines
     m_arrMessages.emplace_back("\n");
     for (const std::string& strLine : lines) m_arrMessages.push_back(strLine + "\n");
   }
-  if (m_nResult == RESULT_FAILED && m_pChild) m_nResult = m_pChild->m_nResult;
+  // A child that failed more precisely (no connection, say) names the
+  // failure; one that succeeded does not make this failure a success.
+  if (m_nResult == RESULT_FAILED && m_pChild && m_pChild->m_nResult != RESULT_OK)
+    m_nResult = m_pChild->m_nResult;
   if (m_pChild && !m_pChild->m_arrMessages.empty()) {
     m_arrMessages.emplace_back("\n\n");
     m_arrMessages.insert(m_arrMessages.end(), m_pChild->m_arrMessages.begin(),

@@ -68,6 +68,12 @@ class CFTPAction : public CFTPConstants {
   bool AttachChild(CFTPAction* pChild);
   int ChildrenPending() const { return m_pChildTally->nPending; }
   bool ChildrenOk() const { return m_pChildTally->bOk; }
+  // An attached child that ends without a failure but left its source
+  // where it was (a move entry the user skipped, a folder move that kept
+  // its folder): the parent's source must stay too.
+  void KeepParentSource() {
+    if (m_pParentTally) m_pParentTally->bOk = false;
+  }
   CFTPFolderContent* GetFolderContent() const;
   // The listing itself, handed over (the action keeps none): for the one
   // that reports the finished action and needs the listing after it.

@@ -117,6 +117,26 @@ bool HasSafeNames(const CFTPActionCopy* pAction) {
   return true;
 }
 
+// Where a copy within one site would put an item with respect to the
+// item itself. Onto its own path the file would be read and written back
+// in place, and a move would then delete the only copy; into itself a
+// folder copy would find its own new folder among the entries and grow
+// level after level.
+enum class CSelfPlace { Elsewhere, Onto, Into };
+
+CSelfPlace SelfPlaceOf(const CFTPActionCopy* pAction) {
+  if ((pAction->m_nDirection & ~CFTPConstants::DIR_MOVE) != CFTPConstants::DIR_SAME_SITE)
+    return CSelfPlace::Elsewhere;
+  const std::string strSource = pAction->m_pSource->GetPath();
+  const std::string strDest = pAction->m_pDestination->GetPath();
+  if (strDest == strSource) return CSelfPlace::Onto;
+  if (pAction->m_pSource->m_bIsFile) return CSelfPlace::Elsewhere;
+  const size_t nLength = strSource.size();
+  const bool bInside = nLength == 0 || (strDest.size() > nLength && strDest[nLength] == '/' &&
+                                        strDest.compare(0, nLength, strSource) == 0);
+  return bInside ? CSelfPlace::Into : CSelfPlace::Elsewhere;
+}
+
 }  // namespace
 
 // --- dispatch ---
@@ -129,6 +149,21 @@ void CFTPRemoteManager::StartCopy(CFTPActionCopy* pAction) {
   if (pAction->m_nState == STATE_COPY && !HasSafeNames(pAction)) {
     FailAction(RESULT_FAILED);
     return;
+  }
+  if (pAction->m_nState == STATE_COPY) {
+    switch (SelfPlaceOf(pAction)) {
+      case CSelfPlace::Onto:
+        // The item is there already: nothing is done, and the source of a
+        // move stays (and with it the folder of a folder move).
+        if (IsMove(pAction)) pAction->KeepParentSource();
+        FinishAction();
+        return;
+      case CSelfPlace::Into:
+        FailAction(RESULT_FAILED);
+        return;
+      case CSelfPlace::Elsewhere:
+        break;
+    }
   }
   if (!pAction->m_pSource->m_bIsFile) {
     StartFolderCopy(pAction);
@@ -438,6 +473,9 @@ void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
       if (lfs::EntryExists(pAction->m_pDestination->GetPath())) {
         pAction->m_nReplaceChoice = ChooseReplace(*this, pAction);
         if (pAction->m_nReplaceChoice == kChoiceSkip) {
+          // Skipped without a message; the file was not moved, so the
+          // folder of a folder move stays where it is.
+          if (IsMove(pAction)) pAction->KeepParentSource();
           FinishAction();
           return;
         }

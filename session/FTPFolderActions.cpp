@@ -90,11 +90,16 @@ void CFTPRemoteManager::ReplyDir(CFTPActionDir* pAction, const std::vector<std::
           m_pDataSocket->ReceiveData();
           m_pDataSocket->Close();
         }
-        // A listing whose secure session did not end may be cut short: it
-        // is not shown as the folder's content.
-        if (!pAction->m_bAbortSent && m_pDataSocket->m_nTlsFault != 0) {
+        // A listing whose secure session did not end, or whose connection
+        // was reset, may be cut short anywhere (a reset also throws away
+        // what had not been read yet): it is not taken as the folder's
+        // content, whatever the server's reply says.
+        const CFTPDataSocket& data = *m_pDataSocket;
+        if (!pAction->m_bAbortSent && (data.m_nTlsFault != 0 || data.m_bBroken)) {
           pAction->m_pDestination.reset();
-          std::vector<std::string> report{m_pDataSocket->TlsFaultText()};
+          std::vector<std::string> report{
+              data.m_nTlsFault != 0 ? data.TlsFaultText()
+                                    : "Data connection broken after " + std::to_string(data.m_nMoved) + " bytes"};
           report.insert(report.end(), lines.begin(), lines.end());
           FailAction(RESULT_FAILED, nCode, report);
           return;

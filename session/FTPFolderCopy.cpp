@@ -280,7 +280,9 @@ void CFTPRemoteManager::WaitForMovedEntries(CFTPActionCopy* pAction) {
   }
   pAction->m_pChildTally->SetWaker(nullptr);
   if (!bChildrenOk) {
-    // An entry failed (and reported it): the source folder stays.
+    // An entry failed (and reported it) or was skipped: the source folder
+    // stays, and so does every folder above it in the move.
+    pAction->KeepParentSource();
     FinishAction();
     return;
   }

@@ -214,6 +214,33 @@ class RealServerTransferTest(TransferCase):
                 self.assertEqual(list(private.iterdir()), [], run.describe())
         self.for_each(scenario)
 
+    def test_same_site_copy_onto_or_into_itself(self):
+        # A copy onto the item's own path does nothing (a move must not
+        # then delete the only copy); a folder copied into itself fails at
+        # once instead of growing level after level.
+        cases = (
+            ("file onto itself", [], ["cp", "SRC/one.bin", "SRC/"], []),
+            ("file moved onto itself", ["--move"], ["cp", "SRC/one.bin", "SRC/"], []),
+            ("folder moved onto itself", ["--move"], ["cp", "SRC/", ""], []),
+            ("folder into itself", [], ["cp", "SRC/", "SRC/sub/"], ["Failed to copy"]),
+        )
+
+        def scenario(t, mode):
+            for n, (name, options, args, messages) in enumerate(cases):
+                with self.subTest(case=name):
+                    src = "self-%s-%d" % (mode, n)
+                    make_tree(t.disk(src), TREE)
+                    run = self.run_on(t, mode, *[a.replace("SRC", src) for a in args],
+                                      options=options)
+                    self.assertEqual([m.splitlines()[0] for m in run.messages], messages,
+                                     run.describe())
+                    self.assertEqual(run.status, 1 if messages else 0, run.describe())
+                    self.assertEqual([c for c in run.commands
+                                      if c.split(" ")[0] in ("RETR", "STOR", "DELE", "RMD", "MKD")],
+                                     [], run.describe())
+                    self.assertTreeEqual(t.disk(src), TREE, run)
+        self.for_each(scenario, rows=[r for r in ROWS if r[0] == "pyftpdlib"])
+
     def test_between_two_sites(self):
         # From pyftpdlib (slot 1) to vsftpd (slot 2) and back, copy and move.
         for mode in MODES:
@@ -431,6 +458,39 @@ class RealServerTransferTest(TransferCase):
             self.assertFalse(self.local(src + "/a.txt").exists())
             self.assertFalse(self.local(src + "/sub").exists())
         self.for_each(scenario)
+
+    def test_folder_move_keeps_every_folder_above_an_entry_not_moved(self):
+        # An entry left where it was, one level down (its download fails:
+        # a local folder holds its place) or in the folder itself (skipped
+        # in the overwrite question), keeps the folders that hold it: no
+        # RMD is sent for them and no removal failure is reported.
+        cases = (
+            ("failed-below", "yes", lambda dest: (dest / "sub" / "b.bin").mkdir(parents=True),
+             ["sub/b.bin"], 1),
+            ("skipped", "skip", lambda dest: (dest.mkdir(), (dest / "a.txt").write_bytes(b"old")),
+             ["a.txt"], 0),
+        )
+
+        def scenario(t, mode):
+            for name, answer, prepare, kept, failures in cases:
+                with self.subTest(case=name):
+                    folder = "%s-%s" % (name, mode)
+                    make_tree(t.disk(folder), {"a.txt": b"a", "sub/b.bin": b"b", "sub/c.txt": b"c"})
+                    dest = self.local("into-" + folder)
+                    dest.mkdir()
+                    prepare(dest / folder)
+                    run = self.probe(t.url(), "--move", "get", folder + "/", self.cpath(dest.name),
+                                     mode=mode, options=["--answer", answer])
+                    self.assertEqual([m.splitlines()[0] for m in run.messages],
+                                     ["Failed to move"] * failures, run.describe())
+                    # (A subfolder that moved whole is removed, as it should be.)
+                    kept_folders = {"/" + folder} | {"/%s/%s" % (folder, k.rsplit("/", 1)[0])
+                                                     for k in kept if "/" in k}
+                    removed = [c[4:] for c in run.commands if c.startswith("RMD ")]
+                    self.assertEqual(kept_folders.intersection(removed), set(), run.describe())
+                    left, _ = read_tree(t.disk(folder))
+                    self.assertEqual(sorted(left), kept, run.describe())
+        self.for_each(scenario, rows=[r for r in ROWS if r[0] == "pyftpdlib"])
 
     def test_upload_never_opens_pipes_or_devices(self):
         # A named pipe would hold the session until a writer came, and a

@@ -231,6 +231,30 @@ class BrokenDownloadTest(ScriptedCase):
                 self.assertEqual(failure_heads(run), ["Failed to move"], run.describe())
                 self.assertFalse([c for c in run.commands if c.startswith(("STOR", "DELE"))])
 
+    def test_a_reset_listing_is_no_folder_content(self):
+        # The listing of a folder being downloaded is reset by the server,
+        # which still calls it complete: what arrived may be any part of the
+        # folder, so the copy fails before it copies anything, instead of
+        # copying part of the folder and calling that done. (Passive only:
+        # in active mode the reset may come before the client accepts the
+        # connection, which is then no data connection at all.)
+        listing = LISTING + b"-rw-r--r--   1 ftp  ftp      10 Jan 12  2001 g.bin\r\n"
+        for mode in ("passive",):
+            with self.subTest(mode=mode):
+                self.local("dest-" + mode).mkdir()
+                steps = (S.login() + S.listing(mode, LISTING)
+                         + [(re.escape("CWD /home/u/dir"), b"250 Directory changed.\r\n"),
+                            data_command(mode),
+                            ("LIST", [b"150 Here comes the listing.\r\n", S.Data(listing[:60]),
+                                      S.RESET_DATA, b"226 Transfer complete.\r\n"])])
+                run = self.play(steps, "get", "dir/", self.cpath("dest-" + mode),
+                                options=pd.mode_options(mode))
+                self.assertEndedByItself(run)
+                self.assertEqual(run.status, 1, run.describe())
+                self.assertEqual(failure_heads(run), ["Failed to copy"], run.describe())
+                self.assertIn("Data connection broken after", run.messages[0], run.describe())
+                self.assertFalse([c for c in run.commands if c.startswith("RETR")])
+
 
 @pd.require_probe
 class CutUploadTest(ScriptedCase):

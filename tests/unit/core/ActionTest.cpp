@@ -110,6 +110,15 @@ TEST_F(ActionTest, SetResultAssemblesTheReport) {
               "Failed to explore folder\npub\n\n\nFailed to change working folder to\npub\n\n421 bye\n");
   }
   {
+    // A child that succeeded leaves the parent's own failure a failure.
+    CFTPActionDir parent(1, 0, &dir, false, true);
+    parent.m_pChild = new CFTPActionCd(1, 0, &dir, true, false);
+    parent.m_pChild->m_nResult = C::RESULT_OK;
+    parent.SetResult(C::RESULT_FAILED, {"550 gone"});
+    EXPECT_EQ(parent.m_nResult, C::RESULT_FAILED);
+    EXPECT_EQ(parent.GetReport(), "Failed to explore folder\npub\n\n550 gone\n");
+  }
+  {
     // A child without pieces adds nothing; a non-plain result stays.
     CFTPActionDir parent(1, 0, &dir, false, true);
     parent.m_pChild = new CFTPActionCd(1, 0, &dir, true, false);
