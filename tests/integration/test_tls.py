@@ -7,6 +7,7 @@ by its fingerprint, trusted always through the trust file and refused once
 it changes; a data connection cut before close_notify; and a relay between
 ftpprobe and the server that sees no password and no file content.
 """
+import errno
 import os
 import select
 import shutil
@@ -300,12 +301,17 @@ class Relay:
         self.captured = bytearray()
         self.stop_event = threading.Event()
         self.listeners = []
-        for port in [control_port] + list(data_ports):
-            s = socket.socket()
-            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            s.bind(("127.0.0.2", 0 if port == control_port else port))
-            s.listen(8)
-            self.listeners.append((s, port))
+        try:
+            for port in [control_port] + list(data_ports):
+                s = socket.socket()
+                self.listeners.append((s, port))
+                s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+                s.bind(("127.0.0.2", 0 if port == control_port else port))
+                s.listen(8)
+        except OSError:
+            for s, _ in self.listeners:
+                s.close()
+            raise
         self.port = self.listeners[0][0].getsockname()[1]
         self.active = active_listener
         self.active_connections = 0
@@ -391,14 +397,25 @@ class NothingInTheClearTest(TlsCase):
         PyftpdlibServer.PASSWORD = self.PASSWORD
 
     def capture(self, scheme, mode):
-        active = Relay.make_active_listener()
-        server = self.start(PyftpdlibTlsServer(self.cert, required=scheme != "ftp", anonymous=False,
-                                               active_via=active.getsockname()[1]))
+        # The relay takes the server's passive ports on 127.0.0.2; one that
+        # another program holds there (they lie among the ephemeral ports)
+        # sends the server and the relay round again on another run.
+        for attempt in range(5):
+            active = Relay.make_active_listener()
+            server = self.start(PyftpdlibTlsServer(self.cert, required=scheme != "ftp", anonymous=False,
+                                                   active_via=active.getsockname()[1]))
+            try:
+                relay = Relay(server.port, range(server.pasv_range[0], server.pasv_range[1] + 1), active)
+                break
+            except OSError as e:
+                if e.errno != errno.EADDRINUSE or attempt == 4:
+                    raise
+                active.close()
+                server.stop()
+        self.addCleanup(relay.close)
         server.root.joinpath("down.txt").write_bytes(CONTENT)
         (self.drive / "up.txt").write_bytes(CONTENT[::-1])
         (self.drive / "down.txt").unlink(missing_ok=True)
-        relay = Relay(server.port, range(server.pasv_range[0], server.pasv_range[1] + 1), active)
-        self.addCleanup(relay.close)
         url = "%s://user:%s@127.0.0.2:%d" % (scheme, self.PASSWORD, relay.port)
         mode_args = ["--passive"] if mode == "passive" else []
         run = self.probe(*mode_args, url, "get", "down.txt", "c:/", "--", "put", "c:/up.txt", "", "--",

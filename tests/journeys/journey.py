@@ -253,6 +253,23 @@ class CJourney:
         """The window whose title matches the whole regex, when it shows."""
         return poll("a window titled %r" % title, lambda: (self.windows(title) or [None])[0], timeout)
 
+    def visible_windows(self):
+        """The ids of the program's visible windows, its menus among them."""
+        if not self.running():
+            raise JourneyError("the program ended (status %s):\n%s"
+                               % (self.process.returncode, self.program_output()))
+        return set(xdotool("search", "--onlyvisible", "--pid", self.process.pid, "", check=False).split())
+
+    def wait_popup(self, before, timeout=WAIT):
+        """A popup menu of the program that was not on the screen in before
+        (visible_windows() taken earlier), once it shows: GTK maps a menu as
+        windows of its own, named after the program."""
+        def shown():
+            new = [w for w in self.visible_windows() - before
+                   if xdotool("getwindowname", w, check=False).strip() == "brisendal"]
+            return new[0] if new else None
+        return poll("a popup menu", shown, timeout)
+
     def wait_no_window(self, title, timeout=WAIT):
         poll("no window titled %r" % title, lambda: not self.windows(title), timeout)
 
@@ -301,6 +318,52 @@ class CJourney:
             xdotool("mousemove", "--window", wid, x0 + (x1 - x0) * i // 10, y0 + (y1 - y0) * i // 10)
             time.sleep(0.02)
         xdotool("mouseup", 1)
+
+    SELECTED = bytes.fromhex("3584e4")  # the theme's colour of a selected row
+
+    def selected_point(self, wid, left=0.0, right=0.5, timeout=5):
+        """The middle of the selected row's highlight within the window's
+        columns left..right (fractions of its width), in the window's own
+        coordinates, once there is one: the tree is the left part, the
+        content pane the right."""
+        x0, y0, w, h = self.geometry(wid)
+        lo, hi = int(w * left), int(w * right)
+
+        def find():
+            rows = grab(x0 + lo, y0, hi - lo, h)
+            hits = []
+            for y, row in enumerate(rows):
+                run = best = 0
+                start = best_start = 0
+                for x in range(0, len(row) // 3):
+                    if row[3 * x:3 * x + 3] == self.SELECTED:
+                        if run == 0:
+                            start = x
+                        run += 1
+                        if run > best:
+                            best, best_start = run, start
+                    else:
+                        run = 0
+                if best >= 20:
+                    hits.append((y, best_start, best_start + best))
+            if not hits:
+                return None
+            ys = [y for y, _, _ in hits]
+            return (lo + (min(a for _, a, _ in hits) + max(b for _, _, b in hits)) // 2, (min(ys) + max(ys)) // 2)
+        return poll("a selected row on the screen", find, timeout, step=0.2)
+
+    def select_content_row(self, wid, key, timeout=WAIT):
+        """Alt+2 and key (Home, End) in the content pane, pressed again until
+        a row of it shows selected: the pane lists a newly selected node
+        after its pause, and a key pressed before that selects nothing."""
+        end = time.monotonic() + timeout
+        while True:
+            self.key(wid, "alt+2", key)
+            try:
+                return self.selected_point(wid, 0.5, 1.0, 2)
+            except JourneyError:
+                if time.monotonic() >= end:
+                    raise
 
     def geometry(self, wid):
         return window_geometry(wid)

@@ -145,39 +145,11 @@ class CMovesJourney(unittest.TestCase):
 
     # --- where things are on the screen ---
 
-    SELECTED = bytes.fromhex("3584e4")  # the theme's colour of a selected row
-
     def selected_point(self, left=0.0, right=0.5, wid=None):
         """The middle of the selected row's highlight within the window's
         columns left..right (fractions of its width), in the window's own
         coordinates: the tree is the left part, the content pane the right."""
-        from journey import grab
-        wid = wid or self.main
-        x0, y0, w, h = self.j.geometry(wid)
-        lo, hi = int(w * left), int(w * right)
-
-        def find():
-            rows = grab(x0 + lo, y0, hi - lo, h)
-            hits = []
-            for y, row in enumerate(rows):
-                run = best = 0
-                start = best_start = 0
-                for x in range(0, len(row) // 3):
-                    if row[3 * x:3 * x + 3] == self.SELECTED:
-                        if run == 0:
-                            start = x
-                        run += 1
-                        if run > best:
-                            best, best_start = run, start
-                    else:
-                        run = 0
-                if best >= 20:
-                    hits.append((y, best_start, best_start + best))
-            if not hits:
-                return None
-            ys = [y for y, _, _ in hits]
-            return (lo + (min(a for _, a, _ in hits) + max(b for _, _, b in hits)) // 2, (min(ys) + max(ys)) // 2)
-        return poll("a selected row on the screen", find, 5, step=0.2)
+        return self.j.selected_point(wid or self.main, left, right)
 
     def open_remote(self, path, server):
         """Go To a remote folder and Right on it: it is listed (a remote

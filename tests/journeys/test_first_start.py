@@ -5,7 +5,6 @@ beside the program with those sites and the window's layout."""
 import os
 import re
 import subprocess
-import time
 import unittest
 
 from journey import BUILD, SOURCE, CJourney, poll, xdotool
@@ -64,8 +63,9 @@ class FirstStartJourney(unittest.TestCase):
                                     for s in archive))
 
             # Help > Web Page: the guide of the build tree (not installed).
+            before = j.visible_windows()
             j.key(main, "alt+h")
-            time.sleep(0.5)
+            j.wait_popup(before)
             j.key(main, "w")
             poll("the guide opened", j.opened_paths, 10)
             self.assertEqual(j.opened_paths(), ["file://" + os.path.realpath(os.path.join(BUILD, "doc/user-guide.html"))])

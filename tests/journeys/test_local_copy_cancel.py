@@ -44,6 +44,10 @@ def make_source(root):
     return made
 
 
+def files_below(root):
+    return sum(len(files) for _, _, files in os.walk(root))
+
+
 def same_file(a, b):
     if os.path.getsize(a) != os.path.getsize(b):
         return False
@@ -70,7 +74,9 @@ class LocalCopyCancelJourney(CMovesJourney):
         self.go_to("C:/dest")
         j.key(main, "alt+1", "ctrl+v")
         progress = j.wait_window(r"Copying\.\.\.", 30)
-        time.sleep(0.3)
+        # Cancel once files have arrived: the files go one after the other,
+        # so with a second one there, the first is whole.
+        poll("the first files copied", lambda: files_below(dest) >= 2, 30, step=0.05)
         j.shot("copying", main, progress)
         j.key(progress, "Escape")
         j.wait_no_window(r"Copying\.\.\.", 30)

@@ -90,7 +90,8 @@ class TransferJourney(unittest.TestCase):
     def view_row(self, key):
         """Selects a row of the content pane (Home or End) and starts View
         Remote Text on it."""
-        self.j.key(self.main, "alt+2", key, "ctrl+shift+v")
+        self.j.select_content_row(self.main, key)
+        self.j.key(self.main, "ctrl+shift+v")
 
     def wait_download_growing(self):
         first = poll("the download's file", lambda: [s for s in self.downloads().values() if s > 0])

@@ -60,8 +60,10 @@ class UploadRenameDeleteJourney(CMovesJourney):
             time.sleep(0.05)
         time.sleep(0.3)
         j.shot("dragging", main)
+        before = j.visible_windows()
         xdotool("mouseup", 1)
-        time.sleep(0.8)
+        # The drop menu takes the keyboard as it is shown.
+        j.wait_popup(before)
         j.shot("drop-menu")
         xdotool("key", "Down")
         time.sleep(0.1)
@@ -79,9 +81,11 @@ class UploadRenameDeleteJourney(CMovesJourney):
         listed = self.listings(server)
         j.key(main, "alt+1", "Right")       # the folder listed
         poll("the docs folder listed", lambda: self.listings(server) > listed)
-        time.sleep(1.0)
-        j.key(main, "alt+2", "Home", "F2")
-        time.sleep(0.5)
+        j.select_content_row(main, "Home")
+        j.key(main, "F2")
+        # The rename's edit box shows the name selected (the X primary
+        # selection is its text) once it is open.
+        poll("the name being edited", lambda: j.primary_selection() == "draft.txt", 10)
         j.key(main, "ctrl+a")
         j.type_text(main, "final.txt")
         j.shot("renaming", main)

@@ -136,6 +136,7 @@ class ContentViewTest : public ::testing::Test {
     EXPECT_EQ(Editor()->GetValue().utf8_string(), strOld);
     shelltest::Press('A', wxMOD_CONTROL);
     shelltest::TypeText(strNew);
+    bool bMessage = false;
     {
       shelltest::CModalWatch watch([&](wxDialog* pDialog) {
         arrMessages.push_back(shelltest::MessageOf(pDialog));
@@ -143,8 +144,12 @@ class ContentViewTest : public ::testing::Test {
       });
       shelltest::Press(WXK_RETURN);
       uitest::WaitUntil([&] { return watch.Fired() && !shelltest::FindModalDialog(); }, 1500);
+      bMessage = watch.Fired();
     }
-    uitest::Settle(150);
+    // A refusal opens the editor again once its message has gone (posted
+    // from the end of the edit); a failure of the system does not.
+    if (bMessage) uitest::WaitUntil([&] { return Editor() != nullptr; }, 1000);
+    else uitest::Settle(150);
     const bool bReopened = Editor() != nullptr;
     if (pReopened) *pReopened = bReopened;
     if (bReopened) {
@@ -282,7 +287,9 @@ TEST_F(ContentViewTest, ThreeSortKeysByKeyAndByHeaderClickTwiceReverses) {
       uitest::Settle(700);
       const int nColumn = -step.nKey - 1;
       uitest::ClickAt(pList->ClientToScreen(wxPoint(nColumn * 90 + 45, 8)));
-      uitest::Settle(150);
+      // The click reaches the header when the window system gets to it.
+      uitest::WaitUntil([&] { return Profile().m_nSortOrder == step.nWord && m_pContent->GetRowNames() == step.order; },
+                        3000);
     }
     SCOPED_TRACE(step.nWord);
     EXPECT_EQ(Profile().m_nSortOrder, step.nWord);
@@ -398,8 +405,8 @@ TEST_F(ContentViewTest, OpeningAFolderRowSelectsItsNodeAndEnterOpensAFileWithThe
   sim.MouseMove(m_pContent->GetList()->ClientToScreen(rc.GetPosition() + wxPoint(5, rc.height / 2)));
   uitest::Settle(50);
   sim.MouseDblClick();
-  uitest::Settle(200);
-  EXPECT_EQ(m_pFrame->GetFolderView()->GetSelectedPath().substr(0, 2), "C:");
+  EXPECT_TRUE(uitest::WaitUntil([&] { return m_pFrame->GetFolderView()->GetSelectedPath().substr(0, 2) == "C:"; }, 3000))
+      << m_pFrame->GetFolderView()->GetSelectedPath();
 }
 
 TEST_F(ContentViewTest, ASiteThatIsNotConnectedShowsDisconnectedInRed) {
@@ -497,7 +504,7 @@ TEST_F(ContentViewTest, WhileAnOperationRunsClicksAndKeysLeaveTheSelection) {
   EXPECT_TRUE(m_pContent->IsPaneCommandEnabled(cmd::ID_RENAME));
   uitest::Settle(700);
   uitest::ClickAt(ptRow);
-  uitest::Settle(150);
+  uitest::WaitUntil([&] { return m_pContent->GetSelection() == std::vector<bool>{false, false, true}; }, 3000);
   EXPECT_EQ(m_pContent->GetSelection(), (std::vector<bool>{false, false, true}));
 }
 

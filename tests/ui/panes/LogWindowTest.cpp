@@ -470,8 +470,8 @@ TEST_F(LogWindowTest, ALongBurstKeepsTheNewestLineInView) {
     for (int i = 0; i < kLines; ++i) TheAppState().PostLogResponse("226-listing line " + std::to_string(i));
   }).join();
   ASSERT_TRUE(WaitLines(1 + kLines));
-  uitest::Settle(100);
-  EXPECT_TRUE(m_pList->IsRowVisible(kLines));
+  // The list scrolls to the newest line as it draws the burst.
+  EXPECT_TRUE(uitest::WaitUntil([&] { return m_pList->IsRowVisible(kLines); }, 3000));
   EXPECT_EQ(m_pList->GetLines().GetText(kLines), "226-listing line " + std::to_string(kLines - 1));
   const int nVisible = m_pList->GetVisibleLines();
   EXPECT_EQ(nVisible, m_pList->GetClientSize().GetHeight() / m_pList->GetItemHeight());

@@ -158,6 +158,8 @@ TEST_F(StatusBarWindowTest, TwoSlotsShareTheWidthAlsoAfterResizing) {
   for (const int nWidth : {1200, 640}) {
     m_pFrame->SetSize(wxSize(nWidth, 160));
     ASSERT_TRUE(WaitUntil([&] { return std::abs(m_pBar->GetClientSize().GetWidth() - nWidth) < 20; }));
+    // The panes and the gauge follow the bar's new size as it is laid out.
+    WaitUntil([&] { return HalvesOfTheBar() && m_pBar->GetSlotGauge(1)->IsShown() == (nWidth == 1200); }, 3000);
     uitest::Settle(100);
     EXPECT_TRUE(HalvesOfTheBar()) << nWidth;
     if (nWidth == 1200) {

@@ -671,6 +671,7 @@ TEST_F(PasteTest, FilesDroppedFromAnotherProgramOntoARemoteFolderAreUploaded) {
   const auto dropAt = [&](const std::string& strNode, const wxArrayString& arrNames) {
     const wxPoint pt = m_pTree->GetTree()->ScreenToClient(NodePoint(strNode));
     EXPECT_TRUE(pTarget->OnDropFiles(pt.x, pt.y, arrNames));
+    // The paste follows the drop from the window's next turn.
     uitest::Settle(200);
   };
   wxArrayString arrOne, arrBoth;
@@ -680,6 +681,8 @@ TEST_F(PasteTest, FilesDroppedFromAnotherProgramOntoARemoteFolderAreUploaded) {
   dropAt(Local("dst1"), arrOne);
   EXPECT_TRUE(Idle()) << "nothing is pasted onto a local folder";
   dropAt(std::string(kPySite) + "/in1", arrBoth);
+  // The upload has begun (or is done already) before its end is waited for.
+  uitest::WaitUntil([&] { return !Idle() || fs::exists(m_pyRoot / "in1" / "sub" / "c.txt"); }, 5000);
   ASSERT_TRUE(WaitIdle());
   EXPECT_TRUE(shelltest::ReadFile((m_pyRoot / "in1" / "a.txt").string()) == Bytes("a", 3000));
   EXPECT_TRUE(shelltest::ReadFile((m_pyRoot / "in1" / "sub" / "c.txt").string()) == Bytes("c", 70000));

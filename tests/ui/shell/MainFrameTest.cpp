@@ -535,7 +535,8 @@ TEST_F(MainFrameTest, TheMainWindowAsTheReadmeShowsIt) {
   state.PostLogResponse("127.0.0.1 : 257 \"/\" is the current directory.");
   m_pFrame->GetStatusBarWnd()->BeginSlots("Brisendal Demo Server", "");
   m_pFrame->GetStatusBarWnd()->SetSlotText(1, "receive folder content", true);
-  shelltest::Settle(300);
+  // The lines are posted to the window: they arrive with its next turns.
+  EXPECT_TRUE(shelltest::WaitUntil([&] { return m_pFrame->GetLogView()->GetListBox().GetLines().GetCount() == 7u; }, 5000));
   EXPECT_EQ(m_pFrame->GetLogView()->GetListBox().GetLines().GetCount(), 7u);
   shelltest::Screenshot(m_pFrame, "main-window-readme");
   m_pFrame->GetStatusBarWnd()->ResetSlots();

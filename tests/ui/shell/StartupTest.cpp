@@ -212,8 +212,7 @@ TEST_F(StartupRunTest, SaveSettingsNowWritesTheProfileWhileTheProgramRuns) {
   shelltest::Press('A', wxMOD_CONTROL | wxMOD_SHIFT);  // auto mode
   // Tools > Save Settings Now, from the keyboard: "&View Remote Text" and
   // "Sa&ve Settings Now" share their mnemonic, so V twice, then Enter.
-  shelltest::Press('T', wxMOD_ALT);
-  shelltest::Settle(200);
+  ASSERT_TRUE(shelltest::OpenMenu(run.Frame(), 'T'));
   shelltest::Press('V');
   shelltest::Press('V');
   shelltest::Press(WXK_RETURN);

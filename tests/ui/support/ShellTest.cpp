@@ -6,6 +6,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -24,9 +25,55 @@ bool FocusWindow(wxWindow* pWindow) {
   return bFocused;
 }
 
+namespace {
+
+// Counts the keys released in the program's windows while it lives, the
+// modifiers left out. A key sent through the X server reaches the program
+// when the server and the program get to it, which on a loaded machine can
+// be long after any fixed pause; its release comes after its press and
+// the press's handlers, so it tells that the key has been handled.
+class CKeyReleases : public wxEventFilter {
+ public:
+  CKeyReleases() { wxEvtHandler::AddFilter(this); }
+  ~CKeyReleases() override { wxEvtHandler::RemoveFilter(this); }
+  CKeyReleases(const CKeyReleases&) = delete;
+  CKeyReleases& operator=(const CKeyReleases&) = delete;
+
+  int FilterEvent(wxEvent& event) override {
+    if (event.GetEventType() == wxEVT_KEY_UP && !IsModifier(static_cast<wxKeyEvent&>(event).GetKeyCode())) ++m_nCount;
+    return Event_Skip;
+  }
+  // Waits until nKeys keys were released; a key that no window of the
+  // program sees (a native menu's) lets the wait end at its bound.
+  void WaitFor(int nKeys) const {
+    WaitUntil([&] { return m_nCount >= nKeys; }, 1500 + 100 * nKeys);
+    // What the key's handler posted (CallAfter, a selection's timer at 0).
+    Settle(30);
+  }
+
+ private:
+  static bool IsModifier(int nKey) {
+    switch (nKey) {
+      case WXK_SHIFT:
+      case WXK_CONTROL:
+      case WXK_ALT:
+      case WXK_WINDOWS_LEFT:
+      case WXK_WINDOWS_RIGHT:
+      case WXK_MENU:
+        return true;
+      default:
+        return false;
+    }
+  }
+  int m_nCount = 0;
+};
+
+}  // namespace
+
 void Press(int nKeyCode, int nModifiers) {
+  const CKeyReleases releases;
   uitest::PressKey(nKeyCode, nModifiers);
-  Settle(30);
+  releases.WaitFor(1);
 }
 
 bool OpenMenu(wxFrame* pFrame, int nKeyCode) {
@@ -45,8 +92,13 @@ bool OpenMenu(wxFrame* pFrame, int nKeyCode) {
 }
 
 void TypeText(const std::string& strText) {
+  const CKeyReleases releases;
   uitest::TypeText(strText);
-  Settle(50);
+  // One key for each character (UTF-8 continuation bytes are not one).
+  const int nKeys = static_cast<int>(std::count_if(strText.begin(), strText.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+  releases.WaitFor(nKeys);
 }
 
 void Drag(const wxPoint& ptFrom, const wxPoint& ptTo) {

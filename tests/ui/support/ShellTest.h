@@ -23,8 +23,10 @@ using uitest::WaitUntil;
 bool FocusWindow(wxWindow* pWindow);
 
 // Presses a key with modifiers (wxMOD_CONTROL, wxMOD_SHIFT, wxMOD_ALT)
-// through the X server's input (XTest), as a user would, and lets the
-// window system handle it for a moment.
+// through the X server's input (XTest), as a user would, and returns once
+// the program's windows have handled it (its release has reached them; a
+// key that a native menu takes is waited for at most 1.5 s), and a moment
+// more for what its handler posted.
 void Press(int nKeyCode, int nModifiers = wxMOD_NONE);
 // The same without waiting: for the key that ends a modal dialog inside a
 // CModalScript step (wx ends a modal loop only from that loop itself, not
@@ -34,7 +36,8 @@ inline void Send(int nKeyCode, int nModifiers = wxMOD_NONE) { uitest::PressKey(n
 // waits until the menu is on the screen (so the next key reaches it);
 // false when it did not open within 3 s.
 bool OpenMenu(wxFrame* pFrame, int nKeyCode);
-// Types text and lets the window system handle it.
+// Types text and returns once the program's windows have handled every
+// key of it (bounded like Press).
 void TypeText(const std::string& strText);
 
 // Drags with the left mouse button from one screen point to another.

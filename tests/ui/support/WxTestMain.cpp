@@ -6,6 +6,7 @@
 // memory (there is no session bus to keep them), drive C: of the tests in
 // the build tree, and a watchdog that ends a run that hangs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <wx/wx.h>
 
 #include <atomic>
@@ -77,6 +78,11 @@ int main(int argc, char** argv) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (s_bDone) return;
     std::fprintf(stderr, "FAILED: watchdog (%d s) expired\n", kWatchdogSeconds);
+    // Where every thread stood, to find what the run waited for (when a
+    // debugger is there to tell).
+    const std::string strStacks = "command -v gdb >/dev/null && gdb -p " + std::to_string(::getpid()) +
+                                  " -batch -nx -ex 'thread apply all bt' </dev/null >&2 2>/dev/null";
+    if (std::system(strStacks.c_str()) != 0) std::fprintf(stderr, "(no stacks: gdb is not there)\n");
     std::_Exit(3);
   }).detach();
   if (!wxEntryStart(argc, argv)) {

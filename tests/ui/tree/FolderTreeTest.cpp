@@ -463,7 +463,7 @@ TEST_F(FolderTreeTest, F5ReadsExpandedLocalFoldersAgainAndRequestsRefuseSelectio
   fs::create_directories(base / "two");
   fs::remove_all(base / "one");
   shelltest::Press(WXK_F5);
-  uitest::Settle(100);
+  uitest::WaitUntil([&] { return ChildNames(Node("C:/refresh")) == std::vector<std::string>{"two"}; }, 3000);
   EXPECT_EQ(ChildNames(Node("C:/refresh")), (std::vector<std::string>{"two"}));
 
   // While a request runs, neither a click nor the keyboard moves the

@@ -129,9 +129,12 @@ class TreeCommandsTest : public ::testing::Test {
     // A click on the selected node's label would start editing it. The
     // tree may still move its nodes after a change (a late notification):
     // the click is repeated where the node is then.
+    // A click arrives when the window system gets to it: it is waited for
+    // before the next one, which on a node it selected would begin a rename.
     for (int nTry = 0; nTry < 3 && m_pTree->GetTree()->GetSelection() != Node(strPath); ++nTry) {
       uitest::Settle(nTry * 200);
       ClickNode(Node(strPath));
+      uitest::WaitUntil([&] { return m_pTree->GetTree()->GetSelection() == Node(strPath); }, 2000);
     }
     ASSERT_EQ(m_pTree->GetSelectedPath(), strPath);
     m_pTree->BringSelectionIntoEffect();
