@@ -76,10 +76,16 @@ def ipv6_loopback_works():
         return "IPv6 loopback (::1) does not work on this machine: %s" % e
 
 
+# Ports below the system's ephemeral range (32768 and up): connections and
+# port-0 listeners (a client's active-mode data port) never get these, so a
+# passive port announced by one test's server is never another program's.
+FIXED_PORTS = (10000, 32000)
+
+
 def passive_range(count=40):
     """A random run of ports for passive data connections. The servers skip
     ports that are busy, so a collision costs nothing but a retry."""
-    base = random.randrange(30000, 60000 - count)
+    base = random.randrange(FIXED_PORTS[0], FIXED_PORTS[1] - count)
     return base, base + count - 1
 
 

@@ -63,7 +63,8 @@ class CPyFtpd {
  public:
   bool Start(const std::string& strRoot) {
     // A control port and ten passive ports, all free now.
-    for (int nBase = 20000 + static_cast<int>(::getpid() % 1000) * 30; nBase < 60000 && !m_nPort; nBase += 29) {
+    // Below the system's ephemeral range (32768 and up).
+    for (int nBase = 10000 + static_cast<int>(::getpid() % 700) * 30; nBase < 32000 && !m_nPort; nBase += 29) {
       bool bFree = true;
       for (int i = 0; i <= 10 && bFree; ++i) bFree = CanBind(nBase + i);
       if (bFree) m_nPort = nBase;

@@ -100,7 +100,9 @@ bool CRealFtpServer::Start() {
   fs::create_directories(m_strWorkDir);
   m_nPort = FreePort();
   std::mt19937 rng(std::random_device{}());
-  const int nPasvMin = 20000 + static_cast<int>(rng() % 30000);
+  // Below the system's ephemeral range (32768 and up), where no outgoing
+  // connection or port-0 listener of another test can sit.
+  const int nPasvMin = 10000 + static_cast<int>(rng() % 21900);
   const int nPasvMax = nPasvMin + 40;
   const std::string strServers = std::string(BRISENDAL_SOURCE_DIR) + "/tests/servers/";
   std::vector<std::string> arrArgs;
