@@ -91,13 +91,6 @@ void RemoveTempFile(CFTPActionCopy* pAction) {
   if (!strPath.empty()) std::filesystem::remove(strPath, ec);
 }
 
-// What a receive that failed leaves: a remote-to-remote copy's temporary
-// file goes; a download's file is settled as every download that ends
-// short is (when its action fails).
-void DiscardReceived(CFTPActionCopy* pAction) {
-  RemoveTempFile(pAction);
-}
-
 // The name a copy gives its destination: for an entry of a listing the
 // name the listing holds, otherwise the last part of the item's path.
 std::string CopiedName(const CFTPFile& source) {
@@ -326,7 +319,8 @@ enum class CTransferStep {
 CTransferStep FailTransfer(CFTPRemoteManager& session, CFTPActionCopy* pAction,
                            const std::string& strFault, uint16_t nCode,
                            const std::vector<std::string>& lines) {
-  if (pAction->m_nState == STATE_GET_RETR) DiscardReceived(pAction);
+  // A remote-to-remote copy's temporary file goes with the failed receive.
+  if (pAction->m_nState == STATE_GET_RETR) RemoveTempFile(pAction);
   std::vector<std::string> report;
   if (!strFault.empty()) report.push_back(strFault);
   report.insert(report.end(), lines.begin(), lines.end());
@@ -596,7 +590,6 @@ void CFTPRemoteManager::ReplyDownload(CFTPActionCopy* pAction, const std::vector
     case STATE_GET_RETR:
       if (OnTransferReply(*this, pAction, lines, nCode, STATE_GET_ABORT) != CTransferStep::Whole) return;
       if (!PlaceDownload(pAction)) {
-        DiscardReceived(pAction);
         FailAction(RESULT_FAILED);
       } else if (IsMove(pAction)) {
         StartSourceDelete(*this, pAction);
