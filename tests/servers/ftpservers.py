@@ -45,7 +45,7 @@ HERE = Path(__file__).resolve().parent
 PYTHON = "/usr/bin/python3"          # pyftpdlib is importable only from Debian's python
 VSFTPD = "/usr/sbin/vsftpd"
 # Where scripts/deps.sh unpacks Debian's proftpd-core.
-PROFTPD = os.environ.get("BRISENDAL_PROFTPD", "/opt/brisendal/proftpd/usr/sbin/proftpd")
+PROFTPD = os.path.join(os.environ.get("BRISENDAL_PROFTPD_DIR", "/opt/brisendal/proftpd"), "usr/sbin/proftpd")
 HOST = "127.0.0.1"
 
 START_TIMEOUT = 15.0                 # seconds to wait for a server's greeting

@@ -95,8 +95,9 @@ std::string ReadText(const std::string& strPath) {
 // MLSD; its command line, or nothing when the server is not there.
 std::vector<std::string> ProftpdCommand(const std::string& strServers, const std::string& strWorkDir,
                                         const std::string& strRoot, uint16_t nPort, int nPasvMin, int nPasvMax) {
-  const char* pszBinary = std::getenv("BRISENDAL_PROFTPD");
-  const std::string strBinary = pszBinary ? pszBinary : "/opt/brisendal/proftpd/usr/sbin/proftpd";
+  // Where scripts/deps.sh unpacks Debian's proftpd-core.
+  const char* pszDir = std::getenv("BRISENDAL_PROFTPD_DIR");
+  const std::string strBinary = std::string(pszDir ? pszDir : "/opt/brisendal/proftpd") + "/usr/sbin/proftpd";
   const passwd* pUser = ::getpwuid(::getuid());
   const group* pGroup = ::getgrgid(::getgid());
   if (::access(strBinary.c_str(), X_OK) != 0 || !pUser || !pGroup) return {};
