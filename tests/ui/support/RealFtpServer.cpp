@@ -91,10 +91,11 @@ std::string ReadText(const std::string& strPath) {
 }
 
 // The configuration of ProFTPD (tests/servers/proftpd.conf.in) and its one
-// login (proftpd.passwd.in) in strWorkDir, with the targets of links in
-// MLSD; its command line, or nothing when the server is not there.
+// login (proftpd.passwd.in) in strWorkDir, with or without the targets of
+// links in MLSD; its command line, or nothing when the server is not there.
 std::vector<std::string> ProftpdCommand(const std::string& strServers, const std::string& strWorkDir,
-                                        const std::string& strRoot, uint16_t nPort, int nPasvMin, int nPasvMax) {
+                                        const std::string& strRoot, uint16_t nPort, int nPasvMin, int nPasvMax,
+                                        bool bTargets) {
   // Where scripts/deps.sh unpacks Debian's proftpd-core.
   const char* pszDir = std::getenv("BRISENDAL_PROFTPD_DIR");
   const std::string strBinary = std::string(pszDir ? pszDir : "/opt/brisendal/proftpd") + "/usr/sbin/proftpd";
@@ -107,7 +108,7 @@ std::vector<std::string> ProftpdCommand(const std::string& strServers, const std
       {"@LOG_FILE@", strWorkDir + "/proftpd.log"}, {"@ROOT@", strRoot},
       {"@UID@", std::to_string(::getuid())},      {"@GID@", std::to_string(::getgid())},
       {"@SERVER_USER@", pUser->pw_name},          {"@SERVER_GROUP@", pGroup->gr_name},
-      {"@FACTS_OPTIONS@", "FactsOptions UseSlink"}};
+      {"@FACTS_OPTIONS@", bTargets ? "FactsOptions UseSlink" : ""}};
   const auto fill = [&](std::string str) {
     for (const auto& [strKey, strValue] : fields) str = ReplaceAll(str, strKey, strValue);
     return str;
@@ -156,8 +157,9 @@ bool CRealFtpServer::Start() {
     arrArgs = {"/usr/bin/python3", strServers + "run_pyftpdlib.py", "--root", m_strRoot, "--port",
                std::to_string(m_nPort), "--pasv-min", std::to_string(nPasvMin), "--pasv-max",
                std::to_string(nPasvMax), "--anon-dir", ""};
-  } else if (m_nKind == EKind::Proftpd) {
-    arrArgs = ProftpdCommand(strServers, m_strWorkDir, m_strRoot, m_nPort, nPasvMin, nPasvMax);
+  } else if (m_nKind == EKind::Proftpd || m_nKind == EKind::ProftpdNoTargets) {
+    arrArgs = ProftpdCommand(strServers, m_strWorkDir, m_strRoot, m_nPort, nPasvMin, nPasvMax,
+                             m_nKind == EKind::Proftpd);
     if (arrArgs.empty()) return false;
   } else {
     const std::string strEmpty = m_strWorkDir + "/empty";

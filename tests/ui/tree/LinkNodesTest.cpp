@@ -1,9 +1,10 @@
 // Symbolic links of a server that lists them as links in MLSD (ProFTPD:
-// "type=OS.unix=slink:TARGET"), in the running program: a link is a remote
-// folder with its target, drawn with the link pictures in the tree and the
-// list; a double click on its row explores it (the target's content), and
-// a link to a file, whose explore fails, is downloaded and opened instead,
-// without a failure message.
+// "type=OS.unix=slink:TARGET", or "type=OS.unix=symlink" without the
+// target), in the running program: a link is a remote folder with its
+// target (its own path when the server gives none), drawn with the link
+// pictures in the tree and the list; a double click on its row explores it
+// (the target's content), and a link to a file, whose explore fails, is
+// downloaded and opened instead, without a failure message.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <wx/listctrl.h>
@@ -35,10 +36,11 @@ namespace {
 constexpr const char* kSite = "Loopback ProFTPD";
 constexpr int kRemoteMs = 15000;
 
-class LinkNodesTest : public ::testing::Test {
+// With the targets in MLSD, or without.
+class LinkNodesTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
-    m_strDir = shelltest::TempFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_strDir = shelltest::TempFolder(std::string("links-") + (GetParam() ? "targets" : "no-targets"));
     m_root = fs::path(m_strDir) / "root";
     fs::create_directories(m_root / "realdir" / "sub");
     shelltest::WriteFile((m_root / "realdir" / "f.txt").string(), "in realdir");
@@ -146,8 +148,11 @@ class LinkNodesTest : public ::testing::Test {
   CFTPFolderContentView* m_pContent = nullptr;
 };
 
-TEST_F(LinkNodesTest, MlsdLinksAreDrawnAsLinksOpenByDoubleClickAndALinkToAFileIsDownloaded) {
-  CRealFtpServer server(CRealFtpServer::EKind::Proftpd, m_root.string(), m_strDir + "/proftpd");
+TEST_P(LinkNodesTest, MlsdLinksAreDrawnAsLinksOpenByDoubleClickAndALinkToAFileIsDownloaded) {
+  const bool bTargets = GetParam();
+  const std::string strShot = bTargets ? "tree-mlsd" : "tree-mlsd-no-targets";
+  CRealFtpServer server(bTargets ? CRealFtpServer::EKind::Proftpd : CRealFtpServer::EKind::ProftpdNoTargets,
+                        m_root.string(), m_strDir + "/proftpd");
   ASSERT_TRUE(server.Start()) << "ProFTPD did not start (scripts/deps.sh unpacks it)";
   StartProgram(server.Port());
   ClickNode(kSite);
@@ -161,10 +166,12 @@ TEST_F(LinkNodesTest, MlsdLinksAreDrawnAsLinksOpenByDoubleClickAndALinkToAFileIs
   std::sort(arrNodes.begin(), arrNodes.end());
   EXPECT_EQ(arrNodes, (Names{"dirlink", "filelink", "realdir"}));
   EXPECT_EQ(FileNames(kSite), (Names{"file.txt"}));
+  // The target as ProFTPD resolves it, or the link's own path.
+  const std::string strDirTarget = (m_root / (bTargets ? "realdir" : "dirlink")).string();
   ASSERT_NE(Item(strDirLink), nullptr);
-  EXPECT_EQ(Item(strDirLink)->GetLinkTarget(), (m_root / "realdir").string());
+  EXPECT_EQ(Item(strDirLink)->GetLinkTarget(), strDirTarget);
   ASSERT_NE(Item(strFileLink), nullptr);
-  EXPECT_EQ(Item(strFileLink)->GetLinkTarget(), (m_root / "file.txt").string());
+  EXPECT_EQ(Item(strFileLink)->GetLinkTarget(), (m_root / (bTargets ? "file.txt" : "filelink")).string());
   // Drawn as links not yet explored (blue folders with the arrow), the
   // real folder as a plain one, in the tree and in the list alike.
   EXPECT_EQ(TreeImage(strDirLink), res::ui::ItemImageIndex(23, 0));
@@ -173,7 +180,7 @@ TEST_F(LinkNodesTest, MlsdLinksAreDrawnAsLinksOpenByDoubleClickAndALinkToAFileIs
   EXPECT_EQ(TreeImage(strSite + "/realdir"), res::ui::ItemImageIndex(19, 0));
   EXPECT_EQ(SortedRows(), (Names{"dirlink", "file.txt", "filelink", "realdir"}));
   m_pTree->GetTree()->Expand(Node(kSite));
-  uitest::Screenshot(m_run.Frame(), "tree-mlsd-links");
+  uitest::Screenshot(m_run.Frame(), strShot + "-links");
 
   // A double click on the link's row explores it: the target's content.
   shelltest::Press('2', wxMOD_ALT);
@@ -190,8 +197,8 @@ TEST_F(LinkNodesTest, MlsdLinksAreDrawnAsLinksOpenByDoubleClickAndALinkToAFileIs
   EXPECT_EQ(SortedRows(), (Names{"f.txt", "sub"}));
   EXPECT_EQ(TreeImage(strDirLink), res::ui::ItemImageIndex(21, 0)) << "an explored link: the green folder";
   EXPECT_EQ(TreeImage(strDirLink, wxTreeItemIcon_Selected), res::ui::ItemImageIndex(22, 0));
-  EXPECT_EQ(Item(strDirLink)->GetLinkTarget(), (m_root / "realdir").string()) << "still a link once explored";
-  uitest::Screenshot(m_run.Frame(), "tree-mlsd-link-opened");
+  EXPECT_EQ(Item(strDirLink)->GetLinkTarget(), strDirTarget) << "still a link once explored";
+  uitest::Screenshot(m_run.Frame(), strShot + "-link-opened");
 
   // The link to a file: its explore fails without a word, and the target
   // is downloaded and opened as a file when the request ends.
@@ -212,7 +219,12 @@ TEST_F(LinkNodesTest, MlsdLinksAreDrawnAsLinksOpenByDoubleClickAndALinkToAFileIs
   EXPECT_TRUE(arrMessages.empty()) << arrMessages.front();
   EXPECT_FALSE(Item(strFileLink)->IsExplored());
   EXPECT_EQ(TreeImage(strFileLink), res::ui::ItemImageIndex(23, 0));
-  uitest::Screenshot(m_run.Frame(), "tree-mlsd-file-link-viewed");
+  uitest::Screenshot(m_run.Frame(), strShot + "-file-link-viewed");
 }
+
+INSTANTIATE_TEST_SUITE_P(ProFTPD, LinkNodesTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "WithTargets" : "WithoutTargets";
+                         });
 
 }  // namespace
