@@ -74,15 +74,13 @@ class LinkNodesTest : public ::testing::TestWithParam<bool> {
   }
 
   void StartProgram(uint16_t nPort) {
-    const std::string strProfile = m_strDir + "/Brisendal.dat";
-    shelltest::WriteProfile(strProfile, [&](CFTPProfile& profile) {
-      profile.m_bAutoExplore = false;
-      profile.AddSite(std::make_unique<CFTPSite>(kSite, "127.0.0.1", false, "user", "secret", "", nPort, ""));
-    });
-    ASSERT_TRUE(m_run.Start(strProfile));
-    m_pTree = m_run.Frame()->GetFolderView();
-    m_pContent = m_run.Frame()->GetContentView();
-    ASSERT_TRUE(shelltest::FocusWindow(m_pTree->GetTree()));
+    treetest::StartProgramOn(
+        m_run, m_strDir,
+        [&](CFTPProfile& profile) {
+          profile.m_bAutoExplore = false;
+          profile.AddSite(std::make_unique<CFTPSite>(kSite, "127.0.0.1", false, "user", "secret", "", nPort, ""));
+        },
+        m_pTree, m_pContent);
   }
 
   wxTreeItemId Node(const std::string& strPath) { return m_pTree->FindNodeByPath(strPath); }
