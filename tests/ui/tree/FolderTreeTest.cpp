@@ -332,9 +332,7 @@ TEST_F(FolderTreeTest, EnterConnectsWithoutAutoExploreAndAVanishedFolderLeavesAt
   const auto itReadme = std::find(arrRows.begin(), arrRows.end(), "readme.txt");
   ASSERT_NE(itReadme, arrRows.end());
   const long nRow = itReadme - arrRows.begin();
-  shelltest::Press('2', wxMOD_ALT);  // the content pane
-  pList->SetItemState(nRow, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-  pList->SetFocus();
+  ASSERT_TRUE(uitest::ClickListRows(pList, {nRow}));
   shelltest::Press(WXK_F2);
   ASSERT_TRUE(uitest::WaitUntil([&] { return pList->GetEditControl() != nullptr; }));
   shelltest::Press('A', wxMOD_CONTROL);
