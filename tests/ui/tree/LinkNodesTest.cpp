@@ -181,7 +181,6 @@ TEST_P(LinkNodesTest, MlsdLinksAreDrawnAsLinksOpenByDoubleClickAndALinkToAFileIs
   uitest::Screenshot(m_run.Frame(), strShot + "-links");
 
   // A double click on the link's row explores it: the target's content.
-  shelltest::Press('2', wxMOD_ALT);
   DoubleClickRow("dirlink");
   ASSERT_TRUE(uitest::WaitUntil(
       [&] {
@@ -202,7 +201,6 @@ TEST_P(LinkNodesTest, MlsdLinksAreDrawnAsLinksOpenByDoubleClickAndALinkToAFileIs
   // is downloaded and opened as a file when the request ends.
   ClickNode(kSite);
   ASSERT_TRUE(uitest::WaitUntil([&] { return Idle() && m_pContent->GetRowNames().size() == 4; }, kRemoteMs));
-  shelltest::Press('2', wxMOD_ALT);
   Names arrMessages;
   shelltest::CModalWatch watch([&](wxDialog* pDialog) {
     arrMessages.push_back(shelltest::MessageOf(pDialog));
