@@ -433,6 +433,10 @@ class CJourney:
 
     # --- where things are on the screen, found without a theme's colours ---
 
+    # The content pane's columns (fractions of the window's width), away
+    # from the rows' icons and the pane's edges.
+    CONTENT = (0.55, 0.97)
+
     def strip_rect(self, wid, left, right):
         """The screen rectangle of the window's columns left..right
         (fractions of its width), its whole height: the tree is the left
@@ -461,7 +465,7 @@ class CJourney:
         text, away from the name, whose click on a selected row starts a
         rename), top and bottom its band on the screen."""
         x0, y0, _, _ = self.geometry(wid)
-        rect = self.strip_rect(wid, 0.55, 0.97)
+        rect = self.strip_rect(wid, *self.CONTENT)
         found = [None]
 
         def shown():
@@ -477,7 +481,7 @@ class CJourney:
     def wait_row_changed(self, wid, row, before, what, timeout=10):
         """Waits until the band of a row (from content_rows) looks other than
         in before (the pane's strip grabbed earlier): its selection shows."""
-        rect = self.strip_rect(wid, 0.55, 0.97)
+        rect = self.strip_rect(wid, *self.CONTENT)
         top, bottom = row[2], row[3]
         poll(what, lambda: self.settled(rect)[top:bottom] != before[top:bottom], timeout, step=0.1)
 
@@ -486,7 +490,7 @@ class CJourney:
         count rows of the content pane, as a keyboard user does, once the
         pane shows them; waits until the row shows selected."""
         rows = self.content_rows(wid, count)
-        before = self.settled(self.strip_rect(wid, 0.55, 0.97))
+        before = self.settled(self.strip_rect(wid, *self.CONTENT))
         self.key(wid, *keys)
         self.wait_row_changed(wid, rows[index], before, "row %d of the content pane selected" % index)
         return rows[index]
@@ -495,7 +499,7 @@ class CJourney:
         """Clicks the index-th of the count rows of the content pane, as a
         mouse user picks a file, and waits until the row shows selected."""
         rows = self.content_rows(wid, count)
-        before = self.settled(self.strip_rect(wid, 0.55, 0.97))
+        before = self.settled(self.strip_rect(wid, *self.CONTENT))
         x, y = rows[index][:2]
         self.focus(wid)
         self.click(wid, x, y)
