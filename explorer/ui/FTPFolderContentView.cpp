@@ -159,6 +159,21 @@ int CFTPFolderContentView::ModifiedColumnWidth(const wxWindow& list) {
   return std::max(kWidth, list.GetTextExtent(strSample).GetWidth() + kPadding);
 }
 
+void CFTPFolderContentView::FitNameColumn() {
+  if (!m_pList || !m_pList->InReportView() || m_pList->GetColumnCount() < 3) return;
+  int nOthers = 0;
+  for (int i = 1; i < m_pList->GetColumnCount(); ++i) nOthers += m_pList->GetColumnWidth(i);
+  const int nWidth = std::max(kMinNameWidth, m_pList->GetClientSize().x - nOthers);
+  if (m_pList->GetColumnWidth(0) != nWidth) m_pList->SetColumnWidth(0, nWidth);
+}
+
+void CFTPFolderContentView::ShowSortIndicator() {
+  if (!m_pList || !m_pList->InReportView()) return;
+  const uint16_t nWord = m_profile.m_nSortOrder;
+  const int nKey = nWord & explorer::SORT_KEY_MASK;
+  m_pList->ShowSortIndicator(nKey < m_pList->GetColumnCount() ? nKey : -1, (nWord & explorer::SORT_DESCENDING) == 0);
+}
+
 void CFTPFolderContentView::CreateList(int nMode) {
   // wx cannot turn a list control virtual or back after creation: a change
   // between details and the other modes makes a new control.
@@ -175,9 +190,22 @@ void CFTPFolderContentView::CreateList(int nMode) {
     m_pList->AppendColumn("Name", wxLIST_FORMAT_LEFT, 200);
     m_pList->AppendColumn("Modified", wxLIST_FORMAT_RIGHT, ModifiedColumnWidth(*m_pList));
     m_pList->AppendColumn("Size", wxLIST_FORMAT_RIGHT, 100);
+    ShowSortIndicator();
+    // The Name column takes the width the others leave, whenever the
+    // list's client area changes (the pane, or the vertical scroll bar that
+    // comes and goes with the rows), or the user drags Modified or Size.
+    m_pList->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+      event.Skip();
+      FitNameColumn();
+    });
+    m_pList->Bind(wxEVT_LIST_COL_END_DRAG, [this](wxListEvent& event) {
+      event.Skip();
+      if (event.GetColumn() != 0) CallAfter([this] { FitNameColumn(); });
+    });
   }
   GetSizer()->Add(m_pList, 1, wxEXPAND);
   Layout();
+  FitNameColumn();
   m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CFTPFolderContentView::OnActivated, this);
   m_pList->Bind(wxEVT_LIST_COL_CLICK, &CFTPFolderContentView::OnColumnClick, this);
   m_pList->Bind(wxEVT_LIST_BEGIN_LABEL_EDIT, &CFTPFolderContentView::OnBeginLabelEdit, this);
@@ -370,6 +398,7 @@ void CFTPFolderContentView::RenameRow(const std::string& strOldName, const std::
 
 void CFTPFolderContentView::FinishListing() {
   m_rows.Sort(m_profile.m_nSortOrder);
+  ShowSortIndicator();
   Fill();
   if (m_rows.GetCount() > 0 && m_pList->GetSelectedItemCount() == 0)
     m_pList->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
@@ -481,6 +510,7 @@ void CFTPFolderContentView::SetViewMode(int nMode) {
 void CFTPFolderContentView::SortRows() {
   const std::vector<const CFTPVI*> arrSelected = SelectedItems();
   m_rows.Sort(m_profile.m_nSortOrder);
+  ShowSortIndicator();
   Fill();
   Reselect(arrSelected);
 }

@@ -72,6 +72,9 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   // The background texts of a node that is not explored.
   static constexpr const char* kDisconnected = "Disconnected!";
   static constexpr const char* kNotExplored = "Not Yet Explored!";
+  // Details: the Name column's width is what Modified and Size leave of the
+  // list's client width, at least this.
+  static constexpr int kMinNameWidth = 60;
 
   CFTPFolderContentView(wxWindow* pParent, CFTPProfile& profile, wxImageList* pSmallImages,
                         wxImageList* pLargeImages);
@@ -162,6 +165,9 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
 
   void CreateList(int nMode);
   static int ModifiedColumnWidth(const wxWindow& list);
+  void FitNameColumn();
+  // The header of the sorted column shows the direction of the sort word.
+  void ShowSortIndicator();
   void Fill();
   void FinishListing();
   void RedrawRow(size_t nRow);

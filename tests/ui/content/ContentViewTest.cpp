@@ -14,6 +14,7 @@
 
 #include "app/FTPAppState.h"
 #include "app/ui/FTPCommandTable.h"
+#include "app/ui/FTPSplitter.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
@@ -195,6 +196,9 @@ TEST_F(ContentViewTest, FourViewModesShowTheSameRowsAndDetailsShowsItsColumns) {
       EXPECT_GE(column.GetWidth(), columns[i].nWidth);
       EXPECT_GT(column.GetWidth(),
                 pList->GetTextExtent(wxString::FromUTF8(plat::FormatTimeLocale(kBaseTime))).GetWidth());
+    } else if (i == 0) {
+      // What the others leave of the list's width.
+      EXPECT_EQ(column.GetWidth(), pList->GetClientSize().x - pList->GetColumnWidth(1) - pList->GetColumnWidth(2));
     } else {
       EXPECT_EQ(column.GetWidth(), columns[i].nWidth);
     }
@@ -245,6 +249,71 @@ TEST_F(ContentViewTest, FourViewModesShowTheSameRowsAndDetailsShowsItsColumns) {
   }
 }
 
+// The details columns as they lie on the screen: Name takes the width that
+// Modified and Size leave, so the three fill the list and Size ends at its
+// right edge, in the default window, after the splitter bar is dragged
+// either way, in a wider window, and with more rows than the pane holds
+// (their vertical scroll bar takes width).
+TEST_F(ContentViewTest, DetailsColumnsFillTheListSoThatSizeIsNeverCutOff) {
+  MakeFolder("columns", {{"a.txt", 10, 0}, {"b.txt", 20, 0}});
+  std::vector<std::string> arrNames;
+  for (int i = 0; i < 80; ++i) arrNames.push_back("row" + std::to_string(100 + i) + ".dat");
+  std::vector<CFileSpec> many;
+  for (const std::string& strName : arrNames) many.push_back({strName.c_str(), 5, 0});
+  MakeFolder("tall", many);
+  ShowFolder("columns");
+  wxListCtrl* pList = m_pContent->GetList();
+  ASSERT_TRUE(pList->InReportView());
+  const auto checkColumns = [&](const std::string& strWhen) {
+    SCOPED_TRACE(strWhen);
+    ASSERT_EQ(pList->GetColumnCount(), 3);
+    const int nClient = pList->GetClientSize().x;
+    EXPECT_EQ(pList->GetColumnWidth(0) + pList->GetColumnWidth(1) + pList->GetColumnWidth(2), nClient);
+    EXPECT_EQ(pList->GetColumnWidth(2), 100) << "Size keeps its width";
+    EXPECT_GE(pList->GetColumnWidth(1), 150) << "Modified keeps its width";
+    // The Size cell of the first row lies wholly inside the list.
+    wxRect rcSize;
+    ASSERT_TRUE(pList->GetSubItemRect(0, 2, rcSize));
+    EXPECT_GE(rcSize.x, 0);
+    EXPECT_LE(rcSize.GetRight(), nClient - 1);
+    EXPECT_EQ(rcSize.width, 100);
+  };
+  checkColumns("the default window");
+  uitest::Screenshot(m_pContent, "content-details-columns");
+
+  // The splitter bar between the tree and the list, dragged with the mouse.
+  CFTPSplitter* pSplitter = m_pFrame->GetTopSplitter();
+  const auto dragSash = [&](int nDelta) {
+    const int nWidth = m_pContent->GetSize().x;
+    const wxPoint ptSash = pSplitter->ClientToScreen(
+        wxPoint(pSplitter->GetSashPosition() + pSplitter->GetSashSize() / 2, pSplitter->GetClientSize().y / 2));
+    shelltest::Drag(ptSash, ptSash + wxPoint(nDelta, 0));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return m_pContent->GetSize().x != nWidth; }, 3000)) << "the bar moved";
+    uitest::Settle(100);
+  };
+  dragSash(-150);
+  checkColumns("the list made wider by the splitter");
+  // Narrower: still room for Modified, Size and a short name.
+  const int nRoom = pList->GetColumnWidth(1) + pList->GetColumnWidth(2) + 2 * CFTPFolderContentView::kMinNameWidth;
+  dragSash(pList->GetClientSize().x - nRoom);
+  checkColumns("the list made narrower by the splitter");
+  uitest::Screenshot(m_pContent, "content-details-narrow");
+
+  const wxSize frameSize = m_pFrame->GetSize();
+  m_pFrame->SetSize(frameSize + wxSize(200, 0));
+  ASSERT_TRUE(uitest::WaitUntil([&] { return m_pFrame->GetSize() == frameSize + wxSize(200, 0); }, 3000));
+  uitest::Settle(100);
+  checkColumns("a wider window");
+
+  ShowFolder("tall");
+  ASSERT_EQ(pList->GetItemCount(), 80);
+  uitest::Settle(200);
+  // (A scroll bar that lies over the rows, as GTK's overlay bars do, takes
+  // no width; a classic one does.)
+  checkColumns("rows beyond the pane's height");
+  uitest::Screenshot(m_pContent, "content-details-tall");
+}
+
 TEST_F(ContentViewTest, ThreeSortKeysByKeyAndByHeaderClickTwiceReverses) {
   const std::string strDir = MakeFolder("sorting", {{"a.txt", 30, 20}, {"B.txt", 10, 10}, {"c.txt", 20, 30}},
                                         {"zdir", "Adir"});
@@ -254,6 +323,8 @@ TEST_F(ContentViewTest, ThreeSortKeysByKeyAndByHeaderClickTwiceReverses) {
   }
   ShowFolder("sorting");
   EXPECT_EQ(m_pContent->GetRowNames(), (Names{"Adir", "zdir", "a.txt", "B.txt", "c.txt"}));
+  EXPECT_EQ(m_pContent->GetList()->GetSortIndicator(), 0) << "by name";
+  EXPECT_TRUE(m_pContent->GetList()->IsAscendingSortIndicator());
   struct CStep {
     int nKey;  // Ctrl+key, or a click on the header of column -nKey-1
     uint16_t nWord;
@@ -294,8 +365,22 @@ TEST_F(ContentViewTest, ThreeSortKeysByKeyAndByHeaderClickTwiceReverses) {
     SCOPED_TRACE(step.nWord);
     EXPECT_EQ(Profile().m_nSortOrder, step.nWord);
     EXPECT_EQ(m_pContent->GetRowNames(), step.order);
+    // The sorted column's header shows the direction.
+    EXPECT_EQ(pList->GetSortIndicator(), step.nWord & 3);
+    EXPECT_EQ(pList->IsAscendingSortIndicator(), (step.nWord & 0x8000) == 0);
   }
   uitest::Screenshot(m_pContent, "content-sorted-by-name-descending");
+  // A list made again (another view mode and back) shows it from the start.
+  shelltest::Press('T', wxMOD_CONTROL);
+  shelltest::Press('T', wxMOD_CONTROL);
+  ASSERT_EQ(Profile().m_nSortOrder, 0x8001);
+  shelltest::Press('7', wxMOD_ALT);
+  shelltest::Press('0', wxMOD_ALT);
+  pList = m_pContent->GetList();
+  ASSERT_TRUE(pList->InReportView());
+  EXPECT_EQ(pList->GetSortIndicator(), 1);
+  EXPECT_FALSE(pList->IsAscendingSortIndicator());
+  uitest::Screenshot(m_pContent, "content-sorted-by-time-descending");
 }
 
 TEST_F(ContentViewTest, SelectAllAndInvertSelectionActOnEveryRow) {
