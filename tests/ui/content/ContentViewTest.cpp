@@ -19,6 +19,7 @@
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPSplitter.h"
 #include "explorer/FTPVI.h"
+#include "explorer/ui/FTPDragDrop.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "platform/Time.h"
@@ -580,6 +581,64 @@ TEST_F(ContentViewTest, ShiftF10AndTheMenuKeyOpenTheContextMenuOfTheSelectedRowA
         ""));
     EXPECT_TRUE(isAreaMenu());
   }
+}
+
+// Dragging in large icons: a file dragged with the mouse onto a folder's
+// icon makes the folder the drop target, and Copy Here from the menu at
+// the drop copies the file into it.
+TEST_F(ContentViewTest, AFileDraggedOntoAFolderInLargeIconsIsCopiedIntoIt) {
+  const std::string strDir = MakeFolder("dragicons", {{"f.txt", 7, 0}, {"g.txt", 8, 0}}, {"sub"});
+  ShowFolder("dragicons");
+  shelltest::Press('7', wxMOD_ALT);
+  uitest::Settle(100);
+  ClickRow(RowOf("f.txt"));
+  ASSERT_TRUE(WaitForSelection({RowOf("f.txt")}));
+  const wxRect rcFrom = ScreenRect(RowOf("f.txt"), wxLIST_RECT_ICON), rcTo = ScreenRect(RowOf("sub"), wxLIST_RECT_ICON);
+  const wxPoint ptFrom(rcFrom.x + rcFrom.width / 2, rcFrom.y + rcFrom.height / 2);
+  const wxPoint ptTo(rcTo.x + rcTo.width / 2, rcTo.y + rcTo.height / 2);
+  CFTPDragDrop* pDrag = m_pFrame->GetFolderView()->GetDragDrop();
+  ASSERT_NE(pDrag, nullptr);
+  wxUIActionSimulator sim;
+  std::vector<std::function<bool()>> steps = {
+      [&] {
+        sim.MouseMove(ptFrom);
+        return true;
+      },
+      uitest::Pause(80),
+      [&] {
+        sim.MouseDown();
+        return true;
+      },
+      uitest::Pause(80)};
+  constexpr int kSteps = 10;
+  for (int i = 1; i <= kSteps; ++i) {
+    steps.push_back([&, i] {
+      sim.MouseMove(ptFrom + (ptTo - ptFrom) * i / kSteps);
+      return true;
+    });
+    steps.push_back(uitest::Pause(40));
+  }
+  const int nMenus = pDrag->GetMenusShown();
+  steps.push_back([&] { return pDrag->IsDragging() && pDrag->GetDropRow() == RowOf("sub"); });
+  steps.push_back(uitest::Pause(150));
+  steps.push_back([&] {
+    EXPECT_EQ(m_pContent->GetDropHighlightRow(), RowOf("sub"));
+    uitest::ScreenshotScreen("content-icons-drag-onto-folder");
+    sim.MouseUp();
+    return true;
+  });
+  steps.push_back([&] { return pDrag->GetMenusShown() > nMenus; });
+  steps.push_back(uitest::Pause(150));
+  steps.push_back([&] {
+    sim.Char(WXK_DOWN);  // "Copy Here"
+    sim.Char(WXK_RETURN);
+    return true;
+  });
+  ASSERT_TRUE(uitest::RunScript(steps));
+  EXPECT_TRUE(uitest::WaitUntil([&] { return fs::exists(fs::path(strDir) / "sub" / "f.txt"); }, 5000));
+  EXPECT_EQ(fs::file_size(fs::path(strDir) / "sub" / "f.txt"), 7u);
+  EXPECT_TRUE(fs::exists(fs::path(strDir) / "f.txt")) << "a copy";
+  EXPECT_EQ(m_pContent->GetDropHighlightRow(), -1);
 }
 
 TEST_F(ContentViewTest, ThreeSortKeysByKeyAndByHeaderClickTwiceReverses) {
