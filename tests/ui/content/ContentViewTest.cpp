@@ -445,6 +445,10 @@ TEST_F(ContentViewTest, LargeAndSmallIconsFlowInRowsAcrossThePaneInTheSortOrder)
     shelltest::Press(WXK_HOME);
     EXPECT_EQ(Selected(), (std::vector<long>{0}));
     EXPECT_TRUE(m_pContent->GetList()->IsVisible(0));
+    // Enter opens the folder selected.
+    shelltest::Press(WXK_RETURN);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return m_pFrame->GetFolderView()->GetSelectedPath() == "C:/icons/docs"; }, 3000));
+    ShowFolder("icons");
 
     // Another sort: the rows in the new order, flowing as before.
     shelltest::Press('S', wxMOD_CONTROL);
