@@ -209,8 +209,8 @@ void CFTPFolderContentView::ShowSortIndicator() {
 }
 
 void CFTPFolderContentView::CreateList(int nMode) {
-  // wx cannot turn a list control virtual or back after creation: a change
-  // between details and the other modes makes a new control.
+  // wx cannot turn a list control virtual or back after creation, and the
+  // icon modes have their grid: each mode gets a new control.
   bool bHadFocus = false;
   for (wxWindow* p = wxWindow::FindFocus(); m_pList && p && !bHadFocus; p = p->GetParent()) bHadFocus = p == m_pList;
   if (m_pList) {
@@ -221,8 +221,7 @@ void CFTPFolderContentView::CreateList(int nMode) {
   m_pList = new CList(this, ListStyle(nMode));
   if (m_pSmallImages) m_pList->SetImageList(m_pSmallImages, wxIMAGE_LIST_SMALL);
   if (m_pLargeImages) m_pList->SetImageList(m_pLargeImages, wxIMAGE_LIST_NORMAL);
-  // wx's generic list control lays icons out in columns down the pane and puts a small icon's label under it
-  // (its Arrange and SetItemPosition do nothing), so these two modes are drawn by the grid.
+  // wx's generic list (GTK) stacks icons in columns, small labels under them, and cannot Arrange: the grid draws these.
   if (nMode == 0 || nMode == 2) static_cast<CList*>(m_pList)->AttachGrid(new CFTPIconGrid(m_pList, nMode == 2));
   if (nMode == 1) {
     m_pList->AppendColumn("Name", wxLIST_FORMAT_LEFT, 200);

@@ -200,7 +200,8 @@ long CFTPIconGrid::HitTest(const wxPoint& pt, int& nFlags) const {
   if (m_bSmall) rcIcon.width += kIconPad;
   else rcIcon.height += kIconPad;
   if (rcIcon.Contains(ptView)) nFlags = wxLIST_HITTEST_ONITEMICON;
-  else if (LabelRect(nItem, MakeLabel(m_pList->GetItemText(nItem))).Contains(ptView)) nFlags = wxLIST_HITTEST_ONITEMLABEL;
+  else if (LabelRect(nItem, MakeLabel(m_pList->GetItemText(nItem))).Contains(ptView))
+    nFlags = wxLIST_HITTEST_ONITEMLABEL;
   else return -1;
   return nItem;
 }
@@ -243,7 +244,8 @@ void CFTPIconGrid::OnPaint(wxPaintEvent&) {
   const long nFirstRow = std::max(0, (rcUpdate.y - kMargin) / m_cell.y);
   const long nLastRow = std::max(0, (rcUpdate.GetBottom() - kMargin) / m_cell.y);
   for (long nRow = nFirstRow; nRow <= nLastRow; ++nRow)
-    for (long nItem = nRow * m_nColumns; nItem < std::min(nCount, (nRow + 1) * m_nColumns); ++nItem) DrawItem(dc, nItem);
+    for (long nItem = nRow * m_nColumns; nItem < std::min(nCount, (nRow + 1) * m_nColumns); ++nItem)
+      DrawItem(dc, nItem);
 }
 
 void CFTPIconGrid::DrawItem(wxDC& dc, long nItem) {
@@ -456,7 +458,8 @@ void CFTPIconGrid::OnKeyDown(wxKeyEvent& event) {
     case WXK_UP: nTarget = nCurrent >= nColumns ? nCurrent - nColumns : nCurrent; break;
     case WXK_DOWN:
       // Into the last row, which may be short: its last item.
-      nTarget = nCurrent + nColumns < nCount ? nCurrent + nColumns : nCurrent / nColumns < nLastRow ? nCount - 1 : nCurrent;
+      if (nCurrent + nColumns < nCount) nTarget = nCurrent + nColumns;
+      else nTarget = nCurrent / nColumns < nLastRow ? nCount - 1 : nCurrent;
       break;
     case WXK_HOME: nTarget = 0; break;
     case WXK_END: nTarget = nCount - 1; break;

@@ -387,7 +387,9 @@ TEST_F(ContentViewTest, LargeAndSmallIconsFlowInRowsAcrossThePaneInTheSortOrder)
     const int nWidth = pList->GetClientSize().x;
     EXPECT_GT(nStep, 0) << "the second item is right of the first";
     EXPECT_LE(std::max(icons[nPerRow - 1].GetRight(), labels[nPerRow - 1].GetRight()), nWidth - 1) << "within the pane";
-    if (nPerRow < nCount) EXPECT_GT(icons[nPerRow - 1].x + 2 * nStep, nWidth) << "no other item fits in a row";
+    if (nPerRow < nCount) {
+      EXPECT_GT(icons[nPerRow - 1].x + 2 * nStep, nWidth) << "no other item fits in a row";
+    }
     int nWrong = 0;
     for (long i = 0; i < nCount && nWrong < 3; ++i) {
       SCOPED_TRACE(i);
@@ -395,7 +397,9 @@ TEST_F(ContentViewTest, LargeAndSmallIconsFlowInRowsAcrossThePaneInTheSortOrder)
       // Row by row in the list's order, the columns under each other.
       EXPECT_EQ(icons[i].x, icons[i % nPerRow].x);
       EXPECT_EQ(icons[i].y, icons[i - i % nPerRow].y);
-      if (i >= nPerRow) EXPECT_GT(icons[i].y, icons[i - nPerRow].y);
+      if (i >= nPerRow) {
+        EXPECT_GT(icons[i].y, icons[i - nPerRow].y);
+      }
       if (bSmall) {
         EXPECT_GE(labels[i].x, icons[i].GetRight()) << "the label beside the icon";
         EXPECT_LE(std::abs(labels[i].y + labels[i].height / 2 - (icons[i].y + icons[i].height / 2)), 1);
@@ -403,7 +407,9 @@ TEST_F(ContentViewTest, LargeAndSmallIconsFlowInRowsAcrossThePaneInTheSortOrder)
         EXPECT_GE(labels[i].y, icons[i].GetBottom()) << "the label under the icon";
         EXPECT_LE(std::abs(labels[i].x + labels[i].width / 2 - (icons[i].x + icons[i].width / 2)), 1);
       }
-      if ((i + 1) % nPerRow != 0 && i + 1 < nCount) EXPECT_LT(labels[i].GetRight(), std::min(icons[i + 1].x, labels[i + 1].x));
+      if ((i + 1) % nPerRow != 0 && i + 1 < nCount) {
+        EXPECT_LT(labels[i].GetRight(), std::min(icons[i + 1].x, labels[i + 1].x)) << "clear of the next item";
+      }
       if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != nBefore) ++nWrong;
     }
     return nPerRow;
@@ -441,13 +447,16 @@ TEST_F(ContentViewTest, LargeAndSmallIconsFlowInRowsAcrossThePaneInTheSortOrder)
     const long nLast = m_pContent->GetList()->GetItemCount() - 1;
     EXPECT_EQ(Selected(), (std::vector<long>{nLast}));
     EXPECT_TRUE(m_pContent->GetList()->IsVisible(nLast)) << "End scrolls to the last item";
-    if (!bSmall) EXPECT_FALSE(m_pContent->GetList()->IsVisible(0)) << "the rows are higher than the pane";
+    if (!bSmall) {
+      EXPECT_FALSE(m_pContent->GetList()->IsVisible(0)) << "the rows are higher than the pane";
+    }
     shelltest::Press(WXK_HOME);
     EXPECT_EQ(Selected(), (std::vector<long>{0}));
     EXPECT_TRUE(m_pContent->GetList()->IsVisible(0));
     // Enter opens the folder selected.
     shelltest::Press(WXK_RETURN);
-    EXPECT_TRUE(uitest::WaitUntil([&] { return m_pFrame->GetFolderView()->GetSelectedPath() == "C:/icons/docs"; }, 3000));
+    EXPECT_TRUE(uitest::WaitUntil([&] { return m_pFrame->GetFolderView()->GetSelectedPath() == "C:/icons/docs"; },
+                                  3000));
     ShowFolder("icons");
 
     // Another sort: the rows in the new order, flowing as before.
@@ -487,7 +496,8 @@ TEST_F(ContentViewTest, LargeAndSmallIconsFlowInRowsAcrossThePaneInTheSortOrder)
     // A double click on a folder opens it.
     ShowFolder("icons");
     ClickRow(RowOf("pics"), wxMOD_NONE, true);
-    EXPECT_TRUE(uitest::WaitUntil([&] { return m_pFrame->GetFolderView()->GetSelectedPath() == "C:/icons/pics"; }, 3000));
+    EXPECT_TRUE(uitest::WaitUntil([&] { return m_pFrame->GetFolderView()->GetSelectedPath() == "C:/icons/pics"; },
+                                  3000));
     ShowFolder("icons");
   }
 }
