@@ -97,6 +97,9 @@ bool CMainFrame::Destroy() {
 }
 
 bool CMainFrame::Create() {
+  // The window manager shows the program's icon in the title bar and the
+  // task switcher (_NET_WM_ICON).
+  SetIcons(res::ui::ProgramIcons());
   BuildMenuBar();
   if (!CreateToolbarBar() || !CreateStatusBarBar()) return false;
   if (!CreateClient()) return false;
