@@ -113,7 +113,7 @@ bool CMainFrame::Create() {
   Bind(wxEVT_CHAR_HOOK, &CMainFrame::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
   Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
-  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) { OnGeometry(); event.Skip(); });
+  Bind(wxEVT_SIZE, &CMainFrame::OnFrameSize, this);
   Bind(wxEVT_MOVE, [this](wxMoveEvent& event) { OnGeometry(); event.Skip(); });
   m_rcNormal = GetRect();
 
@@ -249,10 +249,11 @@ void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
   event.Skip();
 }
 
-bool CMainFrame::IsToolbarShown() const { return GetToolBar() && GetToolBar()->IsShown(); }
+bool CMainFrame::IsToolbarShown() const { return GetToolBar() && (GetToolBar()->IsShown() || m_bToolbarWaiting); }
 bool CMainFrame::IsStatusBarShown() const { return m_pStatusBar && m_pStatusBar->IsShown(); }
 
 void CMainFrame::ShowToolbar(bool bShow) {
+  m_bToolbarWaiting = false;
   if (!GetToolBar() || GetToolBar()->IsShown() == bShow) return;
   GetToolBar()->Show(bShow);
   SendSizeEvent();

@@ -43,6 +43,7 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   // not usable (the caller destroys it).
   bool Create();
   bool Destroy() override;
+  bool Show(bool bShow = true) override;
 
   // The layout record: written at close, applied at start-up.
   void RecordLayout(CFTPProfileX& layout) const;
@@ -99,6 +100,8 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   void OnClose(wxCloseEvent& event);
   void OnChildFocus(wxChildFocusEvent& event);
   void OnGeometry();
+  void OnFrameSize(wxSizeEvent& event);
+  void ShowWaitingBars();
   void OnPosted(plat::UINT nMsg);
   void Unregister();
 
@@ -124,6 +127,10 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   wxSize m_initialClient;
   wxRect m_rcNormal;  // the last rectangle while neither maximised nor minimised
   bool m_bClosing = false;
+  // The first show (Show): the bars wait hidden for the first real size.
+  bool m_bShownOnce = false;
+  bool m_bMenuBarWaiting = false;
+  bool m_bToolbarWaiting = false;
   CFTPWindowCall m_call;  // the frame's handle for notifications
   std::unique_ptr<CFTPOverwriteQuestion> m_pOverwriteQuestion;
 };
