@@ -1,8 +1,9 @@
 """Journey: the program on a desktop, with a window manager framing and
 placing its windows, as a mouse user meets it. A normal start (the splash,
 then the main window), a short use (a drive and a folder selected with the
-mouse in the tree, the four view modes, a menu opened and closed with the
-mouse, the About box) and the exit print no GTK warning or critical
+mouse in the tree, the four view modes, the message that a Go To to a
+name of 300 characters gives, a menu opened and closed with the mouse,
+the About box) and the exit print no GTK warning or critical
 message on the program's stderr, and the main window carries the
 program's icon for the window manager (_NET_WM_ICON)."""
 import os
@@ -71,6 +72,24 @@ class DesktopJourney(unittest.TestCase):
             for keys in ("alt+7", "alt+8", "alt+9", "alt+0"):
                 j.key(main, keys)
             j.shot("details", main)
+
+            # Go To a folder that is not there, named with 300 characters:
+            # the message that names it stays within the screen at a sane
+            # width, and Enter closes it.
+            name = "QuarterlyReport" * 20
+            j.key(main, "ctrl+g")
+            goto = j.wait_window("Go To")
+            j.type_text(goto, "C:/alpha/" + name)
+            j.key(goto, "Return")
+            box = j.wait_window("Brisendal")
+            screen_w, screen_h = (int(v) for v in xdotool("getdisplaygeometry").split())
+            x, y, w, h = j.geometry(box)
+            self.assertTrue(0 <= x and x + w <= screen_w and 0 <= y and y + h <= screen_h, (x, y, w, h))
+            self.assertLessEqual(w, screen_w * 3 // 5)
+            self.assertGreaterEqual(w, screen_w // 4)
+            j.shot("long-name-message", box)
+            j.key(box, "Return")
+            j.wait_no_window("Brisendal")
 
             # The File menu opens with a click on its title and closes with
             # a second one.
