@@ -213,7 +213,9 @@ void CMainFrame::ApplyLayout(const CFTPProfileX& layout) {
 // panes' scroll bars would get less than they need (GTK complains on
 // stderr). So the panes keep their layout while the client area is too
 // small to hold them, and the two bars wait hidden until GTK has given the
-// frame a real size.
+// frame a real size. (m_deferShow and m_useCachedClientSize are wxGTK's:
+// the show still waits for the window manager; the client size is the one
+// GTK allocated.)
 bool CMainFrame::Show(bool bShow) {
   if (!bShow || m_bShownOnce) return wxFrame::Show(bShow);
   m_bShownOnce = true;
