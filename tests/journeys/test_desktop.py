@@ -1,7 +1,7 @@
 """Journey: the program on a desktop, with a window manager framing and
 placing its windows, as a mouse user meets it. A normal start (the splash,
-then the main window), a short use (a drive and a folder selected with the
-mouse in the tree, the four view modes, the message that a Go To to a
+then the main window), a short use (a drive and a folder selected in the
+tree, the four view modes, the message that a Go To to a
 name of 300 characters gives, a menu opened and closed with the mouse,
 the About box) and the exit print no GTK warning or critical
 message on the program's stderr, and the main window carries the
@@ -11,7 +11,7 @@ import re
 import subprocess
 import unittest
 
-from journey import BUILD, CJourney, changed_bands, poll, window_property, xdotool
+from journey import BUILD, CJourney, poll, window_property, xdotool
 
 PROFILETOOL = os.path.join(BUILD, "profiletool")
 
@@ -55,33 +55,15 @@ class DesktopJourney(unittest.TestCase):
             self.assertIn((48, 48), sizes)
             self.assertTrue(all(w == h for w, h in sizes), sizes)
 
-            # The drive, the row below the selected root, and then its first
-            # folder, with the mouse. Where the rows are is learnt without a
-            # theme's colours: Down moves the selection to the drive and the
-            # two rows that change on the screen are the root's and the
-            # drive's; Up goes back. Then a click on the drive selects it, a
-            # double click opens it, and a click on the row below it, one
-            # step further in, selects the folder.
-            rect = j.strip_rect(main, 0.0, 0.5)
-            before = j.settled(rect)
+            # The drive below the selected root, opened, and its first
+            # folder, with the tree's keys (the other journeys choose rows
+            # and nodes with the mouse; this one is about what the toolkit
+            # prints on the way).
             j.key(main, "Down")
-            poll("the drive selected by its key", lambda: title() == "Brisendal - C:")
-            bands = changed_bands(before, j.settled(rect))
-            if len(bands) == 1:  # the two rows touch: each is half of the band
-                top, bottom, left, right = bands[0]
-                bands = [(top, (top + bottom) // 2, left, right), ((top + bottom) // 2, bottom, left, right)]
-            self.assertEqual(len(bands), 2, bands)
-            j.key(main, "Up")
-            poll("the root selected again", lambda: title() == "Brisendal - Brisendal")
-            top, bottom, left, right = bands[1]
-            pitch = (top + bottom) // 2 - (bands[0][0] + bands[0][1]) // 2
-            x = rect[0] - j.geometry(main)[0] + (left + right) // 2
-            y = (top + bottom) // 2
-            j.click(main, x, y)
             poll("the drive selected", lambda: title() == "Brisendal - C:")
-            j.click(main, x, y, repeat=2)
-            j.click(main, x + pitch, y + pitch)
-            poll("the folder selected", lambda: title() == "Brisendal - C:/alpha")
+            j.key(main, "Right")
+            j.press_until(main, "Down", "the folder selected", lambda: title() == "Brisendal - C:/alpha",
+                          lambda: title() == "Brisendal - C:")
             j.shot("folder-selected", main)
 
             # The four view modes, from their keys, the folder's content in each.
