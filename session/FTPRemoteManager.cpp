@@ -452,7 +452,7 @@ namespace {
 // file from the temporary file. All others run on the source's.
 bool IsDestinationTurn(uint16_t nState) {
   return nState == STATE_COPY_AT_DEST || nState == STATE_COPY_MAKE_DEST ||
-         (nState >= STATE_PUT_WAIT && nState <= STATE_PUT_ABORT);
+         (nState >= STATE_PUT_WAIT && nState <= STATE_PUT_ABORT) || nState == STATE_PUT_SIZE;
 }
 
 }  // namespace

@@ -218,6 +218,11 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   void StartCopy(CFTPActionCopy* pAction);
   void ReplyCopy(CFTPActionCopy* pAction, const std::vector<std::string>& lines, uint16_t nCode);
   void StartDownload(CFTPActionCopy* pAction);
+  // The last step of a move whose copy is whole: the local source of an
+  // upload is deleted; a remote source by a child delete (on its own
+  // session, for a copy between two sites). False when that session is gone.
+  void DeleteMovedLocalSource(CFTPActionCopy* pAction);
+  bool DeleteMovedRemoteSource(CFTPActionCopy* pAction);
   void ReplyDownload(CFTPActionCopy* pAction, const std::vector<std::string>& lines,
                      uint16_t nCode);
   void StartUpload(CFTPActionCopy* pAction);
