@@ -585,7 +585,8 @@ class ScriptedServerTest(unittest.TestCase):
                 self.assertEqual(server.commands.count("ABOR"), 1, detail)
                 self.assertIn("Timeout: the server sent nothing for 3 seconds.", run.texts, detail)
                 self.assertLess(elapsed, 45, detail)
-                self.assertLess(peak_kib, 512 * 1024, "peak memory %d KiB\n%s" % (peak_kib, detail))
+                if not pd.is_sanitizer_build():
+                    self.assertLess(peak_kib, 512 * 1024, "peak memory %d KiB\n%s" % (peak_kib, detail))
 
 
 def run_probe_measured(*args, timeout):
