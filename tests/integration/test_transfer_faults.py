@@ -122,25 +122,31 @@ class BrokenDownloadTest(ScriptedCase):
           b"226 Transfer complete.\r\n"], b"01234"),
     ]
 
+    def failed_move(self, mode, transfer, old):
+        """Moves f.bin into a new folder dest (holding old as f.bin unless
+        None, which is to be overwritten); the move must fail with its
+        message and send no DELE. Returns (run, the folder)."""
+        self.new_drive()
+        folder = self.local("dest")
+        folder.mkdir()
+        if old is not None:
+            (folder / "f.bin").write_bytes(old)
+        run = self.play(retrieve(mode, transfer), "--move", "get", "f.bin", self.cpath("dest"),
+                        options=pd.mode_options(mode) + ["--answer", "overwrite"])
+        self.assertEndedByItself(run)
+        self.assertEqual(run.status, 1, run.describe())
+        self.assertEqual([m.splitlines()[:3] for m in run.messages],
+                         [["Failed to move", "from 127.0.0.1 : f.bin",
+                           "to " + self.cpath("dest/f.bin")]], run.describe())
+        self.assertNotIn("DELE", " ".join(run.commands))
+        return run, folder
+
     def test_broken_downloads_fail_and_keep_the_destination(self):
         for label, modes, transfer, arrived in self.ROWS:
             for mode in modes:
                 for old in (None, b"old contents"):
                     with self.subTest(case=label, mode=mode, existing=old is not None):
-                        self.new_drive()
-                        folder = self.local("dest")
-                        folder.mkdir()
-                        if old is not None:
-                            (folder / "f.bin").write_bytes(old)
-                        run = self.play(retrieve(mode, transfer), "--move", "get", "f.bin",
-                                        self.cpath("dest"),
-                                        options=pd.mode_options(mode) + ["--answer", "overwrite"])
-                        self.assertEndedByItself(run)
-                        self.assertEqual(run.status, 1, run.describe())
-                        self.assertEqual([m.splitlines()[:3] for m in run.messages],
-                                         [["Failed to move", "from 127.0.0.1 : f.bin",
-                                           "to " + self.cpath("dest/f.bin")]], run.describe())
-                        self.assertNotIn("DELE", " ".join(run.commands))
+                        run, folder = self.failed_move(mode, transfer, old)
                         if old is not None:
                             self.assertEqual(leftovers(folder), ["f.bin"], run.describe())
                             self.assertEqual((folder / "f.bin").read_bytes(), old)
@@ -153,39 +159,32 @@ class BrokenDownloadTest(ScriptedCase):
                             if arrived:
                                 self.assertEqual((folder / "f.bin").read_bytes(), arrived)
 
+    # Fifteen bytes of a file listed at 10: (label, the 150 reply, what the
+    # client then says).
+    LONGER = [("more than announced", b"150 Opening BINARY mode data connection for f.bin (10 bytes).\r\n",
+               "Received 15 bytes, more than the 10 announced"),
+              ("more than the listing gave", b"150 Opening BINARY mode data connection.\r\n",
+               "Received 15 bytes, more than the 10 of the folder listing")]
+
+    @staticmethod
+    def longer_transfer(first):
+        return [first, S.Data(b"0123456789ABCDE"), S.CLOSE_DATA, b"226 Transfer complete.\r\n"]
+
     def test_a_move_whose_download_is_longer_than_expected_fails_and_keeps_what_came(self):
         # More bytes than the 150 announced, or than the listing gave when
         # the 150 tells none: the file is not what the server said, so a
         # move keeps its source. What came is kept where the destination is
         # free, else beside it; a file that was there stays as it was.
-        rows = [("more than announced",
-                 b"150 Opening BINARY mode data connection for f.bin (10 bytes).\r\n",
-                 "Received 15 bytes, more than the 10 announced"),
-                ("more than the listing gave", b"150 Opening BINARY mode data connection.\r\n",
-                 "Received 15 bytes, more than the 10 of the folder listing")]
-        for label, first, fault in rows:
+        for label, first, fault in self.LONGER:
             for mode in MODES:
                 for old in (None, b"old contents"):
                     with self.subTest(case=label, mode=mode, existing=old is not None):
-                        self.new_drive()
-                        folder = self.local("dest")
-                        folder.mkdir()
-                        if old is not None:
-                            (folder / "f.bin").write_bytes(old)
-                        transfer = [first, S.Data(b"0123456789ABCDE"), S.CLOSE_DATA,
-                                    b"226 Transfer complete.\r\n"]
-                        run = self.play(retrieve(mode, transfer), "--move", "get", "f.bin",
-                                        self.cpath("dest"),
-                                        options=pd.mode_options(mode) + ["--answer", "overwrite"])
-                        self.assertEndedByItself(run)
-                        self.assertEqual(run.status, 1, run.describe())
+                        run, folder = self.failed_move(mode, self.longer_transfer(first), old)
                         kept = "dest/f.bin" if old is None else "dest/f.bin.received"
-                        self.assertEqual(failure_heads(run), ["Failed to move"], run.describe())
                         self.assertIn(fault + "; what arrived is kept in " + self.cpath(kept),
                                       run.messages[0].splitlines(), run.describe())
                         self.assertIn("Kept the 15 bytes that arrived in %s: more than the server said "
                                       "the file holds." % self.cpath(kept), run.texts, run.describe())
-                        self.assertNotIn("DELE", " ".join(run.commands))
                         self.assertEqual((self.local(kept)).read_bytes(), b"0123456789ABCDE")
                         if old is not None:
                             self.assertEqual(leftovers(folder), ["f.bin", "f.bin.received"], run.describe())
@@ -196,23 +195,16 @@ class BrokenDownloadTest(ScriptedCase):
     def test_a_copy_longer_than_expected_keeps_the_file_as_it_came(self):
         # A copy deletes nothing: the bytes that came are the file, and the
         # log says there were more than the server said.
-        rows = [("more than announced",
-                 b"150 Opening BINARY mode data connection for f.bin (10 bytes).\r\n",
-                 "Received 15 bytes, more than the 10 announced: the file is kept as it came."),
-                ("more than the listing gave", b"150 Opening BINARY mode data connection.\r\n",
-                 "Received 15 bytes, more than the 10 of the folder listing: the file is kept as it came.")]
-        for label, first, note in rows:
+        for label, first, said in self.LONGER:
             for mode in MODES:
                 with self.subTest(case=label, mode=mode):
                     self.new_drive()
                     folder = self.local("dest")
                     folder.mkdir()
-                    transfer = [first, S.Data(b"0123456789ABCDE"), S.CLOSE_DATA,
-                                b"226 Transfer complete.\r\n"]
-                    run = self.play(retrieve(mode, transfer), "get", "f.bin", self.cpath("dest"),
-                                    options=pd.mode_options(mode))
+                    run = self.play(retrieve(mode, self.longer_transfer(first)), "get", "f.bin",
+                                    self.cpath("dest"), options=pd.mode_options(mode))
                     self.assertOk(run)
-                    self.assertIn(note, run.texts, run.describe())
+                    self.assertIn(said + ": the file is kept as it came.", run.texts, run.describe())
                     self.assertEqual(leftovers(folder), ["f.bin"], run.describe())
                     self.assertEqual((folder / "f.bin").read_bytes(), b"0123456789ABCDE")
 
