@@ -141,6 +141,14 @@ bool CFTPProfile::Load() {
       m_strFileHeader.clear();
       m_nLoadOutcome = ELoadOutcome::NoFile;
       m_strLoadError = strError;
+      // A file that is there but cannot be read (one left behind by
+      // another user, say) is not written over either: what it holds is
+      // not known.
+      if (profilestore::IsRegularFile(strPath)) {
+        m_strUnreadPath = strPath;
+        m_strKeepError = strError;
+        m_bKeepFailed = true;
+      }
     }
   } catch (const std::bad_alloc&) {
     Discard();
@@ -172,6 +180,8 @@ std::string CFTPProfile::UnreadFileMessage() const {
   const std::string strRead = "The profile\n" + m_strUnreadPath + "\ncannot be read (" + m_strLoadError + ").\n";
   if (!m_strKeptPath.empty())
     return strRead + "Its bytes are kept in\n" + m_strKeptPath + "\nBrisendal starts with the default profile.";
+  if (m_bKeepFailed && m_nLoadOutcome == ELoadOutcome::NoFile)
+    return strRead + "It is not written over: Brisendal starts with the default profile and saves nothing.";
   if (m_bKeepFailed)
     return strRead + "Its bytes could not be kept elsewhere (" + m_strKeepError +
            "), so it is not written over: Brisendal starts with the default profile and saves "

@@ -11,7 +11,8 @@
 // name is taken). The start-up keeps them at once (KeepUnreadFile) and
 // tells the user where (UnreadFileMessage); a save over the file keeps
 // them first if that has not happened. When no copy can be made, the file
-// is not written over at all.
+// is not written over at all; nor is a file that is there but cannot be
+// read (one left behind by another user, say).
 #pragma once
 #include <cstdint>
 #include <functional>

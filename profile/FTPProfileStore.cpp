@@ -214,6 +214,11 @@ bool WriteFileReplacing(const std::string& strPath, const std::vector<char>& dat
   return true;
 }
 
+bool IsRegularFile(const std::string& strPath) {
+  struct stat st;
+  return ::stat(strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool KeepDamagedCopy(const std::string& strPath, const std::vector<char>& data, std::string& strKept,
                      std::string& strError) {
   // A bound on the names tried, so that a folder full of kept copies ends

@@ -46,6 +46,9 @@ CDefaultLocation DefaultPath();
 // says why.
 bool ReadWholeFile(const std::string& strPath, std::vector<char>& data, std::string& strError);
 
+// A regular file is there (through links), readable or not.
+bool IsRegularFile(const std::string& strPath);
+
 // Replaces the file by the bytes as described above. False on any failure,
 // with the old file unchanged and the reason in strError.
 bool WriteFileReplacing(const std::string& strPath, const std::vector<char>& data,

@@ -542,6 +542,29 @@ TEST_F(ProfileFileTest, AFileThatCannotBeReadNorKeptIsNeverWrittenOver) {
   EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"Brisendal.dat"}));
 }
 
+// A profile that is there but cannot be read at all (left behind by
+// another user) is not written over with the default profile either.
+TEST_F(ProfileFileTest, AFileThatCannotBeOpenedIsNeverWrittenOver) {
+  RUN_UNPRIVILEGED();
+  const Bytes good = fixture::ProfileV2();
+  const std::string strPath = dir / "Brisendal.dat";
+  WriteBytes(strPath, good);
+  ASSERT_EQ(::chmod(strPath.c_str(), 0200), 0);
+  CFTPProfile p(strPath);
+  ASSERT_TRUE(p.Load());
+  EXPECT_EQ(p.m_nLoadOutcome, Outcome::NoFile);
+  EXPECT_TRUE(IsDefaultProfile(p));
+  EXPECT_FALSE(p.KeepUnreadFile());
+  EXPECT_EQ(p.UnreadFileMessage(), "The profile\n" + strPath + "\ncannot be read (cannot open " + strPath +
+                                       ": Permission denied).\nIt is not written over: Brisendal starts with the "
+                                       "default profile and saves nothing.");
+  EXPECT_EQ(p.Save(), CFTPProfile::SAVE_NOT_DONE);
+  EXPECT_TRUE(backend->MessageBoxTexts().empty());
+  ASSERT_EQ(::chmod(strPath.c_str(), 0600), 0);
+  EXPECT_EQ(ReadBytes(strPath), good);
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"Brisendal.dat"}));
+}
+
 TEST_F(ProfileFileTest, NothingIsSavedBeforeTheProfileHoldsData) {
   CFTPProfile p(dir / "p.dat");
   EXPECT_EQ(p.Save(), CFTPProfile::SAVE_NOT_DONE);
