@@ -221,6 +221,9 @@ class CFTPActionCopy : public CFTPAction {
   uint32_t m_nDirection;
   uint8_t m_nReplaceChoice = 0;
   uint64_t m_nResumeOffset = 0;
+  // Bytes an upload sent, held against the size the server then gives
+  // for the stored file before a move deletes its source.
+  uint64_t m_nStoredBytes = 0;
   // A local read or write of the transfer failed (set by the transfer's
   // file objects, which the data connection may release before the final
   // reply arrives).

@@ -80,7 +80,8 @@ CFTPFile::CFTPFile(const CFTPFile& other)
       m_pSession(other.m_pSession),
       m_timeModified(other.m_timeModified),
       m_nSize(other.m_nSize),
-      m_bIsFile(other.m_bIsFile) {}
+      m_bIsFile(other.m_bIsFile),
+      m_bSizeInBytes(other.m_bSizeInBytes) {}
 
 CFTPFile& CFTPFile::operator=(const CFTPFile& other) {
   if (this == &other) return *this;
@@ -92,6 +93,7 @@ CFTPFile& CFTPFile::operator=(const CFTPFile& other) {
   m_bIsFile = other.m_bIsFile;
   m_timeModified = other.m_timeModified;
   m_nSize = other.m_nSize;
+  m_bSizeInBytes = other.m_bSizeInBytes;
   m_pParent = std::move(pParent);
   return *this;
 }
@@ -128,11 +130,12 @@ CFTPFolderContent::CFTPFolderContent(const CFTPFile& folder)
     : m_pFolder(std::make_unique<CFTPFile>(folder)) {}
 
 size_t CFTPFolderContent::Add(const std::string& strName, bool bIsFile, plat::CTime time,
-                              uint64_t nSize, const std::string& strLinkTarget) {
+                              uint64_t nSize, const std::string& strLinkTarget, bool bSizeInBytes) {
   auto pItem = std::make_unique<CFTPFile>(ItemParent(), strName, m_pFolder->m_pSession, bIsFile);
   if (!strLinkTarget.empty()) pItem->m_strLinkTarget = strLinkTarget;
   pItem->SetTime(time);
   pItem->SetSize(nSize);
+  pItem->m_bSizeInBytes = bSizeInBytes && bIsFile;
   return bIsFile ? m_files.Add(std::move(pItem)) : m_folders.Add(std::move(pItem));
 }
 

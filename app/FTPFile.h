@@ -82,6 +82,11 @@ class CFTPFile : public CFTPConstants {
   plat::CTime m_timeModified = 0;
   uint64_t m_nSize = 0;  // bytes as listed (VMS: blocks)
   bool m_bIsFile = true;
+  // m_nSize is the file's length in bytes as a listing gave it, so that a
+  // binary download can be held against it. Not for an item made from a
+  // path, a VMS listing (blocks), a MACOS Peter's Server one (both forks),
+  // a machine listing entry without a size, nor a size too large to read.
+  bool m_bSizeInBytes = false;
 
   // 1 January of the current year, 00:00:00 local time.
   static plat::CTime DefaultTime();
@@ -108,8 +113,9 @@ class CFTPFileArray : public CFTPConstants {
 class CFTPFolderContent : public CFTPConstants {
  public:
   explicit CFTPFolderContent(const CFTPFile& folder);
+  // bSizeInBytes: nSize is the file's length in bytes (see CFTPFile).
   size_t Add(const std::string& strName, bool bIsFile, plat::CTime time, uint64_t nSize,
-             const std::string& strLinkTarget);
+             const std::string& strLinkTarget, bool bSizeInBytes = false);
   CFTPFileArray& GetFiles() { return m_files; }
   CFTPFileArray& GetFolders() { return m_folders; }
   const CFTPFileArray& GetFiles() const { return m_files; }

@@ -183,8 +183,16 @@ std::unique_ptr<CFTPFile> CFTPClipboard::NextRemote(const std::vector<std::strin
       bContinue = false;
       return nullptr;
     }
-    if (bResolved && CanPasteRemote(strPath, bFolder, pSession, strRemote, strParentRemote))
-      return std::make_unique<CFTPFile>(strRemote, pSession, !bFolder);
+    if (bResolved && CanPasteRemote(strPath, bFolder, pSession, strRemote, strParentRemote)) {
+      auto pItem = std::make_unique<CFTPFile>(strRemote, pSession, !bFolder);
+      // A download is held against the size the listing gave.
+      uint64_t nSize = 0;
+      if (!bFolder && m_pHost->FindListedFileSize(FolderOf(strPath), NameOf(strPath), nSize)) {
+        pItem->m_nSize = nSize;
+        pItem->m_bSizeInBytes = true;
+      }
+      return pItem;
+    }
     if (!SkipEntry(strPath, bContinue)) return nullptr;
   }
   return nullptr;

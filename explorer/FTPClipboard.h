@@ -45,6 +45,15 @@ class IFTPClipboardHost {
   virtual bool IsMoveConfirmed() const = 0;
   virtual bool IsCopyConfirmed() const = 0;
   virtual bool IsDeleteConfirmed() const = 0;
+  // The length in bytes that the listing gave for the remote file strName
+  // of the folder node strParentPath; false when there is none to go by.
+  virtual bool FindListedFileSize(const std::string& strParentPath, const std::string& strName,
+                                  uint64_t& nSize) {
+    (void)strParentPath;
+    (void)strName;
+    (void)nSize;
+    return false;
+  }
 };
 
 class CFTPClipboard : public CFTPConstants, private CFTPPathsByKind {

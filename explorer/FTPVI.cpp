@@ -57,6 +57,7 @@ void CFTPVI::CopyFrom(const CFTPVI& source) {
   m_nFlags = source.m_nFlags;
   SetName(source.m_strName);
   m_nSize = source.m_nSize;
+  m_bSizeInBytes = source.m_bSizeInBytes;
   m_timeModified = source.m_timeModified;
   SetLinkTarget(source.GetLinkTarget());
   // Built aside first: the source may be one of our own children.
@@ -111,6 +112,7 @@ CFTPVI::AddResult CFTPVI::AddChild(std::unique_ptr<CFTPVI> pItem, bool bReplace)
   if (bReplace) {
     if (CFTPVI* pOld = children.Find(pItem->GetName())) {
       pOld->SetSize(pItem->GetSize());
+      pOld->SetSizeInBytes(pItem->IsSizeInBytes());
       pOld->SetModified(pItem->GetModified());
       return AddResult::Replaced;
     }

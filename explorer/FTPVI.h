@@ -88,6 +88,10 @@ class CFTPVI : public CFTPConstants {
   void SetName(const std::string& strName);
   uint64_t GetSize() const { return m_nSize; }
   void SetSize(uint64_t nSize) { m_nSize = nSize; }
+  // The size is a remote file's length in bytes as its listing gave it (see
+  // CFTPFile::m_bSizeInBytes): a download of it is held against it.
+  bool IsSizeInBytes() const { return m_bSizeInBytes; }
+  void SetSizeInBytes(bool bInBytes) { m_bSizeInBytes = bInBytes; }
   plat::CTime GetModified() const { return m_timeModified; }
   void SetModified(plat::CTime t) { m_timeModified = t; }
   const std::string& GetLinkTarget() const { return m_pRare ? m_pRare->strLinkTarget : NoText(); }
@@ -153,6 +157,7 @@ class CFTPVI : public CFTPConstants {
   uint16_t m_nKind;
   uint16_t m_nOverlay = OVERLAY_NONE;
   uint16_t m_nFlags = 0;
+  bool m_bSizeInBytes = false;  // (in room that the fields around it leave free)
   std::string m_strName;
   uint64_t m_nSize;
   plat::CTime m_timeModified;

@@ -87,6 +87,7 @@ void MergeFiles(CFTPVI& nodeItem, const CFTPFileArray& files, CFTPListingMerge& 
     const uint32_t nEntry = matcher.Claim(item.GetName());
     if (nEntry == NO_ENTRY) return true;
     item.SetSize(files[nEntry]->m_nSize);
+    item.SetSizeInBytes(files[nEntry]->m_bSizeInBytes);
     item.SetModified(files[nEntry]->m_timeModified);
     return false;
   });
@@ -117,7 +118,9 @@ std::unique_ptr<CFTPVI> MakeRemoteFolderItem(const CFTPFile& entry) {
 }
 
 std::unique_ptr<CFTPVI> MakeRemoteFileItem(const CFTPFile& entry) {
-  return std::make_unique<CFTPVI>(CFTPVI::RemoteFile, entry.m_strName, entry.m_timeModified, entry.m_nSize);
+  auto pItem = std::make_unique<CFTPVI>(CFTPVI::RemoteFile, entry.m_strName, entry.m_timeModified, entry.m_nSize);
+  pItem->SetSizeInBytes(entry.m_bSizeInBytes);
+  return pItem;
 }
 
 CFTPListingMerge MergeListing(CFTPVI& nodeItem, const std::vector<CFTPVI*>& childNodes,

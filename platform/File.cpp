@@ -413,6 +413,14 @@ bool CPartFile::Place(bool bReplace) {
   return true;
 }
 
+bool CPartFile::PlaceAt(const std::string& strPath) {
+  if (m_strPath.empty()) return false;
+  (void)::chmod(m_strPath.c_str(), static_cast<mode_t>(NewFileMode()));
+  if (::renameat2(AT_FDCWD, m_strPath.c_str(), AT_FDCWD, strPath.c_str(), RENAME_NOREPLACE) != 0) return false;
+  m_strPath.clear();
+  return true;
+}
+
 void CPartFile::Discard() {
   if (!m_strPath.empty()) ::unlink(m_strPath.c_str());
   m_strPath.clear();

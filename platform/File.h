@@ -181,6 +181,9 @@ class CPartFile {
   // file goes only where nothing is. False when it could not be placed; it
   // then stays for Discard.
   bool Place(bool bReplace);
+  // Puts the file at another path where nothing is (a new file's
+  // permission bits); false when something is there or it cannot go there.
+  bool PlaceAt(const std::string& strPath);
   void Discard();
   const std::string& GetPath() const { return m_strPath; }
   const std::string& GetTarget() const { return m_strTarget; }

@@ -1,5 +1,6 @@
 #include "profile/FTPProfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <new>
 
@@ -105,28 +106,87 @@ bool CFTPProfile::LoadFromBuffer(const void* pData, size_t nSize) {
   return true;
 }
 
+bool CFTPProfile::BeginsWithOwnHeader(const std::vector<char>& data) {
+  // The header as written (its length, then its text) up to its version
+  // digit; a file cut short within it begins with a part of it.
+  const std::string strHeader(kCurrentHeader);
+  const std::string strStart = static_cast<char>(strHeader.size()) + strHeader.substr(0, strHeader.size() - 1);
+  const size_t nCompared = std::min(data.size(), strStart.size());
+  return nCompared > 0 && std::equal(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(nCompared), strStart.begin());
+}
+
 bool CFTPProfile::Load() {
   std::string strPath;
   if (!GetProfilePath(strPath)) return false;
   std::vector<char> data;
   std::string strError;
   bool bRead = false;
+  m_strUnreadPath.clear();
+  m_unreadBytes.clear();
+  m_strKeptPath.clear();
+  m_strKeepError.clear();
+  m_bKeepFailed = false;
   try {
     if (profilestore::ReadWholeFile(strPath, data, strError)) {
       bRead = LoadFromBuffer(data.data(), data.size());
+      // A file that does not begin with the program's header is no profile
+      // of this program, and the default profile takes its place. One that
+      // does may be all there is of the user's sites.
+      if (!bRead && BeginsWithOwnHeader(data)) {
+        m_strUnreadPath = strPath;
+        m_unreadBytes = std::move(data);
+      }
     } else {
       Discard();
       m_strFileHeader.clear();
       m_nLoadOutcome = ELoadOutcome::NoFile;
       m_strLoadError = strError;
+      // A file that is there but cannot be read (one left behind by
+      // another user, say) is not written over either: what it holds is
+      // not known.
+      if (profilestore::IsRegularFile(strPath)) {
+        m_strUnreadPath = strPath;
+        m_strKeepError = strError;
+        m_bKeepFailed = true;
+      }
     }
   } catch (const std::bad_alloc&) {
     Discard();
     m_nLoadOutcome = ELoadOutcome::Damaged;
     m_strLoadError = "not enough memory to read " + strPath;
+    // What the file holds is not known: it is not written over.
+    m_strUnreadPath = strPath;
+    m_unreadBytes.clear();
+    m_strKeepError = "not enough memory";
+    m_bKeepFailed = true;
   }
   if (!bRead) SetDefaults();
   return true;
+}
+
+bool CFTPProfile::KeepUnreadFile() {
+  if (m_strUnreadPath.empty() || !m_strKeptPath.empty()) return true;
+  if (m_bKeepFailed) return false;
+  if (!profilestore::KeepDamagedCopy(m_strUnreadPath, m_unreadBytes, m_strKeptPath, m_strKeepError)) {
+    m_bKeepFailed = true;
+    return false;
+  }
+  std::vector<char>().swap(m_unreadBytes);
+  return true;
+}
+
+std::string CFTPProfile::UnreadFileMessage() const {
+  if (m_strUnreadPath.empty()) return std::string();
+  const std::string strRead = "The profile\n" + m_strUnreadPath + "\ncannot be read (" + m_strLoadError + ").\n";
+  if (!m_strKeptPath.empty())
+    return strRead + "Its bytes are kept in\n" + m_strKeptPath + "\nBrisendal starts with the default profile.";
+  if (m_bKeepFailed && m_nLoadOutcome == ELoadOutcome::NoFile)
+    return strRead + "It is not written over: Brisendal starts with the default profile and saves nothing.";
+  if (m_bKeepFailed)
+    return strRead + "Its bytes could not be kept elsewhere (" + m_strKeepError +
+           "), so it is not written over: Brisendal starts with the default profile and saves "
+           "nothing.";
+  return std::string();
 }
 
 // --- writing ---
@@ -195,6 +255,7 @@ class CWaitCursor {
 
 int CFTPProfile::Save() {
   if (!m_bLoaded) return SAVE_NOT_DONE;
+
   std::string strPath;
   bool bConfigFolder = false;
   if (!m_strProfilePath.empty()) {
@@ -205,6 +266,11 @@ int CFTPProfile::Save() {
     bConfigFolder = loc.m_bConfigFolder;
   }
   if (strPath.empty()) return SAVE_NOT_DONE;
+  // The file that could not be read may be all there is of its sites.
+  if (strPath == m_strUnreadPath && !KeepUnreadFile()) {
+    m_strSaveError = "the profile that could not be read is not written over: " + m_strKeepError;
+    return SAVE_NOT_DONE;
+  }
 
   bool bWritten;
   {

@@ -3,6 +3,16 @@
 // that is missing, of another header or version, or damaged gives the
 // default profile; reading never goes past the end of the file nor
 // allocates more than the file could hold.
+//
+// A file that begins with the program's header but cannot be read (cut
+// short, damaged, of a version not known) may be all there is of the
+// user's sites: it is never written over before its bytes are
+// copied beside it ("Brisendal.dat.damaged", or ".damaged.1" ... when that
+// name is taken). The start-up keeps them at once (KeepUnreadFile) and
+// tells the user where (UnreadFileMessage); a save over the file keeps
+// them first if that has not happened. When no copy can be made, the file
+// is not written over at all; nor is a file that is there but cannot be
+// read (one left behind by another user, say).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -70,9 +80,27 @@ class CFTPProfile : public CFTPSiteFolder, public CFTPSettings {
   std::string m_strLoadError;  // why the last Load did not read the file
   std::string m_strSaveError;  // why the last Save failed
 
+  // The file that the last Load could not read (see above), or empty.
+  std::string m_strUnreadPath;
+  // Copies its bytes beside it, once; false when they cannot be kept
+  // (true when there is no such file).
+  bool KeepUnreadFile();
+  // Where they were kept, or why they could not be (then Save does not
+  // write over the file).
+  std::string m_strKeptPath;
+  std::string m_strKeepError;
+  bool m_bKeepFailed = false;
+  // What the user is told at start-up about that file, once KeepUnreadFile
+  // ran; empty when the file was read, missing, or another program's.
+  std::string UnreadFileMessage() const;
+
  private:
   void StoreSettings(CFTPArchiveWriter& ar) const;
   void LoadSettings(CFTPArchiveReader& ar);
   void Discard();
+  // The file begins with the program's header (or a part of it, when it
+  // is cut short there).
+  static bool BeginsWithOwnHeader(const std::vector<char>& data);
+  std::vector<char> m_unreadBytes;  // the bytes of m_strUnreadPath until they are kept
   bool WriteFile(const std::string& strPath, bool bConfigFolder);
 };

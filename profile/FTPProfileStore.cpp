@@ -214,6 +214,44 @@ bool WriteFileReplacing(const std::string& strPath, const std::vector<char>& dat
   return true;
 }
 
+bool IsRegularFile(const std::string& strPath) {
+  struct stat st;
+  return ::stat(strPath.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool KeepDamagedCopy(const std::string& strPath, const std::vector<char>& data, std::string& strKept,
+                     std::string& strError) {
+  // A bound on the names tried, so that a folder full of kept copies ends
+  // the search; nobody keeps a thousand damaged profiles.
+  constexpr int kMaxCopies = 1000;
+  strKept.clear();
+  for (int n = 0; n < kMaxCopies; ++n) {
+    const std::string strCopy = strPath + ".damaged" + (n == 0 ? std::string() : "." + std::to_string(n));
+    plat::CFile file;
+    int nErr = 0;
+    if (!file.Open(strCopy,
+                   plat::CFile::modeWrite | plat::CFile::modeCreate | plat::CFile::modeExclusive |
+                       plat::CFile::modeNoFollow | plat::CFile::modePrivate,
+                   &nErr)) {
+      if (nErr == EEXIST) continue;
+      strError = ErrnoText("cannot create " + strCopy, nErr);
+      return false;
+    }
+    if (!file.Write(data.data(), data.size()) || !file.Flush()) {
+      strError = ErrnoText("cannot write " + strCopy, errno);
+      file.Close();
+      ::unlink(strCopy.c_str());
+      return false;
+    }
+    file.Close();
+    SyncFolder(FolderOf(strCopy));
+    strKept = strCopy;
+    return true;
+  }
+  strError = "no free name for a copy beside " + strPath;
+  return false;
+}
+
 bool ReadSmallFile(const std::string& strPath, uint64_t nMaxBytes, const char* pszWhat,
                    std::string& strText, bool& bFound, std::string& strError) {
   bFound = false;

@@ -46,10 +46,22 @@ CDefaultLocation DefaultPath();
 // says why.
 bool ReadWholeFile(const std::string& strPath, std::vector<char>& data, std::string& strError);
 
+// A regular file is there (through links), readable or not.
+bool IsRegularFile(const std::string& strPath);
+
 // Replaces the file by the bytes as described above. False on any failure,
 // with the old file unchanged and the reason in strError.
 bool WriteFileReplacing(const std::string& strPath, const std::vector<char>& data,
                         std::string& strError);
+
+// Keeps the bytes of a profile that could not be read: they go into a new
+// file beside it, "<path>.damaged", or "<path>.damaged.1", ".2" ... when
+// that name is taken (an earlier kept copy is never written over), mode
+// 0600 (it may hold passwords), flushed to the disk. strKept is the file
+// made. False when no such file could be made or written; strError says
+// why, and nothing is left behind.
+bool KeepDamagedCopy(const std::string& strPath, const std::vector<char>& data, std::string& strKept,
+                     std::string& strError);
 
 // The small files kept beside the profile (settings, trusted certificates).
 // Reads one whole as text: a missing file is no error (true, bFound false);

@@ -2,11 +2,38 @@
 // them: the transfer type of a file and the proxy values of a connect.
 // CFTPProfile (the profile file and site tree) derives from this class.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/FTPConstants.h"
+
+// A switch that session threads read while the window thread may set it:
+// the log switches, which the secretary reads for every line a session
+// logs (the keep-alive's NOOP of an idle session among them) while the
+// settings sheet stores them. Read and written whole, with no lock; it
+// reads and assigns like a bool.
+class CFTPSharedSwitch {
+ public:
+  CFTPSharedSwitch(bool bOn = false) noexcept : m_bOn(bOn) {}
+  CFTPSharedSwitch(const CFTPSharedSwitch& other) noexcept : m_bOn(other.Get()) {}
+  CFTPSharedSwitch& operator=(const CFTPSharedSwitch& other) noexcept {
+    Set(other.Get());
+    return *this;
+  }
+  CFTPSharedSwitch& operator=(bool bOn) noexcept {
+    Set(bOn);
+    return *this;
+  }
+  operator bool() const noexcept { return Get(); }
+  // Each switch stands alone: no other data is published with it.
+  bool Get() const noexcept { return m_bOn.load(std::memory_order_relaxed); }
+  void Set(bool bOn) noexcept { m_bOn.store(bOn, std::memory_order_relaxed); }
+
+ private:
+  std::atomic<bool> m_bOn;
+};
 
 class CFTPSettings : public CFTPConstants {
  public:
@@ -31,10 +58,13 @@ class CFTPSettings : public CFTPConstants {
 
   static constexpr const char* kDefaultEmail = "guest@example.com";
 
+  // Only the log switches are read by session threads while the sheet can
+  // be open: every other setting that a session reads is changed only when
+  // no request runs (the commands that change them need the idle state).
   std::string m_strEmail;
-  bool m_bLogCommand = true;
-  bool m_bLogResponse = true;
-  bool m_bLogHostAddress = true;
+  CFTPSharedSwitch m_bLogCommand = true;
+  CFTPSharedSwitch m_bLogResponse = true;
+  CFTPSharedSwitch m_bLogHostAddress = true;
   bool m_bAutoExplore = false;
   std::vector<std::string> m_arrTextExtensions;
   bool m_bConfirmDelete = true;

@@ -1,5 +1,5 @@
 // The action states of the sessions and the string table of their status
-// texts (ids 200 to 273: the status text of action state n is string
+// texts (ids 200 to 278: the status text of action state n is string
 // n + 199), with the status bar's own texts. FTPStateTexts.cpp checks at
 // compile time that every state has its text and every text its state.
 #pragma once
@@ -97,6 +97,7 @@ enum EState : uint16_t {
   STATE_OPTS_UTF8 = 76,        // OPTS UTF8 ON sent
   STATE_DEL_CHECK = 77,        // child explore (LIST) of the deleting folder's parent running
   STATE_GET_SIZE = 78,         // SIZE sent before a resumed download
+  STATE_PUT_SIZE = 79,         // SIZE sent after an upload, before its move deletes the source
   // every kind
   STATE_FINISHED = 100,
 };
@@ -115,14 +116,14 @@ inline constexpr EState kAllStates[] = {
     STATE_GET_DATA, STATE_GET_REST, STATE_GET_RETR, STATE_GET_ABORT, STATE_PUT_WAIT, STATE_PUT_TYPE,
     STATE_PUT_DATA, STATE_PUT_STOR, STATE_PUT_SENT, STATE_PUT_ABORT, STATE_PUT_DONE, STATE_DEL_MOVED,
     STATE_AUTH_TLS, STATE_PBSZ, STATE_PROT, STATE_FEAT, STATE_OPTS_UTF8, STATE_DEL_CHECK,
-    STATE_GET_SIZE, STATE_FINISHED,
+    STATE_GET_SIZE, STATE_PUT_SIZE, STATE_FINISHED,
 };
 
 // The string id of a state's status text.
 constexpr unsigned TextIdOf(EState eState) { return static_cast<unsigned>(eState) + 199u; }
 
 // The state texts by string id.
-inline constexpr std::array<std::pair<unsigned, const char*>, 77> kStateTexts{{
+inline constexpr std::array<std::pair<unsigned, const char*>, 78> kStateTexts{{
     {200, "try to connect"},
     {201, "contact proxy server"},
     {202, "proxy server contacted; wait for welcome message"},
@@ -201,6 +202,7 @@ inline constexpr std::array<std::pair<unsigned, const char*>, 77> kStateTexts{{
     {275, "use UTF-8 names"},
     {276, "check kind of deleting folder"},
     {277, "check size of remote file"},
+    {278, "check size of stored file"},
 }};
 
 // The text of string id nId, or null when the table has no such string

@@ -249,30 +249,52 @@ void OnReceiveStarts(CFTPRemoteManager& session, const std::vector<std::string>&
   if (data.IsOpen()) data.ReceiveData();
 }
 
-// Why the data of a receive that the server calls complete is not whole,
-// or "" when it is. The bytes that came are compared with what the reply
-// to RETR announced (a resumed download announces either the whole file
-// or what is left of it: both pass when everything came).
-std::string ReceiveFault(const CFTPDataSocket& data, const CFTPActionCopy* pAction,
-                         bool bNeverConnected) {
-  if (bNeverConnected) return "No data connection was made";
+// What the data of a receive that the server calls complete came to.
+struct CReceiveCheck {
+  std::string strFault;   // why it is not whole, or "" when it is
+  std::string strLonger;  // more came than the server said the file holds: how much
+};
+
+// The bytes that came are held against the size that the reply to RETR
+// announced, else against the size in the folder listing the file came
+// from. A resumed download announces either the whole file or what is
+// left of it: both pass when everything came. Binary data must match
+// exactly. A text transfer changes line ends on the way, so its count says
+// nothing against the listing, and against the announced size it counts
+// only from below (the wire carries at least the file's bytes).
+CReceiveCheck CheckReceive(const CFTPRemoteManager& session, const CFTPDataSocket& data,
+                           const CFTPActionCopy* pAction, bool bNeverConnected) {
+  if (bNeverConnected) return {"No data connection was made"};
   // An encrypted connection that did not end its TLS session may have been
   // cut by anyone on the way: the size announced proves nothing then.
-  if (data.m_nTlsFault != 0) return data.TlsFaultText();
-  const uint64_t nHave = pAction->m_nResumeOffset + data.m_nMoved;
-  const bool bAnnouncedCame = data.m_nAnnounced != 0 && nHave >= data.m_nAnnounced;
-  if (data.m_bBroken && !bAnnouncedCame)
-    return "Data connection broken after " + std::to_string(data.m_nMoved) + " bytes";
-  if (data.m_nAnnounced != 0 && !bAnnouncedCame)
-    return "Only " + std::to_string(nHave) + " of " + std::to_string(data.m_nAnnounced) +
-           " bytes received";
-  return std::string();
+  if (data.m_nTlsFault != 0) return {data.TlsFaultText()};
+  const bool bBinary = session.m_strWireType == "I";
+  const uint64_t nOffset = pAction->m_nResumeOffset;
+  const uint64_t nMoved = data.m_nMoved;
+  const uint64_t nHave = nOffset + nMoved;
+  const CFTPFile& source = *pAction->m_pSource;
+  const bool bAnnounced = data.m_nAnnounced != 0;
+  const bool bListed = !bAnnounced && bBinary && source.m_bSizeInBytes;
+  if (!bAnnounced && !bListed) {
+    if (data.m_bBroken) return {"Data connection broken after " + std::to_string(nMoved) + " bytes"};
+    return {};
+  }
+  const uint64_t nExpected = bAnnounced ? data.m_nAnnounced : source.m_nSize;
+  const bool bWhole = bBinary ? nHave == nExpected || (nOffset != 0 && bAnnounced && nMoved == nExpected)
+                              : nHave >= nExpected;
+  if (bWhole) return {};
+  if (data.m_bBroken) return {"Data connection broken after " + std::to_string(nMoved) + " bytes"};
+  const std::string strOf = bAnnounced ? " bytes" : " bytes of the size in the folder listing";
+  if (nHave < nExpected)
+    return {"Only " + std::to_string(nHave) + " of " + std::to_string(nExpected) + strOf + " received"};
+  return {std::string(), "Received " + std::to_string(nHave) + " bytes, more than the " +
+                            std::to_string(nExpected) + (bAnnounced ? " announced" : " of the folder listing")};
 }
 
 // 226 or 250 to RETR: takes what is left and closes the data connection,
-// which completes the file. Returns why the data is not whole ("" when it
-// is); a local fault is in the action's flag.
-std::string OnReceiveEnds(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
+// which completes the file. Says whether the data is whole; a local fault
+// is in the action's flag.
+CReceiveCheck OnReceiveEnds(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   // In active mode the final reply can be read before the accept
   // notification of a connection the server already made and closed.
   session.m_pListenSocket->AcceptPending();
@@ -286,7 +308,39 @@ std::string OnReceiveEnds(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   // stays open for the upload, and what it still holds back goes to the
   // disk now, so that a full disk shows before anything is sent.
   if (pAction->m_pTempFile && !pAction->m_pTempFile->Seek(0)) pAction->m_bLocalFault = true;
-  return ReceiveFault(data, pAction, bNeverConnected);
+  return CheckReceive(session, data, pAction, bNeverConnected);
+}
+
+// A move whose download brought more than the server said the file holds
+// does not count on it, but what came may well be the file as it is now:
+// it is kept, where the destination is free, else beside it
+// ("<name>.received", ".received.1" ...; an existing file stays as it
+// was). A resumed download wrote into its destination already. Returns
+// where it is, or "" (nothing kept: a move between remote folders keeps
+// its source instead).
+std::string KeepLongerDownload(CFTPActionCopy* pAction) {
+  if (!CFTPRemoteManager::IsFileDownload(pAction) || pAction->m_bLocalFault) return std::string();
+  const std::string strDestination = pAction->m_pDestination->GetPath();
+  if (pAction->m_pFile2) {
+    pAction->m_pFile2->Close();
+    pAction->m_pFile2.reset();
+  }
+  if (!pAction->m_pPartFile) return strDestination;
+  std::string strKept;
+  if (pAction->m_pPartFile->Place(false)) {
+    strKept = strDestination;
+  } else {
+    constexpr int kMaxNames = 100;  // a bound on the names tried
+    for (int n = 0; n < kMaxNames && strKept.empty(); ++n) {
+      const std::string strSuffix = ".received" + (n == 0 ? std::string() : "." + std::to_string(n));
+      if (pAction->m_pPartFile->PlaceAt(pAction->m_pPartFile->GetTarget() + strSuffix))
+        strKept = strDestination + strSuffix;
+    }
+  }
+  if (strKept.empty()) return std::string();
+  pAction->m_pPartFile.reset();
+  TheAppState().PostLocalFileAdded(strKept);
+  return strKept;
 }
 
 // 125 or 150 to STOR: the remote file is being stored; the data goes out
@@ -348,8 +402,9 @@ CTransferStep OnTransferReply(CFTPRemoteManager& session, CFTPActionCopy* pActio
     OnSendStarts(session, pAction);
     return CTransferStep::Running;
   }
-  std::string strFault;
-  if (nState == STATE_GET_RETR && bEnds) strFault = OnReceiveEnds(session, pAction);
+  CReceiveCheck check;
+  if (nState == STATE_GET_RETR && bEnds) check = OnReceiveEnds(session, pAction);
+  std::string& strFault = check.strFault;
   if (pAction->m_bAbortSent) {
     Enter(session, pAction, nAbortState);
     return CTransferStep::Running;
@@ -361,6 +416,21 @@ CTransferStep OnTransferReply(CFTPRemoteManager& session, CFTPActionCopy* pActio
   if (bSendEnds && data.m_bBroken)
     strFault = data.m_nTlsFault != 0 ? data.TlsFaultText()
                                      : "Data connection broken after " + std::to_string(data.m_nMoved) + " bytes";
+  // More than the server said: a copy keeps all of it as the file and says
+  // so; a move, which deletes its source only after a copy known to be
+  // whole, fails and keeps what came.
+  if (!check.strLonger.empty() && strFault.empty() && !pAction->m_bLocalFault) {
+    if (!IsMove(pAction)) {
+      session.LogText(check.strLonger + ": the file is kept as it came.");
+    } else {
+      strFault = check.strLonger;
+      if (const std::string strKept = KeepLongerDownload(pAction); !strKept.empty()) {
+        strFault += "; what arrived is kept in " + strKept;
+        session.LogText("Kept the " + std::to_string(pAction->m_nResumeOffset + data.m_nMoved) +
+                        " bytes that arrived in " + strKept + ": more than the server said the file holds.");
+      }
+    }
+  }
   if (!strFault.empty() || pAction->m_bLocalFault)
     return FailTransfer(session, pAction, strFault, nCode, lines);
   return CTransferStep::Whole;
@@ -446,6 +516,36 @@ void HandOver(CFTPRemoteManager& session, CFTPRemoteManager* pTo) {
   session.m_pManager->MoveHead(&session, pTo);
   session.m_pCurAction = nullptr;
   session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
+}
+
+// A move deletes its source only once the server is known to hold all of
+// it: a server can answer 226 for a file it kept only part of. Where the
+// server has SIZE (its FEAT lists it), the size of the stored file is asked
+// after a binary upload (a text upload changes line ends on the way, so
+// its size says nothing). True when SIZE went out: its reply goes on in
+// state 79; false when there is nothing to ask.
+bool AskStoredSize(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
+  if (!IsMove(pAction) || !session.m_features.m_bSize || session.m_strWireType != "I") return false;
+  pAction->m_nStoredBytes = session.m_pDataSocket->m_nMoved;
+  if (session.SendCommand(CFTPRemoteManager::CMD_SIZE, pAction->m_pDestination->GetPath()))
+    Enter(session, pAction, STATE_PUT_SIZE);
+  return true;
+}
+
+// The reply to that SIZE ("213 100000"): true when the server holds every
+// byte sent; otherwise the move fails and keeps its source.
+bool OnStoredSizeReply(CFTPRemoteManager& session, CFTPActionCopy* pAction,
+                       const std::vector<std::string>& lines, uint16_t nCode) {
+  uint64_t nHeld = 0;
+  std::string strFault;
+  if (nCode != 213 || !CFTPRemoteManager::ParseSizeReply(lines, nHeld))
+    strFault = "The server did not confirm the size of the stored file: the source is kept";
+  else if (nHeld != pAction->m_nStoredBytes)
+    strFault = "The server holds " + std::to_string(nHeld) + " of the " + std::to_string(pAction->m_nStoredBytes) +
+               " bytes sent: the source is kept";
+  if (strFault.empty()) return true;
+  FailTransfer(session, pAction, strFault, nCode, lines);
+  return false;
 }
 
 }  // namespace
@@ -654,23 +754,32 @@ void CFTPRemoteManager::ReplyUpload(CFTPActionCopy* pAction, const std::vector<s
     }
     case STATE_PUT_STOR:
     case STATE_PUT_SENT:
-      // The source is deleted only after it went out whole.
+      // The source is deleted only after it went out whole, and the server
+      // holds all of it where it can tell.
       if (OnTransferReply(*this, pAction, lines, nCode, STATE_PUT_ABORT) != CTransferStep::Whole) return;
       if (!IsMove(pAction)) {
         FinishAction();
         return;
       }
-      Enter(*this, pAction, STATE_DEL_MOVED);
-      if (ForceDeleteFile(pAction->m_pSource->GetPath())) {
-        FinishAction();
-      } else {
-        FailAction(RESULT_FAILED);
-      }
+      if (AskStoredSize(*this, pAction)) return;
+      DeleteMovedLocalSource(pAction);
+      return;
+    case STATE_PUT_SIZE:
+      if (OnStoredSizeReply(*this, pAction, lines, nCode)) DeleteMovedLocalSource(pAction);
       return;
     default:
       break;
   }
   FailAction(RESULT_FAILED, nCode, lines);
+}
+
+void CFTPRemoteManager::DeleteMovedLocalSource(CFTPActionCopy* pAction) {
+  Enter(*this, pAction, STATE_DEL_MOVED);
+  if (ForceDeleteFile(pAction->m_pSource->GetPath())) {
+    FinishAction();
+  } else {
+    FailAction(RESULT_FAILED);
+  }
 }
 
 // --- within one site (direction 4) and between two sites (direction 8) ---
@@ -706,6 +815,19 @@ void CFTPRemoteManager::StartRemoteCopy(CFTPActionCopy* pAction) {
       break;
   }
   FailAction(RESULT_FAILED);
+}
+
+bool CFTPRemoteManager::DeleteMovedRemoteSource(CFTPActionCopy* pAction) {
+  if ((pAction->m_nDirection & ~DIR_MOVE) != DIR_BETWEEN_SITES) {
+    StartSourceDelete(*this, pAction);
+    return true;
+  }
+  // The source lies on the other site: its session deletes it.
+  CFTPRemoteManager* pBack = pAction->m_pSource->m_pSession;
+  if (!pBack) return false;
+  Enter(*this, pAction, STATE_PUT_DONE);
+  HandOver(*this, pBack);
+  return true;
 }
 
 void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
@@ -758,16 +880,14 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
         FinishAction();
         return;
       }
-      if (!bBetweenSites) {
-        StartSourceDelete(*this, pAction);
-        return;
-      }
-      CFTPRemoteManager* pBack = pAction->m_pSource->m_pSession;
-      if (!pBack) break;
-      Enter(*this, pAction, STATE_PUT_DONE);
-      HandOver(*this, pBack);
-      return;
+      if (AskStoredSize(*this, pAction)) return;
+      if (DeleteMovedRemoteSource(pAction)) return;
+      break;
     }
+    case STATE_PUT_SIZE:
+      if (!OnStoredSizeReply(*this, pAction, lines, nCode)) return;
+      if (DeleteMovedRemoteSource(pAction)) return;
+      break;
     default:
       break;
   }

@@ -3,7 +3,8 @@
 //
 // - A reply that is awaited while neither connection moves a byte for the
 //   idle limit (CFTPConnectionSettings, 120 s by default) fails the running
-//   action with a message that says so; a data connection's blocking
+//   action with a message that says so (also the acknowledgment that an
+//   action waits for after its ABOR); a data connection's blocking
 //   receive or send gives up after the same limit (CSocket::SetIdleLimit).
 //   The session then ends: its server is in a state that nobody knows.
 // - With keep-alive on, a connected session that is idle sends NOOP every
@@ -44,6 +45,11 @@ void CFTPRemoteManager::NoteCommandSent() {
   const Clock::time_point now = Clock::now();
   m_lastActivity = now;
   m_lastCommand = now;
+  m_bAwaitingReply = true;
+  ArmTick();
+}
+
+void CFTPRemoteManager::NoteReplyStillAwaited() {
   m_bAwaitingReply = true;
   ArmTick();
 }
@@ -112,7 +118,12 @@ void CFTPRemoteManager::FailIdle(bool bDataConnection) {
                       : "Timeout: the server sent nothing for " + strSeconds + ".";
   LogText(strText);
   const bool bConnect = pAction->m_nKind == ACTION_CONNECT;
-  const bool bWanted = (pAction->m_bOwnedByParent || pAction->WantsFailureReport()) && !IsStopping();
+  // An action that failed and was reported before it broke its transfer
+  // off (a listing past its limit) is not reported again for the silence
+  // that followed its ABOR.
+  const bool bReported = pAction->m_bAbortSent && pAction->m_nResult != RESULT_OK;
+  const bool bWanted =
+      (pAction->m_bOwnedByParent || pAction->WantsFailureReport()) && !IsStopping() && !bReported;
   const bool bShow = bWanted && m_pManager->ClaimLossReport(pAction->m_nID);
   // Nothing of what the server sent late is taken any more; what arrived
   // of a listing or a file is not shown or placed as whole.

@@ -61,6 +61,26 @@ uint64_t ReadSize(std::string_view text) {
   return n;
 }
 
+// The size field that was read as nSize is a count of bytes that can be
+// held against a file: its digits (thousands separators aside) are nSize's
+// all through, and it was not too large to read. "1.5" or "12K" read as 1
+// and 12 say nothing about the file's length.
+bool IsByteCount(std::string_view text, uint64_t nSize) {
+  if (nSize == std::numeric_limits<uint64_t>::max()) return false;
+  std::string digits;
+  for (char c : text) {
+    if (IsDigit(c)) {
+      if (digits == "0")
+        digits.back() = c;  // a leading zero goes
+      else
+        digits.push_back(c);
+    } else if (c != ',' && c != '.') {
+      return false;
+    }
+  }
+  return !digits.empty() && digits == std::to_string(nSize);
+}
+
 // A size that may carry thousands separators ("9,730", "1.048.576"): a
 // separator counts only between digits and before a group of exactly three,
 // so anything else ends the number as ReadSize does.
@@ -358,7 +378,7 @@ bool CFTPListingParser::ParseLine(const std::string& strLine, CFTPFolderContent&
   }
   if (!bOk) return false;
   content.Add(entry.strName, entry.bIsFile, LocalTime(entry.time), entry.nSize,
-              entry.strLinkTarget);
+              entry.strLinkTarget, entry.bSizeInBytes);
   return true;
 }
 
@@ -401,6 +421,10 @@ bool CFTPListingParser::ParseUnix(std::string_view line, bool bMacOS, CEntry& en
   if (name.empty() || IsDotName(name)) return false;
 
   entry.nSize = ReadGroupedSize(tokSize);
+  // MACOS Peter's Server gives both forks together, which is not what a
+  // download brings; a size too large to read, or a field that is no
+  // number, says nothing about the file's length.
+  entry.bSizeInBytes = !bMacOS && IsByteCount(tokSize, entry.nSize);
   entry.time.nMonth = MonthFromName(tokMonth);
   entry.time.nDay = ReadField(tokDay);
   const size_t nColon = tokTimeOrYear.find(':');
@@ -455,6 +479,7 @@ bool CFTPListingParser::ParseWindowsNT(std::string_view line, CEntry& entry) con
   } else {
     entry.bIsFile = true;
     entry.nSize = ReadGroupedSize(tokSize);
+    entry.bSizeInBytes = IsByteCount(tokSize, entry.nSize);
   }
   entry.strName = std::string(name);
   return true;

@@ -115,6 +115,7 @@ class CFTPListingParser : public CFTPConstants {
     std::string strName;
     bool bIsFile = true;
     uint64_t nSize = 0;
+    bool bSizeInBytes = false;  // nSize was read whole as a count of bytes
     plat::CTimeParts time;
     std::string strLinkTarget;
   };

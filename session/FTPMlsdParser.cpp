@@ -161,7 +161,10 @@ bool CFTPMlsdParser::ReadLine(std::string_view line, CEntry& entry) const {
         }
       } else if (EqualsNoCase(key, "size")) {
         uint64_t nSize = 0;
-        if (ReadDigits(value, UINT64_MAX, nSize)) entry.nSize = nSize;
+        if (ReadDigits(value, UINT64_MAX, nSize)) {
+          entry.nSize = nSize;
+          entry.bSizeKnown = true;
+        }
       } else if (EqualsNoCase(key, "modify")) {
         plat::CTime time = 0;
         if (ReadTimeValue(value, time)) entry.time = time;
@@ -199,7 +202,7 @@ bool CFTPMlsdParser::ReadLine(std::string_view line, CEntry& entry) const {
 bool CFTPMlsdParser::ParseLine(std::string_view line, CFTPFolderContent& content) const {
   CEntry entry;
   if (!ReadLine(line, entry)) return false;
-  content.Add(entry.strName, entry.bIsFile, entry.time, entry.nSize, entry.strLinkTarget);
+  content.Add(entry.strName, entry.bIsFile, entry.time, entry.nSize, entry.strLinkTarget, entry.bSizeKnown);
   return true;
 }
 

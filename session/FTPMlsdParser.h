@@ -41,6 +41,7 @@ class CFTPMlsdParser {
     std::string strName;
     bool bIsFile = true;
     uint64_t nSize = 0;
+    bool bSizeKnown = false;  // a size fact was read
     plat::CTime time = 0;  // seconds since 1970, UTC
     std::string strLinkTarget;
   };

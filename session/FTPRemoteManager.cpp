@@ -274,6 +274,11 @@ void CFTPRemoteManager::OnReplyReady() {
   } else {
     if (nCode >= 200) NoteFinalReply();
     DispatchReply(lines, nCode);
+    // A machine that answered this reply by going on to wait for the end
+    // of its abort sent nothing new, yet waits for the server.
+    if (const CFTPAction* pAction = m_pCurAction;
+        pAction && pAction->m_bAbortSent && IsAbortWaitState(pAction->m_nState))
+      NoteReplyStillAwaited();
   }
   if (!m_replyLines.empty() || m_bConnectionLost) PostThreadMessage(WM_SESSION_REPLY);
 }
@@ -447,7 +452,7 @@ namespace {
 // file from the temporary file. All others run on the source's.
 bool IsDestinationTurn(uint16_t nState) {
   return nState == STATE_COPY_AT_DEST || nState == STATE_COPY_MAKE_DEST ||
-         (nState >= STATE_PUT_WAIT && nState <= STATE_PUT_ABORT);
+         (nState >= STATE_PUT_WAIT && nState <= STATE_PUT_ABORT) || nState == STATE_PUT_SIZE;
 }
 
 }  // namespace

@@ -200,9 +200,14 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // The running explore's listing went past its limit: the data
   // connection breaks the transfer off, and the explore fails.
   bool ListingOverflowed() const;
-  // The most a listing may hold (1 GiB, some ten million entries): an
-  // endless one fails its explore instead of filling the memory.
-  static constexpr uint64_t kMaxListingBytes = uint64_t{1} << 30;
+  // The most a listing may hold: an endless one fails its explore instead
+  // of filling the memory. 256 MiB of UNIX lines of 60 to 90 bytes is some
+  // three to four million entries, many times the largest folders a
+  // person lists, while a server that never ends its listing costs a
+  // quarter of a GiB before it is broken off. The parsed entries of a
+  // listing that size take about twice its bytes again, so even a real one
+  // at the limit stays well inside a desktop's memory.
+  static constexpr uint64_t kMaxListingBytes = uint64_t{256} << 20;
   std::atomic<uint64_t> m_nMaxListingBytes{kMaxListingBytes};
 
   // A step of this thread ran out of memory: the running action fails and
@@ -213,6 +218,11 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   void StartCopy(CFTPActionCopy* pAction);
   void ReplyCopy(CFTPActionCopy* pAction, const std::vector<std::string>& lines, uint16_t nCode);
   void StartDownload(CFTPActionCopy* pAction);
+  // The last step of a move whose copy is whole: the local source of an
+  // upload is deleted; a remote source by a child delete (on its own
+  // session, for a copy between two sites). False when that session is gone.
+  void DeleteMovedLocalSource(CFTPActionCopy* pAction);
+  bool DeleteMovedRemoteSource(CFTPActionCopy* pAction);
   void ReplyDownload(CFTPActionCopy* pAction, const std::vector<std::string>& lines,
                      uint16_t nCode);
   void StartUpload(CFTPActionCopy* pAction);
@@ -257,6 +267,9 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   void NoteActivity() { m_lastActivity = std::chrono::steady_clock::now(); }
   // The final reply came: nothing is awaited from the server.
   void NoteFinalReply() { m_bAwaitingReply = false; }
+  // The running action goes on waiting for the server without a command
+  // of its own (the acknowledgment of its ABOR): timed as any other wait.
+  void NoteReplyStillAwaited();
   // A blocking receive or send of the data connection gave up after the
   // idle limit: the running action fails from the next tick.
   void OnDataIdle();

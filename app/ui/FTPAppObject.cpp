@@ -108,6 +108,12 @@ bool CFTPApp::InitInstance(const std::vector<std::string>& arrArgs) {
     return false;
   }
   m_bProfileLoaded = true;
+  // A file that could not be read starts the default profile; its bytes
+  // are kept at once, and the user learns why and where before anything
+  // else.
+  m_pProfile->KeepUnreadFile();
+  if (const std::string strUnread = m_pProfile->UnreadFileMessage(); !strUnread.empty())
+    plat::MessageBox(strUnread, plat::MB_OK | plat::MB_ICONWARNING);
   state.m_pSettings = m_pProfile.get();
   // Certificates the user chose to trust always are kept beside the profile.
   std::string strProfilePath;

@@ -57,6 +57,15 @@ bool CFTPPaster::ResolveRemoteParent(const std::string& strParentPath, CFTPRemot
   return m_tree.GetRemotePath(node, pSession, strParentRemote);
 }
 
+bool CFTPPaster::FindListedFileSize(const std::string& strParentPath, const std::string& strName,
+                                    uint64_t& nSize) {
+  const CFTPVI* pParent = m_tree.GetItem(m_tree.FindNodeByPath(strParentPath));
+  const CFTPVI* pFile = pParent ? pParent->FindChildItem(strName) : nullptr;
+  if (!pFile || pFile->GetKind() != CFTPVI::RemoteFile || !pFile->IsSizeInBytes()) return false;
+  nSize = pFile->GetSize();
+  return true;
+}
+
 intptr_t CFTPPaster::FindSiteNode(const std::string& strPath, uint16_t nKind) {
   const wxTreeItemId node = m_tree.FindNodeByPath(strPath);
   const CFTPVI* pItem = m_tree.GetItem(node);

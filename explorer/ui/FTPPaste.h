@@ -78,6 +78,8 @@ class CFTPPaster : public IFTPClipboardHost {
   bool IsMoveConfirmed() const override;
   bool IsCopyConfirmed() const override;
   bool IsDeleteConfirmed() const override;
+  bool FindListedFileSize(const std::string& strParentPath, const std::string& strName,
+                          uint64_t& nSize) override;
 
  private:
   bool LocalPaste(CFTPClipboard& clip, const wxTreeItemId& target, bool bMove);

@@ -54,7 +54,7 @@ void CSettingsPage::OnShowPage() {
   LoadSettings();
 }
 
-void CSettingsPage::AddSwitch(wxSizer* pSizer, int nId, const char* pszLabel, bool CFTPSettings::*pSetting) {
+void CSettingsPage::AddSwitch(wxSizer* pSizer, int nId, const char* pszLabel, SwitchSetting pSetting) {
   auto* pBox = new wxCheckBox(this, nId, pszLabel);
   pSizer->Add(pBox, 0, wxLEFT | wxRIGHT | wxBOTTOM, 12);
   m_switches.push_back({pSetting, pBox, false});
@@ -62,7 +62,7 @@ void CSettingsPage::AddSwitch(wxSizer* pSizer, int nId, const char* pszLabel, bo
 
 void CSettingsPage::LoadSwitches() {
   for (CSwitch& sw : m_switches) {
-    sw.bValue = m_settings.*sw.pSetting;
+    sw.bValue = std::visit([this](auto pSetting) { return static_cast<bool>(m_settings.*pSetting); }, sw.pSetting);
     sw.pBox->SetValue(sw.bValue);
   }
 }
@@ -72,7 +72,8 @@ void CSettingsPage::ReadSwitches() {
 }
 
 void CSettingsPage::StoreSwitches() const {
-  for (const CSwitch& sw : m_switches) m_settings.*sw.pSetting = sw.bValue;
+  for (const CSwitch& sw : m_switches)
+    std::visit([&](auto pSetting) { m_settings.*pSetting = sw.bValue; }, sw.pSetting);
 }
 
 // --------------------------------------------------------------- General

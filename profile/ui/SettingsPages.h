@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/FTPConstants.h"
+#include "profile/FTPSettings.h"
 
 class CFTPSettings;
 class wxButton;
@@ -41,7 +43,8 @@ class CSettingsPage : public wxPanel {
   // one, with no check: the page's copy of each is loaded from the
   // settings into its box, read back from the box and stored.
   // AddSwitch puts a new box below the others in pSizer.
-  void AddSwitch(wxSizer* pSizer, int nId, const char* pszLabel, bool CFTPSettings::*pSetting);
+  using SwitchSetting = std::variant<bool CFTPSettings::*, CFTPSharedSwitch CFTPSettings::*>;
+  void AddSwitch(wxSizer* pSizer, int nId, const char* pszLabel, SwitchSetting pSetting);
   void LoadSwitches();
   void ReadSwitches();
   void StoreSwitches() const;
@@ -50,7 +53,7 @@ class CSettingsPage : public wxPanel {
 
  private:
   struct CSwitch {
-    bool CFTPSettings::*pSetting;
+    SwitchSetting pSetting;
     wxCheckBox* pBox;
     bool bValue;
   };

@@ -30,6 +30,16 @@ def probe_path():
     return build_dir() / "ftpprobe"
 
 
+def is_sanitizer_build():
+    """The build is the ThreadSanitizer one (build/tsan), whose programs
+    hold several times their own memory for the sanitizer's bookkeeping."""
+    try:
+        cache = (build_dir() / "CMakeCache.txt").read_text(errors="replace")
+    except OSError:
+        return False
+    return "BRISENDAL_TSAN:BOOL=ON" in cache
+
+
 def require_probe(testcase_cls):
     """Class decorator: skip when ftpprobe has not been built and no build
     folder was named. Under ctest (BRISENDAL_BUILD set) a missing ftpprobe

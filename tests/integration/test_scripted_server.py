@@ -5,7 +5,11 @@ Each row plays a transcript (tests/servers/scripted_ftpd.py); the server
 rejects any command that the transcript does not expect, so a row passes
 only when ftpprobe sent exactly the commands listed, in order.
 """
+import os
 import re
+import subprocess
+import threading
+import time
 import unittest
 
 import probe_driver as pd
@@ -542,6 +546,83 @@ class ScriptedServerTest(unittest.TestCase):
                 self.assertNotIn("QUIT", server.commands)
                 self.assertFalse([c for c in server.commands if c.startswith("MKD")],
                                  "nothing runs after the session ended")
+
+    def test_an_endless_listing_ends_within_the_idle_timeout(self):
+        # The server sends a listing without end. At the listing's limit the
+        # client breaks it off with ABOR; the server answers the ABOR once
+        # and then stays silent. The explore fails with its message, and the
+        # wait for a reply that never comes ends with the idle timeout. The
+        # listing's limit keeps the client's memory well below 1 GiB.
+        chunk = b"".join(b"-rw-r--r--   1 ftp  ftp       5 Jan 12  2001 entry-%05d.txt\r\n" % i
+                         for i in range(1000))
+        # A bound only, well past any limit the client may have: the client
+        # stops it first.
+        count = (1536 << 20) // len(chunk)
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                steps = big_listing_steps(mode)
+                steps += [("LIST", [b"150 Here comes an endless listing.\r\n",
+                                    S.Dribble(chunk, count=count, pause=0)]),
+                          ("ABOR", [S.CLOSE_DATA, b"226 Abort successful.\r\n", S.AWAIT_CLOSE])]
+                server = S.ScriptedServer(steps, timeout=60.0)
+                server.start()
+                self.addCleanup(server.stop)
+                started = time.monotonic()
+                try:
+                    run, peak_kib = run_probe_measured(
+                        "--log", *pd.mode_options(mode), "--idle-timeout", "3", "--timeout", "60",
+                        user_url(server.port), "ls", "big", timeout=90)
+                finally:
+                    server.wait_done(5)
+                    server.stop()
+                elapsed = time.monotonic() - started
+                detail = "%s\nserver errors: %s" % (run.describe(), server.errors)
+                self.assertEqual(server.errors, [], detail)
+                self.assertNotIn("no result after", run.err, detail)
+                self.assertEqual(run.status, 1, detail)
+                self.assertEqual(run.messages, ["Failed to explore folder\n127.0.0.1 : big\n\n"
+                                                "The folder listing is larger than 256 MB"], detail)
+                self.assertEqual(server.commands.count("ABOR"), 1, detail)
+                self.assertIn("Timeout: the server sent nothing for 3 seconds.", run.texts, detail)
+                self.assertLess(elapsed, 45, detail)
+                if not pd.is_sanitizer_build():
+                    self.assertLess(peak_kib, 512 * 1024, "peak memory %d KiB\n%s" % (peak_kib, detail))
+
+
+def run_probe_measured(*args, timeout):
+    """Runs ftpprobe as run_probe does; returns (run, the peak resident
+    memory of ftpprobe in KiB). The kernel counts the child from its fork,
+    so the figure holds this Python process's size at that moment too: it
+    is a bound from above."""
+    argv = [str(a) for a in args]
+    proc = subprocess.Popen([str(pd.probe_path())] + argv, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    out = {}
+    readers = [threading.Thread(target=lambda n, f: out.__setitem__(n, f.read()), args=(n, f))
+               for n, f in (("out", proc.stdout), ("err", proc.stderr))]
+    for r in readers:
+        r.start()
+    deadline = time.monotonic() + timeout
+    while True:
+        pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
+        if pid:
+            break
+        if time.monotonic() > deadline:
+            proc.kill()
+            pid, status, usage = os.wait4(proc.pid, 0)
+            break
+        time.sleep(0.05)
+    for r in readers:
+        r.join(10)
+    proc.stdout.close()
+    proc.stderr.close()
+    proc.returncode = os.waitstatus_to_exitcode(status)
+
+    class Finished:
+        returncode = os.waitstatus_to_exitcode(status)
+        stdout = out.get("out", b"").decode("utf-8", "replace")
+        stderr = out.get("err", b"").decode("utf-8", "replace")
+    return pd.Run(argv, Finished), usage.ru_maxrss
 
 
 if __name__ == "__main__":

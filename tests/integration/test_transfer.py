@@ -184,6 +184,15 @@ class RealServerTransferTest(TransferCase):
                 self.assertEqual(sorted(left), ["empty.dat"] if move else sorted(TREE),
                                  run.describe())
                 self.assertEqual(self.local(src + "/sub").exists(), not move)
+                if move:
+                    # Both servers list SIZE: every binary file stored is
+                    # confirmed by it before its source goes.
+                    self.assertIn("SIZE", run.features(), run.describe())
+                    cmds = run.commands
+                    stors = [i for i, c in enumerate(cmds) if c.startswith("STOR ")]
+                    self.assertEqual(len(stors), 3, run.describe())
+                    self.assertEqual([cmds[i + 1] for i in stors],
+                                     ["SIZE" + cmds[i][len("STOR"):] for i in stors], run.describe())
                 # The upload of a whole tree into a folder that does not
                 # exist creates every level.
                 run = self.run_on(t, mode, "put", self.cpath(src), "new/level")

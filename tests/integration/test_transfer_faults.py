@@ -116,27 +116,37 @@ class BrokenDownloadTest(ScriptedCase):
           S.CLOSE_DATA, b"226 Transfer complete.\r\n"], b"01234"),
         ("final reply before the data connection", ("active",),
          [b"150 Opening BINARY mode data connection.\r\n", b"226 Transfer complete.\r\n"], b""),
+        # The 150 tells no size: the listing's 10 bytes count.
+        ("fewer bytes than the listing gave", MODES,
+         [b"150 Opening BINARY mode data connection.\r\n", S.Data(b"01234"), S.CLOSE_DATA,
+          b"226 Transfer complete.\r\n"], b"01234"),
     ]
+
+    def failed_move(self, mode, transfer, old):
+        """Moves f.bin into a new folder dest (holding old as f.bin unless
+        None, which is to be overwritten); the move must fail with its
+        message and send no DELE. Returns (run, the folder)."""
+        self.new_drive()
+        folder = self.local("dest")
+        folder.mkdir()
+        if old is not None:
+            (folder / "f.bin").write_bytes(old)
+        run = self.play(retrieve(mode, transfer), "--move", "get", "f.bin", self.cpath("dest"),
+                        options=pd.mode_options(mode) + ["--answer", "overwrite"])
+        self.assertEndedByItself(run)
+        self.assertEqual(run.status, 1, run.describe())
+        self.assertEqual([m.splitlines()[:3] for m in run.messages],
+                         [["Failed to move", "from 127.0.0.1 : f.bin",
+                           "to " + self.cpath("dest/f.bin")]], run.describe())
+        self.assertNotIn("DELE", " ".join(run.commands))
+        return run, folder
 
     def test_broken_downloads_fail_and_keep_the_destination(self):
         for label, modes, transfer, arrived in self.ROWS:
             for mode in modes:
                 for old in (None, b"old contents"):
                     with self.subTest(case=label, mode=mode, existing=old is not None):
-                        self.new_drive()
-                        folder = self.local("dest")
-                        folder.mkdir()
-                        if old is not None:
-                            (folder / "f.bin").write_bytes(old)
-                        run = self.play(retrieve(mode, transfer), "--move", "get", "f.bin",
-                                        self.cpath("dest"),
-                                        options=pd.mode_options(mode) + ["--answer", "overwrite"])
-                        self.assertEndedByItself(run)
-                        self.assertEqual(run.status, 1, run.describe())
-                        self.assertEqual([m.splitlines()[:3] for m in run.messages],
-                                         [["Failed to move", "from 127.0.0.1 : f.bin",
-                                           "to " + self.cpath("dest/f.bin")]], run.describe())
-                        self.assertNotIn("DELE", " ".join(run.commands))
+                        run, folder = self.failed_move(mode, transfer, old)
                         if old is not None:
                             self.assertEqual(leftovers(folder), ["f.bin"], run.describe())
                             self.assertEqual((folder / "f.bin").read_bytes(), old)
@@ -148,6 +158,76 @@ class BrokenDownloadTest(ScriptedCase):
                             self.assertEqual(leftovers(folder), ["f.bin"] if arrived else [], run.describe())
                             if arrived:
                                 self.assertEqual((folder / "f.bin").read_bytes(), arrived)
+
+    # Fifteen bytes of a file listed at 10: (label, the 150 reply, what the
+    # client then says).
+    LONGER = [("more than announced", b"150 Opening BINARY mode data connection for f.bin (10 bytes).\r\n",
+               "Received 15 bytes, more than the 10 announced"),
+              ("more than the listing gave", b"150 Opening BINARY mode data connection.\r\n",
+               "Received 15 bytes, more than the 10 of the folder listing")]
+
+    @staticmethod
+    def longer_transfer(first):
+        return [first, S.Data(b"0123456789ABCDE"), S.CLOSE_DATA, b"226 Transfer complete.\r\n"]
+
+    def test_a_move_whose_download_is_longer_than_expected_fails_and_keeps_what_came(self):
+        # More bytes than the 150 announced, or than the listing gave when
+        # the 150 tells none: the file is not what the server said, so a
+        # move keeps its source. What came is kept where the destination is
+        # free, else beside it; a file that was there stays as it was.
+        for label, first, fault in self.LONGER:
+            for mode in MODES:
+                for old in (None, b"old contents"):
+                    with self.subTest(case=label, mode=mode, existing=old is not None):
+                        run, folder = self.failed_move(mode, self.longer_transfer(first), old)
+                        kept = "dest/f.bin" if old is None else "dest/f.bin.received"
+                        self.assertIn(fault + "; what arrived is kept in " + self.cpath(kept),
+                                      run.messages[0].splitlines(), run.describe())
+                        self.assertIn("Kept the 15 bytes that arrived in %s: more than the server said "
+                                      "the file holds." % self.cpath(kept), run.texts, run.describe())
+                        self.assertEqual((self.local(kept)).read_bytes(), b"0123456789ABCDE")
+                        if old is not None:
+                            self.assertEqual(leftovers(folder), ["f.bin", "f.bin.received"], run.describe())
+                            self.assertEqual((folder / "f.bin").read_bytes(), old)
+                        else:
+                            self.assertEqual(leftovers(folder), ["f.bin"], run.describe())
+
+    def test_a_copy_longer_than_expected_keeps_the_file_as_it_came(self):
+        # A copy deletes nothing: the bytes that came are the file, and the
+        # log says there were more than the server said.
+        for label, first, said in self.LONGER:
+            for mode in MODES:
+                with self.subTest(case=label, mode=mode):
+                    self.new_drive()
+                    folder = self.local("dest")
+                    folder.mkdir()
+                    run = self.play(retrieve(mode, self.longer_transfer(first)), "get", "f.bin",
+                                    self.cpath("dest"), options=pd.mode_options(mode))
+                    self.assertOk(run)
+                    self.assertIn(said + ": the file is kept as it came.", run.texts, run.describe())
+                    self.assertEqual(leftovers(folder), ["f.bin"], run.describe())
+                    self.assertEqual((folder / "f.bin").read_bytes(), b"0123456789ABCDE")
+
+    def test_a_text_download_is_not_held_against_the_listing(self):
+        # TYPE A changes line ends on the way (the server sends CR LF, the
+        # file gets LF): 12 bytes on the wire for a file listed at 10 is a
+        # whole file, and the move deletes its source.
+        text = b"line one\r\nx\r\n"
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                self.new_drive()
+                folder = self.local("dest")
+                folder.mkdir()
+                steps = (S.login() + S.listing(mode, LISTING) + S.listing(mode, LISTING)
+                         + [("TYPE A", b"200 Type set to A.\r\n"), data_command(mode),
+                            (re.escape("RETR /home/u/f.bin"),
+                             [b"150 Opening ASCII mode data connection.\r\n", S.Data(text),
+                              S.CLOSE_DATA, b"226 Transfer complete.\r\n"]),
+                            (re.escape("DELE /home/u/f.bin"), b"250 Deleted.\r\n")])
+                run = self.play(steps, "--move", "get", "f.bin", self.cpath("dest"),
+                                options=pd.mode_options(mode) + ["--type", "text"])
+                self.assertOk(run)
+                self.assertEqual((folder / "f.bin").read_bytes(), b"line one\nx\n")
 
     def test_a_cut_download_keeps_nothing_where_the_server_cannot_resume(self):
         # REST 100 refused at login and no REST STREAM among the features:
@@ -284,6 +364,96 @@ class CutUploadTest(ScriptedCase):
                                  [["Failed to move", "from " + self.cpath("src/f.bin"),
                                    "to 127.0.0.1 : f.bin"]], run.describe())
                 self.assertTrue(source.read_bytes() == payload, "the source stays whole")
+
+
+@pd.require_probe
+class StoredSizeTest(ScriptedCase):
+    """A move deletes its source only when the server holds all that was
+    sent: a server that lists SIZE in FEAT is asked for the size of the
+    stored file after a binary upload, and anything but the number of
+    bytes sent keeps the source and fails the move."""
+
+    FEAT = b"211-Features:\r\n SIZE\r\n211 End\r\n"
+    SIZE = 100000
+
+    def test_a_move_deletes_its_local_source_only_when_size_confirms_it(self):
+        payload = os.urandom(self.SIZE)
+        # (label, reply to SIZE, the fault of the message; None: the move succeeds)
+        rows = [("the server kept 10 bytes", b"213 10\r\n",
+                 "The server holds 10 of the 100000 bytes sent: the source is kept"),
+                ("SIZE refused", b"550 Could not get file size.\r\n",
+                 "The server did not confirm the size of the stored file: the source is kept"),
+                ("SIZE confirms it", b"213 100000\r\n", None)]
+        for label, size_reply, fault in rows:
+            for mode in MODES:
+                with self.subTest(case=label, mode=mode):
+                    self.new_drive()
+                    self.local("src").mkdir()
+                    source = self.local("src/f.bin")
+                    source.write_bytes(payload)
+                    take = S.Take(self.SIZE)
+                    steps = (S.login(feat=self.FEAT) + S.listing(mode, LISTING)
+                             + [("TYPE I", b"200 Type set to I.\r\n"), data_command(mode),
+                                (re.escape("STOR /home/u/f.bin"),
+                                 [b"150 Ok to send data.\r\n", take, S.CLOSE_DATA,
+                                  b"226 Transfer complete.\r\n"]),
+                                (re.escape("SIZE /home/u/f.bin"), size_reply)])
+                    run = self.play(steps, "--move", "put", self.cpath("src/f.bin"), "",
+                                    options=pd.mode_options(mode))
+                    self.assertEndedByItself(run)
+                    self.assertTrue(take.data == payload, "the whole file went out")
+                    if fault is None:
+                        self.assertOk(run)
+                        self.assertFalse(source.exists(), run.describe())
+                        continue
+                    self.assertEqual(run.status, 1, run.describe())
+                    self.assertEqual([m.splitlines()[:3] for m in run.messages],
+                                     [["Failed to move", "from " + self.cpath("src/f.bin"),
+                                       "to 127.0.0.1 : f.bin"]], run.describe())
+                    self.assertIn(fault, run.messages[0].splitlines(), run.describe())
+                    self.assertTrue(source.read_bytes() == payload, "the source stays whole")
+
+    def test_a_text_upload_is_not_held_against_size(self):
+        # TYPE A changes line ends on the way: no SIZE, and the move goes on.
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                self.new_drive()
+                self.local("src").mkdir()
+                source = self.local("src/f.bin")
+                source.write_bytes(b"one\ntwo\n")
+                steps = (S.login(feat=self.FEAT) + S.listing(mode, LISTING)
+                         + [("TYPE A", b"200 Type set to A.\r\n"), data_command(mode),
+                            (re.escape("STOR /home/u/f.bin"),
+                             [b"150 Ok to send data.\r\n", S.Take(100), S.CLOSE_DATA,
+                              b"226 Transfer complete.\r\n"])])
+                run = self.play(steps, "--move", "put", self.cpath("src/f.bin"), "",
+                                options=pd.mode_options(mode) + ["--type", "text"])
+                self.assertOk(run)
+                self.assertFalse(source.exists(), run.describe())
+
+    def test_a_move_within_the_site_keeps_its_source_when_size_differs(self):
+        # The upload half of a move within one site: the server answers 226
+        # for the copy, SIZE shows it short, and no DELE of the source follows.
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                steps = (S.login(feat=self.FEAT) + S.listing(mode, LISTING) + S.listing(mode, LISTING)
+                         + [("TYPE I", b"200 Type set to I.\r\n"), data_command(mode),
+                            (re.escape("RETR /home/u/f.bin"),
+                             [b"150 Opening BINARY mode data connection for f.bin (10 bytes).\r\n",
+                              S.Data(b"0123456789"), S.CLOSE_DATA, b"226 Transfer complete.\r\n"]),
+                            data_command(mode),
+                            (re.escape("STOR /home/u/elsewhere/f.bin"),
+                             [b"150 Ok to send data.\r\n", S.Take(10), S.CLOSE_DATA,
+                              b"226 Transfer complete.\r\n"]),
+                            (re.escape("SIZE /home/u/elsewhere/f.bin"), b"213 5\r\n")])
+                run = self.play(steps, "--move", "cp", "f.bin", "elsewhere",
+                                options=pd.mode_options(mode))
+                self.assertEndedByItself(run)
+                self.assertEqual(run.status, 1, run.describe())
+                self.assertEqual(failure_heads(run), ["Failed to move"], run.describe())
+                self.assertIn("The server holds 5 of the 10 bytes sent: the source is kept",
+                              run.messages[0].splitlines(), run.describe())
+                self.assertFalse([c for c in run.commands if c.startswith("DELE")])
 
 
 @pd.require_probe

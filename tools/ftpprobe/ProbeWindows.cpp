@@ -123,6 +123,7 @@ void CProbeListing::Add(const CFTPFile& item) {
   entry.m_nNameLength = static_cast<uint32_t>(item.m_strName.size());
   entry.m_nTargetLength = static_cast<uint32_t>(item.m_strLinkTarget.size());
   entry.m_nSize = item.m_nSize;
+  entry.m_bSizeInBytes = item.m_bSizeInBytes;
   entry.m_time = item.m_timeModified;
   entry.m_bIsFile = item.m_bIsFile;
   entry.m_bIsLink = !item.m_strLinkTarget.empty();

@@ -88,6 +88,7 @@ struct CProbeEntry {
   plat::CTime m_time = 0;
   bool m_bIsFile = true;
   bool m_bIsLink = false;
+  bool m_bSizeInBytes = false;  // as the item's (see CFTPFile)
 };
 
 // A folder content as ftpprobe keeps it: the entries (files first, then

@@ -120,7 +120,8 @@ void PrepareRun(CProbeRun& run) {
 }
 
 // Remote items for the paths: a path ending in "/" is a folder, any other
-// is looked up in a listing of its parent (each parent listed once).
+// is looked up in a listing of its parent (each parent listed once), and
+// carries the size the listing gave, as an item of the content pane does.
 // The sources are always on the run's own session, which lists them.
 bool ResolveRemote(CProbeRun& run, const std::vector<std::string>& paths,
                    std::vector<std::unique_ptr<CFTPFile>>& items) {
@@ -146,6 +147,11 @@ bool ResolveRemote(CProbeRun& run, const std::vector<std::string>& paths,
         return false;
       }
       bFolder = !entry->m_bIsFile;
+      auto pItem = std::make_unique<CFTPFile>(strPath, pSession, !bFolder);
+      pItem->m_nSize = entry->m_nSize;
+      pItem->m_bSizeInBytes = entry->m_bSizeInBytes;
+      items.push_back(std::move(pItem));
+      continue;
     }
     items.push_back(std::make_unique<CFTPFile>(strPath, pSession, !bFolder));
   }

@@ -134,6 +134,55 @@ TEST_F(StartupRunTest, AFirstStartWithANewProfileOpensTheAboutBoxOnTheLicenceAft
   EXPECT_TRUE(saved.m_layout.m_bLayoutValid);
 }
 
+TEST_F(StartupRunTest, ADamagedProfileIsKeptAndTheUserToldBeforeTheDefaultProfileStarts) {
+  // A profile with sites of its own, one byte short: it cannot be read.
+  shelltest::WriteProfile(m_strProfile, [](CFTPProfile& profile) {
+    profile.AddSite(std::make_unique<CFTPSite>("Only Copy", "ftp.example.org", true, std::string(), 21,
+                                               std::string()));
+  });
+  const std::string strWhole = shelltest::ReadFile(m_strProfile);
+  ASSERT_GT(strWhole.size(), 1u);
+  const std::string strDamaged = strWhole.substr(0, strWhole.size() - 1);
+  shelltest::WriteFile(m_strProfile, strDamaged);
+  const std::string strKept = m_strProfile + ".damaged";
+
+  std::string strShown;
+  bool bFrameMeanwhile = true;
+  std::string strKeptMeanwhile;
+  bool bAbout = false;
+  shelltest::CModalScript script({[&](wxDialog* pDialog) {
+                                    strShown = shelltest::MessageOf(pDialog);
+                                    bFrameMeanwhile = AnyMainFrame();
+                                    strKeptMeanwhile = shelltest::ReadFile(strKept);
+                                    shelltest::Screenshot(pDialog, "startup-damaged-profile");
+                                    pDialog->EndModal(wxID_OK);
+                                  },
+                                  [&](wxDialog* pDialog) {
+                                    bAbout = dynamic_cast<CFTPAboutDlg*>(pDialog) != nullptr;
+                                    pDialog->EndModal(wxID_CANCEL);
+                                  }});
+  shelltest::CAppRun run;
+  ASSERT_TRUE(run.Start({m_strProfile, "--no-splash"}, [](wxDialog*) {}));  // the script answers
+  EXPECT_EQ(strShown, "The profile\n" + m_strProfile +
+                          "\ncannot be read (damaged profile: unexpected end of file).\n"
+                          "Its bytes are kept in\n" + strKept + "\nBrisendal starts with the default profile.");
+  EXPECT_FALSE(bFrameMeanwhile) << "the message comes before the main window";
+  EXPECT_TRUE(strKeptMeanwhile == strDamaged) << "kept before the user is told";
+  EXPECT_TRUE(shelltest::WaitUntil([&] { return script.Answered() == 2; }, 5000));
+  EXPECT_TRUE(bAbout) << "a start on the default profile shows the licence";
+  ASSERT_TRUE(run.CloseAndExit());
+
+  EXPECT_TRUE(shelltest::ReadFile(strKept) == strDamaged) << "the damaged bytes are kept intact";
+  CFTPProfile saved(m_strProfile);
+  ASSERT_TRUE(saved.Load());
+  EXPECT_EQ(saved.m_nLoadOutcome, CFTPProfile::ELoadOutcome::Read) << "the default profile was written";
+  EXPECT_EQ(saved.FindSite("Only Copy"), nullptr);
+  std::vector<std::string> arrNames;
+  for (const auto& entry : fs::directory_iterator(m_strDir)) arrNames.push_back(entry.path().filename().string());
+  std::sort(arrNames.begin(), arrNames.end());
+  EXPECT_EQ(arrNames, (std::vector<std::string>{"Brisendal.dat", "Brisendal.dat.damaged"}));
+}
+
 TEST_F(StartupRunTest, NoSplashSwitchesTheSplashOffAndAKnownProfileOpensNoAboutBox) {
   shelltest::WriteProfile(m_strProfile);
   CPaintRecorder paints;

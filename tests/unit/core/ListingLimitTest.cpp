@@ -57,7 +57,7 @@ TEST_F(ListingLimitTest, ListingPastItsLimitFailsTheExploreWithAMessage) {
   ASSERT_NE(Connect(server.Port()), 0u);
   ASSERT_TRUE(WaitRequestEnd());
   EXPECT_EQ(m_pSession->m_nMaxListingBytes.load(), CFTPRemoteManager::kMaxListingBytes);
-  EXPECT_EQ(CFTPRemoteManager::kMaxListingBytes, uint64_t{1} << 30);
+  EXPECT_EQ(CFTPRemoteManager::kMaxListingBytes, uint64_t{256} << 20);
   m_pSession->m_nMaxListingBytes = uint64_t{1} << 20;  // a lower limit, so that the test is quick
 
   const CFTPFile folder("big", m_pSession, false);

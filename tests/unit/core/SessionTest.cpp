@@ -248,6 +248,58 @@ TEST_F(SessionTest, LogSwitchesApplyToTheLinesOfASession) {
   EXPECT_EQ(Strings(*m_logPane, C::WM_LOG_COMMAND), std::vector<std::string>{"MKD /home/ann/made"});
 }
 
+// The settings sheet stores the log switches on the window thread while a
+// session thread reads them for every line it logs, as the keep-alive's
+// NOOP of an idle session does. A switch set on one thread is seen by the
+// other; in the ThreadSanitizer build (build/tsan) a switch that were a
+// plain bool fails this test with the race.
+TEST_F(SessionTest, LogSwitchesSetWhileAnIdleSessionSendsKeepAlives) {
+  const CFTPConnectionSettings saved = TheAppState().GetConnectionSettings();
+  struct CRestore {
+    const CFTPConnectionSettings& settings;
+    ~CRestore() { TheAppState().SetConnectionSettings(settings); }
+  } restore{saved};
+  CFTPConnectionSettings connection = saved;
+  connection.m_bKeepAlive = true;
+  connection.m_nKeepAliveSeconds = 1;
+  TheAppState().SetConnectionSettings(connection);
+  m_settings.m_bLogHostAddress = false;
+  CLoopbackFtpServer server([](CLoopbackFtpServer::CConn& conn) {
+    conn.Send("220 ready\r\n");
+    conn.Serve([](CLoopbackFtpServer::CConn& c, const std::string& strLine) {
+      if (strLine != "NOOP") return false;
+      c.Send("200 NOOP ok\r\n");
+      return true;
+    });
+  });
+  ASSERT_NE(Connect(server.Port()), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  const auto noopsSent = [&] {
+    const std::vector<std::string> commands = server.Commands();
+    return static_cast<size_t>(std::count(commands.begin(), commands.end(), "NOOP"));
+  };
+  const auto noopsLogged = [&] {
+    Pump();
+    const std::vector<std::string> lines = Strings(*m_logPane, C::WM_LOG_COMMAND);
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), "NOOP"));
+  };
+  const auto waitNoops = [&](size_t nMore) {
+    const size_t nWanted = noopsSent() + nMore;
+    return m_ui->PumpUntil([&] { return noopsSent() >= nWanted; }, kGuard);
+  };
+
+  // The sheet switches the commands off while the session is idle: a NOOP
+  // that may have gone out as it did is let pass, and the next is not logged.
+  m_settings.m_bLogCommand = false;
+  ASSERT_TRUE(waitNoops(1));
+  const size_t nLoggedOff = noopsLogged();
+  ASSERT_TRUE(waitNoops(1));
+  EXPECT_EQ(noopsLogged(), nLoggedOff) << "no NOOP is logged while the switch is off";
+  m_settings.m_bLogCommand = true;
+  ASSERT_TRUE(waitNoops(2));
+  EXPECT_GT(noopsLogged(), nLoggedOff) << "the NOOPs are logged again once it is on";
+}
+
 // A server that answers with more than one reply may hold is treated like
 // one that broke the connection: the action fails with the lost
 // connection, nothing of the answer is taken as a reply, and the session

@@ -62,7 +62,14 @@ class CFakeHost : public IFTPClipboardHost {
   bool IsMoveConfirmed() const override { return m_bConfirmMove; }
   bool IsCopyConfirmed() const override { return m_bConfirmCopy; }
   bool IsDeleteConfirmed() const override { return true; }
+  bool FindListedFileSize(const std::string& strParent, const std::string& strName, uint64_t& nSize) override {
+    const auto it = m_sizes.find(strParent + "/" + strName);
+    if (it == m_sizes.end()) return false;
+    nSize = it->second;
+    return true;
+  }
 
+  std::map<std::string, uint64_t> m_sizes;  // the listed sizes in bytes, by item path
   std::map<std::string, std::pair<CFTPRemoteManager*, std::string>> m_remote;
   std::map<std::string, intptr_t> m_nodes;
   std::vector<std::string> m_arrAsked, m_arrConfirms;
@@ -264,6 +271,25 @@ TEST_F(ClipboardTest, RemoteEntriesResolveToTheirSessionAndTheSameSiteRefusesThe
     EXPECT_EQ(WalkTransfer(), (std::vector<std::string>{"pub/r.txt@A", "top.txt@A", "pub@A/"}));
     EXPECT_EQ(m_host.m_arrAsked, (std::vector<std::string>{"Cannot paste\nGone/x.txt\nto folder\nt"}));
   }
+}
+
+// A remote file carries the length its listing gave (so that its download
+// can be held against it); one whose listing gave none, and a folder, do not.
+TEST_F(ClipboardTest, RemoteFilesCarryTheSizeTheirListingGave) {
+  m_host.m_sizes["Sites/A/pub/r.txt"] = 1000;
+  m_host.m_sizes["Sites/A/pub/empty.txt"] = 0;
+  m_host.m_sizes["Sites/A/pub"] = 4096;  // never asked for: a folder
+  m_clip.Add(CFTPVI::RemoteFile, "Sites/A/pub/r.txt");
+  m_clip.Add(CFTPVI::RemoteFile, "Sites/A/pub/empty.txt");
+  m_clip.Add(CFTPVI::RemoteFile, "Sites/A/pub/unknown.txt");
+  m_clip.Add(CFTPVI::RemoteFolder, "Sites/A/pub");
+  const CFTPFile local("C:/dl", nullptr, false);
+  ASSERT_TRUE(m_clip.BeginPaste(&local, CFTPVI::LocalFolder, "C:/dl", false));
+  std::vector<std::string> arr;
+  bool bContinue = true;
+  while (auto p = m_clip.NextTransferItem(bContinue))
+    arr.push_back(p->GetPath() + (p->m_bSizeInBytes ? " " + std::to_string(p->m_nSize) : " -"));
+  EXPECT_EQ(arr, (std::vector<std::string>{"pub/r.txt 1000", "pub/empty.txt 0", "pub/unknown.txt -", "pub -"}));
 }
 
 TEST_F(ClipboardTest, SiteEntriesGoOnlyToAnotherSiteFolderAndNotIntoThemselves) {

@@ -152,6 +152,30 @@ TEST(ListingMerge, FillFromListingReplacesEveryFile) {
   EXPECT_EQ(site.FindChildItem("old.txt")->GetSize(), 5u);
 }
 
+// Whether a file's size is a byte count travels with it into the file
+// items, for new files and for files kept from the last listing alike.
+TEST(ListingMerge, FileItemsKeepWhetherTheirSizeIsAByteCount) {
+  CNode node;
+  auto pFirst = std::make_unique<CFTPFolderContent>(CFTPFile("pub", nullptr, false));
+  pFirst->Add("kept.bin", true, kTime, 10, "", true);
+  pFirst->Add("blocks.dat", true, kTime, 4, "", false);
+  node.Merge(*pFirst);
+  ASSERT_NE(node.item.FindChildItem("kept.bin"), nullptr);
+  EXPECT_TRUE(node.item.FindChildItem("kept.bin")->IsSizeInBytes());
+  EXPECT_FALSE(node.item.FindChildItem("blocks.dat")->IsSizeInBytes());
+  auto pSecond = std::make_unique<CFTPFolderContent>(CFTPFile("pub", nullptr, false));
+  pSecond->Add("kept.bin", true, kTime, 12, "", false);
+  pSecond->Add("blocks.dat", true, kTime, 4, "", true);
+  node.Merge(*pSecond);
+  EXPECT_FALSE(node.item.FindChildItem("kept.bin")->IsSizeInBytes());
+  EXPECT_EQ(node.item.FindChildItem("kept.bin")->GetSize(), 12u);
+  EXPECT_TRUE(node.item.FindChildItem("blocks.dat")->IsSizeInBytes());
+  // A copy of the node's item (as a pane takes one) keeps it too.
+  CFTPVI copy(CFTPVI::RemoteFolder, "", 0, 0);
+  copy.CopyFrom(node.item);
+  EXPECT_TRUE(copy.FindChildItem("blocks.dat")->IsSizeInBytes());
+}
+
 TEST(ListingMerge, NamesKeepTheirBytes) {
   CNode node;
   const std::string strLatin1 = "caf\xE9.txt";  // not UTF-8

@@ -242,6 +242,42 @@ TEST(ListingParser, DefaultTypeUsesUnixForm) {
   RunTable(CFTPConstants::SERVER_DEFAULT, UnixRows());
 }
 
+// Whether an entry's size can be held against a binary download: a
+// number of bytes read whole. Blocks (VMS), both forks (MACOS Peter's
+// Server), a size too large to read and a field that is no number cannot.
+TEST(ListingParser, SizesThatAreByteCounts) {
+  struct Case {
+    const char* label;
+    uint32_t nType;
+    const char* line;
+    bool bBytes;
+  } cases[] = {
+      {"unix", CFTPConstants::SERVER_UNIX, "-rw-r--r--   1 ftp  ftp  1048576 Mar  3 10:15 a.bin", true},
+      {"unix, empty file", CFTPConstants::SERVER_UNIX, "-rw-r--r--   1 ftp  ftp  0 Mar  3 10:15 a.bin", true},
+      {"unix, grouped", CFTPConstants::SERVER_UNIX, "-rw-r--r--   1 ftp  ftp  9,730 Mar  3 10:15 a.bin", true},
+      {"unix, default type", CFTPConstants::SERVER_DEFAULT, "-rw-r--r--   1 ftp  ftp  12 Mar  3 10:15 a.bin", true},
+      {"unix, too large", CFTPConstants::SERVER_UNIX,
+       "-rw-r--r--   1 ftp  ftp  99999999999999999999999 Mar  3 10:15 a.bin", false},
+      {"unix, not a number", CFTPConstants::SERVER_UNIX, "-rw-r--r--   1 ftp  ftp  12K Mar  3 10:15 a.bin", false},
+      {"unix, a decimal", CFTPConstants::SERVER_UNIX, "-rw-r--r--   1 ftp  ftp  1.5 Mar  3 10:15 a.bin", false},
+      {"unix, folder", CFTPConstants::SERVER_UNIX, "drwxr-xr-x   2 ftp  ftp  4096 Mar  3 10:15 pub", false},
+      {"nt", CFTPConstants::SERVER_WINDOWS_NT, "01-02-05  09:15AM              1048576 setup.exe", true},
+      {"nt, unix form", CFTPConstants::SERVER_WINDOWS_NT, "-rw-r--r--   1 ftp  ftp  7 Mar  3 10:15 a.bin", true},
+      {"macos", CFTPConstants::SERVER_MACOS_PETER,
+       "-------r--         326  1391972  1392298 Nov 22  1995 MegaPhone.sit", false},
+      {"vms", CFTPConstants::SERVER_VMS, "README.TXT;3        4/6     12-JUN-1999 10:20:30 [USER] (RWED,RWED,RE,)",
+       false},
+  };
+  for (const Case& c : cases) {
+    const CFTPListingParser parser(c.nType, kLogin, kWork, Today());
+    CFTPFolderContent content(Folder());
+    ASSERT_TRUE(parser.ParseLine(c.line, content)) << c.label;
+    const CFTPFileArray& items = content.GetFiles().GetSize() ? content.GetFiles() : content.GetFolders();
+    ASSERT_EQ(items.GetSize(), 1u) << c.label;
+    EXPECT_EQ(items[0]->m_bSizeInBytes, c.bBytes) << c.label;
+  }
+}
+
 TEST(ListingParser, LinkTargetInLoginFolder) {
   // Without a working folder path the target sits in the login folder.
   const CFTPListingParser parser(CFTPConstants::SERVER_UNIX, kLogin, "", Today());

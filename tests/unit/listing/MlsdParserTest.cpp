@@ -106,6 +106,27 @@ TEST(MlsdParser, EachLineOfTheTable) {
   }
 }
 
+// A size fact is a count of bytes; an entry without one has no size to
+// hold a download against.
+TEST(MlsdParser, OnlyASizeFactIsAByteCount) {
+  const CFTPMlsdParser parser("/home/user", "pub");
+  const struct {
+    const char* pszLine;
+    bool bBytes;
+  } cases[] = {{"type=file;size=10; a", true},
+               {"type=file;size=0; empty", true},
+               {"type=file;modify=20240303101502; no size", false},
+               {"type=file;size=99999999999999999999; too large", false},
+               {"type=dir;size=4096; folder", false}};
+  for (const auto& c : cases) {
+    CFTPFolderContent content(CFTPFile("pub", nullptr, false));
+    ASSERT_TRUE(parser.ParseLine(c.pszLine, content)) << c.pszLine;
+    const CFTPFileArray& items = content.GetFiles().GetSize() ? content.GetFiles() : content.GetFolders();
+    ASSERT_EQ(items.GetSize(), 1u) << c.pszLine;
+    EXPECT_EQ(items[0]->m_bSizeInBytes, c.bBytes) << c.pszLine;
+  }
+}
+
 TEST(MlsdParser, TheTableAsOneListingWithEveryLineEnd) {
   const CFTPMlsdParser parser("/home/user", "pub");
   size_t nEntries = 0;

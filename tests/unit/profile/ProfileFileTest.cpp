@@ -439,6 +439,132 @@ TEST_F(ProfileFileTest, APipeAsTheProfileIsNeverOpened) {
   EXPECT_TRUE(IsDefaultProfile(p));
 }
 
+// A file of this program that cannot be read holds the user's sites: its
+// bytes are copied beside it before anything is written, an earlier copy
+// is never written over, the user is told where, and the next save writes
+// the default profile in its place. A file with another program's header
+// is simply replaced by the default profile.
+TEST_F(ProfileFileTest, AFileThatCannotBeReadIsKeptBesideItBeforeAnythingIsWritten) {
+  const Bytes good = fixture::ProfileV2();
+  const Bytes settings = fixture::SettingsPart('2');
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    Outcome outcome;
+    const char* reason;  // as the message gives it; null: nothing is kept
+  } cases[] = {
+      {"one byte short", Bytes(good.begin(), good.end() - 1), Outcome::Damaged,
+       "damaged profile: unexpected end of file"},
+      {"version 3", CBytes().Add(fixture::SettingsPart('3')).Add(fixture::TreePart()).Add(fixture::LayoutPart()),
+       Outcome::OtherVersion, "profile version 3 is not known"},
+      {"cut within the header", Bytes(good.begin(), good.begin() + 20), Outcome::Damaged,
+       "damaged profile: string length past the end of the file"},
+      {"header of another program",
+       CBytes().Str8(49, "brisendal by kelvorrandasquint; profile version 2").Add(Bytes(settings.begin() + 50, settings.end())),
+       Outcome::WrongHeader, nullptr},
+      // Not even a header to read, and nothing of this program's in it.
+      {"a short text file", CBytes().T("not a profile"), Outcome::Damaged, nullptr},
+      {"an empty file", {}, Outcome::Damaged, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path folder = dir / c.name;
+    std::filesystem::create_directory(folder);
+    const std::string strPath = folder / "Brisendal.dat";
+    const std::string strKept = strPath + ".damaged";
+    WriteBytes(strPath, c.bytes);
+    CFTPProfile p(strPath);
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(p.m_nLoadOutcome, c.outcome) << p.m_strLoadError;
+    EXPECT_TRUE(IsDefaultProfile(p));
+    EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"Brisendal.dat"})) << "reading writes nothing";
+    // The start-up keeps the bytes at once: a crash now loses nothing.
+    EXPECT_TRUE(p.KeepUnreadFile());
+    if (c.reason) {
+      EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"Brisendal.dat", "Brisendal.dat.damaged"}));
+      EXPECT_EQ(ReadBytes(strKept), c.bytes);
+      EXPECT_EQ(ModeOf(strKept), 0600u) << "it may hold passwords";
+      EXPECT_EQ(p.UnreadFileMessage(), "The profile\n" + strPath + "\ncannot be read (" + c.reason +
+                                           ").\nIts bytes are kept in\n" + strKept +
+                                           "\nBrisendal starts with the default profile.");
+    } else {
+      EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"Brisendal.dat"}));
+      EXPECT_EQ(p.UnreadFileMessage(), "");
+    }
+    ASSERT_EQ(p.Save(), CFTPProfile::SAVE_DONE) << p.m_strSaveError;
+    EXPECT_EQ(ReadBytes(strPath), ToBytes(p.StoreToBuffer())) << "the default profile takes its place";
+    if (!c.reason) continue;
+    EXPECT_EQ(ReadBytes(strKept), c.bytes) << "the save leaves the copy alone";
+
+    // Damaged once more, and saved without the start-up's step (as a tool
+    // does): the save keeps the bytes first, under the next name, and the
+    // earlier copy stays untouched. A profile that is read keeps nothing.
+    WriteBytes(strPath, c.bytes);
+    CFTPProfile again(strPath);
+    ASSERT_TRUE(again.Load());
+    ASSERT_EQ(again.Save(), CFTPProfile::SAVE_DONE) << again.m_strSaveError;
+    EXPECT_EQ(again.m_strKeptPath, strKept + ".1");
+    EXPECT_EQ(ReadBytes(strKept + ".1"), c.bytes);
+    EXPECT_EQ(ReadBytes(strKept), c.bytes);
+    CFTPProfile read(strPath);
+    ASSERT_TRUE(read.Load());
+    EXPECT_EQ(read.m_nLoadOutcome, Outcome::Read) << read.m_strLoadError;
+    EXPECT_EQ(read.UnreadFileMessage(), "");
+    EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"Brisendal.dat", "Brisendal.dat.damaged",
+                                                             "Brisendal.dat.damaged.1"}));
+  }
+}
+
+// Where no copy can be made (a folder without write permission), the file
+// that cannot be read is never written over, and the message says so.
+TEST_F(ProfileFileTest, AFileThatCannotBeReadNorKeptIsNeverWrittenOver) {
+  RUN_UNPRIVILEGED();
+  const Bytes good = fixture::ProfileV2();
+  const Bytes damaged(good.begin(), good.end() - 1);
+  const std::string strPath = dir / "Brisendal.dat";
+  WriteBytes(strPath, damaged);
+  ASSERT_EQ(::chmod(dir.Path().c_str(), 0500), 0);
+  CFTPProfile p(strPath);
+  ASSERT_TRUE(p.Load());
+  EXPECT_TRUE(IsDefaultProfile(p));
+  EXPECT_FALSE(p.KeepUnreadFile());
+  const std::string strMessage = p.UnreadFileMessage();
+  EXPECT_EQ(strMessage.rfind("The profile\n" + strPath + "\ncannot be read (damaged profile: unexpected end of file).\n"
+                             "Its bytes could not be kept elsewhere (cannot create " + strPath + ".damaged: ",
+                             0),
+            0u)
+      << strMessage;
+  EXPECT_NE(strMessage.find("so it is not written over"), std::string::npos) << strMessage;
+  EXPECT_EQ(p.Save(), CFTPProfile::SAVE_NOT_DONE);
+  EXPECT_TRUE(backend->MessageBoxTexts().empty());
+  ::chmod(dir.Path().c_str(), 0700);
+  EXPECT_EQ(ReadBytes(strPath), damaged);
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"Brisendal.dat"}));
+}
+
+// A profile that is there but cannot be read at all (left behind by
+// another user) is not written over with the default profile either.
+TEST_F(ProfileFileTest, AFileThatCannotBeOpenedIsNeverWrittenOver) {
+  RUN_UNPRIVILEGED();
+  const Bytes good = fixture::ProfileV2();
+  const std::string strPath = dir / "Brisendal.dat";
+  WriteBytes(strPath, good);
+  ASSERT_EQ(::chmod(strPath.c_str(), 0200), 0);
+  CFTPProfile p(strPath);
+  ASSERT_TRUE(p.Load());
+  EXPECT_EQ(p.m_nLoadOutcome, Outcome::NoFile);
+  EXPECT_TRUE(IsDefaultProfile(p));
+  EXPECT_FALSE(p.KeepUnreadFile());
+  EXPECT_EQ(p.UnreadFileMessage(), "The profile\n" + strPath + "\ncannot be read (cannot open " + strPath +
+                                       ": Permission denied).\nIt is not written over: Brisendal starts with the "
+                                       "default profile and saves nothing.");
+  EXPECT_EQ(p.Save(), CFTPProfile::SAVE_NOT_DONE);
+  EXPECT_TRUE(backend->MessageBoxTexts().empty());
+  ASSERT_EQ(::chmod(strPath.c_str(), 0600), 0);
+  EXPECT_EQ(ReadBytes(strPath), good);
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"Brisendal.dat"}));
+}
+
 TEST_F(ProfileFileTest, NothingIsSavedBeforeTheProfileHoldsData) {
   CFTPProfile p(dir / "p.dat");
   EXPECT_EQ(p.Save(), CFTPProfile::SAVE_NOT_DONE);
