@@ -225,6 +225,8 @@ class CFTPActionCopy : public CFTPAction {
   // file objects, which the data connection may release before the final
   // reply arrives).
   bool m_bLocalFault = false;
+  // Why, with the system's reason: the first local fault's sentence.
+  std::string m_strLocalFault;
   // Folder levels between this copy's source and the item of the request
   // (0 for the request's own items); the folder machine gives each entry
   // one more than its folder.

@@ -62,7 +62,14 @@ void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
           bProxy ? m_pCtrlSocket->ConnectTo(m_strProxyAddress, m_nProxyPort)
                  : m_pCtrlSocket->ConnectTo(m_address.m_strHost, m_address.m_nPort);
       if (!bConnected) {
-        FailAction(RESULT_NO_CONNECTION);
+        // Why, below "Failed to connect!" and in the log (nothing after a stop).
+        const std::string strWhy = m_pCtrlSocket->GetConnectError();
+        if (strWhy.empty() || IsStopping()) {
+          FailAction(RESULT_NO_CONNECTION);
+          return;
+        }
+        LogText(strWhy);
+        FailAction(RESULT_NO_CONNECTION, 0, {strWhy});
         return;
       }
       if (IsStopping()) {
@@ -78,6 +85,12 @@ void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
     }
     case STATE_LOGIN_CONTENT:
       // The login folder's explore has run; the window needs its content.
+      // An explore that failed says why (a refused listing, data that came
+      // unencrypted on a secured session): the connect fails with that.
+      if (!pAction->GetFolderContent() && pAction->m_pChild && !pAction->m_pChild->m_arrMessages.empty()) {
+        ReportFailure(RESULT_NO_LOGIN_CONTENT, {}, EReport::IfWanted);
+        return;
+      }
       if (!pAction->GetFolderContent()) pAction->m_nResult = RESULT_NO_LOGIN_CONTENT;
       FinishAction();
       return;

@@ -437,7 +437,8 @@ void CFTPRemoteManager::ReportConnectionLost(bool bShowAlways) {
   if (!pAction) return;
   const bool bWanted = (bShowAlways || pAction->WantsFailureReport()) && !IsStopping();
   const bool bShow = bWanted && m_pManager->ClaimLossReport(pAction->m_nID);
-  ReportFailure(RESULT_FAILED, {kConnectionClosed}, bShow ? EReport::Always : EReport::Never);
+  const std::string strWhy = m_strLossReason.empty() ? std::string(kConnectionClosed) : m_strLossReason;
+  ReportFailure(RESULT_FAILED, {strWhy}, bShow ? EReport::Always : EReport::Never);
 }
 
 namespace {
@@ -470,6 +471,7 @@ bool CFTPRemoteManager::FailIfOtherSideLost(CFTPActionCopy* pAction) {
 void CFTPRemoteManager::OnControlConnectionLost() {
   m_bConnectionLost = false;
   if (m_bStopRequested) return;
+  if (!m_strLossReason.empty()) LogText(m_strLossReason);
   if (!m_pCurAction) {
     // A connect that waits for its next attempt opens a fresh connection.
     CFTPAction* pHead = m_pManager->GetHead(this);

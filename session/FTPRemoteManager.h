@@ -336,6 +336,9 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   std::chrono::steady_clock::time_point m_retryAt{};
   // Set once the control connection was lost; the session then ends.
   bool m_bConnectionLost = false;
+  // Why, when it was not the server that closed it (a reply past the
+  // framer's limits); "" for the server's close.
+  std::string m_strLossReason;
   // Unique for the run: messages that name a session by its address also
   // carry this, since a new session may be created at the address of one
   // that has ended.

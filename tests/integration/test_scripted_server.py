@@ -494,6 +494,27 @@ class ScriptedServerTest(unittest.TestCase):
                     self.assertEqual(len(run.messages), 1, run.describe())
                     self.assertIn("Connection closed by server", run.messages[0].splitlines())
 
+    def test_a_reply_past_the_limits_is_reported_as_such(self):
+        """A reply longer than the client takes makes the client close the
+        connection itself: the report and the log say which limit it was,
+        not that the server closed the connection."""
+        rows = [
+            ("a long line", [b'257 "' + b"x" * 70000 + b'"\r\n'],
+             "The server sent a reply line longer than 65536 characters; the client closed the connection."),
+            ("many lines", [b"257-a line\r\n" * 10001],
+             "The server sent a reply of more than 10000 lines; the client closed the connection."),
+            ("many bytes", [(b"257-" + b"y" * 60000 + b"\r\n") * 71],
+             "The server sent a reply of more than 4 MiB; the client closed the connection."),
+        ]
+        for label, reply, reason in rows:
+            with self.subTest(case=label):
+                steps = S.login()[:-1] + [("PWD", reply + [S.AWAIT_CLOSE])]
+                run, server = self.play([steps], "ls", timeout=90)
+                self.assertPlayed(run, server, status=1)
+                self.assertEqual(run.messages, ["Failed to connect!\n" + reason], run.describe())
+                self.assertIn(reason, run.texts, "the log says it too")
+                self.assertNotIn("Connection closed by server", run.out, run.describe())
+
     def test_control_characters_in_arguments_are_never_sent(self):
         rows = [("mkdir", ["mkdir", "bad\r\nDELE x"]), ("mkdir LF", ["mkdir", "bad\nRMD y"]),
                 ("rename", ["rename", "a\r\nDELE b.txt", "c.txt"])]
