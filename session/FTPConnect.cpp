@@ -36,6 +36,12 @@ void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
   switch (pAction->m_nState) {
     case STATE_TRY_CONNECT: {
       if (m_pCtrlSocket->IsOpen()) m_pCtrlSocket->Close();
+      if (!pAction->m_bReconnect) {
+        // What a reconnect of this session logs in with.
+        m_connectData = {pAction->m_strHostAddress, pAction->m_strUserID, pAction->m_strPassword,
+                         pAction->m_strLoginFolder, pAction->m_nPort};
+        m_strLostFingerprint.clear();
+      }
       const bool bProxy = UsesProxy();
       Enter(*this, pAction, bProxy ? STATE_CONTACT_PROXY : STATE_CONTACT_HOST);
       m_bTlsControl = false;
@@ -150,6 +156,10 @@ void RecordProxyLogin(const CFTPRemoteManager& session) {
 // Reply 257 to PWD: the login folder, then its content through a child explore.
 void StartLoginFolder(CFTPRemoteManager& session, CFTPActionConnect* pAction,
                       const std::string& strPwdLine) {
+  if (pAction->m_bReconnect) {
+    session.FinishReconnect(strPwdLine);
+    return;
+  }
   session.m_pLoginFolder = std::make_unique<CFTPFile>(session.FolderFromPwdReply(strPwdLine), &session, false);
   session.m_pWorkFolder = std::make_unique<CFTPFile>(std::string(), &session, false);
   session.StartChild(pAction,

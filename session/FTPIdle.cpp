@@ -112,7 +112,10 @@ void CFTPRemoteManager::FailIdle(bool bDataConnection) {
                       : "Timeout: the server sent nothing for " + strSeconds + ".";
   LogText(strText);
   const bool bConnect = pAction->m_nKind == ACTION_CONNECT;
-  const bool bWanted = (pAction->m_bOwnedByParent || pAction->WantsFailureReport()) && !IsStopping();
+  // A reconnect's parent runs again and reports the time-out itself.
+  const bool bReconnect = bConnect && static_cast<CFTPActionConnect*>(pAction)->m_bReconnect;
+  const bool bWanted =
+      ((pAction->m_bOwnedByParent && !bReconnect) || pAction->WantsFailureReport()) && !IsStopping();
   const bool bShow = bWanted && m_pManager->ClaimLossReport(pAction->m_nID);
   // Nothing of what the server sent late is taken any more; what arrived
   // of a listing or a file is not shown or placed as whole.

@@ -89,6 +89,10 @@ bool CFTPRemoteManager::SecureControlConnection(CFTPActionConnect* pAction) {
 
 bool CFTPRemoteManager::AcceptCertificate(const plat::CTlsPeer& peer, std::string& strWhy) {
   if (peer.m_bTrusted) return true;
+  if (!m_strLostFingerprint.empty() && peer.m_strFingerprint == m_strLostFingerprint) {
+    LogText("The certificate is the one the lost connection had.");
+    return true;
+  }
   const std::string strKey = CFTPTrustStore::KeyOf(m_address.m_strHost, m_address.m_nPort);
   const std::string strStorePath = TheAppState().GetTrustStorePath();
   CFTPTrustStore store;
