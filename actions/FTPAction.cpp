@@ -187,7 +187,7 @@ bool CFTPActionConnect::GetFailureText(std::string& strText) const {
 }
 
 bool CFTPActionConnect::ResetConnect() {
-  if (m_bCancelled) return false;
+  if (m_bCancelled || m_bReconnect) return false;
   if (m_nState != STATE_TRY_CONNECT && m_nState != STATE_WELCOME && m_nState != STATE_USER)
     return false;
   m_nState = STATE_TRY_CONNECT;

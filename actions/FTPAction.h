@@ -114,7 +114,8 @@ class CFTPActionConnect : public CFTPAction {
                     const std::string& strUserID, const std::string& strPassword,
                     const std::string& strLoginFolder, uint32_t nPort);
   bool GetFailureText(std::string& strText) const override;
-  // Starts the login again after a refused greeting or user name.
+  // Starts the login again after a refused greeting or user name (never
+  // for a reconnect, which is tried once).
   bool ResetConnect();
 
   std::string m_strHostAddress;
@@ -123,6 +124,10 @@ class CFTPActionConnect : public CFTPAction {
   std::string m_strLoginFolder;
   uint32_t m_nPort;
   CFTPRemoteManager* m_pSession = nullptr;
+  // The session connects again, as a child of the action that found its
+  // connection lost: it logs in and learns the server as a connect does,
+  // and keeps the login folder it had (FTPReconnect.cpp).
+  bool m_bReconnect = false;
 };
 
 class CFTPActionDir : public CFTPAction {
@@ -228,6 +233,8 @@ class CFTPActionCopy : public CFTPAction {
   // file objects, which the data connection may release before the final
   // reply arrives).
   bool m_bLocalFault = false;
+  // Why, with the system's reason: the first local fault's sentence.
+  std::string m_strLocalFault;
   // Folder levels between this copy's source and the item of the request
   // (0 for the request's own items); the folder machine gives each entry
   // one more than its folder.

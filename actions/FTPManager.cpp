@@ -159,7 +159,8 @@ namespace {
 // for any other (see QueueRequest: an ended session is never touched).
 std::string LabelOf(CFTPManager& manager, CFTPRemoteManager* pSession) {
   plat::CSingleLock lock(manager.m_lock);
-  return manager.HasSession(pSession) ? pSession->GetHostLabel() : std::string();
+  // A session that waits to connect again has its last host still.
+  return manager.HasSession(pSession) ? pSession->GetSiteLabel() : std::string();
 }
 
 }  // namespace
@@ -528,7 +529,10 @@ bool CFTPManager::ActionFinished(CFTPRemoteManager* pSession) {
     return false;
   }
   CFTPAction* pAction = pSession->m_queue.GetHead();
-  const bool bEndSession = pAction && pAction->m_nKind == ACTION_CONNECT && !pAction->Succeeded();
+  // (A reconnect that failed is reported by the action it ran for, which
+  // then ends the session.)
+  const bool bEndSession =
+      pAction && pAction->m_nKind == ACTION_CONNECT && !pAction->m_bOwnedByParent && !pAction->Succeeded();
   pSession->m_pCurAction = nullptr;
   if (pSession->m_pListenSocket) pSession->m_pListenSocket->Close();
   if (pSession->m_pDataSocket) pSession->m_pDataSocket->Close();

@@ -90,7 +90,9 @@ void CFTPSecretary::ActionDone(CFTPAction* pAction) {
   if (m_bClosed || !pAction) return;
   IFTPFolderPane* pPane = TheAppState().m_pFolderPane;
   if (!pPane) return;
-  if (pAction->m_nKind == ACTION_CONNECT) {
+  // A connect that a parent keeps is the session's own reconnect: the
+  // panes see only the action it was made for.
+  if (pAction->m_nKind == ACTION_CONNECT && !pAction->m_bOwnedByParent) {
     pPane->OnConnectDone(pAction);
   } else if (pAction->m_nKind == ACTION_DIR && !pAction->m_bOwnedByParent) {
     pPane->OnExploreDone(pAction);

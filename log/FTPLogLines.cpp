@@ -22,7 +22,7 @@ size_t CutAtCharacter(std::string_view text, size_t nMax) {
 
 }  // namespace
 
-bool CFTPLogLines::Add(int nKind, std::string_view text) {
+bool CFTPLogLines::Add(int nKind, std::string_view text, plat::CTime nTime) {
   const bool bCut = text.size() > kMaxLineBytes;
   const size_t nKeep = bCut ? CutAtCharacter(text, kMaxLineBytes - kCutMark.size()) : text.size();
   const size_t nLength = nKeep + (bCut ? kCutMark.size() : 0);
@@ -38,8 +38,9 @@ bool CFTPLogLines::Add(int nKind, std::string_view text) {
   char* pDest = m_chunks.back().get() + m_nChunkUsed;
   text.copy(pDest, nKeep);
   if (bCut) kCutMark.copy(pDest + nKeep, kCutMark.size());
-  m_index.push_back(Entry{(m_chunks.size() - 1) * kChunkBytes + m_nChunkUsed, static_cast<uint32_t>(nLength),
-                          static_cast<int32_t>(nKind)});
+  const uint32_t nStamp = nTime <= 0 ? 0 : nTime >= int64_t{UINT32_MAX} ? UINT32_MAX : static_cast<uint32_t>(nTime);
+  m_index.push_back(Entry{(m_chunks.size() - 1) * kChunkBytes + m_nChunkUsed, nStamp, static_cast<uint16_t>(nLength),
+                          static_cast<int16_t>(nKind)});
   m_nChunkUsed += nLength;
   return true;
 }
@@ -59,6 +60,14 @@ std::string_view CFTPLogLines::GetText(size_t nLine) const {
 
 int CFTPLogLines::GetKind(size_t nLine) const { return nLine < m_index.size() ? m_index[nLine].nKind : -1; }
 
+plat::CTime CFTPLogLines::GetTime(size_t nLine) const { return nLine < m_index.size() ? m_index[nLine].nTime : 0; }
+
+std::string CFTPLogLines::GetShownText(size_t nLine, bool bWithTime) const {
+  const std::string_view text = GetText(nLine);
+  if (!bWithTime || nLine >= m_index.size()) return std::string(text);
+  return ComposeLogTime(plat::BreakTime(GetTime(nLine))) + std::string(text);
+}
+
 size_t CFTPLogLines::GetMemoryBytes() const {
   return m_chunks.size() * kChunkBytes + m_index.capacity() * sizeof(Entry);
 }
@@ -67,6 +76,12 @@ std::string ComposeLogBanner(const plat::CTimeParts& now) {
   char sz[200];
   std::snprintf(sz, sizeof sz, "=== FTP Activity Log Started At %02d:%02d:%02d On %04d-%02d-%02d ===", now.nHour,
                 now.nMinute, now.nSecond, now.nYear, now.nMonth, now.nDay);
+  return sz;
+}
+
+std::string ComposeLogTime(const plat::CTimeParts& when) {
+  char sz[16];
+  std::snprintf(sz, sizeof sz, "%02d:%02d:%02d ", when.nHour, when.nMinute, when.nSecond);
   return sz;
 }
 
@@ -84,13 +99,13 @@ int ComputeLogTopLine(int nLines, int nVisible) {
   return nTop;
 }
 
-bool SaveLogLines(const CFTPLogLines& lines, const std::string& strPath) {
+bool SaveLogLines(const CFTPLogLines& lines, const std::string& strPath, bool bWithTimes) {
   plat::CFile file;
   if (!file.Open(strPath, plat::CFile::modeWrite | plat::CFile::modeCreate)) return false;
   plat::CBufferedWriter out(file, 64 * 1024);
   for (size_t i = 0; i < lines.GetCount() && !out.Failed(); ++i) {
-    const std::string_view text = lines.GetText(i);
-    out.Write(text.data(), text.size());
+    const std::string strLine = lines.GetShownText(i, bWithTimes);
+    out.Write(strLine.data(), strLine.size());
     out.Write("\n", 1);
   }
   const bool bWritten = out.Close();

@@ -37,6 +37,7 @@ bool CFile::Open(const std::string& strPath, unsigned nFlags, int* pErrno) {
   if (nFlags & modeNoFollow) flags |= O_NOFOLLOW;
   auto fail = [pErrno](int nErr) {
     if (pErrno) *pErrno = nErr;
+    errno = nErr;
     return false;
   };
   if (nFlags & modeRegular) {
@@ -392,8 +393,12 @@ bool CPartFile::Create(const std::string& strTarget, CFile& file) {
       m_strPath = strPath;
       return true;
     }
-    if (nErr != EEXIST) return false;
+    if (nErr != EEXIST) {
+      errno = nErr;
+      return false;
+    }
   }
+  errno = EEXIST;
   return false;
 }
 

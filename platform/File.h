@@ -48,6 +48,7 @@ class CFile : public CFileBase {
   CFile(const CFile&) = delete;
   CFile& operator=(const CFile&) = delete;
 
+  // False with errno (and *pErrno) saying why.
   bool Open(const std::string& strPath, unsigned nFlags, int* pErrno = nullptr);
   bool IsOpen() const { return m_fd >= 0; }
   const std::string& GetFilePath() const { return m_strPath; }
@@ -173,7 +174,7 @@ class CPartFile {
   CPartFile& operator=(const CPartFile&) = delete;
 
   // Makes the file for strTarget (a system path) and opens file on it for
-  // writing; false when no such file could be made.
+  // writing; false when no such file could be made (errno says why).
   bool Create(const std::string& strTarget, CFile& file);
   // Puts the file in the target's place, with the permission bits of the
   // regular file it replaces or those of a new file (NewFileMode). A link

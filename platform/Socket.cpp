@@ -91,6 +91,8 @@ struct CSocket::CLookup {
   std::condition_variable cv;
   bool bDone = false;
   AddrInfoPtr pResult;
+  int nError = 0;  // getaddrinfo's code
+  int nErrno = 0;  // errno, for EAI_SYSTEM
 };
 
 CAsyncSocket::CAsyncSocket() : m_nFamily(AF_INET) {}
@@ -426,6 +428,7 @@ bool CSocket::WaitForLookup(CLookup& lookup, std::chrono::steady_clock::time_poi
 
 bool CSocket::Connect(const std::string& strHost, uint16_t nPort) {
   const auto deadline = std::chrono::steady_clock::now() + kConnectLimit;
+  m_nLookupError = m_nLookupErrno = 0;
   if (ShouldStop()) {
     m_nLastError = SOCK_ESTOPPED;
     return false;
@@ -450,8 +453,11 @@ bool CSocket::Connect(const std::string& strHost, uint16_t nPort) {
       const std::string strPort = std::to_string(nPort);
       const NameLookup fn = fnLookup ? fnLookup : ::getaddrinfo;
       const int nErr = fn(strHost.c_str(), strPort.c_str(), &hints, &pResult);
+      const int nErrno = errno;
       std::lock_guard<std::mutex> lock(pLookup->mutex);
       if (nErr == 0) pLookup->pResult.reset(pResult);
+      pLookup->nError = nErr;
+      pLookup->nErrno = nErrno;
       pLookup->bDone = true;
       pLookup->cv.notify_all();
     };
@@ -463,11 +469,16 @@ bool CSocket::Connect(const std::string& strHost, uint16_t nPort) {
     if (!WaitForLookup(*pLookup, deadline)) return false;
     std::lock_guard<std::mutex> lock(pLookup->mutex);
     addrs = std::move(pLookup->pResult);
+    m_nLookupError = pLookup->nError;
+    m_nLookupErrno = pLookup->nErrno;
   }
   if (!addrs) {
-    m_nLastError = EHOSTUNREACH;
+    m_nLastError = SOCK_ELOOKUP;
+    if (m_nLookupError == 0) m_nLookupError = EAI_NONAME;
     return false;
   }
+  // A name whose addresses are all of other families has nothing to try.
+  m_nLastError = EAFNOSUPPORT;
   for (addrinfo* p = addrs.get(); p; p = p->ai_next) {
     if (p->ai_family != AF_INET && p->ai_family != AF_INET6) continue;
     // A socket whose connect failed cannot be used again, and one of the
@@ -494,6 +505,23 @@ bool CSocket::Connect(const std::string& strHost, uint16_t nPort) {
     if (m_nLastError == SOCK_ESTOPPED || std::chrono::steady_clock::now() >= deadline) break;
   }
   return false;
+}
+
+std::string CSocket::ConnectFailureText(const std::string& strHost, uint16_t nPort) const {
+  return DescribeConnectError(strHost, nPort, m_nLastError, m_nLookupError, m_nLookupErrno);
+}
+
+std::string DescribeConnectError(const std::string& strHost, uint16_t nPort, int nError, int nLookupError,
+                                 int nLookupErrno) {
+  if (nError == SOCK_ESTOPPED) return std::string();
+  if (nError == SOCK_ELOOKUP) {
+    const char* pszWhy = nLookupError == EAI_SYSTEM ? std::strerror(nLookupErrno) : gai_strerror(nLookupError);
+    return "The host name \"" + strHost + "\" could not be found: " + pszWhy + ".";
+  }
+  // ECONNREFUSED, ETIMEDOUT (the system's, or the connect's own limit),
+  // ENETUNREACH, EHOSTUNREACH, ...
+  return "The connection to " + strHost + " port " + std::to_string(nPort) + " failed: " +
+         std::strerror(nError) + ".";
 }
 
 long long CSocket::Send(const void* pBuf, size_t nLen) {

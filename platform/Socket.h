@@ -34,6 +34,9 @@ constexpr int SOCK_ENETDOWN = 10050;
 // GetLastError() after a blocking call gave up because its stop predicate
 // said so (other errors are errno values: ECONNREFUSED, ETIMEDOUT, ...).
 constexpr int SOCK_ESTOPPED = ECANCELED;
+// GetLastError() after Connect found no address for the host name; the
+// lookup's own code (EAI_NONAME, EAI_AGAIN, ...) is GetLookupError().
+constexpr int SOCK_ELOOKUP = 11001;
 
 class CAsyncSocket {
  public:
@@ -143,6 +146,14 @@ class CSocket : public CAsyncSocket {
   // is still being looked up (the lookup is then left to finish on its own
   // thread, and its answer is dropped).
   bool Connect(const std::string& strHost, uint16_t nPort);
+  // After a Connect that failed with SOCK_ELOOKUP: getaddrinfo's code
+  // (and errno for EAI_SYSTEM).
+  int GetLookupError() const { return m_nLookupError; }
+  int GetLookupErrno() const { return m_nLookupErrno; }
+  // Why the last Connect to strHost and nPort failed, as one sentence with
+  // the system's reason ("The connection to 127.0.0.1 port 21 failed:
+  // Connection refused."); empty after a stop.
+  std::string ConnectFailureText(const std::string& strHost, uint16_t nPort) const;
   // Sends all bytes (blocking); returns the count sent, or -1 on error or
   // stop. What the connection takes at once goes out also while stopping
   // (an ABOR after a Stop); only a wait for a peer that does not read gives
@@ -191,6 +202,8 @@ class CSocket : public CAsyncSocket {
   bool WaitForLookup(CLookup& lookup, std::chrono::steady_clock::time_point deadline);
   std::function<bool()> m_fnStop;
   std::chrono::milliseconds m_idleLimit{0};
+  int m_nLookupError = 0;
+  int m_nLookupErrno = 0;
   // The deadline of one wait for progress of a send or receive.
   std::chrono::steady_clock::time_point IdleDeadline() const;
 };
@@ -201,6 +214,12 @@ class CSocket : public CAsyncSocket {
 using NameLookup = int (*)(const char* pHost, const char* pService, const addrinfo* pHints,
                            addrinfo** ppResult);
 void SetNameLookup(NameLookup fnLookup);
+
+// The sentence of ConnectFailureText for an error of Connect (an errno
+// value, SOCK_ELOOKUP with the lookup's code and errno, or SOCK_ESTOPPED,
+// which gives "").
+std::string DescribeConnectError(const std::string& strHost, uint16_t nPort, int nError,
+                                 int nLookupError = 0, int nLookupErrno = 0);
 
 // Whether the text is a numeric address: AF_INET, AF_INET6 or 0 for none.
 int AddressFamilyOf(const std::string& strAddress);

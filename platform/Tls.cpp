@@ -56,6 +56,8 @@ int NoSignalRead(BIO* pBio, char* pBuf, int nLen) {
   } while (n < 0 && errno == EINTR);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) BIO_set_retry_read(pBio);
   if (n == 0) BIO_set_flags(pBio, BIO_FLAGS_IN_EOF);
+  if (n > 0)
+    if (auto* pStream = static_cast<CTlsStream*>(BIO_get_app_data(pBio))) pStream->NoteReceived(pBuf, static_cast<long>(n));
   return static_cast<int>(n);
 }
 
@@ -177,6 +179,7 @@ std::unique_ptr<CTlsStream> CTlsStream::Create(int fd, const CTlsOptions& option
   BIO* pBio = pMethod ? BIO_new(pMethod) : nullptr;
   if (!pBio) return nullptr;
   BIO_set_fd(pBio, fd, BIO_NOCLOSE);
+  BIO_set_app_data(pBio, pStream.get());
   SSL_set_bio(pSsl, pBio, pBio);
   SSL_set_connect_state(pSsl);
   SSL_set_app_data(pSsl, pStream.get());
@@ -212,8 +215,19 @@ void CTlsStream::OnNewSession(SSL_SESSION* pSession) {
   m_sessions.push_back(m_pLatestSession);
 }
 
+void CTlsStream::NoteReceived(const char* pBytes, long nCount) {
+  if (m_bReceivedAny || nCount <= 0) return;
+  m_bReceivedAny = true;
+  const auto nFirst = static_cast<unsigned char>(pBytes[0]);
+  m_bPlainAnswer = nFirst < 20 || nFirst > 24;
+}
+
 long long CTlsStream::Failed(int nResult, int& nError) {
   const long long n = Classify(nResult, nError);
+  // However OpenSSL names it ("wrong version number", "packet length too
+  // long", an end of the data before a whole record), a handshake that
+  // got plain text failed for that.
+  if (m_bFailed && !m_bHandshakeDone && m_bPlainAnswer) nError = SOCK_EPLAIN;
   if (m_bFailed) m_nFailure = nError;
   return n;
 }

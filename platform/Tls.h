@@ -25,6 +25,7 @@ namespace plat {
 constexpr int SOCK_ETLS = EPROTO;              // the TLS protocol failed (handshake, bad record)
 constexpr int SOCK_ETRUNCATED = ECONNABORTED;  // the peer closed without ending its TLS session
 constexpr int SOCK_ECERTCHANGED = EACCES;      // the peer's certificate is not the one required
+constexpr int SOCK_EPLAIN = EBADMSG;           // the peer answered the handshake in plain text, not TLS
 
 // A session that a later connection may resume (shared, immutable).
 using TlsSessionPtr = std::shared_ptr<ssl_session_st>;

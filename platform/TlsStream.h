@@ -46,6 +46,11 @@ class CTlsStream {
 
   // OpenSSL's new-session callback stores the sessions it hands out here.
   void OnNewSession(SSL_SESSION* pSession);
+  // The socket's read hands over the first bytes that came from the peer:
+  // a TLS peer's first byte is a record type (20 to 24); anything else is
+  // plain text (an FTP reply, a listing), and the handshake then fails
+  // with SOCK_EPLAIN.
+  void NoteReceived(const char* pBytes, long nCount);
 
  private:
   explicit CTlsStream(SSL* pSsl) : m_pSsl(pSsl) {}
@@ -63,6 +68,8 @@ class CTlsStream {
   bool m_bHandshakeDone = false;
   bool m_bPeerClosed = false;
   bool m_bFailed = false;
+  bool m_bReceivedAny = false;
+  bool m_bPlainAnswer = false;
   int m_nFailure = SOCK_ETLS;  // what made it fail, given again to later calls
   bool m_bGather = false;
   std::string m_strRequiredFingerprint;

@@ -71,6 +71,8 @@ void CFTPConnectionSettings::Parse(const std::string& strText) {
       if (ReadSeconds(strValue, n) && n > 0) m_nKeepAliveSeconds = n;
     } else if (strKey == "UseMLSD") {
       ReadSwitch(strValue, m_bUseMlsd);
+    } else if (strKey == "LogTimes") {
+      ReadSwitch(strValue, m_bLogTimes);
     }
   }
 }
@@ -80,7 +82,8 @@ std::string CFTPConnectionSettings::Format() const {
          "IdleTimeout=" + std::to_string(m_nIdleTimeoutSeconds) + "\n" +
          "KeepAlive=" + (m_bKeepAlive ? "1" : "0") + "\n" +
          "KeepAliveInterval=" + std::to_string(m_nKeepAliveSeconds) + "\n" +
-         "UseMLSD=" + (m_bUseMlsd ? "1" : "0") + "\n";
+         "UseMLSD=" + (m_bUseMlsd ? "1" : "0") + "\n" +
+         "LogTimes=" + (m_bLogTimes ? "1" : "0") + "\n";
 }
 
 bool CFTPConnectionSettings::Load(const std::string& strPath, std::string& strError) {

@@ -8,6 +8,7 @@
 //   KeepAlive=0
 //   KeepAliveInterval=60
 //   UseMLSD=1
+//   LogTimes=0
 //
 // A missing file, key or section gives the defaults; a value that cannot
 // be read keeps its default; unknown keys and sections are skipped (and
@@ -31,6 +32,8 @@ struct CFTPConnectionSettings {
   uint32_t m_nKeepAliveSeconds = kDefaultKeepAliveInterval;
   // Folders are listed with MLSD where the server offers it.
   bool m_bUseMlsd = true;
+  // The activity log shows the time each line came before it.
+  bool m_bLogTimes = false;
 
   bool operator==(const CFTPConnectionSettings&) const = default;
 

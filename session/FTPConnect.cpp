@@ -36,6 +36,12 @@ void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
   switch (pAction->m_nState) {
     case STATE_TRY_CONNECT: {
       if (m_pCtrlSocket->IsOpen()) m_pCtrlSocket->Close();
+      if (!pAction->m_bReconnect) {
+        // What a reconnect of this session logs in with.
+        m_connectData = {pAction->m_strHostAddress, pAction->m_strUserID, pAction->m_strPassword,
+                         pAction->m_strLoginFolder, pAction->m_nPort};
+        m_strLostFingerprint.clear();
+      }
       const bool bProxy = UsesProxy();
       Enter(*this, pAction, bProxy ? STATE_CONTACT_PROXY : STATE_CONTACT_HOST);
       m_bTlsControl = false;
@@ -62,7 +68,14 @@ void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
           bProxy ? m_pCtrlSocket->ConnectTo(m_strProxyAddress, m_nProxyPort)
                  : m_pCtrlSocket->ConnectTo(m_address.m_strHost, m_address.m_nPort);
       if (!bConnected) {
-        FailAction(RESULT_NO_CONNECTION);
+        // Why, below "Failed to connect!" and in the log (nothing after a stop).
+        const std::string strWhy = m_pCtrlSocket->GetConnectError();
+        if (strWhy.empty() || IsStopping()) {
+          FailAction(RESULT_NO_CONNECTION);
+          return;
+        }
+        LogText(strWhy);
+        FailAction(RESULT_NO_CONNECTION, 0, {strWhy});
         return;
       }
       if (IsStopping()) {
@@ -78,6 +91,12 @@ void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
     }
     case STATE_LOGIN_CONTENT:
       // The login folder's explore has run; the window needs its content.
+      // An explore that failed says why (a refused listing, data that came
+      // unencrypted on a secured session): the connect fails with that.
+      if (!pAction->GetFolderContent() && pAction->m_pChild && !pAction->m_pChild->m_arrMessages.empty()) {
+        ReportFailure(RESULT_NO_LOGIN_CONTENT, {}, EReport::IfWanted);
+        return;
+      }
       if (!pAction->GetFolderContent()) pAction->m_nResult = RESULT_NO_LOGIN_CONTENT;
       FinishAction();
       return;
@@ -137,6 +156,10 @@ void RecordProxyLogin(const CFTPRemoteManager& session) {
 // Reply 257 to PWD: the login folder, then its content through a child explore.
 void StartLoginFolder(CFTPRemoteManager& session, CFTPActionConnect* pAction,
                       const std::string& strPwdLine) {
+  if (pAction->m_bReconnect) {
+    session.FinishReconnect(strPwdLine);
+    return;
+  }
   session.m_pLoginFolder = std::make_unique<CFTPFile>(session.FolderFromPwdReply(strPwdLine), &session, false);
   session.m_pWorkFolder = std::make_unique<CFTPFile>(std::string(), &session, false);
   session.StartChild(pAction,

@@ -70,13 +70,32 @@ std::string SystemPath(const CFTPFile& local) {
   return strSystem;
 }
 
+// A local file of the transfer could not be opened or made: the reason
+// for the failure report. A regular file is asked for where a pipe or a
+// device would hold the session (EINVAL then).
+void NoteOpenFault(CFTPActionCopy* pAction, const char* pszDoing, int nErrno, const char* pszFile = "local file") {
+  pAction->m_bLocalFault = true;
+  if (!pAction->m_strLocalFault.empty()) return;
+  pAction->m_strLocalFault = nErrno == EINVAL ? std::string("The local item is not a regular file.")
+                                              : CFTPTransferFile::FaultText(pszFile, pszDoing, nErrno);
+}
+
+// The report of a failure that has a local reason: that reason first.
+std::vector<std::string> LocalReason(const CFTPActionCopy* pAction) {
+  if (pAction->m_strLocalFault.empty()) return {};
+  return {pAction->m_strLocalFault};
+}
+
 // Opens a local file of a transfer; false when it cannot be opened.
 bool OpenLocal(std::unique_ptr<plat::CFile>& pFile, CFTPActionCopy* pAction, const CFTPFile& item,
                bool bText, unsigned nFlags) {
   const std::string strSystem = SystemPath(item);
   if (strSystem.empty()) return false;
-  auto pTransfer = std::make_unique<CFTPTransferFile>(bText, &pAction->m_bLocalFault);
-  if (!pTransfer->Open(strSystem, nFlags)) return false;
+  auto pTransfer = std::make_unique<CFTPTransferFile>(bText, &pAction->m_bLocalFault, &pAction->m_strLocalFault);
+  if (!pTransfer->Open(strSystem, nFlags)) {
+    NoteOpenFault(pAction, "opened", errno);
+    return false;
+  }
   pFile = std::move(pTransfer);
   return true;
 }
@@ -416,6 +435,7 @@ CTransferStep OnTransferReply(CFTPRemoteManager& session, CFTPActionCopy* pActio
   if (bSendEnds && data.m_bBroken)
     strFault = data.m_nTlsFault != 0 ? data.TlsFaultText()
                                      : "Data connection broken after " + std::to_string(data.m_nMoved) + " bytes";
+  if (strFault.empty() && pAction->m_bLocalFault) strFault = pAction->m_strLocalFault;
   // More than the server said: a copy keeps all of it as the file and says
   // so; a move, which deletes its source only after a copy known to be
   // whole, fails and keeps what came.
@@ -613,12 +633,18 @@ bool OnTypeReply(CFTPRemoteManager& session, CFTPActionCopy* pAction, uint16_t n
 bool OpenDownloadFile(CFTPActionCopy* pAction, bool bText, bool bResume) {
   const std::string strSystem = SystemPath(*pAction->m_pDestination);
   if (strSystem.empty()) return false;
-  auto pFile = std::make_unique<CFTPTransferFile>(bText, &pAction->m_bLocalFault);
+  auto pFile = std::make_unique<CFTPTransferFile>(bText, &pAction->m_bLocalFault, &pAction->m_strLocalFault);
   if (bResume) {
-    if (!pFile->Open(strSystem, plat::CFile::modeReadWrite | plat::CFile::modeNoFollow)) return false;
+    if (!pFile->Open(strSystem, plat::CFile::modeReadWrite | plat::CFile::modeNoFollow)) {
+      NoteOpenFault(pAction, "opened", errno);
+      return false;
+    }
   } else {
     auto pPart = std::make_unique<plat::CPartFile>();
-    if (!pPart->Create(strSystem, *pFile)) return false;
+    if (!pPart->Create(strSystem, *pFile)) {
+      NoteOpenFault(pAction, "created", errno);
+      return false;
+    }
     pAction->m_pPartFile = std::move(pPart);
   }
   pAction->m_pFile2 = std::move(pFile);
@@ -632,7 +658,7 @@ void BeginRetrieve(CFTPRemoteManager& session, CFTPActionCopy* pAction, bool bRe
   const bool bText = IsTextType(TransferType(*pAction->m_pSource));
   if (!bResume) pAction->m_nResumeOffset = 0;
   if (!OpenDownloadFile(pAction, bText, bResume)) {
-    session.FailAction(CFTPConstants::RESULT_FAILED);
+    session.FailAction(CFTPConstants::RESULT_FAILED, 0, LocalReason(pAction));
     return;
   }
   if (bResume) TheAppState().PostLocalFileAdded(pAction->m_pDestination->GetPath());
@@ -746,7 +772,7 @@ void CFTPRemoteManager::ReplyUpload(CFTPActionCopy* pAction, const std::vector<s
         // Checked before the data connection is set up, so that nothing is
         // stored for a source that cannot be read; a pipe or a device is
         // not even opened (a pipe would hold the session).
-        FailAction(RESULT_FAILED);
+        FailAction(RESULT_FAILED, 0, LocalReason(pAction));
         return;
       }
       BeginStore(*this, pAction, pAction->m_pFile1.get(), lines, nCode);
@@ -841,9 +867,11 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
       if (!AcceptDataConnectionReply(lines, nCode, true)) return;
       Enter(*this, pAction, STATE_GET_RETR);
       RemoveTempFile(pAction);
-      auto pTemp = std::make_unique<CFTPTransferFile>(false, &pAction->m_bLocalFault);
+      auto pTemp = std::make_unique<CFTPTransferFile>(false, &pAction->m_bLocalFault, &pAction->m_strLocalFault,
+                                                      "temporary file");
       if (!plat::CreateTempFile("ftp", "", *pTemp)) {
-        FailAction(RESULT_FAILED);
+        NoteOpenFault(pAction, "created", errno, "temporary file");
+        FailAction(RESULT_FAILED, 0, LocalReason(pAction));
         return;
       }
       pAction->m_pTempFile = std::move(pTemp);

@@ -56,8 +56,9 @@ bool CFTPCtrlSocket::CReplyFramer::LineCode(const std::string& strLine, uint16_t
   return true;
 }
 
-void CFTPCtrlSocket::CReplyFramer::SetOverflow() {
+void CFTPCtrlSocket::CReplyFramer::SetOverflow(const char* pszWhich) {
   m_bOverflow = true;
+  m_pszOverflow = pszWhich;
   std::vector<std::string>().swap(m_replyBuffer);
   std::string().swap(m_strLine);
   m_nReplyBytes = 0;
@@ -69,7 +70,12 @@ bool CFTPCtrlSocket::ConnectTo(const std::string& strHost, uint32_t nPort) {
   // A new connection starts with an empty framer and no loss pending.
   m_framer = CReplyFramer();
   m_pSession->m_bConnectionLost = false;
-  if (nPort == 0 || nPort > 65535) return false;
+  m_pSession->m_strLossReason.clear();
+  m_strConnectError.clear();
+  if (nPort == 0 || nPort > 65535) {
+    m_strConnectError = "The port " + std::to_string(nPort) + " of " + strHost + " is not a port number.";
+    return false;
+  }
 
   // The connect (name lookup included) gives up on a stop, and so does a
   // later send that waits for a server that no longer reads; what the
@@ -78,6 +84,7 @@ bool CFTPCtrlSocket::ConnectTo(const std::string& strHost, uint32_t nPort) {
   SetStopPredicate([pSession] { return pSession->IsStopping(); });
   const bool bOk = Connect(strHost, static_cast<uint16_t>(nPort));
   if (!bOk) {
+    m_strConnectError = ConnectFailureText(strHost, static_cast<uint16_t>(nPort));
     Close();
     return false;
   }
@@ -157,6 +164,11 @@ void CFTPCtrlSocket::OnReceive(int nErrorCode) {
     pSession->m_replyLines.clear();
     pSession->m_replyCodes.clear();
     bLost = true;
+    // The client ends the connection here, not the server: the report
+    // says which limit the server went past.
+    const std::string strWhich = m_framer.Overflowed() ? m_framer.OverflowText()
+                                                      : "more replies at once than the client keeps waiting";
+    pSession->m_strLossReason = "The server sent " + strWhich + "; the client closed the connection.";
   }
   // The replies that came before the end are handled first; the session
   // deals with the loss once they are through.

@@ -19,6 +19,9 @@ class CFTPCtrlSocket : public plat::CSocket, public CFTPConstants {
   ~CFTPCtrlSocket() override;
 
   bool ConnectTo(const std::string& strHost, uint32_t nPort);
+  // Why the last ConnectTo failed, one sentence with the system's reason
+  // (empty after a stop).
+  const std::string& GetConnectError() const { return m_strConnectError; }
   void Close() override;
   void OnReceive(int nErrorCode) override;
   void OnClose(int nErrorCode) override;
@@ -41,6 +44,8 @@ class CFTPCtrlSocket : public plat::CSocket, public CFTPConstants {
     static constexpr size_t kMaxLineBytes = 64 * 1024;
     static constexpr size_t kMaxReplyLines = 10000;
     static constexpr size_t kMaxReplyBytes = 4 * 1024 * 1024;
+    static_assert(kMaxLineBytes == 65536 && kMaxReplyLines == 10000 && kMaxReplyBytes == 4u << 20,
+                  "the overflow texts name these limits");
 
     // Returns the number of complete replies produced. Once the framer has
     // overflowed it takes nothing more.
@@ -50,15 +55,19 @@ class CFTPCtrlSocket : public plat::CSocket, public CFTPConstants {
     // it completes the reply.
     static bool LineCode(const std::string& strLine, uint16_t& nCode, bool& bCompletes);
     bool Overflowed() const { return m_bOverflow; }
+    // Which limit the reply went past, in words ("a reply line longer than
+    // 65536 characters"); "" while it has not.
+    const char* OverflowText() const { return m_pszOverflow; }
     std::vector<std::string> m_replyBuffer;
     std::string m_strLine;
     bool m_bSkipCR = false;  // a LF was just seen: a CR right after it is skipped
     size_t m_nReplyBytes = 0;  // characters of the lines in m_replyBuffer
     bool m_bOverflow = false;
+    const char* m_pszOverflow = "";
 
    private:
     // Past a limit: drops what was kept and takes nothing more.
-    void SetOverflow();
+    void SetOverflow(const char* pszWhich);
   };
 
   CFTPRemoteManager* m_pSession;
@@ -91,6 +100,7 @@ class CFTPCtrlSocket : public plat::CSocket, public CFTPConstants {
   CGuardedText m_strHost;
   std::string m_strLocalAddress;
   std::string m_strLocalIp;
+  std::string m_strConnectError;
   CReplyFramer m_framer;
 };
 
@@ -114,8 +124,12 @@ size_t CFTPCtrlSocket::CReplyFramer::Feed(const char* pData, size_t nLen, Sink&&
       m_nReplyBytes += m_strLine.size();
       m_replyBuffer.push_back(std::move(m_strLine));
       m_strLine.clear();
-      if (m_replyBuffer.size() > kMaxReplyLines || m_nReplyBytes > kMaxReplyBytes) {
-        SetOverflow();
+      if (m_replyBuffer.size() > kMaxReplyLines) {
+        SetOverflow("a reply of more than 10000 lines");
+        return nReplies;
+      }
+      if (m_nReplyBytes > kMaxReplyBytes) {
+        SetOverflow("a reply of more than 4 MiB");
         return nReplies;
       }
       if (bHasCode && bCompletes) {
@@ -127,7 +141,7 @@ size_t CFTPCtrlSocket::CReplyFramer::Feed(const char* pData, size_t nLen, Sink&&
       continue;
     }
     if (m_strLine.size() >= kMaxLineBytes) {
-      SetOverflow();
+      SetOverflow("a reply line longer than 65536 characters");
       return nReplies;
     }
     m_strLine.push_back(c);

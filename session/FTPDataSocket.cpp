@@ -315,7 +315,8 @@ void CFTPDataSocket::OnTransferCommandSent() {
 
 void CFTPDataSocket::NoteTlsError() {
   const int nError = GetLastError();
-  if (IsTls() && (nError == plat::SOCK_ETRUNCATED || nError == plat::SOCK_ECERTCHANGED || nError == plat::SOCK_ETLS))
+  if (IsTls() && (nError == plat::SOCK_ETRUNCATED || nError == plat::SOCK_ECERTCHANGED || nError == plat::SOCK_ETLS ||
+                  nError == plat::SOCK_EPLAIN))
     m_nTlsFault = nError;
 }
 
@@ -328,6 +329,8 @@ std::string CFTPDataSocket::TlsFaultText() const {
       return "Data connection cut before the end of its secure session" + strAfter;
     case plat::SOCK_ECERTCHANGED:
       return "The data connection showed another certificate than the control connection";
+    case plat::SOCK_EPLAIN:
+      return "The server sent the data without encryption, though it had agreed to encrypt it (PROT P)";
     default:
       return "The secure data connection failed" + strAfter;
   }

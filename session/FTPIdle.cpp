@@ -120,10 +120,12 @@ void CFTPRemoteManager::FailIdle(bool bDataConnection) {
   const bool bConnect = pAction->m_nKind == ACTION_CONNECT;
   // An action that failed and was reported before it broke its transfer
   // off (a listing past its limit) is not reported again for the silence
-  // that followed its ABOR.
+  // that followed its ABOR; a reconnect's parent runs again and reports the
+  // time-out itself.
   const bool bReported = pAction->m_bAbortSent && pAction->m_nResult != RESULT_OK;
-  const bool bWanted =
-      (pAction->m_bOwnedByParent || pAction->WantsFailureReport()) && !IsStopping() && !bReported;
+  const bool bReconnect = bConnect && static_cast<CFTPActionConnect*>(pAction)->m_bReconnect;
+  const bool bWanted = ((pAction->m_bOwnedByParent && !bReconnect) || pAction->WantsFailureReport()) &&
+                       !IsStopping() && !bReported;
   const bool bShow = bWanted && m_pManager->ClaimLossReport(pAction->m_nID);
   // Nothing of what the server sent late is taken any more; what arrived
   // of a listing or a file is not shown or placed as whole.

@@ -162,10 +162,12 @@ void CFTPRemoteManager::OnRunNext() {
     PostThreadMessage(WM_SESSION_RUN);
     return;
   }
+  if (TakeReconnectResult()) return;
   if (IsStopping()) {
     FinishAction();
     return;
   }
+  if (StartReconnectIfPending()) return;
   if (m_pCurAction->m_nKind == ACTION_CONNECT && m_pCurAction->m_nState == STATE_TRY_CONNECT) {
     const auto now = std::chrono::steady_clock::now();
     if (now < m_retryAt) {
@@ -442,7 +444,8 @@ void CFTPRemoteManager::ReportConnectionLost(bool bShowAlways) {
   if (!pAction) return;
   const bool bWanted = (bShowAlways || pAction->WantsFailureReport()) && !IsStopping();
   const bool bShow = bWanted && m_pManager->ClaimLossReport(pAction->m_nID);
-  ReportFailure(RESULT_FAILED, {kConnectionClosed}, bShow ? EReport::Always : EReport::Never);
+  const std::string strWhy = m_strLossReason.empty() ? std::string(kConnectionClosed) : m_strLossReason;
+  ReportFailure(RESULT_FAILED, {strWhy}, bShow ? EReport::Always : EReport::Never);
 }
 
 namespace {
@@ -475,6 +478,7 @@ bool CFTPRemoteManager::FailIfOtherSideLost(CFTPActionCopy* pAction) {
 void CFTPRemoteManager::OnControlConnectionLost() {
   m_bConnectionLost = false;
   if (m_bStopRequested) return;
+  if (!m_strLossReason.empty()) LogText(m_strLossReason);
   if (!m_pCurAction) {
     // A connect that waits for its next attempt opens a fresh connection.
     CFTPAction* pHead = m_pManager->GetHead(this);
@@ -482,15 +486,21 @@ void CFTPRemoteManager::OnControlConnectionLost() {
       if (m_pCtrlSocket) m_pCtrlSocket->Close();
       return;
     }
+    // Idle: the next action may connect again; otherwise the session ends.
+    if (!pHead) {
+      if (KeepForReconnect()) return;
+      if (m_strLossReason.empty()) LogText("The server closed the connection.");
+    }
     // An action that waits for its turn here (one handed over from the
     // other session of a copy between two sites, say) fails with the loss.
     m_pCurAction = pHead;
   }
   if (m_pCurAction) {
     // A child's parent will never run again, so the child's report is the
-    // one the user gets.
+    // one the user gets; a reconnect's parent does run again, and reports.
     const bool bConnect = m_pCurAction->m_nKind == ACTION_CONNECT;
-    ReportConnectionLost(m_pCurAction->m_bOwnedByParent);
+    const bool bReconnect = bConnect && static_cast<CFTPActionConnect*>(m_pCurAction)->m_bReconnect;
+    ReportConnectionLost(m_pCurAction->m_bOwnedByParent && !bReconnect);
     if (bConnect) {
       // A connect that failed ends its session as every failed connect
       // does (the manager's end-session message), told to the folder pane

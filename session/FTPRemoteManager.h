@@ -7,6 +7,7 @@
 //   FTPRemoteManager.cpp   thread, dispatch, finish/fail, stop, abort
 //   FTPCommands.cpp        command sender and remote path forms
 //   FTPConnect.cpp         connect and login (direct and firewall types)
+//   FTPReconnect.cpp       connecting again, once, after the connection was lost
 //   FTPSecurity.cpp        TLS of the control and data connections, certificates
 //   FTPDataSocket.cpp      listen and data sockets, PORT/PASV, transfers
 //   FTPFolderActions.cpp   explore, change, create, both ensure machines
@@ -114,6 +115,32 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   bool UsesProxy() const;
   static uint32_t ServerTypeFromSyst(const std::string& strText);
   static std::string FolderFromPwdReply(const std::string& strLine);
+
+  // --- connecting again (FTPReconnect.cpp) ---
+  // The connection was lost while nothing ran: true when the session
+  // stays, to connect again for the next action (once in its life, and
+  // only after the server closed the connection or it broke).
+  bool KeepForReconnect();
+  // The head that OnRunNext is about to start found the connection lost:
+  // it gets a reconnect child first. True when OnRunNext is done.
+  bool StartReconnectIfPending();
+  // The head ran a reconnect child: true when it failed here (and the
+  // session ended); otherwise the head starts as it would have.
+  bool TakeReconnectResult();
+  // Reply 257 to PWD of a reconnect: the login is done.
+  void FinishReconnect(const std::string& strPwdLine);
+  // What the connect that opened the session was given: a reconnect
+  // logs in with the same.
+  struct CConnectData {
+    std::string strHostAddress, strUserID, strPassword, strLoginFolder;
+    uint32_t nPort = 0;
+  };
+  CConnectData m_connectData;
+  bool m_bReconnectPending = false;  // the next action connects again first
+  bool m_bReconnected = false;       // the session has connected again once
+  // The certificate of the connection that was lost: the reconnect takes
+  // the same one without asking again.
+  std::string m_strLostFingerprint;
 
   // --- secure connections (FTPSecurity.cpp) ---
   // The control connection is encrypted (readable from any thread; the
@@ -349,6 +376,9 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   std::chrono::steady_clock::time_point m_retryAt{};
   // Set once the control connection was lost; the session then ends.
   bool m_bConnectionLost = false;
+  // Why, when it was not the server that closed it (a reply past the
+  // framer's limits); "" for the server's close.
+  std::string m_strLossReason;
   // Unique for the run: messages that name a session by its address also
   // carry this, since a new session may be created at the address of one
   // that has ended.

@@ -32,6 +32,7 @@ std::string TlsFailureText(const plat::CSocket& socket) {
   const int nError = socket.GetLastError();
   std::string strText = "The secure connection could not be set up";
   if (nError == ETIMEDOUT) return strText + ": the server did not answer.";
+  if (nError == plat::SOCK_EPLAIN) return strText + ": the server answered without encryption.";
   if (nError == plat::SOCK_ETLS || nError == plat::SOCK_ETRUNCATED) {
     const std::string strDetail = plat::LastTlsErrorText();
     return strText + (strDetail.empty() ? std::string(".") : ": " + strDetail);
@@ -57,7 +58,9 @@ bool CFTPRemoteManager::SecureControlConnection(CFTPActionConnect* pAction) {
     return false;
   }
   if (!bShaken) {
-    ReportFailure(RESULT_FAILED, {TlsFailureText(ctrl)}, EReport::IfWanted);
+    const std::string strWhy = TlsFailureText(ctrl);
+    LogText(strWhy);
+    ReportFailure(RESULT_FAILED, {strWhy}, EReport::IfWanted);
     return false;
   }
   plat::CTlsPeer peer;
@@ -68,7 +71,9 @@ bool CFTPRemoteManager::SecureControlConnection(CFTPActionConnect* pAction) {
       FinishAction();
       return false;
     }
-    ReportFailure(RESULT_FAILED, {"The server's certificate was not accepted: " + strWhy}, EReport::IfWanted);
+    const std::string strReport = "The server's certificate was not accepted: " + strWhy;
+    LogText(strReport);
+    ReportFailure(RESULT_FAILED, {strReport}, EReport::IfWanted);
     return false;
   }
   m_strCertFingerprint = peer.m_strFingerprint;
@@ -84,6 +89,10 @@ bool CFTPRemoteManager::SecureControlConnection(CFTPActionConnect* pAction) {
 
 bool CFTPRemoteManager::AcceptCertificate(const plat::CTlsPeer& peer, std::string& strWhy) {
   if (peer.m_bTrusted) return true;
+  if (!m_strLostFingerprint.empty() && peer.m_strFingerprint == m_strLostFingerprint) {
+    LogText("The certificate is the one the lost connection had.");
+    return true;
+  }
   const std::string strKey = CFTPTrustStore::KeyOf(m_address.m_strHost, m_address.m_nPort);
   const std::string strStorePath = TheAppState().GetTrustStorePath();
   CFTPTrustStore store;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -15,12 +16,21 @@ constexpr size_t kWriteBehind = 65536;
 
 }  // namespace
 
-CFTPTransferFile::CFTPTransferFile(bool bText, bool* pFault) : m_bText(bText), m_pFault(pFault) {}
+CFTPTransferFile::CFTPTransferFile(bool bText, bool* pFault, std::string* pWhy, const char* pszFile)
+    : m_bText(bText), m_pFault(pFault), m_pWhy(pWhy), m_pszFile(pszFile) {}
 
 CFTPTransferFile::~CFTPTransferFile() { Close(); }
 
-void CFTPTransferFile::Fault() const {
+std::string CFTPTransferFile::FaultText(const char* pszFile, const char* pszDoing, int nErrno) {
+  return std::string("The ") + pszFile + " could not be " + pszDoing + ": " + std::strerror(nErrno) + ".";
+}
+
+void CFTPTransferFile::Fault(const char* pszDoing, const std::string& strWhy) const {
+  const int nErrno = errno;
   if (m_pFault) *m_pFault = true;
+  // The first fault is the cause; what fails after it follows from it.
+  if (!m_pWhy || !m_pWhy->empty()) return;
+  *m_pWhy = pszDoing ? FaultText(m_pszFile, pszDoing, nErrno) : strWhy;
 }
 
 int64_t CFTPTransferFile::TextLengthOnWire() const {
@@ -51,7 +61,7 @@ int64_t CFTPTransferFile::TextLengthOnWire() const {
 int64_t CFTPTransferFile::GetLength() const {
   const int64_t nLength =
       m_bText ? TextLengthOnWire() : plat::CFile::GetLength() + static_cast<int64_t>(m_out.size());
-  if (nLength < 0) Fault();
+  if (nLength < 0) Fault("read");
   if (m_nExpected < 0) m_nExpected = nLength;
   return nLength;
 }
@@ -129,12 +139,13 @@ long long CFTPTransferFile::Read(void* pBuf, size_t nCount) {
   const long long n = m_bText ? ReadText(static_cast<char*>(pBuf), nCount)
                               : ReadBinary(static_cast<char*>(pBuf), nCount);
   if (n < 0) {
-    Fault();
+    Fault("read");
     return n;
   }
   // The end of the file before the length the upload announced: the file
   // shrank under the transfer.
-  if (n == 0 && nCount > 0 && m_nExpected >= 0 && m_nDelivered < m_nExpected) Fault();
+  if (n == 0 && nCount > 0 && m_nExpected >= 0 && m_nDelivered < m_nExpected)
+    Fault(nullptr, std::string("The ") + m_pszFile + " became shorter while it was sent.");
   m_nDelivered += n;
   return n;
 }
@@ -143,7 +154,7 @@ bool CFTPTransferFile::FlushOut() {
   if (m_out.empty()) return true;
   const bool bOk = plat::CFile::Write(m_out.data(), m_out.size());
   m_out.clear();
-  if (!bOk) Fault();
+  if (!bOk) Fault("written");
   return bOk;
 }
 
@@ -177,7 +188,7 @@ bool CFTPTransferFile::WriteBinary(const char* pIn, size_t nCount) {
   if (m_out.size() + nCount > kWriteBehind && !FlushOut()) return false;
   if (nCount >= kWriteBehind) {
     if (plat::CFile::Write(pIn, nCount)) return true;
-    Fault();
+    Fault("written");
     return false;
   }
   m_out.insert(m_out.end(), pIn, pIn + nCount);
@@ -186,13 +197,14 @@ bool CFTPTransferFile::WriteBinary(const char* pIn, size_t nCount) {
 
 bool CFTPTransferFile::Write(const void* pBuf, size_t nCount) {
   if (!IsOpen()) {
-    Fault();
+    errno = EBADF;
+    Fault("written");
     return false;
   }
   if (m_out.capacity() < kWriteBehind) m_out.reserve(kWriteBehind);
   const char* p = static_cast<const char*>(pBuf);
   const bool bOk = m_bText ? WriteText(p, nCount) : WriteBinary(p, nCount);
-  if (!bOk) Fault();
+  if (!bOk) Fault("written");
   return bOk;
 }
 

@@ -9,19 +9,28 @@
 //
 // A local fault (a read or write that fails, a full disk among them, or a
 // source that ends before the length it had when the upload began) is
-// recorded in a flag that the caller owns, because the data connection
+// recorded in a flag that the caller owns, with the first fault's reason
+// in one sentence that names the system's reason ("The local file could
+// not be written: No space left on device."), because the data connection
 // closes and releases the file before the server's final reply is handled.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/File.h"
 
 class CFTPTransferFile : public plat::CFile {
  public:
-  // pFault (may be null) is set to true on a local fault; it must outlive
-  // the object.
-  CFTPTransferFile(bool bText, bool* pFault);
+  // pFault (may be null) is set to true on a local fault, and pWhy (may be
+  // null) to the reason of the first one, naming the file as pszFile does
+  // ("local file", "temporary file"); both must outlive the object.
+  CFTPTransferFile(bool bText, bool* pFault, std::string* pWhy = nullptr, const char* pszFile = "local file");
+
+  // "The local file could not be written: No space left on device.": what
+  // could not be done (pszDoing: "read", "written", "created", "opened")
+  // to the file, and the system's reason for nErrno.
+  static std::string FaultText(const char* pszFile, const char* pszDoing, int nErrno);
   ~CFTPTransferFile() override;
 
   long long Read(void* pBuf, size_t nCount) override;
@@ -39,7 +48,9 @@ class CFTPTransferFile : public plat::CFile {
   bool IsText() const { return m_bText; }
 
  private:
-  void Fault() const;
+  // Records a fault; the reason is errno's, for the step named by pszDoing
+  // (null: strWhy as given).
+  void Fault(const char* pszDoing, const std::string& strWhy = std::string()) const;
   // Refills the read-ahead buffer: 1 bytes came, 0 the end, -1 an error.
   int FillRaw();
   long long ReadBinary(char* pOut, size_t nCount);
@@ -53,6 +64,8 @@ class CFTPTransferFile : public plat::CFile {
 
   bool m_bText;
   bool* m_pFault;
+  std::string* m_pWhy;
+  const char* m_pszFile;
   // Reading: bytes handed out so far and the length they must reach.
   int64_t m_nDelivered = 0;
   mutable int64_t m_nExpected = -1;

@@ -321,6 +321,9 @@ bool CMainFrame::IsCommandEnabled(int nID) {
   if (nID == cmd::ID_NEXT_PANE || nID == cmd::ID_PREV_PANE) return true;
   const cmd::CCommand* pCommand = cmd::FindCommand(nID);
   if (!pCommand) return false;
+  // Copy and Select All act on the log's lines while it is the active pane.
+  if (m_nActivePane == PANE_LOG && m_pLogView && CFTPLogView::IsLogCommand(nID))
+    return m_pLogView->IsLogCommandEnabled(nID);
   const uint16_t nOp = CurrentOperation();
   switch (pCommand->m_enable) {
     case cmd::EEnable::Always: return true;
@@ -386,6 +389,10 @@ bool CMainFrame::RunCommand(int nID) {
   // Every way into a command (menu, key, button) checks its rule here, so a
   // command is never carried out while it is disabled.
   if (!m_app.m_pProfile || !IsCommandEnabled(nID)) return false;
+  if (m_nActivePane == PANE_LOG && m_pLogView && CFTPLogView::IsLogCommand(nID)) {
+    m_pLogView->RunLogCommand(nID);
+    return true;
+  }
   const cmd::CCommand* pCommand = cmd::FindCommand(nID);
   if (pCommand && pCommand->m_route == cmd::ERoute::Pane) {
     if (CFTPPane* pPane = PaneObject(m_nActivePane)) pPane->OnPaneCommand(nID);
@@ -441,7 +448,10 @@ bool CMainFrame::RunCommand(int nID) {
       break;
     case cmd::ID_CLEAR_LOG: m_pLogView->ClearLog(); break;
     case cmd::ID_SAVE_LOG_AS: m_pLogView->SaveLogAs(); break;
-    case cmd::ID_SETTINGS: ShowSettings(profile); break;
+    case cmd::ID_SETTINGS:
+      ShowSettings(profile);
+      m_pLogView->TakeSettings();
+      break;
     case cmd::ID_SAVE_SETTINGS_NOW: OnSaveSettingsNow(); break;
     case cmd::ID_STOP: OnStop(); break;
     case cmd::ID_STOP_BY_DISCONNECT: OnStopByDisconnect(); break;

@@ -1,6 +1,8 @@
 // CFTPLogListBox: see FTPLogListBox.h.
 #include "log/ui/FTPLogListBox.h"
 
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -32,7 +34,8 @@ size_t PrefixOfChars(std::string_view text, size_t nChars) {
 }  // namespace
 
 CFTPLogListBox::CFTPLogListBox(wxWindow* pParent, wxWindowID id)
-    : wxVListBox(pParent, id, wxDefaultPosition, wxDefaultSize, wxVSCROLL | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE) {
+    : wxVListBox(pParent, id, wxDefaultPosition, wxDefaultSize,
+                 wxVSCROLL | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE | wxLB_MULTIPLE) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
   Bind(wxEVT_SIZE, &CFTPLogListBox::OnSize, this);
   Bind(wxEVT_RIGHT_DOWN, &CFTPLogListBox::OnRightDown, this);
@@ -59,7 +62,7 @@ void CFTPLogListBox::AddLine(int nKind, const std::string& strText) {
     plat::CSingleLock lock(m_lock);
     // A line the store cannot take is lost without notice; nothing else
     // changes.
-    if (!m_lines.Add(nKind, strText)) return;
+    if (!m_lines.Add(nKind, strText, plat::GetCurrentTime())) return;
   }
   if (m_bShowPending) return;
   m_bShowPending = true;
@@ -129,8 +132,41 @@ void CFTPLogListBox::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) co
   dc.DrawRectangle(rect);
 }
 
+void CFTPLogListBox::SetShowTimes(bool bShow) {
+  if (bShow == m_bShowTimes) return;
+  m_bShowTimes = bShow;
+  RefreshAll();
+}
+
+int CFTPLogListBox::GetSelection() const {
+  unsigned long nCookie = 0;
+  return GetFirstSelected(nCookie);
+}
+
+std::string CFTPLogListBox::GetSelectedText() const {
+  std::string strText;
+  unsigned long nCookie = 0;
+  for (int n = GetFirstSelected(nCookie); n != wxNOT_FOUND; n = GetNextSelected(nCookie))
+    strText += m_lines.GetShownText(static_cast<size_t>(n), m_bShowTimes) + "\n";
+  return strText;
+}
+
+bool CFTPLogListBox::CopySelection() {
+  const std::string strText = GetSelectedText();
+  if (strText.empty()) return false;
+  wxClipboardLocker locker;
+  if (!locker) return false;
+  return wxTheClipboard->SetData(new wxTextDataObject(ToWxText(strText)));
+}
+
+void CFTPLogListBox::SelectAllLines() {
+  FlushPending();
+  SelectAll();
+}
+
 void CFTPLogListBox::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
-  const std::string_view text = m_lines.GetText(n);
+  const std::string strShown = m_bShowTimes ? m_lines.GetShownText(n, true) : std::string();
+  const std::string_view text = m_bShowTimes ? std::string_view(strShown) : m_lines.GetText(n);
   const wxColour crText =
       IsSelected(n) ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT) : GetKindColor(m_lines.GetKind(n));
   const wxColour crOld = dc.GetTextForeground();
@@ -188,6 +224,16 @@ void CFTPLogListBox::OnContextMenu(wxContextMenuEvent& event) {
 void CFTPLogListBox::OnKeyDown(wxKeyEvent& event) {
   if (event.GetKeyCode() == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT) {
     ShowContextMenu(wxPoint(kKeyboardMenuOffset, kKeyboardMenuOffset));
+    return;
+  }
+  // (In the main window its Copy and Select All commands come here first,
+  // through the frame, while the log is the active pane.)
+  if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'C') {
+    CopySelection();
+    return;
+  }
+  if (event.GetModifiers() == wxMOD_CONTROL && event.GetKeyCode() == 'A') {
+    SelectAllLines();
     return;
   }
   event.Skip();

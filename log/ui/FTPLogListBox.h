@@ -8,6 +8,12 @@
 // burst of them - a listing's replies, a long transfer's exchange - is
 // appended to the store one by one but shown once: the list's row count,
 // its scroll position and its repaint are brought up to date once per burst.
+//
+// Several lines can be selected (a click, Shift+click for a range,
+// Ctrl+click for one more); Ctrl+C puts the selected lines on the
+// clipboard as text, one line each, as they are shown, and Ctrl+A selects
+// every line. With the time shown, each line starts with the time it came
+// ("15:30:07 ").
 #pragma once
 #include <wx/vlbox.h>
 
@@ -46,6 +52,18 @@ class CFTPLogListBox : public wxVListBox, public CFTPConstants {
   int GetItemHeight() const { return m_nItemHeight; }
 
   const CFTPLogLines& GetLines() const { return m_lines; }
+  // The time each line came, before it (the log's setting).
+  void SetShowTimes(bool bShow);
+  bool GetShowTimes() const { return m_bShowTimes; }
+  // The selected lines as they are shown, each followed by a line break.
+  std::string GetSelectedText() const;
+  // Puts the selected lines on the clipboard; false when none is selected
+  // or the clipboard cannot be had.
+  bool CopySelection();
+  void SelectAllLines();
+  // The first selected line, or wxNOT_FOUND (the list takes several, for
+  // which the base's GetSelection has no answer).
+  int GetSelection() const;
   int GetVisibleLines() const { return m_nVisibleLines; }
   // Shows what was added since the last burst at once (tests, and the
   // commands that act on the lines shown).
@@ -79,4 +97,5 @@ class CFTPLogListBox : public wxVListBox, public CFTPConstants {
   int m_nItemHeight = 1;
   int m_nCharWidth = 1;
   bool m_bShowPending = false;  // a ShowPending is on its way
+  bool m_bShowTimes = false;
 };

@@ -7,6 +7,7 @@
 #include <wx/utils.h>
 
 #include "app/FTPAppState.h"
+#include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPUiText.h"
 #include "platform/Window.h"
 
@@ -86,7 +87,22 @@ void CFTPLogView::OnInitialUpdate() {
   m_bInitialized = true;
   m_pList->SetSize(0, 0, GetClientSize().GetWidth(), GetClientSize().GetHeight());
   m_pList->AddTextLine(ComposeLogBanner(plat::BreakTime(plat::GetCurrentTime())));
+  TakeSettings();
   TheAppState().m_hLogPane = m_call.GetHandle();
+}
+
+void CFTPLogView::TakeSettings() { m_pList->SetShowTimes(TheAppState().GetConnectionSettings().m_bLogTimes); }
+
+bool CFTPLogView::IsLogCommand(int nID) { return nID == cmd::ID_EDIT_COPY || nID == cmd::ID_SELECT_ALL; }
+
+bool CFTPLogView::IsLogCommandEnabled(int nID) const {
+  if (nID == cmd::ID_EDIT_COPY) return m_pList->GetSelectedCount() > 0;
+  return nID == cmd::ID_SELECT_ALL && m_pList->GetItemCount() > 0;
+}
+
+void CFTPLogView::RunLogCommand(int nID) {
+  if (nID == cmd::ID_EDIT_COPY) m_pList->CopySelection();
+  if (nID == cmd::ID_SELECT_ALL) m_pList->SelectAllLines();
 }
 
 void CFTPLogView::OnSize(wxSizeEvent& event) {
@@ -111,6 +127,8 @@ void CFTPLogView::ClearLog() { m_pList->ClearLines(); }
 void CFTPLogView::SelectLastLine() {
   m_pList->FlushPending();
   const size_t nLines = m_pList->GetItemCount();
+  // The list takes several lines: the newest is the only one.
+  m_pList->DeselectAll();
   m_pList->SetSelection(nLines == 0 ? wxNOT_FOUND : static_cast<int>(nLines - 1));
 }
 
@@ -140,7 +158,7 @@ void CFTPLogView::SaveLogAs() {
   bool bSaved;
   {
     wxBusyCursor wait;
-    bSaved = SaveLogLines(m_pList->GetLines(), strPath);
+    bSaved = SaveLogLines(m_pList->GetLines(), strPath, m_pList->GetShowTimes());
   }
   if (!bSaved) plat::MessageBox(res::kFailedToSaveLog);
 }

@@ -27,6 +27,15 @@ class CFTPLogView : public wxPanel, public CFTPConstants {
 
   void ClearLog();
   void SaveLogAs();
+  // Takes the log's setting (the time before each line) from the
+  // application's connection settings: at the start, and after the
+  // settings sheet.
+  void TakeSettings();
+  // The Edit commands that act on the log while it is the active pane:
+  // Copy (the selected lines) and Select All. False for any other.
+  static bool IsLogCommand(int nID);
+  bool IsLogCommandEnabled(int nID) const;
+  void RunLogCommand(int nID);
   // Makes the newest line the selection (none in an empty log).
   void SelectLastLine();
   void OnActivateView(bool bActivate);

@@ -41,6 +41,8 @@ CSettingsPageConnection::CSettingsPageConnection(wxWindow* pParent, CFTPSettings
 
   m_pMlsd = new wxCheckBox(this, IDC_USE_MLSD, "List folders with &MLSD where the server offers it");
   pTop->Add(m_pMlsd, 0, wxLEFT | wxRIGHT | wxBOTTOM, 12);
+  m_pLogTimes = new wxCheckBox(this, IDC_LOG_TIMES, "Show the time before each line of the FTP &log");
+  pTop->Add(m_pLogTimes, 0, wxLEFT | wxRIGHT | wxBOTTOM, 12);
   SetSizer(pTop);
 }
 
@@ -64,6 +66,7 @@ void CSettingsPageConnection::LoadSettings() {
   m_pInterval->ChangeValue(wxString::Format("%u", m_values.m_nKeepAliveSeconds));
   m_pInterval->Enable(m_values.m_bKeepAlive);
   m_pMlsd->SetValue(m_values.m_bUseMlsd);
+  m_pLogTimes->SetValue(m_values.m_bLogTimes);
 }
 
 bool CSettingsPageConnection::ReadControls() {
@@ -85,6 +88,7 @@ bool CSettingsPageConnection::ReadControls() {
   m_values.m_bKeepAlive = bKeepAlive;
   m_values.m_nKeepAliveSeconds = nInterval;
   m_values.m_bUseMlsd = m_pMlsd->GetValue();
+  m_values.m_bLogTimes = m_pLogTimes->GetValue();
   return true;
 }
 

@@ -53,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     if (framer.m_replyBuffer.size() > CReplyFramer::kMaxReplyLines) std::abort();
     if (framer.Overflowed()) {
       if (!framer.m_strLine.empty() || !framer.m_replyBuffer.empty()) std::abort();
+      // The report names the limit the reply went past.
+      if (framer.OverflowText()[0] == '\0') std::abort();
       bOverflowSeen = true;
     }
   }

@@ -474,8 +474,9 @@ class ScriptedServerTest(unittest.TestCase):
     def test_server_closes_the_control_connection(self):
         """A server that closes in the middle of a reply fails the running
         action with "Connection closed by server" and ends the session; one
-        that closes while nothing runs just ends it. ftpprobe then ends by
-        itself, non-zero, and never reconnects."""
+        that closes while nothing runs is connected again by the next
+        command, here refused (the server takes no further connection), and
+        the session ends. ftpprobe then ends by itself, non-zero."""
         # (label, transcript, ftpprobe command, whether an action was running)
         rows = [
             ("during the greeting", [(None, [b"220-Welc", S.CLOSE])], ["ls"], True),
@@ -493,10 +494,59 @@ class ScriptedServerTest(unittest.TestCase):
                                         timeout=90)
                 self.assertNotEqual(run.status, 0, run.describe())
                 self.assertEqual(len(server.sessions), 1, "no reconnect after the close")
+                if not running:
+                    self.assertIn("The server closed the connection; the next action connects again.",
+                                  run.texts, run.describe())
+                    self.assertEqual(len(run.messages), 1, run.describe())
+                    self.assertTrue(run.messages[0].startswith("Failed to explore folder"), run.describe())
+                    self.assertIn("Failed to connect!", run.messages[0].splitlines(), run.describe())
                 if running:
                     self.assertIn("Connection closed by server", run.out, run.describe())
                     self.assertEqual(len(run.messages), 1, run.describe())
                     self.assertIn("Connection closed by server", run.messages[0].splitlines())
+
+    def test_a_connection_closed_while_idle_is_made_again_once(self):
+        """The next command after the server closed the connection logs in
+        again (the same login, no listing of the login folder) and then
+        runs; after a second close the session ends."""
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                first = (S.login() + S.listing(mode, UNIX_LISTING)
+                         + [("MKD /home/u/x", [b'257 "x" created.\r\n', S.CLOSE])])
+                again = S.login() + S.listing(mode, UNIX_LISTING)
+                again[-1] = (again[-1][0], again[-1][1] + [S.CLOSE])
+                run, server = self.play([first, again], "mkdir", "x", "--", "ls", "--", "ls",
+                                        options=pd.mode_options(mode))
+                self.assertPlayed(run, server, status=1)
+                self.assertEqual(len(server.sessions), 2, run.describe())
+                self.assertEqual(run.entries, UNIX_ENTRIES, run.describe())
+                self.assertEqual(run.messages, [], run.describe())
+                self.assertEqual([t for t in run.texts if "connect" in t.lower()],
+                                 ["The server closed the connection; the next action connects again.",
+                                  "Connecting again to 127.0.0.1: the connection was lost.",
+                                  "Connected again.", "The server closed the connection."], run.describe())
+                self.assertIn('skipped "ls": the session has ended', run.err, run.describe())
+
+    def test_a_reply_past_the_limits_is_reported_as_such(self):
+        """A reply longer than the client takes makes the client close the
+        connection itself: the report and the log say which limit it was,
+        not that the server closed the connection."""
+        rows = [
+            ("a long line", [b'257 "' + b"x" * 70000 + b'"\r\n'],
+             "The server sent a reply line longer than 65536 characters; the client closed the connection."),
+            ("many lines", [b"257-a line\r\n" * 10001],
+             "The server sent a reply of more than 10000 lines; the client closed the connection."),
+            ("many bytes", [(b"257-" + b"y" * 60000 + b"\r\n") * 71],
+             "The server sent a reply of more than 4 MiB; the client closed the connection."),
+        ]
+        for label, reply, reason in rows:
+            with self.subTest(case=label):
+                steps = S.login()[:-1] + [("PWD", reply + [S.AWAIT_CLOSE])]
+                run, server = self.play([steps], "ls", timeout=90)
+                self.assertPlayed(run, server, status=1)
+                self.assertEqual(run.messages, ["Failed to connect!\n" + reason], run.describe())
+                self.assertIn(reason, run.texts, "the log says it too")
+                self.assertNotIn("Connection closed by server", run.out, run.describe())
 
     def test_control_characters_in_arguments_are_never_sent(self):
         rows = [("mkdir", ["mkdir", "bad\r\nDELE x"]), ("mkdir LF", ["mkdir", "bad\nRMD y"]),

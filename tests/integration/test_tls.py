@@ -252,6 +252,28 @@ class PyftpdlibTlsTest(TlsCase):
                                 run.describe())
                 self.assertFalse({"LIST", "MLSD"} & set(run.commands), "no data connection is made")
 
+    def test_data_sent_in_the_clear_after_prot_p_fails_the_connect_saying_so(self):
+        # The server agrees to PROT P and then sends the login folder's
+        # listing unencrypted: the connect fails with that reason, in its
+        # box and on ftpprobe's line, and not as a login folder that could
+        # not be read.
+        server = self.start(PyftpdlibTlsServer(self.cert, required=False, anonymous=False, clear_data=True))
+        server.root.joinpath("a.txt").write_bytes(b"x")
+        url = "ftpes://user:secret@127.0.0.1:%d" % server.port
+        for mode in MODES:
+            with self.subTest(mode=mode):
+                run = self.probe(*pd.mode_options(mode), url, "ls", "")
+                self.assertEqual(run.status, 1, run.describe())
+                self.assertEqual(run.reply_to("PROT P")[:3], "200", run.describe())
+                self.assertEqual(len(run.messages), 1, run.describe())
+                lines = run.messages[0].splitlines()
+                self.assertEqual(lines[0], "Failed to connect!", run.describe())
+                self.assertIn("The server sent the data without encryption, though it had agreed to "
+                              "encrypt it (PROT P)", lines, run.describe())
+                self.assertIn("the server sent the data without encryption", run.err.lower())
+                self.assertNotIn("login folder could not be read", run.err)
+                self.assertNotIn(("F", "a.txt"), run.names())
+
     def test_bare_host_takes_tls_when_offered(self):
         server = self.start(PyftpdlibTlsServer(self.cert, anonymous=False))
         server.root.joinpath("a.txt").write_bytes(b"x")

@@ -228,6 +228,16 @@ class LocalServer:
     def _wait_ready(self):
         wait_for_greeting(self.port, self.proc, host=self.host)
 
+    def restart(self):
+        """Ends the server, and every connection with it, and starts it again
+        on the same port and root, as a restart by its administrator does."""
+        self._kill()
+        base = Path(self._tmp)
+        with open(base / "stdout", "ab") as out:
+            self.proc = subprocess.Popen(self._command(base), stdin=subprocess.DEVNULL, stdout=out,
+                                         stderr=subprocess.STDOUT, start_new_session=True)
+        self._wait_ready()
+
     def stop(self):
         self._kill()
         if self._tmp:

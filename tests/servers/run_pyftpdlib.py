@@ -4,7 +4,8 @@
   run_pyftpdlib.py --root DIR --port N [--host 127.0.0.1|::1] --pasv-min A --pasv-max B [--anon-dir pub]
                    [--user user --password secret] [--rate BYTES] [--log FILE] [--ignore-abort]
                    [--reply-delay MS]
-                   [--certfile PEM [--tls-required] [--cut-data files|after-first] [--refuse-prot]]
+                   [--certfile PEM [--tls-required] [--cut-data files|after-first] [--refuse-prot]
+                    [--clear-data]]
                    [--active-via PORT]
 
 With --certfile the server speaks FTP over TLS (pyftpdlib's TLS handler,
@@ -12,7 +13,8 @@ explicit: AUTH TLS, PBSZ, PROT); --tls-required refuses logins and data
 connections that are not encrypted; --cut-data ends data connections
 without TLS's close_notify (as a cut by someone on the way looks) and still
 answers 226: those of downloads ("files"), or every one sent after the first
-data connection of the server ("after-first").
+data connection of the server ("after-first"); --clear-data answers PROT P
+with 200 and sends the data in the clear all the same.
 
 With --active-via the server's active data connections (PORT) go to a relay
 of the test on 127.0.0.2:PORT instead of the client: the relay is first told
@@ -63,7 +65,7 @@ class TestHandler(FTPHandler):
         return FTPHandler.ftp_ABOR(self, line)
 
 
-def tls_handler(certfile, required, cut, refuse_prot=False):
+def tls_handler(certfile, required, cut, refuse_prot=False, clear_data=False):
     from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
 
     class CutDTPHandler(TLS_DTPHandler):
@@ -94,6 +96,11 @@ def tls_handler(certfile, required, cut, refuse_prot=False):
         def ftp_PROT(self, line):
             if refuse_prot:
                 self.respond("534 Data connections stay in the clear here.")
+                return
+            if clear_data:
+                # Agreed, and forgotten: the data connections stay plain.
+                TLS_FTPHandler.ftp_PROT(self, line)
+                self._prot = False
                 return
             return TLS_FTPHandler.ftp_PROT(self, line)
 
@@ -152,6 +159,7 @@ def main():
     ap.add_argument("--tls-required", action="store_true")
     ap.add_argument("--cut-data", choices=["files", "after-first"])
     ap.add_argument("--refuse-prot", action="store_true", help="answer PROT with 534")
+    ap.add_argument("--clear-data", action="store_true", help="agree to PROT P, send the data in the clear")
     ap.add_argument("--active-via", type=int, help="port of the relay on 127.0.0.2 for active data connections")
     ap.add_argument("--ignore-abort", action="store_true", help="leave ABOR unanswered")
     ap.add_argument("--reply-delay", type=int, default=0, help="milliseconds before each reply")
@@ -173,7 +181,8 @@ def main():
 
     handler = TestHandler
     if args.certfile:
-        handler = tls_handler(args.certfile, args.tls_required, args.cut_data, args.refuse_prot)
+        handler = tls_handler(args.certfile, args.tls_required, args.cut_data, args.refuse_prot,
+                              args.clear_data)
     handler.authorizer = authorizer
     handler.ignore_abort = args.ignore_abort
     handler.banner = "pyftpdlib test server ready."

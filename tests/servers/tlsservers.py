@@ -14,7 +14,9 @@ loopback, with certificates made at test time by openssl:
                      download's data connection without close_notify (and
                      still answers 226); "after-first" every data connection
                      that sends, after the first one; refuse_prot=True
-                     answers PROT with 534; active_via=PORT sends active
+                     answers PROT with 534; clear_data=True agrees to
+                     PROT P and sends the data in the clear all the same
+                     (with required=False); active_via=PORT sends active
                      data connections through a relay on 127.0.0.2:PORT
                      (see run_pyftpdlib.py).
 """
@@ -120,8 +122,9 @@ class PyftpdlibTlsServer(PyftpdlibServer):
     name = "pyftpdlib-tls"
 
     def __init__(self, certificate, required=True, cut_data=None, anonymous=True, refuse_prot=False,
-                 active_via=None):
+                 active_via=None, clear_data=False):
         super().__init__(anonymous)
+        self.clear_data = clear_data
         self.active_via = active_via
         self.refuse_prot = refuse_prot
         self.certificate = certificate
@@ -136,6 +139,8 @@ class PyftpdlibTlsServer(PyftpdlibServer):
             argv += ["--cut-data", self.cut_data]
         if self.refuse_prot:
             argv.append("--refuse-prot")
+        if self.clear_data:
+            argv.append("--clear-data")
         if self.active_via:
             argv += ["--active-via", str(self.active_via)]
         return argv

@@ -9,6 +9,7 @@
 #include "app/FTPCallerData.h"
 #include "actions/FTPManager.h"
 #include "app/FTPFile.h"
+#include "platform/File.h"
 #include "tools/ftpprobe/ProbeArgs.h"
 #include "tools/ftpprobe/ProbeRun.h"
 
@@ -141,6 +142,15 @@ bool RunIdle(CProbeRun& run, const std::vector<std::string>& args) {
   return !bEnded;
 }
 
+bool RunIdleUntil(CProbeRun& run, const std::vector<std::string>& args) {
+  const std::string strFile = args[0];
+  // Looked at every round of the pump (20 ms); the session may end meanwhile.
+  const bool bThere = run.GetBackend().PumpUntil(
+      [&] { return !run.IsUsable() || plat::FileExists(strFile); }, std::chrono::seconds(600));
+  if (!bThere) ProbeOut().Error("idle-until: " + strFile + " did not appear within 600 s");
+  return bThere && run.IsUsable();
+}
+
 }  // namespace
 
 void RegisterRemoteCommands(CProbeTable& table) {
@@ -179,6 +189,14 @@ void RegisterRemoteCommands(CProbeTable& table) {
                       return std::string();
                     },
                     RunIdle});
+  table.AddCommand({"idle-until", "FILE", 1, 1,
+                    "leave the connected session idle until the local FILE exists (at most 600 s), "
+                    "so that a script can act on the server between two commands; fails when the "
+                    "session ends before",
+                    [](const std::vector<std::string>& a) {
+                      return a[0].empty() ? std::string("FILE is empty") : std::string();
+                    },
+                    RunIdleUntil});
   table.AddCommand({"rename", "PATH NEWNAME", 2, 2,
                     "rename PATH to NEWNAME in the same folder (a PATH ending in \"/\" is sent as "
                     "a folder)",

@@ -23,6 +23,20 @@ std::string TrimBlanks(const std::string& strText) {
   return strText.substr(first, last - first + 1);
 }
 
+// The reason a failure report gives: its first line that is not one of
+// the actions' own "Failed to ..." sentences ("" when there is none).
+std::string ReasonOf(const std::string& strReport) {
+  size_t nStart = 0;
+  while (nStart < strReport.size()) {
+    size_t nEnd = strReport.find('\n', nStart);
+    if (nEnd == std::string::npos) nEnd = strReport.size();
+    const std::string strLine = TrimBlanks(strReport.substr(nStart, nEnd - nStart));
+    if (!strLine.empty() && strLine.rfind("Failed to ", 0) != 0) return strLine;
+    nStart = nEnd + 1;
+  }
+  return std::string();
+}
+
 // yes/no boxes follow --answer; nothing is ever retried without end.
 int ChooseAnswer(unsigned nStyle, bool bNo) {
   switch (nStyle & plat::MB_TYPEMASK) {
@@ -194,7 +208,9 @@ bool CProbeRun::Connect() {
   m_bConnected = bOk && result.m_bDone && result.m_bSucceeded && !m_bSessionEnded;
   if (!m_bConnected && !m_bStopped && !m_bTimedOut) {
     std::string strWhy;
-    if (result.m_bDone && result.m_nResult == RESULT_NO_CONNECTION) strWhy = ": no connection";
+    const std::string strReason = ReasonOf(result.m_strReport);
+    if (result.m_bDone && !strReason.empty()) strWhy = ": " + strReason;
+    else if (result.m_bDone && result.m_nResult == RESULT_NO_CONNECTION) strWhy = ": no connection";
     else if (result.m_bDone && result.m_nResult == RESULT_NO_LOGIN_CONTENT)
       strWhy = ": the login folder could not be read";
     ProbeOut().Error("could not connect to " + url.m_strHost + ":" + std::to_string(url.m_nPort) +

@@ -78,6 +78,7 @@ void CProbeFolderPane::OnConnectDone(CFTPAction* pAction) {
   m_connect.m_bDone = true;
   m_connect.m_bSucceeded = pAction->Succeeded();
   m_connect.m_nResult = pAction->m_nResult;
+  m_connect.m_strReport = pAction->GetReport();
   m_listing = std::move(listing);
 }
 

@@ -129,6 +129,7 @@ class CProbeFolderPane : public IFTPFolderPane {
     bool m_bDone = false;
     bool m_bSucceeded = false;
     uint16_t m_nResult = 0;
+    std::string m_strReport;  // the failure report, also when no box showed it
   };
   ConnectResult GetConnectResult();
   // The content captured by the last explore, emptied by the call.

@@ -59,6 +59,8 @@ TEST(SettingsConnectionPage, ShowsTakesAndRefusesTheConnectionSettings) {
         EXPECT_EQ(Box(P::IDC_KEEP_ALIVE_INTERVAL)->GetValue(), "60");
         EXPECT_FALSE(Box(P::IDC_KEEP_ALIVE_INTERVAL)->IsEnabled()) << "only with the keep-alive on";
         EXPECT_TRUE(Check(P::IDC_USE_MLSD)->GetValue());
+        EXPECT_FALSE(Check(P::IDC_LOG_TIMES)->GetValue()) << "no times in the log by default";
+        EXPECT_EQ(Check(P::IDC_LOG_TIMES)->GetLabel(), "Show the time before each line of the FTP &log");
         uitest::Screenshot(Sheet(), "settings-connection", false);
         TypeInto(Box(P::IDC_IDLE_TIMEOUT), "2 minutes");
       })
@@ -72,12 +74,14 @@ TEST(SettingsConnectionPage, ShowsTakesAndRefusesTheConnectionSettings) {
       .Do("an interval of 0", [] { TypeInto(Box(P::IDC_KEEP_ALIVE_INTERVAL), "0"); })
       .WaitFor("typed", [] { return Box(P::IDC_KEEP_ALIVE_INTERVAL)->GetValue() == "0"; });
   ExpectRefused(user, P::kIntervalRefused);
-  user.Do("a good interval, MLSD off", [] {
+  user.Do("a good interval, MLSD off, times in the log", [] {
         TypeInto(Box(P::IDC_KEEP_ALIVE_INTERVAL), "15");
         uitest::Click(Check(P::IDC_USE_MLSD));
+        uitest::Click(Check(P::IDC_LOG_TIMES));
       })
       .WaitFor("set", [] {
-        return Box(P::IDC_KEEP_ALIVE_INTERVAL)->GetValue() == "15" && !Check(P::IDC_USE_MLSD)->GetValue();
+        return Box(P::IDC_KEEP_ALIVE_INTERVAL)->GetValue() == "15" && !Check(P::IDC_USE_MLSD)->GetValue() &&
+               Check(P::IDC_LOG_TIMES)->GetValue();
       })
       .Do("OK", [] { uitest::Click(Sheet()->FindWindow(wxID_OK)); });
   EXPECT_TRUE(user.Play([&] { nResult = ShowSettingsSheet(profile, &connection); }));
@@ -86,6 +90,7 @@ TEST(SettingsConnectionPage, ShowsTakesAndRefusesTheConnectionSettings) {
   EXPECT_TRUE(connection.m_bKeepAlive);
   EXPECT_EQ(connection.m_nKeepAliveSeconds, 15u);
   EXPECT_FALSE(connection.m_bUseMlsd);
+  EXPECT_TRUE(connection.m_bLogTimes);
   EXPECT_EQ(profile.StoreToBuffer(), before) << "nothing of it goes into the profile";
 }
 

@@ -1,11 +1,15 @@
 // The activity log pane under Xvfb: the banner, lines from session threads
 // through the secretary (a reply's lines kept together, in order, in their
-// kinds' colours on the system's window colour), the selection, the colour
+// kinds' colours on the system's window colour), the selection (lines
+// chosen with clicks and Shift+click, copied with Ctrl+C, all of them with
+// Ctrl+A; the time before each line when the setting asks), the colour
 // fallback, the context menu by right click and by Shift+F10 (and not while
 // busy), Clear Log and Save Log As through the real file dialog, the save
 // failure message, lines dropped while the program closes, and a long burst
 // that keeps the newest line in view.
 #include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/dataobj.h>
 #include <wx/uiaction.h>
 #include <wx/wx.h>
 
@@ -193,6 +197,45 @@ class LogWindowTest : public ::testing::Test {
     };
   }
 
+  // The screen point of a line's row.
+  wxPoint RowPoint(size_t nLine) {
+    const wxRect rc = m_pList->GetItemRect(nLine);
+    return m_pList->ClientToScreen(wxPoint(rc.x + 60, rc.y + rc.height / 2));
+  }
+  // A click on a line, with the modifier key held (wxMOD_SHIFT,
+  // wxMOD_CONTROL or none).
+  std::function<bool()> ClickLine(size_t nLine, int nModifier = wxMOD_NONE) {
+    return [this, nLine, nModifier] {
+      wxUIActionSimulator sim;
+      const int nKey = nModifier == wxMOD_SHIFT ? WXK_SHIFT : nModifier == wxMOD_CONTROL ? WXK_CONTROL : 0;
+      sim.MouseMove(RowPoint(nLine));
+      if (nKey) sim.KeyDown(nKey);
+      sim.MouseClick();
+      if (nKey) sim.KeyUp(nKey);
+      return true;
+    };
+  }
+  std::function<bool()> Selected(std::vector<size_t> arrLines) {
+    return [this, arrLines] {
+      for (size_t n = 0; n < m_pList->GetItemCount(); ++n)
+        if (m_pList->IsSelected(n) != (std::find(arrLines.begin(), arrLines.end(), n) != arrLines.end())) return false;
+      return true;
+    };
+  }
+  // The text on the clipboard ("" when there is none).
+  static std::string Clipboard() {
+    wxClipboardLocker locker;
+    if (!locker || !wxTheClipboard->IsSupported(wxDF_UNICODETEXT)) return std::string();
+    wxTextDataObject data;
+    if (!wxTheClipboard->GetData(data)) return std::string();
+    return data.GetText().utf8_string();
+  }
+  static void SetClipboard(const std::string& strText) {
+    wxClipboardLocker locker;
+    if (!locker) return;
+    wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(strText)));
+  }
+
   CFTPSettings m_settings;
   CLogFrame* m_pFrame = nullptr;
   CFTPLogView* m_pView = nullptr;
@@ -325,6 +368,66 @@ TEST_F(LogWindowTest, SelectedLineShowsInHighlightColoursAlsoWithTheFocus) {
   m_pView->ClearLog();
   m_pView->SelectLastLine();
   EXPECT_EQ(m_pList->GetSelection(), wxNOT_FOUND);
+}
+
+TEST_F(LogWindowTest, LinesChosenWithTheMouseAreCopiedAndCtrlASelectsThemAll) {
+  std::thread([] {
+    TheAppState().PostLogCommand("127.0.0.1 : LIST");
+    for (int i = 0; i < 5; ++i) TheAppState().PostLogResponse("127.0.0.1 : 150-line " + std::to_string(i));
+  }).join();
+  ASSERT_TRUE(WaitLines(7));
+  SetClipboard("nothing copied yet");
+  // A click, then Shift+click: the lines between them; Ctrl+click one more.
+  ASSERT_TRUE(uitest::RunScript({ClickLine(2), Selected({2}), ClickLine(4, wxMOD_SHIFT), Selected({2, 3, 4}),
+                                 ClickLine(6, wxMOD_CONTROL), Selected({2, 3, 4, 6})}))
+      << "selected " << m_pList->GetSelectedCount();
+  Screenshot(m_pFrame, "ui-log-lines-selected");
+  ASSERT_TRUE(uitest::FocusWindow(m_pFrame, m_pList));
+  uitest::PressKey('C', wxMOD_CONTROL);
+  const std::string strChosen =
+      "127.0.0.1 : 150-line 0\n127.0.0.1 : 150-line 1\n127.0.0.1 : 150-line 2\n127.0.0.1 : 150-line 4\n";
+  EXPECT_TRUE(WaitUntil([&] { return Clipboard() == strChosen; }, 5000)) << Clipboard();
+
+  // Ctrl+A: every line, the banner too.
+  uitest::PressKey('A', wxMOD_CONTROL);
+  ASSERT_TRUE(WaitUntil(Selected({0, 1, 2, 3, 4, 5, 6}), 5000)) << m_pList->GetSelectedCount();
+  uitest::PressKey('C', wxMOD_CONTROL);
+  EXPECT_TRUE(WaitUntil([&] { return Clipboard().rfind(std::string(m_pList->GetLines().GetText(0)) + "\n127.0.0.1 : LIST\n", 0) == 0; },
+                        5000))
+      << Clipboard();
+  const std::string strAll = Clipboard();
+  EXPECT_EQ(std::count(strAll.begin(), strAll.end(), '\n'), 7) << strAll;
+
+  // With the setting on, every line shows the time it came, and is copied
+  // and saved so; the setting's default is off.
+  EXPECT_FALSE(m_pList->GetShowTimes());
+  CFTPConnectionSettings connection = TheAppState().GetConnectionSettings();
+  connection.m_bLogTimes = true;
+  TheAppState().SetConnectionSettings(connection);
+  m_pView->TakeSettings();
+  EXPECT_TRUE(m_pList->GetShowTimes());
+  ASSERT_TRUE(uitest::RunScript({ClickLine(5), Selected({5})}));
+  uitest::PressKey('C', wxMOD_CONTROL);
+  const std::regex timed(R"(\d\d:\d\d:\d\d 127\.0\.0\.1 : 150-line 3\n)");
+  EXPECT_TRUE(WaitUntil([&] { return std::regex_match(Clipboard(), timed); }, 5000)) << Clipboard();
+  Screenshot(m_pFrame, "ui-log-times");
+  const fs::path saved = fs::path(BRISENDAL_BINARY_DIR) / "uitest-tmp" / "log-with-times.txt";
+  m_pView->m_fnChooseSaveFile = [&](const std::string&, std::string& strChosen) {
+    strChosen = saved.string();
+    return true;
+  };
+  m_pView->SaveLogAs();
+  std::istringstream in(ReadFile(saved));
+  std::string strLine;
+  size_t nLines = 0;
+  while (std::getline(in, strLine)) {
+    EXPECT_TRUE(std::regex_match(strLine, std::regex(R"(\d\d:\d\d:\d\d .+)"))) << strLine;
+    ++nLines;
+  }
+  EXPECT_EQ(nLines, 7u);
+  connection.m_bLogTimes = false;
+  TheAppState().SetConnectionSettings(connection);
+  m_pView->TakeSettings();
 }
 
 TEST_F(LogWindowTest, ClearLogFromTheContextMenu) {

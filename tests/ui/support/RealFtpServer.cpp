@@ -143,9 +143,18 @@ uint16_t CRealFtpServer::FreePort() {
 }
 
 bool CRealFtpServer::Start() {
-  namespace fs = std::filesystem;
-  fs::create_directories(m_strWorkDir);
+  std::filesystem::create_directories(m_strWorkDir);
   m_nPort = FreePort();
+  return Launch();
+}
+
+bool CRealFtpServer::Restart() {
+  Stop();
+  return Launch();
+}
+
+bool CRealFtpServer::Launch() {
+  namespace fs = std::filesystem;
   std::mt19937 rng(std::random_device{}());
   // Below the system's ephemeral range (32768 and up), where no outgoing
   // connection or port-0 listener of another test can sit.
@@ -174,7 +183,8 @@ bool CRealFtpServer::Start() {
     strConf = ReplaceAll(strConf, "@LOG_FILE@", m_strWorkDir + "/vsftpd.log");
     strConf = ReplaceAll(strConf, "@MAX_RATE@", "0");
     if (m_nKind == EKind::VsftpdTls) {
-      m_strFingerprint = MakeCertificate(m_strWorkDir);
+      // A restart keeps the certificate it had.
+      if (m_strFingerprint.empty()) m_strFingerprint = MakeCertificate(m_strWorkDir);
       if (m_strFingerprint.empty()) return false;
       strConf += "\nssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=YES\nforce_anon_data_ssl=YES\n"
                  "require_ssl_reuse=YES\nssl_ciphers=HIGH\nrsa_cert_file=" +

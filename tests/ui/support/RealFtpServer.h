@@ -28,6 +28,9 @@ class CRealFtpServer {
   // False when the server did not greet within the start time.
   bool Start();
   void Stop();
+  // Ends the server, and every connection with it, and starts it again on
+  // the same port and root, as its administrator's restart does.
+  bool Restart();
   uint16_t Port() const { return m_nPort; }
   // VsftpdTls: the SHA-256 fingerprint of its certificate as openssl
   // prints it ("AB:CD:..."), after Start.
@@ -43,6 +46,8 @@ class CRealFtpServer {
   uint16_t m_nPort = 0;
   std::string m_strFingerprint;
   pid_t m_pid = -1;
+  // Starts the server on m_nPort and waits for its greeting.
+  bool Launch();
 };
 
 }  // namespace treetest

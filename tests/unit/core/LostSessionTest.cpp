@@ -1,7 +1,10 @@
 // Copies between two sites when one of the two sessions loses its control
 // connection: the request ends with the failure reported once, the
 // accounting of a folder move closes whatever way its entries end, and
-// the request stays open while the other session still works on it.
+// the request stays open while the other session still works on it. A
+// destination that loses its connection while it waits for the copy
+// connects again when the copy reaches it; here its server has gone, so
+// that reconnect is refused, and the copy fails saying so.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -66,10 +69,25 @@ class LostSessionTest : public SessionTest {
     m_nFinishedBefore = Finished();
   }
   bool WaitFor(const std::function<bool()>& fnDone) { return m_ui->PumpUntil(fnDone, kGuard); }
-  // The server's end of one session's control connection closes.
+  // The server's end of a busy session's control connection closes: the
+  // session ends.
   bool Lose(CHoldingServer& server, CFTPRemoteManager* pSession) {
     server.Server().Stop();
     return WaitFor([&] { return !m_pManager->HasSession(pSession); });
+  }
+  // The server of an idle session goes away: the session stays, to
+  // connect again for its next action.
+  bool LoseIdle(CHoldingServer& server, CFTPRemoteManager* pSession) {
+    server.Server().Stop();
+    const bool bNoted = WaitFor([&] {
+      return Contains(Strings(*m_logPane, C::WM_LOG_TEXT), "The server closed the connection; the next action connects again.");
+    });
+    return bNoted && m_pManager->HasSession(pSession);
+  }
+  // The box of a copy whose destination's reconnect was refused.
+  static std::string RefusedReconnect(CHoldingServer& server) {
+    return "\n\nFailed to connect!\nThe connection to 127.0.0.1 port " + std::to_string(server.Server().Port()) +
+           " failed: Connection refused.\n";
   }
   bool RequestOpen() {
     return TheAppState().m_nCurrentOperation != C::OP_IDLE && Finished() == m_nFinishedBefore;
@@ -82,8 +100,9 @@ class LostSessionTest : public SessionTest {
 
 }  // namespace
 
-// The destination goes while the source still receives the file: the copy
-// cannot be handed over, and fails with the lost connection.
+// The destination goes while the source still receives the file: the
+// copy's reconnect on the destination is refused, and the copy fails with
+// that reason.
 TEST_F(LostSessionTest, CopyWhoseDestinationIsLostDuringTheDownloadFailsWithTheReport) {
   CHoldingServer source("RETR"), destination;
   ConnectBoth(source, destination);
@@ -92,22 +111,24 @@ TEST_F(LostSessionTest, CopyWhoseDestinationIsLostDuringTheDownloadFailsWithTheR
   TheAppState().m_nCurrentOperation = C::OP_COPY;
   ASSERT_NE(m_pManager->Copy(&from, &to, 0, false), 0u);
   ASSERT_TRUE(WaitFor([&] { return source.Count("RETR") == 1; }));
-  ASSERT_TRUE(Lose(destination, m_pB));
+  ASSERT_TRUE(LoseIdle(destination, m_pB));
   source.Release();
   ASSERT_TRUE(WaitRequestEnd()) << "the request ends";
   Pump();
   EXPECT_EQ(m_ui->MessageBoxTexts(),
-            std::vector<std::string>{
-                "Failed to copy\nfrom 127.0.0.1 : a.txt\nto 127.0.0.1 : in/a.txt\n\nConnection closed by server\n"});
+            std::vector<std::string>{"Failed to copy\nfrom 127.0.0.1 : a.txt\nto 127.0.0.1 : in/a.txt\n" +
+                                     RefusedReconnect(destination)});
+  EXPECT_FALSE(m_pManager->HasSession(m_pB)) << "the refused reconnect ends the destination's session";
   EXPECT_EQ(destination.Count("STOR"), 0u);
   EXPECT_EQ(m_folderPane->Count(C::WM_SESSION_ENDED), 1u);
   EXPECT_TRUE(m_pManager->HasSession(m_pA)) << "the source's session goes on";
 }
 
 // A folder move whose destination goes while its first entry downloads:
-// that entry reports the loss, the others fail without a box of their own
-// (and without downloading), the folder action is not left waiting for
-// them, and nothing of the source is deleted.
+// that entry reports the refused reconnect, the others fail without a box
+// of their own (the second may download meanwhile: until the reconnect has
+// been refused the destination is there to take it), the folder action is
+// not left waiting for them, and nothing of the source is deleted.
 TEST_F(LostSessionTest, FolderMoveWhoseDestinationIsLostEndsWithOneReport) {
   CHoldingServer source("RETR"), destination;
   ConnectBoth(source, destination);
@@ -116,7 +137,7 @@ TEST_F(LostSessionTest, FolderMoveWhoseDestinationIsLostEndsWithOneReport) {
   TheAppState().m_nCurrentOperation = C::OP_MOVE;
   ASSERT_NE(m_pManager->Copy(&from, &to, 0, true), 0u);
   ASSERT_TRUE(WaitFor([&] { return source.Count("RETR") == 1; }));
-  ASSERT_TRUE(Lose(destination, m_pB));
+  ASSERT_TRUE(LoseIdle(destination, m_pB));
   source.Release();
   ASSERT_TRUE(WaitRequestEnd()) << "the folder's action does not wait for ever";
   Pump();
@@ -124,8 +145,8 @@ TEST_F(LostSessionTest, FolderMoveWhoseDestinationIsLostEndsWithOneReport) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].rfind("Failed to move\nfrom 127.0.0.1 : tree/", 0), 0u) << boxes[0];
   EXPECT_NE(boxes[0].find("\nto 127.0.0.1 : dest/tree/"), std::string::npos) << boxes[0];
-  EXPECT_NE(boxes[0].find("\n\nConnection closed by server\n"), std::string::npos) << boxes[0];
-  EXPECT_EQ(source.Count("RETR"), 1u) << "nothing more is received for a site that has gone";
+  EXPECT_NE(boxes[0].find(RefusedReconnect(destination)), std::string::npos) << boxes[0];
+  EXPECT_FALSE(m_pManager->HasSession(m_pB));
   EXPECT_EQ(source.Count("DELE"), 0u);
   EXPECT_EQ(source.Count("RMD"), 0u);
   EXPECT_TRUE(m_pManager->HasSession(m_pA));

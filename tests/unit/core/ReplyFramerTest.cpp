@@ -148,7 +148,12 @@ struct LimitCase {
   std::string strBytes;
   std::vector<std::pair<size_t, uint16_t>> expected;  // lines and code of each reply handed out
   bool bOverflow;
+  const char* pszLimit = "";  // the limit the report names
 };
+
+constexpr const char* kLineLimit = "a reply line longer than 65536 characters";
+constexpr const char* kLinesLimit = "a reply of more than 10000 lines";
+constexpr const char* kBytesLimit = "a reply of more than 4 MiB";
 
 std::vector<LimitCase> LimitCases() {
   const size_t kLine = CReplyFramer::kMaxLineBytes;
@@ -156,23 +161,23 @@ std::vector<LimitCase> LimitCases() {
   const std::string strFullLine(kLine, 'x');
   return {
       {"a line of the largest size", "257 " + std::string(kLine - 4, 'x') + "\r\n", {{1, 257}}, false},
-      {"a line one character longer", "257 " + std::string(kLine - 3, 'x') + "\r\n", {}, true},
-      {"a line that never ends", std::string(kLine + 1, 'x'), {}, true},
+      {"a line one character longer", "257 " + std::string(kLine - 3, 'x') + "\r\n", {}, true, kLineLimit},
+      {"a line that never ends", std::string(kLine + 1, 'x'), {}, true, kLineLimit},
       {"a reply before an endless line is still handed out",
-       "200 ok\r\n" + std::string(kLine + 1, 'x'), {{1, 200}}, true},
+       "200 ok\r\n" + std::string(kLine + 1, 'x'), {{1, 200}}, true, kLineLimit},
       {"a reply of the most lines", Lines("250-a", kLines - 2, "a", "250 end"), {{kLines, 250}}, false},
-      {"a reply of one line more", Lines("250-a", kLines - 1, "a", "250 end"), {}, true},
-      {"lines without a code count too", Lines("x", kLines, "x", "250 end"), {}, true},
+      {"a reply of one line more", Lines("250-a", kLines - 1, "a", "250 end"), {}, true, kLinesLimit},
+      {"lines without a code count too", Lines("x", kLines, "x", "250 end"), {}, true, kLinesLimit},
       {"a reply of the most characters",
        Lines("250-" + std::string(kLine - 4, 'x'), 62, strFullLine, "250 " + std::string(kLine - 4, 'x')),
        {{64, 250}}, false},
       {"a reply one character past the most characters",
-       Lines("250-" + std::string(kLine - 4, 'x'), 63, strFullLine, "250 x"), {}, true},
+       Lines("250-" + std::string(kLine - 4, 'x'), 63, strFullLine, "250 x"), {}, true, kBytesLimit},
       {"the limits hold per reply",
        Lines("250-a", kLines - 2, "a", "250 end") + Lines("226-b", kLines - 2, "b", "226 end"),
        {{kLines, 250}, {kLines, 226}}, false},
       {"empty lines do not count", Lines("250-a", kLines + 5, "", "250 b"), {{2, 250}}, false},
-      {"nothing is taken after an overflow", std::string(kLine + 1, 'x') + "\r\n200 ok\r\n", {}, true},
+      {"nothing is taken after an overflow", std::string(kLine + 1, 'x') + "\r\n200 ok\r\n", {}, true, kLineLimit},
   };
 }
 
@@ -194,6 +199,7 @@ TEST(ReplyFramer, LimitsOfOneReply) {
         framer.Feed(c.strBytes.data() + nFrom, std::min(nPiece, c.strBytes.size() - nFrom), sink);
       EXPECT_EQ(replies, c.expected) << c.pName << ", pieces of " << nPiece;
       EXPECT_EQ(framer.Overflowed(), c.bOverflow) << c.pName << ", pieces of " << nPiece;
+      EXPECT_STREQ(framer.OverflowText(), c.pszLimit) << c.pName << ", pieces of " << nPiece;
       if (c.bOverflow) {
         EXPECT_TRUE(framer.m_strLine.empty()) << c.pName;
         EXPECT_TRUE(framer.m_replyBuffer.empty()) << c.pName;

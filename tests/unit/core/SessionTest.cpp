@@ -302,8 +302,9 @@ TEST_F(SessionTest, LogSwitchesSetWhileAnIdleSessionSendsKeepAlives) {
 
 // A server that answers with more than one reply may hold is treated like
 // one that broke the connection: the action fails with the lost
-// connection, nothing of the answer is taken as a reply, and the session
-// ends.
+// connection, saying which limit the reply went past (the client, not the
+// server, closed it), nothing of the answer is taken as a reply, and the
+// session ends.
 TEST_F(SessionTest, OversizedRepliesBreakTheConnection) {
   using CReplyFramer = CFTPCtrlSocket::CReplyFramer;
   const std::string strLongLine(CReplyFramer::kMaxLineBytes, 'x');
@@ -317,12 +318,16 @@ TEST_F(SessionTest, OversizedRepliesBreakTheConnection) {
   struct Case {
     const char* pName;
     std::string strAnswer;
+    const char* pszReason;
   };
+  const char* const pszLongLine = "The server sent a reply line longer than 65536 characters; the client closed the connection.";
   const Case cases[] = {
-      {"a line that never ends", "257 \"newdir\" " + strLongLine},
-      {"a line past the longest", "257 \"newdir\" " + strLongLine + "\r\n"},
-      {"a reply of too many lines", strManyLines},
-      {"a reply of too many characters", strManyBytes},
+      {"a line that never ends", "257 \"newdir\" " + strLongLine, pszLongLine},
+      {"a line past the longest", "257 \"newdir\" " + strLongLine + "\r\n", pszLongLine},
+      {"a reply of too many lines", strManyLines,
+       "The server sent a reply of more than 10000 lines; the client closed the connection."},
+      {"a reply of too many characters", strManyBytes,
+       "The server sent a reply of more than 4 MiB; the client closed the connection."},
   };
   for (const Case& c : cases) {
     CLoopbackFtpServer server([&](CLoopbackFtpServer::CConn& conn) {
@@ -347,8 +352,9 @@ TEST_F(SessionTest, OversizedRepliesBreakTheConnection) {
     Pump();
     const std::vector<std::string> boxes = m_ui->MessageBoxTexts();
     ASSERT_EQ(boxes.size(), nBoxes + 1) << c.pName;
-    EXPECT_EQ(boxes.back(), "Failed to create folder\n127.0.0.1 : newdir\n\nConnection closed by server\n")
+    EXPECT_EQ(boxes.back(), std::string("Failed to create folder\n127.0.0.1 : newdir\n\n") + c.pszReason + "\n")
         << c.pName;
+    EXPECT_TRUE(Contains(Strings(*m_logPane, C::WM_LOG_TEXT), c.pszReason)) << c.pName;
     EXPECT_EQ(m_folderPane->Count(C::WM_SESSION_ENDED), nEnded + 1) << c.pName;
     EXPECT_EQ(m_folderPane->Count(C::WM_REMOTE_FOLDER_ADDED), nAdded) << c.pName;
     server.Stop();

@@ -148,6 +148,26 @@ TEST_F(LogFileTest, SavedFileHoldsOneTextLinePerLogLineWithoutKinds) {
   EXPECT_EQ(fs::file_size(empty), 0u);
 }
 
+TEST_F(LogFileTest, EachLineKeepsTheTimeItCameForTheLogThatShowsTimes) {
+  CFTPLogLines lines;
+  const plat::CTime nMorning = plat::MakeTime({2024, 3, 14, 9, 5, 7});
+  const plat::CTime nEvening = plat::MakeTime({2024, 3, 14, 23, 59, 0});
+  lines.Add(C::LOG_COMMAND, "USER ann", nMorning);
+  lines.Add(C::LOG_RESPONSE, "331 Password required", nEvening);
+  EXPECT_EQ(lines.GetTime(0), nMorning);
+  EXPECT_EQ(lines.GetTime(1), nEvening);
+  EXPECT_EQ(lines.GetShownText(0, false), "USER ann");
+  EXPECT_EQ(lines.GetShownText(0, true), "09:05:07 USER ann");
+  EXPECT_EQ(lines.GetShownText(1, true), "23:59:00 331 Password required");
+  EXPECT_EQ(lines.GetKind(1), C::LOG_RESPONSE) << "the time takes nothing from the line's kind";
+
+  const fs::path path = m_dir / "timed.txt";
+  ASSERT_TRUE(SaveLogLines(lines, path.string(), true));
+  EXPECT_EQ(ReadFile(path), "09:05:07 USER ann\n23:59:00 331 Password required\n");
+  ASSERT_TRUE(SaveLogLines(lines, path.string()));
+  EXPECT_EQ(ReadFile(path), "USER ann\n331 Password required\n") << "without times as before";
+}
+
 TEST_F(LogFileTest, AFileThatCannotBeWrittenIsReported) {
   CFTPLogLines lines;
   for (int i = 0; i < 20000; ++i) lines.Add(C::LOG_RESPONSE, "226 Transfer complete, line " + std::to_string(i));

@@ -253,6 +253,51 @@ TEST(Socket, ConnectToAClosedPortIsRefused) {
   EXPECT_EQ(client.GetLastError(), ECONNREFUSED);
 }
 
+// What a name server says of a name it does not know, and of one it could
+// not look up now (the test's lookup answers for it: nothing is sent).
+int UnknownNameLookup(const char*, const char*, const addrinfo*, addrinfo**) { return EAI_NONAME; }
+int LookupAgainLookup(const char*, const char*, const addrinfo*, addrinfo**) { return EAI_AGAIN; }
+
+TEST(Socket, AFailedConnectSaysWhyWithTheSystemsReason) {
+  uint16_t nPort = 0;
+  {
+    CAsyncSocket probe;
+    nPort = ListenOnLoopback(probe);
+  }
+  CSocket refused;
+  EXPECT_FALSE(refused.Connect("127.0.0.1", nPort));
+  EXPECT_EQ(refused.ConnectFailureText("127.0.0.1", nPort),
+            "The connection to 127.0.0.1 port " + std::to_string(nPort) + " failed: Connection refused.");
+
+  struct Case {
+    const char* pszName;
+    NameLookup fnLookup;
+    const char* pszText;
+  };
+  const Case cases[] = {
+      {"a name nobody knows", UnknownNameLookup,
+       "The host name \"ftp.example.invalid\" could not be found: Name or service not known."},
+      {"a lookup that could not be made now", LookupAgainLookup,
+       "The host name \"ftp.example.invalid\" could not be found: Temporary failure in name resolution."},
+  };
+  for (const Case& c : cases) {
+    SetNameLookup(c.fnLookup);
+    CSocket client;
+    EXPECT_FALSE(client.Connect("ftp.example.invalid", 21)) << c.pszName;
+    EXPECT_EQ(client.GetLastError(), SOCK_ELOOKUP) << c.pszName;
+    EXPECT_EQ(client.ConnectFailureText("ftp.example.invalid", 21), c.pszText) << c.pszName;
+  }
+  SetNameLookup(nullptr);
+
+  // Errors that loopback cannot bring about, in the same sentence; a stop
+  // gives none (it is not reported).
+  EXPECT_EQ(DescribeConnectError("ftp.example.com", 21, ETIMEDOUT),
+            "The connection to ftp.example.com port 21 failed: Connection timed out.");
+  EXPECT_EQ(DescribeConnectError("2001:db8::7", 990, ENETUNREACH),
+            "The connection to 2001:db8::7 port 990 failed: Network is unreachable.");
+  EXPECT_EQ(DescribeConnectError("ftp.example.com", 21, SOCK_ESTOPPED), "");
+}
+
 TEST(Socket, BlockingCallsGiveUpWhenTheStopPredicateTurnsTrue) {
   CAsyncSocket listener;
   uint16_t nPort = ListenOnLoopback(listener);

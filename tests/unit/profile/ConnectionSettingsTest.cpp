@@ -24,6 +24,7 @@ TEST(ConnectionSettings, ReadsItsKeysAndKeepsDefaultsForTheRest) {
   EXPECT_FALSE(defaults.m_bKeepAlive);
   EXPECT_EQ(defaults.m_nKeepAliveSeconds, 60u);
   EXPECT_TRUE(defaults.m_bUseMlsd);
+  EXPECT_FALSE(defaults.m_bLogTimes);
 
   struct Case {
     const char* pszName;
@@ -32,21 +33,23 @@ TEST(ConnectionSettings, ReadsItsKeysAndKeepsDefaultsForTheRest) {
     bool bKeepAlive;
     uint32_t nInterval;
     bool bMlsd;
+    bool bLogTimes;
   };
   const Case cases[] = {
-      {"empty file", "", 120, false, 60, true},
-      {"every key", "[Connection]\nIdleTimeout=30\nKeepAlive=1\nKeepAliveInterval=15\nUseMLSD=0\n", 30, true, 15,
-       false},
+      {"empty file", "", 120, false, 60, true, false},
+      {"every key", "[Connection]\nIdleTimeout=30\nKeepAlive=1\nKeepAliveInterval=15\nUseMLSD=0\nLogTimes=1\n", 30,
+       true, 15, false, true},
       {"CR LF, blanks and words", "[Connection]\r\n IdleTimeout = 0 \r\nKeepAlive=yes\r\nUseMLSD=false\r\n", 0, true,
-       60, false},
-      {"comments and other sections", "# c\n;c\n[Other]\nIdleTimeout=5\n[Connection]\nKeepAlive=true\n", 120, true,
-       60, true},
-      {"keys before any section", "IdleTimeout=5\n", 120, false, 60, true},
+       60, false, false},
+      {"comments and other sections", "# c\n;c\n[Other]\nIdleTimeout=5\nLogTimes=1\n[Connection]\nKeepAlive=true\n",
+       120, true, 60, true, false},
+      {"keys before any section", "IdleTimeout=5\n", 120, false, 60, true, false},
       {"values that cannot be read", "[Connection]\nIdleTimeout=-1\nKeepAlive=maybe\nKeepAliveInterval=0\n"
-       "UseMLSD=2\n", 120, false, 60, true},
-      {"too large", "[Connection]\nIdleTimeout=86401\nKeepAliveInterval=9999999\n", 120, false, 60, true},
-      {"largest", "[Connection]\nIdleTimeout=86400\n", 86400, false, 60, true},
-      {"unknown key", "[Connection]\nColour=blue\nIdleTimeout=7", 7, false, 60, true},
+       "UseMLSD=2\nLogTimes=often\n", 120, false, 60, true, false},
+      {"too large", "[Connection]\nIdleTimeout=86401\nKeepAliveInterval=9999999\n", 120, false, 60, true, false},
+      {"largest", "[Connection]\nIdleTimeout=86400\n", 86400, false, 60, true, false},
+      {"unknown key", "[Connection]\nColour=blue\nIdleTimeout=7", 7, false, 60, true, false},
+      {"times in the log", "[Connection]\nLogTimes=yes\n", 120, false, 60, true, true},
   };
   for (const Case& c : cases) {
     const CFTPConnectionSettings s = Parsed(c.pszText);
@@ -54,6 +57,7 @@ TEST(ConnectionSettings, ReadsItsKeysAndKeepsDefaultsForTheRest) {
     EXPECT_EQ(s.m_bKeepAlive, c.bKeepAlive) << c.pszName;
     EXPECT_EQ(s.m_nKeepAliveSeconds, c.nInterval) << c.pszName;
     EXPECT_EQ(s.m_bUseMlsd, c.bMlsd) << c.pszName;
+    EXPECT_EQ(s.m_bLogTimes, c.bLogTimes) << c.pszName;
   }
 }
 
@@ -77,6 +81,7 @@ TEST(ConnectionSettings, SavedPrivatelyBesideTheProfileAndReadBack) {
   settings.m_bKeepAlive = true;
   settings.m_nKeepAliveSeconds = 20;
   settings.m_bUseMlsd = false;
+  settings.m_bLogTimes = true;
   ASSERT_TRUE(settings.Save(strPath, strError)) << strError;
   struct stat st;
   ASSERT_EQ(::stat(strPath.c_str(), &st), 0);
