@@ -94,6 +94,7 @@ class CFTPAction : public CFTPConstants {
   std::vector<std::string> m_arrMessages;
   bool m_bOwnedByParent = false;
   bool m_bReportFailure = true;
+  bool m_bStarted = false;  // the session has begun to run it
   CFTPAction* m_pChild = nullptr;  // owned
   // Set by other threads (Stop), read by the session without a lock.
   std::atomic<bool> m_bCancelled{false};

@@ -7,6 +7,8 @@
 // the same way.
 #include "session/FTPCtrlSocket.h"
 
+#include <sys/socket.h>
+
 #include <cerrno>
 
 #include "session/FTPRemoteManager.h"
@@ -120,6 +122,12 @@ std::string CFTPCtrlSocket::GetPeerAddress() const {
   uint16_t nPort = 0;
   if (!GetPeerName(strAddress, nPort)) return std::string();
   return strAddress;
+}
+
+bool CFTPCtrlSocket::ServerHasClosed() const {
+  if (!IsOpen()) return false;
+  char ch = 0;
+  return ::recv(GetDescriptor(), &ch, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
 }
 
 void CFTPCtrlSocket::OnReceive(int nErrorCode) {

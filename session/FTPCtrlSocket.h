@@ -32,6 +32,9 @@ class CFTPCtrlSocket : public plat::CSocket, public CFTPConstants {
   const std::string& GetLocalIp() const { return m_strLocalIp; }
   // Dotted address of the server end of the connection ("" when closed).
   std::string GetPeerAddress() const;
+  // The server has closed its end and nothing it sent is left unread:
+  // looked at without taking anything, before an action starts.
+  bool ServerHasClosed() const;
 
   // Feeds received bytes through the reply framer (also used by tests and
   // the fuzz target). Complete replies go to the sink.

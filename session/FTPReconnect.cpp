@@ -40,6 +40,14 @@ bool CFTPRemoteManager::KeepForReconnect() {
   return true;
 }
 
+void CFTPRemoteManager::NoticeCloseBeforeStart() {
+  const CFTPAction* pAction = m_pCurAction;
+  if (m_bReconnectPending || !pAction || pAction->m_bStarted || pAction->m_bOwnedByParent ||
+      pAction->m_nKind == ACTION_CONNECT || !m_pCtrlSocket || !m_pCtrlSocket->ServerHasClosed())
+    return;
+  if (KeepForReconnect()) m_bConnectionLost = false;
+}
+
 bool CFTPRemoteManager::StartReconnectIfPending() {
   CFTPAction* pAction = m_pCurAction;
   if (!m_bReconnectPending || !pAction) return false;

@@ -167,6 +167,7 @@ void CFTPRemoteManager::OnRunNext() {
     FinishAction();
     return;
   }
+  NoticeCloseBeforeStart();
   if (StartReconnectIfPending()) return;
   if (m_pCurAction->m_nKind == ACTION_CONNECT && m_pCurAction->m_nState == STATE_TRY_CONNECT) {
     const auto now = std::chrono::steady_clock::now();
@@ -182,6 +183,7 @@ void CFTPRemoteManager::OnRunNext() {
     }
   }
   m_bWaitsForEntries = false;
+  m_pCurAction->m_bStarted = true;
   StartRunning();
   if (!std::exchange(m_bWaitsForEntries, false)) PostThreadMessage(WM_SESSION_RUN);
 }

@@ -124,6 +124,10 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // The head that OnRunNext is about to start found the connection lost:
   // it gets a reconnect child first. True when OnRunNext is done.
   bool StartReconnectIfPending();
+  // A request's first action looks for a close of the server's that came
+  // with the last reply and has not been seen yet: it is then a loss while
+  // idle, connected again before the action sends anything.
+  void NoticeCloseBeforeStart();
   // The head ran a reconnect child: true when it failed here (and the
   // session ended); otherwise the head starts as it would have.
   bool TakeReconnectResult();

@@ -508,24 +508,25 @@ class ScriptedServerTest(unittest.TestCase):
     def test_a_connection_closed_while_idle_is_made_again_once(self):
         """The next command after the server closed the connection logs in
         again (the same login, no listing of the login folder) and then
-        runs; after a second close the session ends."""
+        runs; a second close (here when the next command arrives) fails
+        that command and ends the session."""
         for mode in MODES:
             with self.subTest(mode=mode):
                 first = (S.login() + S.listing(mode, UNIX_LISTING)
                          + [("MKD /home/u/x", [b'257 "x" created.\r\n', S.CLOSE])])
-                again = S.login() + S.listing(mode, UNIX_LISTING)
-                again[-1] = (again[-1][0], again[-1][1] + [S.CLOSE])
+                again = (S.login() + S.listing(mode, UNIX_LISTING)
+                         + [(r"(TYPE|PORT|PASV|EPRT|EPSV|CWD)\b.*", [S.CLOSE])])
                 run, server = self.play([first, again], "mkdir", "x", "--", "ls", "--", "ls",
                                         options=pd.mode_options(mode))
                 self.assertPlayed(run, server, status=1)
                 self.assertEqual(len(server.sessions), 2, run.describe())
                 self.assertEqual(run.entries, UNIX_ENTRIES, run.describe())
-                self.assertEqual(run.messages, [], run.describe())
+                self.assertEqual(len(run.messages), 1, run.describe())
+                self.assertIn("Connection closed by server", run.messages[0].splitlines(), run.describe())
                 self.assertEqual([t for t in run.texts if "connect" in t.lower()],
                                  ["The server closed the connection; the next action connects again.",
                                   "Connecting again to 127.0.0.1: the connection was lost.",
-                                  "Connected again.", "The server closed the connection."], run.describe())
-                self.assertIn('skipped "ls": the session has ended', run.err, run.describe())
+                                  "Connected again."], run.describe())
 
     def test_a_reply_past_the_limits_is_reported_as_such(self):
         """A reply longer than the client takes makes the client close the
