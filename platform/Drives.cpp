@@ -261,4 +261,11 @@ bool FromSystemPath(const std::string& strSystem, std::string& strDrivePath) {
   return true;
 }
 
+bool FromTypedSystemPath(const std::string& strTyped, std::string& strDrivePath) {
+  if (strTyped == "~" || strTyped.compare(0, 2, "~/") == 0)
+    return FromSystemPath(HomeFolder() + "/" + strTyped.substr(1), strDrivePath);
+  if (strTyped.empty() || strTyped[0] != '/') return false;
+  return FromSystemPath(strTyped, strDrivePath);
+}
+
 }  // namespace plat

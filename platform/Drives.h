@@ -40,5 +40,11 @@ bool ToSystemPath(const std::string& strDrivePath, std::string& strSystem);
 // The reverse, for a system path inside one of the drives (longest root
 // wins): "/home/u/x" -> "c:/x". False when no drive holds it.
 bool FromSystemPath(const std::string& strSystem, std::string& strDrivePath);
+// A path of this computer as a user types it: absolute ("/home/me/x"), or
+// under the home folder ("~/x", and "~" alone for the home folder itself),
+// as the drive-letter path of the drive that holds it (FromSystemPath).
+// False for any other text ("C:/x", "Sites/Archive", "~other/x") and for a
+// path that no drive holds.
+bool FromTypedSystemPath(const std::string& strTyped, std::string& strDrivePath);
 
 }  // namespace plat

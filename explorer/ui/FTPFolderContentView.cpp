@@ -637,14 +637,16 @@ void CFTPFolderContentView::OnPosted(plat::UINT nMsg) {
     ListNode(0, false);
   } else if (nMsg == WM_REQUEST_FINISHED) {
     CFTPApp* pApp = TheApp();
-    if (!pApp || pApp->m_strPendingView.empty()) return;
-    const std::string strTarget = pApp->m_strPendingView;
-    CFTPRemoteManager* pSession = pApp->m_pPendingViewSession;
-    pApp->m_strPendingView.clear();
-    pApp->m_pPendingViewSession = nullptr;
-    if (!pSession) return;
-    const CFTPFile source(strTarget, pSession, true);
-    StartViewDownload(source, OP_VIEW_TEXT_FULLPATH);
+    if (!pApp) return;
+    if (!pApp->m_strPendingView.empty()) {
+      const std::string strTarget = pApp->m_strPendingView;
+      CFTPRemoteManager* pSession = pApp->m_pPendingViewSession;
+      pApp->m_strPendingView.clear();
+      pApp->m_pPendingViewSession = nullptr;
+      if (pSession) StartViewDownload(CFTPFile(strTarget, pSession, true), OP_VIEW_TEXT_FULLPATH);
+    }
+    // The tree's walks and refreshes that wait for a request to end.
+    if (pApp->m_pFolderView) pApp->m_pFolderView->OnRequestFinished();
   }
 }
 

@@ -105,27 +105,27 @@ void CFTPFolderView::ConnectOrExplore(wxTreeItemId id) {
   if (IsRemoteNodeKind(pItem->GetKind()) && !pItem->IsExplored()) ExploreNode(id, false);
 }
 
-void CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
+bool CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
   CFTPVI* pItem = GetItem(id);
   CFTPManager* pManager = Manager();
   CFTPSite* pSite = m_profile.FindSite(GetItemPath(id));
-  if (!pItem || !pManager || !pSite) return;
+  if (!pItem || !pManager || !pSite) return false;
   const bool bUseFirewall = m_profile.m_bEnableFirewall && !pSite->m_bInsideFirewall;
   std::string strProxyAddress, strProxyUser, strProxyPassword;
   uint32_t nProxyPort = 21;
   uint16_t nFirewallType = m_profile.m_nFirewallType;
   if (bUseFirewall &&
       !m_profile.GetProxyLogin(strProxyAddress, nProxyPort, strProxyUser, strProxyPassword, nFirewallType))
-    return;
+    return false;
   std::string strUser = pSite->GetUserID();
   std::string strPassword = pSite->GetPassword();
   if (strUser.empty() || strPassword.empty()) {
     // Asked for this connect only; the site keeps what it holds.
     CFTPSiteDlg dlg(this, CFTPSiteDlg::MODE_LOGIN, pSite);
-    if (dlg.DoModal() != plat::IDOK) return;
+    if (dlg.DoModal() != plat::IDOK) return false;
     strUser = dlg.m_strUserID;
     strPassword = dlg.m_strPassword;
-    if (strUser.empty() || strPassword.empty()) return;
+    if (strUser.empty() || strPassword.empty()) return false;
   }
   auto pData = std::make_unique<CFTPActionCallerDataConnect>(HandleOf(id), bExpand);
   CFTPRemoteManager* pSession = nullptr;
@@ -142,11 +142,12 @@ void CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
     pItem->SetOverlay(nOverlayBefore);
     UpdateNodeLook(id);
     UndoOperation(nBefore);
-    return;
+    return false;
   }
   pData.release();  // the manager's now
   m_mapSessionOfItem[pItem] = pSession;
   m_mapItemOfSession[pSession] = HandleOf(id);
+  return true;
 }
 
 bool CFTPFolderView::ExploreRemoteFolder(const wxTreeItemId& id, bool bExpand) {
@@ -412,6 +413,7 @@ void CFTPFolderView::OnPosted(plat::UINT nMsg, plat::LPARAM lParam, std::unique_
           UpdateChildIndicator(child);
         }
         SuppressIfSelected(parent);
+        NoteListedChange(parent);
         if (m_pTree->GetSelection() == parent) ListSelected();
       }
       break;
@@ -451,6 +453,7 @@ void CFTPFolderView::OnPosted(plat::UINT nMsg, plat::LPARAM lParam, std::unique_
             pChild->SetName(data.m_strNewName);
             pRenamed = pChild;
           }
+        if (pRenamed) NoteListedChange(parent);
         // The listed row shows the item itself: it is drawn again where it
         // stands (the selection and the scroll position stay).
         if (pRenamed && m_pContent && m_pTree->GetSelection() == parent && CFTPVI::IsRemoteKind(pRenamed->GetKind()))
