@@ -282,15 +282,23 @@ void CFTPFolderView::ExploreDone(intptr_t hItem, bool bExpand, const std::shared
     pApp->m_pPendingViewSession = nullptr;
   }
   const bool bSelected = m_pTree->GetSelection() == id;
-  // The rows refer to items about to change.
-  if (bSelected && m_pContent) m_pContent->ClearRows(false);
+  // The rows refer to items about to change; what the user sees of them
+  // comes back where their names still are.
+  CFTPFolderContentView::CView view;
+  if (bSelected && m_pContent) {
+    view = m_pContent->SaveView();
+    m_pContent->ClearRows(false);
+  }
   m_pTree->Freeze();
   const std::vector<wxTreeItemId> nodes = GetChildNodes(id);
   CFTPListingMerge merge = MergeListing(*pItem, ChildItems(nodes), *pContent);
   for (auto it = merge.m_nodesToDelete.rbegin(); it != merge.m_nodesToDelete.rend(); ++it) DeleteNode(nodes[*it]);
   for (const wxTreeItemId& child : GetChildNodes(id)) UpdateNodeLook(child);
   FinishMerge(id, *pItem, merge, bExpand);
-  if (bSelected) ListSelected();
+  if (bSelected) {
+    ListSelected();
+    if (m_pContent) m_pContent->RestoreView(view);
+  }
 }
 
 // ---------------------------------------------------------------- sessions
