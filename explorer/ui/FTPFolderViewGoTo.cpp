@@ -45,10 +45,12 @@ void CFTPFolderView::ContinueGoTo() {
       return;
     }
     // A site or remote folder is known once its request has ended: the walk
-    // sends it and waits for that (OnRequestFinished).
+    // sends it and waits for that (OnRequestFinished). The nodes on the way
+    // open as their content arrives; the last one, as SelectPath leaves it.
     if (IsRemoteNodeKind(pItem->GetKind()) && !pItem->IsExplored()) {
-      const bool bSent = !IsBusy() && (pItem->GetKind() == CFTPVI::Site ? ConnectSite(cur, true)
-                                                                           : ExploreRemoteFolder(cur, true));
+      const bool bExpand = !m_pGoTo->m_strRest.empty();
+      const bool bSent = !IsBusy() && (pItem->GetKind() == CFTPVI::Site ? ConnectSite(cur, bExpand)
+                                                                           : ExploreRemoteFolder(cur, bExpand));
       if (!bSent) {
         EndGoTo(true);
         return;

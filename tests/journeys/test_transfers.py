@@ -214,8 +214,7 @@ class ResumeJourney(CMovesJourney):
     def paste_download(self, server):
         """Connects the site, copies big.bin (the only row of its content
         pane) and pastes it on C:/downloads."""
-        self.go_to(SITE)
-        self.connect_selected(server)
+        self.go_to_listed(SITE, server)
         self.j.key(self.main, "alt+2", "Home", "ctrl+c")
         self.go_to("C:/downloads")
         self.j.key(self.main, "alt+1", "ctrl+v")

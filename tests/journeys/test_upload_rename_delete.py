@@ -43,9 +43,8 @@ class UploadRenameDeleteJourney(CMovesJourney):
         j.key(main, "alt+1")
         src = self.selected_point()
         # The target: the remote folder, below the source in the tree.
-        self.go_to(LABEL)
-        self.connect_selected(server)
-        self.go_to(LABEL + "/incoming")
+        self.go_to_listed(LABEL, server)
+        self.go_to_listed(LABEL + "/incoming", server)
         j.key(main, "alt+1")
         dst = self.selected_point()
         self.assertGreater(dst[1], src[1])
@@ -77,10 +76,7 @@ class UploadRenameDeleteJourney(CMovesJourney):
         j.shot("uploaded", main)
 
         # Rename in place: the file's row in the content pane, F2, the new name.
-        self.go_to(LABEL + "/docs")
-        listed = self.listings(server)
-        j.key(main, "alt+1", "Right")       # the folder listed
-        poll("the docs folder listed", lambda: self.listings(server) > listed)
+        self.go_to_listed(LABEL + "/docs", server)
         j.select_content_row(main, "Home")
         j.key(main, "F2")
         # The rename's edit box shows the name selected (the X primary
