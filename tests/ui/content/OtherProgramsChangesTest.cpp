@@ -8,18 +8,16 @@
 // that is not local is listed, and a listed folder that another program
 // deletes lists empty and is watched no more.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "app/FTPAppState.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "platform/Drives.h"
+#include "tests/support/InotifyWatches.h"
 #include "tests/ui/support/AppRun.h"
 #include "tests/ui/support/ShellTest.h"
 #include "tests/ui/support/UiTest.h"
@@ -29,37 +27,14 @@ using Names = std::vector<std::string>;
 
 namespace {
 
+using testsupport::InodeHex;
+using testsupport::WatchedInodes;
+
 // Runs a command of the shell as a program of its own; true when it
 // succeeded.
 bool RunProgram(const std::string& strCommand) { return std::system(strCommand.c_str()) == 0; }
 
 std::string Quoted(const std::string& str) { return "'" + str + "'"; }
-
-// The inodes (hexadecimal) that an inotify descriptor watches, as the
-// system counts them.
-Names WatchedInodes(int fd) {
-  Names arr;
-  if (fd < 0) return arr;
-  std::ifstream in("/proc/self/fdinfo/" + std::to_string(fd));
-  std::string strLine;
-  while (std::getline(in, strLine)) {
-    const size_t nAt = strLine.find(" ino:");
-    if (strLine.rfind("inotify", 0) != 0 || nAt == std::string::npos) continue;
-    std::istringstream fields(strLine.substr(nAt + 5));
-    std::string strIno;
-    fields >> strIno;
-    arr.push_back(strIno);
-  }
-  return arr;
-}
-
-std::string InodeHex(const fs::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return "?";
-  std::ostringstream out;
-  out << std::hex << st.st_ino;
-  return out.str();
-}
 
 class OtherProgramsChangesTest : public ::testing::Test {
  protected:

@@ -7,37 +7,18 @@
 // server ends it; paths of this computer ("/...", "~/...", "~") go to the
 // drive that holds them, the one with the longest root.
 #include <arpa/inet.h>
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <filesystem>
-
-#include "app/FTPAppState.h"
-#include "explorer/FTPVI.h"
-#include "explorer/ui/FTPFolderContentView.h"
-#include "explorer/ui/FTPFolderView.h"
 #include "explorer/ui/FTPGotoDlg.h"
 #include "platform/Drives.h"
-#include "profile/FTPProfile.h"
-#include "tests/ui/support/AppRun.h"
-#include "tests/ui/support/RealFtpServer.h"
-#include "tests/ui/support/ShellTest.h"
-#include "tests/ui/support/UiTest.h"
-#include "tests/ui/tree/TreeStartFiles.h"
+#include "tests/ui/tree/TreeCommandsFixture.h"
 
-namespace fs = std::filesystem;
-using treetest::CRealFtpServer;
+using namespace treecmdtest;
 using Names = std::vector<std::string>;
 
 namespace {
-
-constexpr const char* kPySite = "Loopback Py";
-constexpr const char* kSilent = "Silent";
-constexpr const char* kOldSites = "Old Sites";
-constexpr const char* kNested = "Nested Py";
-constexpr int kRemoteMs = 20000;
 
 // A server that takes connections and never says a word: a connect to it
 // waits for the greeting until it is stopped.
@@ -87,41 +68,8 @@ class CScopedEnv {
   bool m_bHad = false;
 };
 
-class GoToTest : public ::testing::Test {
+class GoToTest : public TreeCommandsTest {
  protected:
-  void SetUp() override {
-    m_root = treetest::MakeStartTree(::testing::UnitTest::GetInstance()->current_test_info()->name(), m_strDir);
-    treetest::MakeFile(m_root / "alpha" / "beta" / "gamma" / "deepest.txt", 3);
-  }
-  void TearDown() override {
-    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
-    if (m_run.HasFrame()) {
-      EXPECT_TRUE(m_run.CloseAndExit());
-    }
-  }
-
-  void StartProgram(uint16_t nPyPort, uint16_t nSilentPort) {
-    const std::string strProfile = m_strDir + "/Brisendal.dat";
-    shelltest::WriteProfile(strProfile, [&](CFTPProfile& profile) {
-      profile.m_bAutoExplore = false;
-      profile.RemoveAll();
-      profile.AddSite(std::make_unique<CFTPSite>(kPySite, "127.0.0.1", false, "user", "secret", "", nPyPort, ""));
-      profile.AddSite(std::make_unique<CFTPSite>(kSilent, "127.0.0.1", false, "user", "secret", "", nSilentPort, ""));
-      auto pOld = std::make_unique<CFTPSiteFolder>(kOldSites, "");
-      pOld->AddSite(std::make_unique<CFTPSite>(kNested, "127.0.0.1", false, "user", "secret", "", nPyPort, ""));
-      profile.AddFolder(std::move(pOld));
-    });
-    ASSERT_TRUE(m_run.Start(strProfile));
-    m_pTree = m_run.Frame()->GetFolderView();
-    m_pContent = m_run.Frame()->GetContentView();
-    ASSERT_TRUE(shelltest::FocusWindow(m_pTree->GetTree()));
-  }
-
-  wxTreeItemId Node(const std::string& strPath) { return m_pTree->FindNodeByPath(strPath); }
-  CFTPVI* Item(const std::string& strPath) { return m_pTree->GetItem(Node(strPath)); }
-  bool Idle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
-  CFTPProfile& Profile() { return *m_run.App().m_pProfile; }
-
   // Ctrl+G, the text typed over the dialog's newest entry, Enter. The
   // message boxes that follow are answered and their texts kept. Returns
   // once fnThere says the walk has come where it goes (or, for a failure,
@@ -160,12 +108,6 @@ class GoToTest : public ::testing::Test {
     return [this, strPath](const Names& arr) { return !arr.empty() || m_pTree->GetSelectedPath() == strPath; };
   }
   static bool AMessage(const Names& arr) { return !arr.empty(); }
-
-  std::string m_strDir;
-  fs::path m_root;
-  shelltest::CAppRun m_run;
-  CFTPFolderView* m_pTree = nullptr;
-  CFTPFolderContentView* m_pContent = nullptr;
 };
 
 TEST_F(GoToTest, ASitePathIsWalkedLevelByLevelAndAMissingFolderFailsWhereItIsMissing) {
@@ -173,7 +115,7 @@ TEST_F(GoToTest, ASitePathIsWalkedLevelByLevelAndAMissingFolderFailsWhereItIsMis
   ASSERT_TRUE(py.Start());
   CSilentServer silent;
   ASSERT_NE(silent.Port(), 0);
-  StartProgram(py.Port(), silent.Port());
+  StartProgram(py.Port(), 1, silent.Port());
   const std::string strSite = std::string(kOldSites) + "/" + kNested;
   ASSERT_FALSE(Item(strSite)->IsExplored());
 
@@ -206,9 +148,9 @@ TEST_F(GoToTest, ASitePathIsWalkedLevelByLevelAndAMissingFolderFailsWhereItIsMis
 
   // Esc while the walk waits for a server that never answers: the connect
   // is stopped and the walk ends there, without a message.
-  const std::string strSilent = std::string(kSilent) + "/pub/inner";
+  const std::string strSilent = std::string(kSpare) + "/pub/inner";
   const Names arrStopped = GoTo(
-      strSilent, [&](const Names&) { return Item(kSilent)->GetOverlay() == 0; },
+      strSilent, [&](const Names&) { return Item(kSpare)->GetOverlay() == 0; },
       [&] {
         ASSERT_TRUE(uitest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_CONNECT; },
                                       5000))
@@ -217,7 +159,7 @@ TEST_F(GoToTest, ASitePathIsWalkedLevelByLevelAndAMissingFolderFailsWhereItIsMis
         shelltest::Press(WXK_ESCAPE);
       });
   EXPECT_EQ(arrStopped, Names{});
-  EXPECT_FALSE(Item(kSilent)->IsExplored());
+  EXPECT_FALSE(Item(kSpare)->IsExplored());
   EXPECT_EQ(m_pTree->GetSelectedPath(), strGamma);
   EXPECT_EQ(Profile().m_arrGotoHistory.back(), strGamma);
 }

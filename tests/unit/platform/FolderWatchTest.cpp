@@ -5,7 +5,6 @@
 // just that one); a folder that is gone or is no folder is not watched; a
 // watched folder that goes away is told and dropped.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,14 +14,17 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
-#include <sstream>
 
 #include "platform/FolderWatch.h"
+#include "tests/support/InotifyWatches.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
+
+using testsupport::InodeHex;
+using testsupport::WatchedInodes;
 
 class ScratchDir {
  public:
@@ -71,31 +73,6 @@ class CCalls {
   std::condition_variable m_changed;
   int m_nCalls = 0;
 };
-
-// The inodes (hexadecimal, as the kernel writes them) that an inotify
-// descriptor watches, from the system's own account.
-std::vector<std::string> WatchedInodes(int fd) {
-  std::ifstream in("/proc/self/fdinfo/" + std::to_string(fd));
-  std::vector<std::string> arr;
-  std::string strLine;
-  while (std::getline(in, strLine)) {
-    const size_t nAt = strLine.find(" ino:");
-    if (strLine.rfind("inotify", 0) != 0 || nAt == std::string::npos) continue;
-    std::istringstream fields(strLine.substr(nAt + 5));
-    std::string strIno;
-    fields >> strIno;
-    arr.push_back(strIno);
-  }
-  return arr;
-}
-
-std::string InodeHex(const std::string& strPath) {
-  struct stat st {};
-  if (::stat(strPath.c_str(), &st) != 0) return "?";
-  std::ostringstream out;
-  out << std::hex << st.st_ino;
-  return out.str();
-}
 
 constexpr auto kQuiet = 150ms;
 
