@@ -49,8 +49,6 @@ class CFTPFolderView::CTree : public wxTreeCtrl {
 
 namespace {
 
-bool IsRemoteNodeKind(uint16_t nKind) { return nKind == CFTPVI::Site || nKind == CFTPVI::RemoteFolder; }
-
 std::string LocalFolderPath(const std::string& strItemPath) {
   // A drive's item path is "C:"; the disk wants its root "C:/".
   if (strItemPath.size() == 2 && strItemPath[1] == ':') return strItemPath + "/";

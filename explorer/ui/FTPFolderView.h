@@ -191,6 +191,8 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   friend class CFTPPaster;
   friend class CFTPDragDrop;
 
+  // A site or remote folder: its content comes from a server.
+  static bool IsRemoteNodeKind(uint16_t nKind) { return nKind == KIND_SITE || nKind == KIND_REMOTE_FOLDER; }
   wxTreeItemId InsertNode(const wxTreeItemId& parent, std::unique_ptr<CFTPVI> pItem);
   void UpdateNodeLook(const wxTreeItemId& id);
   void InsertPlaceholder(const wxTreeItemId& id);

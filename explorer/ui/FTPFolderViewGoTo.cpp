@@ -12,8 +12,6 @@
 
 namespace {
 
-bool IsRemoteNodeKind(uint16_t nKind) { return nKind == CFTPVI::Site || nKind == CFTPVI::RemoteFolder; }
-
 // The tree path of a typed text: a path of this computer goes to the drive
 // that holds it; a drive-letter path may be typed with backslashes.
 std::string TreePathOfTyped(const std::string& strTyped) {

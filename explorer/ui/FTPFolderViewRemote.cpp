@@ -23,8 +23,6 @@
 
 namespace {
 
-bool IsRemoteNodeKind(uint16_t nKind) { return nKind == CFTPVI::Site || nKind == CFTPVI::RemoteFolder; }
-
 CFTPManager* Manager() { return TheApp() ? TheApp()->m_pManager : nullptr; }
 
 // The listing of a finished action, taken from it (no copy: a listing of

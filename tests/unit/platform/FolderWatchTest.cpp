@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 
+#include "PlatformTestEnv.h"
 #include "platform/FolderWatch.h"
 #include "tests/support/InotifyWatches.h"
 
@@ -25,23 +26,6 @@ namespace {
 
 using testsupport::InodeHex;
 using testsupport::WatchedInodes;
-
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string strTemplate = (fs::temp_directory_path() / "plat-watch-XXXXXX").string();
-    m_path = ::mkdtemp(strTemplate.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::remove_all(m_path, ec);
-  }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-  const std::string& Path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
 
 void WriteFile(const std::string& strPath, const std::string& strBytes) {
   std::ofstream out(strPath, std::ios::binary);
@@ -77,7 +61,7 @@ class CCalls {
 constexpr auto kQuiet = 150ms;
 
 TEST(FolderWatch, EachKindOfChangeIsToldOnceAfterTheFolderIsQuiet) {
-  ScratchDir dir;
+  ScratchDir dir("plat-watch");
   WriteFile(dir / "old.txt", "old");
   WriteFile(dir / "grows.txt", "a");
   WriteFile(dir / "outside.txt", "o");
@@ -116,7 +100,7 @@ TEST(FolderWatch, EachKindOfChangeIsToldOnceAfterTheFolderIsQuiet) {
 }
 
 TEST(FolderWatch, ABurstOfTenThousandNewFilesIsOneCallAfterTheLastOfThem) {
-  ScratchDir dir;
+  ScratchDir dir("plat-watch");
   constexpr int kFiles = 10000;
   std::atomic<size_t> nSeenAtCall{0};
   CCalls calls;
@@ -138,7 +122,7 @@ TEST(FolderWatch, ABurstOfTenThousandNewFilesIsOneCallAfterTheLastOfThem) {
 }
 
 TEST(FolderWatch, TheWatchFollowsTheFolderAskedForAndFoldersThatCannotBeWatchedAreNot) {
-  ScratchDir one, two;
+  ScratchDir one("plat-watch"), two("plat-watch");
   WriteFile(one / "file.txt", "x");
   CCalls calls;
   plat::CFolderWatch watch(calls.Handler(), kQuiet, 5s);
