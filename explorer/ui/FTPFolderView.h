@@ -104,7 +104,6 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   // that fails (its own message was shown) or is stopped ends the walk.
   static constexpr const char* kGoToFailed = "Failed to goto\n%s";
   void GoTo(const std::string& strTyped);
-  bool IsGoToRunning() const { return m_pGoTo != nullptr; }
   // The end of every request (WM_REQUEST_FINISHED, from the content pane):
   // the Go To walk goes on, and the listed remote folder that the request
   // changed (an upload, a new folder, a rename, a delete) is explored again.

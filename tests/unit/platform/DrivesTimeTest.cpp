@@ -119,6 +119,41 @@ TEST_F(DriveTable, SystemPathsFindTheirDriveByTheLongestRoot) {
   EXPECT_FALSE(FromSystemPath("/etc", out)) << "no drive holds it";
 }
 
+TEST_F(DriveTable, TypedPathsOfThisComputerFindTheirDriveAndOtherTextsAreNotTaken) {
+  Use("C=/srv/home/u;D=/srv/home/u/data;Z=/");
+  const ScopedEnv home("HOME", "/srv/home/u/");
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"~", "c:/"},
+      {"~/", "c:/"},
+      {"~/notes/a.txt", "c:/notes/a.txt"},
+      {"~/data/f", "d:/f"},
+      {"~/../x", "z:/srv/home/x"},
+      {"/srv/home/u/data", "d:/"},
+      {"/etc/hosts", "z:/etc/hosts"},
+      {"~other/x", nullptr},   // another user's home
+      {"C:/x", nullptr},       // already a path of the tree
+      {"Sites/Archive", nullptr},
+      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string out;
+    const bool bOk = FromTypedSystemPath(c.in, out);
+    if (c.out) {
+      EXPECT_TRUE(bOk) << c.in;
+      EXPECT_EQ(out, c.out) << c.in;
+    } else {
+      EXPECT_FALSE(bOk) << c.in;
+    }
+  }
+  Use("C=/srv/home/u");
+  std::string out;
+  EXPECT_FALSE(FromTypedSystemPath("/etc", out)) << "no drive holds it";
+}
+
 TEST_F(DriveTable, DefaultTableHasHomeAsCAndRootAsZ) {
   Use(nullptr);
   const auto& drives = GetDrives();
