@@ -8,4 +8,6 @@ if [ ! -x "$target" ]; then
 fi
 work=$(mktemp -d); trap 'rm -rf "$work"' EXIT
 [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
-"$target" -max_total_time="${FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -timeout=10 "$work"
+# libFuzzer's own exit status for a crash is 77, which ctest would take for
+# a skip: a crash or a failed check exits with 1 instead.
+"$target" -max_total_time="${FUZZ_SECONDS:-15}" -rss_limit_mb=2048 -timeout=10 -error_exitcode=1 "$work"

@@ -42,22 +42,59 @@ int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
 
 bool IsLeap(uint64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
-enum class EKind { File, Folder, Skip };
+enum class EKind { File, Folder, Link, Skip };
 
-EKind KindOfType(std::string_view value, std::string& strLinkTarget) {
+// "OS.unix=slink:TARGET", the target running to the end of the fact.
+constexpr std::string_view kSlinkWithTarget = "OS.unix=slink:";
+
+EKind KindOfType(std::string_view value) {
   if (EqualsNoCase(value, "file")) return EKind::File;
   if (EqualsNoCase(value, "dir")) return EKind::Folder;
-  // "OS.unix=slink:/usr/bin" (the target may be missing), as some servers
-  // send for symbolic links; shown as a file with its target, as LIST
-  // shows links.
-  constexpr std::string_view kLink = "OS.unix=slink";
-  if (StartsWithNoCase(value, kLink)) {
-    const std::string_view rest = value.substr(kLink.size());
-    if (!rest.empty() && rest.front() == ':') strLinkTarget = std::string(rest.substr(1));
-    return EKind::File;
-  }
-  if (EqualsNoCase(value, "OS.unix=symlink")) return EKind::File;
+  // A symbolic link: "OS.unix=slink" (RFC 3659's example) or
+  // "OS.unix=symlink", without a target.
+  if (EqualsNoCase(value, "OS.unix=slink") || EqualsNoCase(value, "OS.unix=symlink")) return EKind::Link;
   return EKind::Skip;  // cdir, pdir, devices and what else a server invents
+}
+
+// A fact that may follow a link target: name=value, the name not empty
+// (the piece holds no ";" and no blank already).
+bool IsFact(std::string_view piece) {
+  const size_t nEq = piece.find('=');
+  return nEq != std::string_view::npos && nEq > 0;
+}
+
+// Where the target of "slink:" that starts at nStart ends. The target is
+// sent as it is, so it may hold blanks and ";": it ends at a ";" after which
+// only facts follow up to the blank before the name. The first ";" with at
+// least one fact after it wins (ProFTPD sends more facts after the type),
+// else the first ";" with the blank right after it (the type last); without
+// either the target ends at the first blank. npos when no blank follows.
+// Each blank-free run is walked once from its end, so a long line costs
+// its length.
+size_t EndOfLinkTarget(std::string_view line, size_t nStart) {
+  size_t nBare = std::string_view::npos;
+  for (size_t nRun = nStart;;) {
+    const size_t nBlank = line.find(' ', nRun);
+    if (nBlank == std::string_view::npos) break;
+    if (nBlank + 1 < line.size() && nBlank > nRun && line[nBlank - 1] == ';') {
+      if (nBare == std::string_view::npos) nBare = nBlank - 1;
+      size_t nBest = std::string_view::npos;
+      size_t nEnd = nBlank - 1;  // the ";" after the piece looked at
+      while (nEnd > nRun) {
+        size_t nSemi = nEnd;
+        while (nSemi > nRun && line[nSemi - 1] != ';') --nSemi;
+        if (nSemi == nRun) break;  // the piece begins the run: target text
+        --nSemi;
+        if (!IsFact(line.substr(nSemi + 1, nEnd - nSemi - 1))) break;
+        nBest = nSemi;
+        nEnd = nSemi;
+      }
+      if (nBest != std::string_view::npos) return nBest;
+    }
+    nRun = nBlank + 1;
+  }
+  if (nBare != std::string_view::npos) return nBare;
+  return line.find(' ', nStart);
 }
 
 }  // namespace
@@ -89,43 +126,69 @@ bool CFTPMlsdParser::ReadTimeValue(std::string_view value, plat::CTime& time) {
 }
 
 bool CFTPMlsdParser::ReadLine(std::string_view line, CEntry& entry) const {
-  // The facts end at the first blank; the name is everything after it.
-  const size_t nBlank = line.find(' ');
-  if (nBlank == std::string_view::npos) return false;
-  const std::string_view name = line.substr(nBlank + 1);
-  std::string_view facts = line.substr(0, nBlank);
-  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
-      name.find('\0') != std::string_view::npos)
-    return false;
   entry = CEntry();
   EKind eKind = EKind::Skip;
   bool bTypeSeen = false;
-  while (!facts.empty()) {
-    const size_t nSemi = facts.find(';');
-    const std::string_view fact = facts.substr(0, nSemi);
-    facts = nSemi == std::string_view::npos ? std::string_view() : facts.substr(nSemi + 1);
-    const size_t nEq = fact.find('=');
-    if (nEq == std::string_view::npos) continue;
-    const std::string_view key = fact.substr(0, nEq);
-    const std::string_view value = fact.substr(nEq + 1);
-    if (EqualsNoCase(key, "type")) {
-      bTypeSeen = true;
-      eKind = KindOfType(value, entry.strLinkTarget);
-    } else if (EqualsNoCase(key, "size")) {
-      uint64_t nSize = 0;
-      if (ReadDigits(value, UINT64_MAX, nSize)) entry.nSize = nSize;
-    } else if (EqualsNoCase(key, "modify")) {
-      plat::CTime time = 0;
-      if (ReadTimeValue(value, time)) entry.time = time;
+  // Facts end with ";"; the first blank between them ends the list (the
+  // last fact may lack its ";"), and the name is everything after it.
+  std::string_view name;
+  for (size_t nPos = 0;;) {
+    if (nPos < line.size() && line[nPos] == ' ') {
+      name = line.substr(nPos + 1);
+      break;
     }
+    const size_t nEnd = line.find_first_of("; ", nPos);
+    if (nEnd == std::string_view::npos) return false;  // no name
+    const std::string_view fact = line.substr(nPos, nEnd - nPos);
+    size_t nNext = line[nEnd] == ';' ? nEnd + 1 : nEnd;
+    const size_t nEq = fact.find('=');
+    if (nEq != std::string_view::npos) {
+      const std::string_view key = fact.substr(0, nEq);
+      const std::string_view value = fact.substr(nEq + 1);
+      if (EqualsNoCase(key, "type")) {
+        bTypeSeen = true;
+        entry.strLinkTarget.clear();
+        if (StartsWithNoCase(value, kSlinkWithTarget)) {
+          // The target may hold what ends facts: it is read on its own.
+          const size_t nTarget = nPos + nEq + 1 + kSlinkWithTarget.size();
+          const size_t nTargetEnd = EndOfLinkTarget(line, nTarget);
+          if (nTargetEnd == std::string_view::npos) return false;
+          entry.strLinkTarget = std::string(line.substr(nTarget, nTargetEnd - nTarget));
+          eKind = EKind::Link;
+          nNext = line[nTargetEnd] == ';' ? nTargetEnd + 1 : nTargetEnd;
+        } else {
+          eKind = KindOfType(value);
+        }
+      } else if (EqualsNoCase(key, "size")) {
+        uint64_t nSize = 0;
+        if (ReadDigits(value, UINT64_MAX, nSize)) entry.nSize = nSize;
+      } else if (EqualsNoCase(key, "modify")) {
+        plat::CTime time = 0;
+        if (ReadTimeValue(value, time)) entry.time = time;
+      }
+    }
+    nPos = nNext;
   }
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos)
+    return false;
   // An entry without its type cannot be told file from folder.
   if (!bTypeSeen || eKind == EKind::Skip) return false;
-  entry.bIsFile = eKind == EKind::File;
-  if (!entry.bIsFile) entry.nSize = 0;
   entry.strName = std::string(name);
+  // A link is a folder, as LIST shows it: opened, it is explored; a link
+  // to a file fails that and is downloaded instead (the panes do that),
+  // and a delete removes the link itself. It keeps its listed size, the
+  // link's own. Only folders that are no links have no size.
+  entry.bIsFile = eKind == EKind::File;
+  if (eKind == EKind::Folder) entry.nSize = 0;
+  if (eKind != EKind::Link) return true;
+  // A link listed without its target (ProFTPD's "OS.unix=symlink",
+  // pure-ftpd's "OS.unix=slink:" with nothing after it) is named by its
+  // own path: the server follows that as it follows the target, and the
+  // item stays a link.
+  if (entry.strLinkTarget.empty()) entry.strLinkTarget = entry.strName;
   // A relative target lies in the listed folder.
-  if (!entry.strLinkTarget.empty() && entry.strLinkTarget.front() != '/') {
+  if (entry.strLinkTarget.front() != '/') {
     std::string strPath = m_strLoginPath + "/";
     if (!m_strWorkPath.empty()) strPath += m_strWorkPath + "/";
     entry.strLinkTarget = strPath + entry.strLinkTarget;

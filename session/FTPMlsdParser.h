@@ -14,6 +14,13 @@
 // ("", ".", "..", names holding "/" or NUL) are skipped. Fact names and
 // values of "type" are case-insensitive. Unknown facts are ignored; an
 // unknown type ("OS.unix=chr-...") is skipped as not a file or folder.
+//
+// A symbolic link ("OS.unix=slink:TARGET", "OS.unix=slink",
+// "OS.unix=symlink") is a folder with its link target, as a LIST line
+// "l... name -> target" is: a relative target is made a path in the listed
+// folder, and a link sent without its target gets its own path. The target
+// is sent unquoted and may hold blanks and ";" (EndOfLinkTarget in the
+// .cpp tells where it ends).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -2,6 +2,7 @@
 // FTPFrameLayout.cpp.
 #include "app/ui/FTPMainFrame.h"
 
+#include <wx/eventfilter.h>
 #include <wx/menu.h>
 
 #include "actions/FTPManager.h"
@@ -64,6 +65,33 @@ bool IsBusy() {
 
 }  // namespace
 
+// A press of any mouse button in a pane makes that pane the active one
+// before the control under the pointer handles it, so every command that
+// the click leads to (a key, the context menu, a drag) acts on the pane
+// the user clicked. Focus events alone do not do it: a click on a list
+// row does not always move the keyboard focus, and a right or middle
+// click never does. Installed while the frame lives.
+class CMainFrame::CClickFilter : public wxEventFilter {
+ public:
+  explicit CClickFilter(CMainFrame& frame) : m_frame(frame) { wxEvtHandler::AddFilter(this); }
+  ~CClickFilter() override { wxEvtHandler::RemoveFilter(this); }
+  CClickFilter(const CClickFilter&) = delete;
+  CClickFilter& operator=(const CClickFilter&) = delete;
+
+  int FilterEvent(wxEvent& event) override {
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_LEFT_DOWN || type == wxEVT_RIGHT_DOWN || type == wxEVT_MIDDLE_DOWN ||
+        type == wxEVT_LEFT_DCLICK || type == wxEVT_RIGHT_DCLICK || type == wxEVT_MIDDLE_DCLICK ||
+        type == wxEVT_AUX1_DOWN || type == wxEVT_AUX2_DOWN) {
+      if (auto* pWindow = wxDynamicCast(event.GetEventObject(), wxWindow)) m_frame.OnPaneClick(pWindow);
+    }
+    return Event_Skip;
+  }
+
+ private:
+  CMainFrame& m_frame;
+};
+
 CMainFrame::CMainFrame(CFTPApp& app)
     : wxFrame(nullptr, wxID_ANY, cmd::kAppTitle, wxDefaultPosition, wxSize(kInitialWidth, kInitialHeight)),
       m_app(app),
@@ -82,6 +110,7 @@ void CMainFrame::Unregister() {
 }
 
 CMainFrame::~CMainFrame() {
+  m_pClickFilter.reset();
   Unregister();
   if (m_app.m_pMainFrame == this) m_app.m_pMainFrame = nullptr;
   m_app.m_pFolderView = nullptr;
@@ -109,6 +138,7 @@ bool CMainFrame::Create() {
   Bind(wxEVT_CHAR_HOOK, &CMainFrame::OnCharHook, this);
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
   Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
+  m_pClickFilter = std::make_unique<CClickFilter>(*this);
   Bind(wxEVT_SIZE, [this](wxSizeEvent& event) { OnGeometry(); event.Skip(); });
   Bind(wxEVT_MOVE, [this](wxMoveEvent& event) { OnGeometry(); event.Skip(); });
   m_rcNormal = GetRect();
@@ -243,6 +273,26 @@ void CMainFrame::OnChildFocus(wxChildFocusEvent& event) {
   const int nPane = PaneOfWindow(event.GetWindow());
   if (nPane >= 0) SetActivePane(nPane);
   event.Skip();
+}
+
+void CMainFrame::OnPaneClick(wxWindow* pWindow) {
+  if (m_bClosing) return;
+  const int nPane = PaneOfWindow(pWindow);
+  if (nPane < 0) return;
+  // The keys go where the user clicked too, unless the click is already
+  // inside the focused part of that pane (an edit box, a list's rows).
+  wxWindow* pFocus = wxWindow::FindFocus();
+  if (PaneOfWindow(pFocus) != nPane) {
+    if (CFTPPane* pPane = PaneObject(nPane)) {
+      if (wxWindow* pTarget = pPane->GetFocusWindow()) pTarget->SetFocus();
+    } else if (nPane == PANE_LOG && m_pLogView) {
+      m_pLogView->GetListBox().SetFocus();
+    }
+  }
+  if (nPane == m_nActivePane) return;
+  SetActivePane(nPane);
+  // The toolbar's buttons follow the pane at once, not at the next idle time.
+  UpdateToolbarNow();
 }
 
 bool CMainFrame::IsToolbarShown() const { return GetToolBar() && GetToolBar()->IsShown(); }

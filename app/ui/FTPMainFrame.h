@@ -98,6 +98,8 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   void OnCharHook(wxKeyEvent& event);
   void OnClose(wxCloseEvent& event);
   void OnChildFocus(wxChildFocusEvent& event);
+  // A mouse button pressed anywhere in a pane (rows, empty area, header).
+  void OnPaneClick(wxWindow* pWindow);
   void OnGeometry();
   void OnPosted(plat::UINT nMsg);
   void Unregister();
@@ -126,4 +128,7 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   bool m_bClosing = false;
   CFTPWindowCall m_call;  // the frame's handle for notifications
   std::unique_ptr<CFTPOverwriteQuestion> m_pOverwriteQuestion;
+  // Sees every mouse button press before the window under it does.
+  class CClickFilter;
+  std::unique_ptr<CClickFilter> m_pClickFilter;
 };

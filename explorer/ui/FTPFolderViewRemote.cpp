@@ -154,7 +154,10 @@ bool CFTPFolderView::ExploreRemoteFolder(const wxTreeItemId& id, bool bExpand) {
   CFTPRemoteManager* pSession = nullptr;
   std::string strRemote;
   if (!pItem || !pManager || !GetRemotePath(id, pSession, strRemote)) return false;
-  const CFTPFile folder(strRemote, pSession, false);
+  CFTPFile folder(strRemote, pSession, false);
+  // A link's explore that fails (a link to a file) says nothing: the
+  // target is downloaded instead when the request ends.
+  folder.m_strLinkTarget = pItem->GetLinkTarget();
   if (CFTPApp* pApp = TheApp()) {
     pApp->m_strPendingView = pItem->GetLinkTarget();
     pApp->m_pPendingViewSession = pSession;

@@ -132,6 +132,114 @@ def window_geometry(wid):
     return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
 
 
+def _uniform(line):
+    """The colour of a line of one colour, else None."""
+    return line[:3] if line == line[:3] * (len(line) // 3) else None
+
+
+def list_rows(rows, count):
+    """The count rows of a list on the screen (rows: a strip of it, one
+    RGB line per pixel row), found by their shape alone: the list's empty
+    part below its rows is the longest run of lines of one colour, its
+    background; above it, the bands of lines that hold something else are
+    the rows, the last one first, and above them the header. A thin line
+    across the strip (the frame of the row with the keyboard focus, the
+    header's border) belongs to no band. For each row (top, bottom, right):
+    its band and the last pixel of its content. None while the strip does
+    not show such a list of count rows."""
+    colours = [_uniform(line) for line in rows]
+    best_top = best_len = 0
+    back = None
+    y = 0
+    while y < len(rows):
+        end = y + 1
+        if colours[y] is not None:
+            while end < len(rows) and colours[end] == colours[y]:
+                end += 1
+            if end - y > best_len:
+                best_top, best_len, back = y, end - y, colours[y]
+        y = end
+    if back is None:
+        return None
+    width = len(rows[0]) // 3
+
+    def across(line):
+        return sum(line[3 * x:3 * x + 3] != back for x in range(width)) * 2 >= width
+    empty = [c == back for c in colours]
+    y = 0
+    while y < best_top:
+        end = y
+        while end < best_top and not empty[end] and across(rows[end]):
+            end += 1
+        if 0 < end - y <= 2:
+            empty[y:end] = [True] * (end - y)
+        y = max(end, y + 1)
+    bands = []
+    y = best_top - 1
+    while y >= 0 and len(bands) <= count:
+        if empty[y]:
+            y -= 1
+            continue
+        top = y
+        while top > 0 and not empty[top - 1]:
+            top -= 1
+        bands.append((top, y + 1))
+        y = top - 1
+    # The rows and, above them, the header.
+    if len(bands) <= count:
+        return None
+    found = bands[count - 1::-1]
+    if count >= 2:
+        # One pitch from row to row (a row's band is its text, or all of it
+        # when it is selected), and no band taller than the pitch.
+        centres = [top + bottom for top, bottom in found]
+        pitches = [(b - a) / 2 for a, b in zip(centres, centres[1:])]
+        heights = [bottom - top for top, bottom in found]
+        if max(pitches) - min(pitches) > max(4, min(pitches) / 5) or max(heights) > min(pitches) + 1:
+            return None
+    result = []
+    for top, bottom in found:
+        right = 0
+        for line in rows[top:bottom]:
+            x = width - 1
+            while x > right and line[3 * x:3 * x + 3] == back:
+                x -= 1
+            right = max(right, x)
+        result.append((top, bottom, right))
+    return result
+
+
+def describe_rows(rows):
+    """The bands of a strip's lines, for a failure's message."""
+    colours = [_uniform(line) for line in rows]
+    out, y = [], 0
+    while y < len(rows):
+        end = y + 1
+        while end < len(rows) and colours[end] == colours[y]:
+            end += 1
+        out.append("%d-%d %s" % (y, end - 1, colours[y].hex() if colours[y] else "mixed"))
+        y = end
+    return ", ".join(out)
+
+
+def changed_bands(a, b):
+    """The bands of lines where two grabs of one rectangle differ, as
+    (top, bottom, left, right), top to bottom."""
+    bands = []
+    y = 0
+    while y < len(a):
+        if a[y] == b[y]:
+            y += 1
+            continue
+        top, left, right = y, len(a[y]), 0
+        while y < len(a) and a[y] != b[y]:
+            pixels = [x for x in range(len(a[y]) // 3) if a[y][3 * x:3 * x + 3] != b[y][3 * x:3 * x + 3]]
+            left, right = min(left, pixels[0]), max(right, pixels[-1] + 1)
+            y += 1
+        bands.append((top, y, left, right))
+    return bands
+
+
 def _die_with_parent():
     """In the program's child process: it gets SIGKILL when the journey's
     process ends, even by a kill that leaves no time for clean-up."""
@@ -145,6 +253,10 @@ class CJourney:
     def __init__(self, name):
         self.name = name
         self.tmp = tempfile.mkdtemp(prefix="brisendal-journey-%s-" % name)
+        # A journey on another theme than the default keeps its own pictures.
+        theme = os.environ.get("GTK_THEME")
+        if theme:
+            name += "-" + re.sub(r"[^a-z0-9]+", "-", theme.lower())
         self.shots = os.path.join(SHOTS, name)
         shutil.rmtree(self.shots, ignore_errors=True)
         os.makedirs(self.shots)
@@ -319,51 +431,80 @@ class CJourney:
             time.sleep(0.02)
         xdotool("mouseup", 1)
 
-    SELECTED = bytes.fromhex("3584e4")  # the theme's colour of a selected row
+    # --- where things are on the screen, found without a theme's colours ---
 
-    def selected_point(self, wid, left=0.0, right=0.5, timeout=5):
-        """The middle of the selected row's highlight within the window's
-        columns left..right (fractions of its width), in the window's own
-        coordinates, once there is one: the tree is the left part, the
-        content pane the right."""
+    # The content pane's columns (fractions of the window's width), away
+    # from the rows' icons and the pane's edges.
+    CONTENT = (0.55, 0.97)
+
+    def strip_rect(self, wid, left, right):
+        """The screen rectangle of the window's columns left..right
+        (fractions of its width), its whole height: the tree is the left
+        part, the content pane the right."""
         x0, y0, w, h = self.geometry(wid)
-        lo, hi = int(w * left), int(w * right)
+        return x0 + int(w * left), y0, int(w * right) - int(w * left), h
 
-        def find():
-            rows = grab(x0 + lo, y0, hi - lo, h)
-            hits = []
-            for y, row in enumerate(rows):
-                run = best = 0
-                start = best_start = 0
-                for x in range(0, len(row) // 3):
-                    if row[3 * x:3 * x + 3] == self.SELECTED:
-                        if run == 0:
-                            start = x
-                        run += 1
-                        if run > best:
-                            best, best_start = run, start
-                    else:
-                        run = 0
-                if best >= 20:
-                    hits.append((y, best_start, best_start + best))
-            if not hits:
-                return None
-            ys = [y for y, _, _ in hits]
-            return (lo + (min(a for _, a, _ in hits) + max(b for _, _, b in hits)) // 2, (min(ys) + max(ys)) // 2)
-        return poll("a selected row on the screen", find, timeout, step=0.2)
+    def settled(self, rect, timeout=10):
+        """The rectangle's pixels once two grabs a moment apart are equal:
+        the window has painted what it was about to paint."""
+        last = [grab(*rect)]
 
-    def select_content_row(self, wid, key, timeout=WAIT):
-        """Alt+2 and key (Home, End) in the content pane, pressed again until
-        a row of it shows selected: the pane lists a newly selected node
-        after its pause, and a key pressed before that selects nothing."""
-        end = time.monotonic() + timeout
-        while True:
-            self.key(wid, "alt+2", key)
-            try:
-                return self.selected_point(wid, 0.5, 1.0, 2)
-            except JourneyError:
-                if time.monotonic() >= end:
-                    raise
+        def same():
+            time.sleep(0.25)
+            now = grab(*rect)
+            if now == last[0]:
+                return now
+            last[0] = now
+            return None
+        return poll("the screen settled", same, timeout, step=0)
+
+    def content_rows(self, wid, count, timeout=WAIT):
+        """The count rows of the content pane, top to bottom, once the pane
+        shows that many: for each, (x, y, top, bottom) in the window's own
+        coordinates, x and y a point inside the row (on its last column's
+        text, away from the name, whose click on a selected row starts a
+        rename), top and bottom its band on the screen."""
+        x0, y0, _, _ = self.geometry(wid)
+        rect = self.strip_rect(wid, *self.CONTENT)
+        found = [None]
+
+        def shown():
+            rows = self.settled(rect)
+            found[0] = list_rows(rows, count)
+            return found[0]
+        try:
+            poll("%d rows in the content pane" % count, shown, timeout, step=0.2)
+        except JourneyError:
+            raise JourneyError("the content pane does not show %d rows: %s" % (count, describe_rows(grab(*rect))))
+        return [(rect[0] - x0 + right - 2, (top + bottom) // 2, top, bottom) for top, bottom, right in found[0]]
+
+    def wait_row_changed(self, wid, row, before, what, timeout=10):
+        """Waits until the band of a row (from content_rows) looks other than
+        in before (the pane's strip grabbed earlier): its selection shows."""
+        rect = self.strip_rect(wid, *self.CONTENT)
+        top, bottom = row[2], row[3]
+        poll(what, lambda: self.settled(rect)[top:bottom] != before[top:bottom], timeout, step=0.1)
+
+    def key_content_row(self, wid, index, count, *keys):
+        """Keys (Alt+2, Home, the arrows) that choose the index-th of the
+        count rows of the content pane, as a keyboard user does, once the
+        pane shows them; waits until the row shows selected."""
+        rows = self.content_rows(wid, count)
+        before = self.settled(self.strip_rect(wid, *self.CONTENT))
+        self.key(wid, *keys)
+        self.wait_row_changed(wid, rows[index], before, "row %d of the content pane selected" % index)
+        return rows[index]
+
+    def click_content_row(self, wid, index, count):
+        """Clicks the index-th of the count rows of the content pane, as a
+        mouse user picks a file, and waits until the row shows selected."""
+        rows = self.content_rows(wid, count)
+        before = self.settled(self.strip_rect(wid, *self.CONTENT))
+        x, y = rows[index][:2]
+        self.focus(wid)
+        self.click(wid, x, y)
+        self.wait_row_changed(wid, rows[index], before, "row %d of the content pane selected" % index)
+        return rows[index]
 
     def geometry(self, wid):
         return window_geometry(wid)

@@ -7,7 +7,7 @@ import re
 import subprocess
 import unittest
 
-from journey import BUILD, CJourney, poll, xdotool
+from journey import BUILD, CJourney, changed_bands, poll, xdotool
 
 PROFILETOOL = os.path.join(BUILD, "profiletool")
 
@@ -146,8 +146,29 @@ class CMovesJourney(unittest.TestCase):
 
     # --- where things are on the screen ---
 
-    def selected_point(self, left=0.0, right=0.5, wid=None):
-        """The middle of the selected row's highlight within the window's
-        columns left..right (fractions of its width), in the window's own
-        coordinates: the tree is the left part, the content pane the right."""
-        return self.j.selected_point(wid or self.main, left, right)
+    def tree_point(self):
+        """Where the node selected in the folder tree is on the screen, in
+        the window's own coordinates, found without a theme's colours: the
+        selection is moved one row up and back (the title names each), and
+        of the two bands of the tree that change, the lower one is the
+        node's; the point is the middle of what changed in it, its
+        highlighted label."""
+        j = self.j
+        rect = j.strip_rect(self.main, 0.0, 0.5)
+        title = self.title()
+        j.key(self.main, "alt+1")
+        before = j.settled(rect)
+        j.press_until(self.main, "Up", "the selection moved up", lambda: self.title() != title,
+                      lambda: self.title() == title)
+        moved = j.settled(rect)
+        self.press_in_tree("Down", title[len("Brisendal - "):])
+        bands = changed_bands(before, moved)
+        if len(bands) == 1:
+            # The two rows' bands touch: each is half of it.
+            top, bottom, left, right = bands[0]
+            bands = [(top, (top + bottom) // 2, left, right), ((top + bottom) // 2, bottom, left, right)]
+        self.assertEqual(len(bands), 2, "the tree changed in other places than two rows: %s" % bands)
+        top, bottom, left, right = bands[1]
+        # The node shows selected again.
+        poll("the node selected again", lambda: j.settled(rect)[top:bottom] == before[top:bottom], 10)
+        return (rect[0] - j.geometry(self.main)[0] + (left + right) // 2, (top + bottom) // 2)

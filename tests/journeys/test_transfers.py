@@ -4,8 +4,9 @@ closing the window while it runs; and a download into a local folder cut by
 the server and then resumed (ResumeJourney).
 
 The site is made in the profile beforehand (profiletool site); the journey
-selects it in the folder tree, connects with Enter, goes to the content pane
-and starts the download there with Ctrl+Shift+V. The download goes into the
+selects it in the folder tree, connects with Enter, clicks the file's row in
+the content pane (or, once, reaches it with Alt+2 and the arrow keys) and
+starts the download there with Ctrl+Shift+V. The download goes into the
 program's temporary folder (below XDG_RUNTIME_DIR, the journey's own)."""
 import os
 import re
@@ -87,10 +88,17 @@ class TransferJourney(unittest.TestCase):
                     pass
         return found
 
-    def view_row(self, key):
-        """Selects a row of the content pane (Home or End) and starts View
-        Remote Text on it."""
-        self.j.select_content_row(self.main, key)
+    # The site's root as the content pane lists it.
+    ROWS = ("big.bin", "small.txt")
+
+    def view_row(self, name, *keys):
+        """Clicks the file's row in the content pane, or chooses it with keys
+        when they are given, and starts View Remote Text on it."""
+        index = self.ROWS.index(name)
+        if keys:
+            self.j.key_content_row(self.main, index, len(self.ROWS), *keys)
+        else:
+            self.j.click_content_row(self.main, index, len(self.ROWS))
         self.j.key(self.main, "ctrl+shift+v")
 
     def wait_download_growing(self):
@@ -100,7 +108,7 @@ class TransferJourney(unittest.TestCase):
     def test_stop_then_stop_by_breaking_connections(self):
         j = self.start("stop-twice", SlowPyftpdlib(RATE, ignore_abort=True), USER)
         self.connect()
-        self.view_row("Home")           # big.bin
+        self.view_row("big.bin")
         self.wait_download_growing()
         j.shot("transfer-in-progress", self.main)
 
@@ -124,7 +132,7 @@ class TransferJourney(unittest.TestCase):
         # Still usable: connect again and view the small file.
         self.connect()
         before = len(j.opened_paths())
-        self.view_row("End")            # small.txt
+        self.view_row("small.txt")
         opened = poll("the small file opened", lambda: j.opened_paths()[before:])
         with open(opened[-1], "rb") as f:
             self.assertEqual(f.read(), SMALL)
@@ -136,7 +144,8 @@ class TransferJourney(unittest.TestCase):
     def test_exit_while_a_transfer_runs(self):
         j = self.start("exit-during-transfer", SlowPyftpdlib(RATE), USER)
         self.connect()
-        self.view_row("Home")
+        # The keyboard's way to the row: the content pane, its last row, up one.
+        self.view_row("big.bin", "alt+2", "End", "Up")
         self.wait_download_growing()
         written = os.path.getmtime(self.profile)
 
@@ -173,7 +182,7 @@ class TransferJourney(unittest.TestCase):
         data = b"".join(os.urandom(32).hex().encode() + b"\n" for _ in range(MEDIUM // 65))
         j = self.start("download-cut", LoggingVsftpd(rate=RATE), [], big=data)
         self.connect()
-        self.view_row("Home")           # big.bin
+        self.view_row("big.bin")
         self.wait_download_growing()
         self.assertGreater(self.server.cut_sessions(), 0)
         report = j.wait_window("Brisendal")
@@ -185,7 +194,7 @@ class TransferJourney(unittest.TestCase):
 
         # The site connects again and the same download arrives whole.
         self.connect()
-        self.view_row("Home")
+        self.view_row("big.bin")
         opened = poll("the download opened", j.opened_paths, 60)
         with open(opened[0], "rb") as f:
             self.assertEqual(f.read(), data)
@@ -212,10 +221,11 @@ class ResumeJourney(CMovesJourney):
         return found
 
     def paste_download(self, server):
-        """Connects the site, copies big.bin (the only row of its content
-        pane) and pastes it on C:/downloads."""
+        """Connects the site, clicks big.bin (the only row of its content
+        pane), copies it and pastes it on C:/downloads."""
         self.go_to_listed(SITE, server)
-        self.j.key(self.main, "alt+2", "Home", "ctrl+c")
+        self.j.click_content_row(self.main, 0, 1)
+        self.j.key(self.main, "ctrl+c")
         self.go_to("C:/downloads")
         self.j.key(self.main, "alt+1", "ctrl+v")
 

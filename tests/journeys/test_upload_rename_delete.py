@@ -1,6 +1,6 @@
 """Journey 3: a local folder tree dragged with the mouse from the folder tree
 onto a remote folder and uploaded there (Copy Here of the drop menu), a
-remote file renamed in place in the content pane (F2), and a remote folder
+remote file clicked in the content pane and renamed in place (F2), and a remote folder
 tree deleted with Del after its "Confirm Delete" question; each result is
 checked on the server's disk (vsftpd, anonymous)."""
 import os
@@ -40,13 +40,11 @@ class UploadRenameDeleteJourney(CMovesJourney):
 
         # The source node: the local folder, selected through Go To.
         self.go_to("C:/up/site-src")
-        j.key(main, "alt+1")
-        src = self.selected_point()
+        src = self.tree_point()
         # The target: the remote folder, below the source in the tree.
         self.go_to_listed(LABEL, server)
         self.go_to_listed(LABEL + "/incoming", server)
-        j.key(main, "alt+1")
-        dst = self.selected_point()
+        dst = self.tree_point()
         self.assertGreater(dst[1], src[1])
 
         # The drag from the source onto the target; the drop menu's Copy Here.
@@ -75,9 +73,10 @@ class UploadRenameDeleteJourney(CMovesJourney):
         time.sleep(1.0)
         j.shot("uploaded", main)
 
-        # Rename in place: the file's row in the content pane, F2, the new name.
+        # Rename in place: a click on the file's row in the content pane, F2,
+        # the new name.
         self.go_to_listed(LABEL + "/docs", server)
-        j.select_content_row(main, "Home")
+        j.click_content_row(main, 0, 1)
         j.key(main, "F2")
         # The rename's edit box shows the name selected (the X primary
         # selection is its text) once it is open.

@@ -10,6 +10,10 @@ call twice, so tests call it from tearDown/addCleanup.
                    with read access and write access in the "pub" subfolder.
   VsftpdServer     Debian's vsftpd with vsftpd.conf.in, in the foreground:
                    anonymous only, writable root (see the config's comment).
+  ProftpdServer    Debian's ProFTPD (unpacked by scripts/deps.sh) with
+                   proftpd.conf.in, in the foreground: user "user"/"secret"
+                   on the root; lists symbolic links as links in MLSD, with
+                   their targets (slink=True) or without.
   ExternalServer   the server named by BRISENDAL_TEST_FTP
                    (ftp://user:pass@host:port/writable-folder); nothing is
                    started; each test works in a fresh subfolder of the
@@ -22,8 +26,10 @@ fixture helpers that work on disk for our own servers and over FTP for an
 external one.
 """
 import ftplib
+import grp
 import io
 import os
+import pwd
 import random
 import shutil
 import signal
@@ -38,6 +44,8 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 PYTHON = "/usr/bin/python3"          # pyftpdlib is importable only from Debian's python
 VSFTPD = "/usr/sbin/vsftpd"
+# Where scripts/deps.sh unpacks Debian's proftpd-core.
+PROFTPD = os.path.join(os.environ.get("BRISENDAL_PROFTPD_DIR", "/opt/brisendal/proftpd"), "usr/sbin/proftpd")
 HOST = "127.0.0.1"
 
 START_TIMEOUT = 15.0                 # seconds to wait for a server's greeting
@@ -340,6 +348,47 @@ class VsftpdServer(LocalServer):
         return {"anonymous": Target(self, None, None, "", str(self.root))}
 
 
+class ProftpdServer(LocalServer):
+    """MLSD shows a symbolic link as "type=OS.unix=slink:TARGET" with
+    slink=True, as "type=OS.unix=symlink" without a target otherwise."""
+    name = "proftpd"
+    supports_anonymous = False
+    USER, PASSWORD = "user", "secret"
+
+    def __init__(self, slink=True):
+        super().__init__()
+        self.slink = slink
+
+    @staticmethod
+    def available():
+        return os.access(PROFTPD, os.X_OK)
+
+    def _command(self, base):
+        lo, hi = passive_range()
+        fields = {"PORT": self.port, "PASV_MIN": lo, "PASV_MAX": hi, "DIR": base,
+                  "LOG_FILE": self.log_file, "ROOT": self.root, "UID": os.getuid(), "GID": os.getgid(),
+                  "SERVER_USER": pwd.getpwuid(os.getuid()).pw_name,
+                  "SERVER_GROUP": grp.getgrgid(os.getgid()).gr_name,
+                  "FACTS_OPTIONS": "FactsOptions UseSlink" if self.slink else ""}
+
+        def fill(name):
+            text = (HERE / name).read_text()
+            for key, value in fields.items():
+                text = text.replace("@%s@" % key, str(value))
+            return text
+        (base / "proftpd.passwd").write_text(
+            "".join(l + "\n" for l in fill("proftpd.passwd.in").splitlines() if not l.startswith("#")))
+        os.chmod(base / "proftpd.passwd", 0o600)
+        (base / "proftpd.group").write_text("%s:x:%d:\n" % (fields["SERVER_GROUP"], os.getgid()))
+        conf = base / "proftpd.conf"
+        conf.write_text(fill("proftpd.conf.in"))
+        return [PROFTPD, "-n", "-q", "-c", str(conf)]
+
+    def targets(self):
+        # Without chroot the login folder is the real path of the root.
+        return {"user": Target(self, self.USER, self.PASSWORD, "", str(self.root))}
+
+
 class ExternalServer:
     """The server of BRISENDAL_TEST_FTP; the tests do not start or stop it."""
 
@@ -465,7 +514,8 @@ class ExternalServer:
 
 
 SERVER_KINDS = {"pyftpdlib": PyftpdlibServer, "vsftpd": VsftpdServer}
-LOGINS = {"pyftpdlib": ("user", "anonymous"), "vsftpd": ("anonymous",), "external": ("user",)}
+LOGINS = {"pyftpdlib": ("user", "anonymous"), "vsftpd": ("anonymous",), "proftpd": ("user",),
+          "external": ("user",)}
 
 
 def make_server(kind, login=None, rate=0, host=HOST):
@@ -477,6 +527,10 @@ def make_server(kind, login=None, rate=0, host=HOST):
         return ExternalServer()
     if kind == "pyftpdlib":
         return PyftpdlibServer(anonymous=(login != "user"), rate=rate, host=host)
+    if kind == "proftpd":
+        if rate or host != HOST:
+            raise ServerError("the ProFTPD of the tests has no rate limit and listens on %s only" % HOST)
+        return ProftpdServer()
     return SERVER_KINDS[kind](rate=rate, host=host)
 
 

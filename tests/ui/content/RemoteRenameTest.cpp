@@ -148,7 +148,6 @@ class RemoteRenameTest : public ::testing::Test {
     node.m_pSession = pSession;
     node.m_strRemotePath = strRemote;
     m_pContent->ListTreeItems(node, {});
-    shelltest::Press('2', wxMOD_ALT);
   }
 
   // F2 on the only row, the new name, Enter; the message boxes of the
@@ -156,8 +155,7 @@ class RemoteRenameTest : public ::testing::Test {
   Names RenameOnlyRow(const std::string& strNew) {
     Names arrMessages;
     wxListCtrl* pList = m_pContent->GetList();
-    pList->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    pList->SetFocus();
+    EXPECT_TRUE(uitest::ClickListRows(pList, {0}));
     shelltest::Press(WXK_F2);
     EXPECT_TRUE(uitest::WaitUntil([&] { return pList->GetEditControl() != nullptr; }));
     if (!pList->GetEditControl()) return arrMessages;
@@ -228,9 +226,7 @@ TEST_F(RemoteRenameTest, ViewRemoteTextDownloadsToAPrivateFileOpensItAndExitDele
   CFTPRemoteManager* pSession = Connect();
   ASSERT_NE(pSession, nullptr);
   ShowRemoteFolder(pSession, "pub", {"open.txt"});
-  wxListCtrl* pList = m_pContent->GetList();
-  pList->SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-  pList->SetFocus();
+  ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {0}));
   shelltest::Press('V', wxMOD_CONTROL | wxMOD_SHIFT);
   EXPECT_TRUE(uitest::WaitUntil(
       [] { return TheAppState().m_nCurrentOperation.load() == CFTPConstants::OP_IDLE; }, 10000));

@@ -148,29 +148,29 @@ class PasteTest : public ::testing::Test {
     Explore(kVsSite);
   }
 
-  // Shows a folder's node in the list and makes the list the active pane.
+  // Shows a folder's node in the list, the tree keeping the keyboard.
   void ShowInList(const std::string& strPath) {
     ASSERT_TRUE(m_pTree->SelectPath(strPath)) << strPath;
     m_pTree->BringSelectionIntoEffect();
     ASSERT_TRUE(WaitIdle());
     ASSERT_TRUE(uitest::WaitUntil([&] { return m_pContent->GetListedNode().m_strPath == strPath; }, 5000));
     ASSERT_TRUE(shelltest::FocusWindow(m_pTree->GetTree()));
-    shelltest::Press('2', wxMOD_ALT);
-    ASSERT_EQ(m_run.Frame()->GetActivePane(), CMainFrame::PANE_CONTENT);
   }
   long RowOf(const std::string& strName) {
     const Names names = m_pContent->GetRowNames();
     const auto it = std::find(names.begin(), names.end(), strName);
     return it == names.end() ? -1 : static_cast<long>(it - names.begin());
   }
+  // Clicks the rows (Ctrl and a click for each further one), which makes
+  // the list the active pane.
   void SelectRows(const Names& arrNames) {
-    wxListCtrl* pList = m_pContent->GetList();
-    pList->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
+    std::vector<long> arrRows;
     for (const std::string& strName : arrNames) {
-      const long nRow = RowOf(strName);
-      ASSERT_GE(nRow, 0) << strName;
-      pList->SetItemState(nRow, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+      arrRows.push_back(RowOf(strName));
+      ASSERT_GE(arrRows.back(), 0) << strName;
     }
+    ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), arrRows));
+    ASSERT_EQ(m_run.Frame()->GetActivePane(), CMainFrame::PANE_CONTENT);
   }
   // Selects the node in the tree and makes the tree the active pane.
   void SelectInTree(const std::string& strPath) {

@@ -2,14 +2,18 @@
 #include "tests/ui/support/RealFtpServer.h"
 
 #include <arpa/inet.h>
+#include <grp.h>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +83,49 @@ std::string MakeCertificate(const std::string& strDir) {
   return strFinger;
 }
 
+std::string ReadText(const std::string& strPath) {
+  std::ifstream in(strPath);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The configuration of ProFTPD (tests/servers/proftpd.conf.in) and its one
+// login (proftpd.passwd.in) in strWorkDir, with or without the targets of
+// links in MLSD; its command line, or nothing when the server is not there.
+std::vector<std::string> ProftpdCommand(const std::string& strServers, const std::string& strWorkDir,
+                                        const std::string& strRoot, uint16_t nPort, int nPasvMin, int nPasvMax,
+                                        bool bTargets) {
+  // Where scripts/deps.sh unpacks Debian's proftpd-core.
+  const char* pszDir = std::getenv("BRISENDAL_PROFTPD_DIR");
+  const std::string strBinary = std::string(pszDir ? pszDir : "/opt/brisendal/proftpd") + "/usr/sbin/proftpd";
+  const passwd* pUser = ::getpwuid(::getuid());
+  const group* pGroup = ::getgrgid(::getgid());
+  if (::access(strBinary.c_str(), X_OK) != 0 || !pUser || !pGroup) return {};
+  const std::vector<std::pair<std::string, std::string>> fields = {
+      {"@PORT@", std::to_string(nPort)},         {"@PASV_MIN@", std::to_string(nPasvMin)},
+      {"@PASV_MAX@", std::to_string(nPasvMax)},  {"@DIR@", strWorkDir},
+      {"@LOG_FILE@", strWorkDir + "/proftpd.log"}, {"@ROOT@", strRoot},
+      {"@UID@", std::to_string(::getuid())},      {"@GID@", std::to_string(::getgid())},
+      {"@SERVER_USER@", pUser->pw_name},          {"@SERVER_GROUP@", pGroup->gr_name},
+      {"@FACTS_OPTIONS@", bTargets ? "FactsOptions UseSlink" : ""}};
+  const auto fill = [&](std::string str) {
+    for (const auto& [strKey, strValue] : fields) str = ReplaceAll(str, strKey, strValue);
+    return str;
+  };
+  std::istringstream passwdLines(fill(ReadText(strServers + "proftpd.passwd.in")));
+  std::string strPasswd;
+  for (std::string strLine; std::getline(passwdLines, strLine);)
+    if (!strLine.empty() && strLine[0] != '#') strPasswd += strLine + "\n";
+  const std::string strPasswdPath = strWorkDir + "/proftpd.passwd";
+  std::ofstream(strPasswdPath) << strPasswd;
+  ::chmod(strPasswdPath.c_str(), 0600);
+  std::ofstream(strWorkDir + "/proftpd.group") << pGroup->gr_name << ":x:" << ::getgid() << ":\n";
+  const std::string strConfPath = strWorkDir + "/proftpd.conf";
+  std::ofstream(strConfPath) << fill(ReadText(strServers + "proftpd.conf.in"));
+  return {strBinary, "-n", "-q", "-c", strConfPath};
+}
+
 }  // namespace
 
 uint16_t CRealFtpServer::FreePort() {
@@ -110,13 +157,14 @@ bool CRealFtpServer::Start() {
     arrArgs = {"/usr/bin/python3", strServers + "run_pyftpdlib.py", "--root", m_strRoot, "--port",
                std::to_string(m_nPort), "--pasv-min", std::to_string(nPasvMin), "--pasv-max",
                std::to_string(nPasvMax), "--anon-dir", ""};
+  } else if (m_nKind == EKind::Proftpd || m_nKind == EKind::ProftpdNoTargets) {
+    arrArgs = ProftpdCommand(strServers, m_strWorkDir, m_strRoot, m_nPort, nPasvMin, nPasvMax,
+                             m_nKind == EKind::Proftpd);
+    if (arrArgs.empty()) return false;
   } else {
-    std::ifstream in(strServers + "vsftpd.conf.in");
-    std::stringstream text;
-    text << in.rdbuf();
     const std::string strEmpty = m_strWorkDir + "/empty";
     fs::create_directories(strEmpty);
-    std::string strConf = text.str();
+    std::string strConf = ReadText(strServers + "vsftpd.conf.in");
     strConf = ReplaceAll(strConf, "@LISTEN@", "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1");
     strConf = ReplaceAll(strConf, "@PORT@", std::to_string(m_nPort));
     strConf = ReplaceAll(strConf, "@ROOT@", m_strRoot);

@@ -1,8 +1,11 @@
 // Real FTP servers on loopback for the window tests: Debian's
 // pyftpdlib (through tests/servers/run_pyftpdlib.py, user "user" with
-// password "secret") and vsftpd (tests/servers/vsftpd.conf.in, anonymous
+// password "secret"), vsftpd (tests/servers/vsftpd.conf.in, anonymous
 // only; VsftpdTls the same with explicit FTP over TLS required, on a
-// self-signed certificate that openssl makes at start), each on a free port
+// self-signed certificate that openssl makes at start) and ProFTPD
+// (tests/servers/proftpd.conf.in, user "user" with password "secret", its
+// MLSD listing symbolic links as "OS.unix=slink:TARGET"; ProftpdNoTargets
+// as "OS.unix=symlink", without the target), each on a free port
 // of 127.0.0.1 with a root folder of the test's own. Start waits (bounded) for the greeting; the destructor stops the
 // server and waits (bounded) for it to end.
 #pragma once
@@ -15,7 +18,7 @@ namespace treetest {
 
 class CRealFtpServer {
  public:
-  enum class EKind { Pyftpdlib, Vsftpd, VsftpdTls };
+  enum class EKind { Pyftpdlib, Vsftpd, VsftpdTls, Proftpd, ProftpdNoTargets };
   CRealFtpServer(EKind nKind, std::string strRoot, std::string strWorkDir)
       : m_nKind(nKind), m_strRoot(std::move(strRoot)), m_strWorkDir(std::move(strWorkDir)) {}
   ~CRealFtpServer() { Stop(); }

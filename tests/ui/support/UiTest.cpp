@@ -114,6 +114,35 @@ void Click(wxWindow* pControl) {
   ClickAt(wxPoint(rc.x + rc.width / 2, rc.y + rc.height / 2));
 }
 
+bool ClickListRows(wxListCtrl* pList, const std::vector<long>& arrRows) {
+  if (!pList || arrRows.empty()) return false;
+  wxUIActionSimulator sim;
+  for (size_t i = 0; i < arrRows.size(); ++i) {
+    const long nRow = arrRows[i];
+    if (nRow < 0 || nRow >= pList->GetItemCount()) return false;
+    pList->EnsureVisible(nRow);
+    Settle(30);
+    wxRect rc;
+    if (!pList->GetItemRect(nRow, rc, wxLIST_RECT_ICON) || rc.width <= 0) {
+      if (!pList->GetItemRect(nRow, rc, wxLIST_RECT_LABEL)) return false;
+      rc.width = 6;
+    }
+    const wxPoint pt = pList->ClientToScreen(wxPoint(rc.x + rc.width / 2, rc.y + rc.height / 2));
+    if (i > 0) sim.KeyDown(WXK_CONTROL);
+    sim.MouseMove(pt);
+    sim.MouseClick();
+    if (i > 0) sim.KeyUp(WXK_CONTROL);
+    const bool bSelected = WaitUntil([&] { return pList->GetItemState(nRow, wxLIST_STATE_SELECTED) != 0; }, 5000);
+    if (!bSelected) return false;
+  }
+  return WaitUntil([&] {
+    if (pList->GetSelectedItemCount() != static_cast<int>(arrRows.size())) return false;
+    for (long nRow : arrRows)
+      if (pList->GetItemState(nRow, wxLIST_STATE_SELECTED) == 0) return false;
+    return true;
+  }, 5000);
+}
+
 void PressKey(int nKey, int nModifiers) { wxUIActionSimulator().Char(nKey, nModifiers); }
 
 void TypeText(const std::string& strText) { wxUIActionSimulator().Text(strText.c_str()); }

@@ -5,6 +5,7 @@
 // screenshots of the real screen under build/screenshots/.
 #pragma once
 #include <gtest/gtest.h>
+#include <wx/listctrl.h>
 #include <wx/wx.h>
 
 #include <functional>
@@ -46,6 +47,13 @@ void Click(wxWindow* pControl);
 void ClickAt(const wxPoint& ptScreen);
 void PressKey(int nKey, int nModifiers = wxMOD_NONE);
 void TypeText(const std::string& strText);
+
+// Chooses rows of a list with the mouse, as a user does: a click on the
+// first row, Ctrl and a click on each further one, each row scrolled into
+// view first. The click lands on the row's icon, because a click on the
+// label of the row that has the focus begins a rename in place. Runs the
+// event loop; true once the list's selection is exactly these rows.
+bool ClickListRows(wxListCtrl* pList, const std::vector<long>& arrRows);
 
 // The modal dialog shown last, or null; of class T when given.
 wxDialog* TopModal();

@@ -10,15 +10,14 @@ namespace {
 TEST_F(TreeCommandsTest, TheContentListDeletesAndRenamesItsRowsAsTheTreeDoes) {
   StartProgram(1, 1);
   ASSERT_TRUE(m_pTree->SelectPath("C:/treecmd"));
-  shelltest::Press('2', wxMOD_ALT);
   const auto rowOf = [&](const std::string& strName) {
     const std::vector<std::string> arr = m_pContent->GetRowNames();
     const auto it = std::find(arr.begin(), arr.end(), strName);
     return it == arr.end() ? -1L : static_cast<long>(it - arr.begin());
   };
   ASSERT_GE(rowOf("one.txt"), 0);
-  m_pContent->GetList()->SetItemState(rowOf("one.txt"), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-  m_pContent->GetList()->SetItemState(rowOf("two.txt"), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  // The rows are chosen with the mouse, Ctrl adding the second.
+  ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {rowOf("one.txt"), rowOf("two.txt")}));
   EXPECT_EQ(DeleteSelected(true), "2 items in C:/treecmd");
   EXPECT_TRUE(uitest::WaitUntil([&] { return rowOf("one.txt") < 0 && rowOf("two.txt") < 0; }, 5000));
   EXPECT_FALSE(fs::exists(m_local / "one.txt"));
@@ -29,9 +28,7 @@ TEST_F(TreeCommandsTest, TheContentListDeletesAndRenamesItsRowsAsTheTreeDoes) {
   // in the row.
   const long nKeep = rowOf("keep");
   ASSERT_GE(nKeep, 0);
-  m_pContent->GetList()->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
-  m_pContent->GetList()->SetItemState(nKeep, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                      wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {nKeep}));
   shelltest::Press(WXK_F2);
   ASSERT_TRUE(uitest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_EDIT_LABEL; }, 3000));
   shelltest::Press('A', wxMOD_CONTROL);
@@ -44,12 +41,10 @@ TEST_F(TreeCommandsTest, TheContentListDeletesAndRenamesItsRowsAsTheTreeDoes) {
 
   // A site row of the top node's listing: renamed in the profile.
   ASSERT_TRUE(m_pTree->SelectPath(""));
-  shelltest::Press('2', wxMOD_ALT);
   const long nSpare = rowOf(kSpare);
   ASSERT_GE(nSpare, 0);
-  m_pContent->GetList()->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
-  m_pContent->GetList()->SetItemState(nSpare, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                      wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  ASSERT_TRUE(uitest::WaitUntil([&] { return rowOf(kSpare) >= 0; }));
+  ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {rowOf(kSpare)}));
   shelltest::Press(WXK_F2);
   ASSERT_TRUE(uitest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_EDIT_LABEL; }, 3000));
   shelltest::Press('A', wxMOD_CONTROL);
@@ -59,8 +54,7 @@ TEST_F(TreeCommandsTest, TheContentListDeletesAndRenamesItsRowsAsTheTreeDoes) {
   EXPECT_NE(Profile().FindSite("Backup"), nullptr);
   EXPECT_TRUE(Node("Backup").IsOk());
   // And deleted from there: the row, the node and the profile entry go.
-  m_pContent->GetList()->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
-  m_pContent->GetList()->SetItemState(rowOf("Backup"), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {rowOf("Backup")}));
   EXPECT_EQ(DeleteSelected(true), "Backup");
   EXPECT_TRUE(uitest::WaitUntil([&] { return rowOf("Backup") < 0; }, 5000));
   EXPECT_FALSE(Node("Backup").IsOk());
@@ -134,8 +128,7 @@ TEST_F(TreeCommandsTest, TheContentListsContextMenusActOnTheirRowOrOnTheList) {
   // "&Delete" of the row's menu (it deletes the selected rows: here the
   // file alone): the remote file goes from the server after the question,
   // and with it its row.
-  pList->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
-  pList->SetItemState(rowOf("readme.txt"), wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+  ASSERT_TRUE(uitest::ClickListRows(pList, {rowOf("readme.txt")}));
   std::string strItems;
   {
     shelltest::CModalScript script({[&](wxDialog* pDialog) {

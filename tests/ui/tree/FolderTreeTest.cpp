@@ -104,18 +104,17 @@ class FolderTreeTest : public ::testing::Test {
 
   // Starts the program on a profile with the loopback sites at the top.
   void StartProgram(bool bAutoExplore, uint16_t nPyPort, uint16_t nVsPort) {
-    const std::string strProfile = m_strDir + "/Brisendal.dat";
     const uint16_t nDeadPort = CRealFtpServer::FreePort();
-    shelltest::WriteProfile(strProfile, [&](CFTPProfile& profile) {
-      profile.m_bAutoExplore = bAutoExplore;
-      profile.AddSite(std::make_unique<CFTPSite>(kPySite, "127.0.0.1", false, "user", "secret", "", nPyPort, ""));
-      profile.AddSite(std::make_unique<CFTPSite>(kVsSite, "127.0.0.1", false, "", nVsPort, ""));
-      profile.AddSite(std::make_unique<CFTPSite>(kDeadSite, "127.0.0.1", false, "user", "secret", "", nDeadPort, ""));
-    });
-    ASSERT_TRUE(m_run.Start(strProfile));
-    m_pTree = m_run.Frame()->GetFolderView();
-    m_pContent = m_run.Frame()->GetContentView();
-    ASSERT_TRUE(shelltest::FocusWindow(m_pTree->GetTree()));
+    treetest::StartProgramOn(
+        m_run, m_strDir,
+        [&](CFTPProfile& profile) {
+          profile.m_bAutoExplore = bAutoExplore;
+          profile.AddSite(std::make_unique<CFTPSite>(kPySite, "127.0.0.1", false, "user", "secret", "", nPyPort, ""));
+          profile.AddSite(std::make_unique<CFTPSite>(kVsSite, "127.0.0.1", false, "", nVsPort, ""));
+          profile.AddSite(
+              std::make_unique<CFTPSite>(kDeadSite, "127.0.0.1", false, "user", "secret", "", nDeadPort, ""));
+        },
+        m_pTree, m_pContent);
   }
 
   wxTreeItemId Node(const std::string& strPath) { return m_pTree->FindNodeByPath(strPath); }
@@ -333,9 +332,7 @@ TEST_F(FolderTreeTest, EnterConnectsWithoutAutoExploreAndAVanishedFolderLeavesAt
   const auto itReadme = std::find(arrRows.begin(), arrRows.end(), "readme.txt");
   ASSERT_NE(itReadme, arrRows.end());
   const long nRow = itReadme - arrRows.begin();
-  shelltest::Press('2', wxMOD_ALT);  // the content pane
-  pList->SetItemState(nRow, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-  pList->SetFocus();
+  ASSERT_TRUE(uitest::ClickListRows(pList, {nRow}));
   shelltest::Press(WXK_F2);
   ASSERT_TRUE(uitest::WaitUntil([&] { return pList->GetEditControl() != nullptr; }));
   shelltest::Press('A', wxMOD_CONTROL);

@@ -511,14 +511,12 @@ TEST_F(TreeCommandsTest, PropertiesOfSitesSiteFoldersAndRemoteItemsShowTheirDial
     EXPECT_EQ(strName, "alpha");
     EXPECT_EQ(strLocation, kPySite);
   }
-  // A remote file row of the content list: Alt and a double click.
+  // A remote file row of the content list, clicked, then Alt+Enter.
   Select(kPySite);
-  shelltest::Press('2', wxMOD_ALT);
   const std::vector<std::string> arrRows = m_pContent->GetRowNames();
   const long nRow = std::find(arrRows.begin(), arrRows.end(), "readme.txt") - arrRows.begin();
   ASSERT_LT(nRow, static_cast<long>(arrRows.size()));
-  m_pContent->GetList()->SetItemState(nRow, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                      wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {nRow}));
   {
     std::string strName, strSize;
     shelltest::CModalScript script({[&](wxDialog* pDialog) {
@@ -595,12 +593,10 @@ TEST_F(TreeCommandsTest, NewFileFolderAndPropertiesOfLocalItems) {
     EXPECT_TRUE(bRight);
   }
   Select("C:/treecmd");
-  shelltest::Press('2', wxMOD_ALT);
   const std::vector<std::string> arrRows = m_pContent->GetRowNames();
   const long nRow = std::find(arrRows.begin(), arrRows.end(), "one.txt") - arrRows.begin();
   ASSERT_LT(nRow, static_cast<long>(arrRows.size()));
-  m_pContent->GetList()->SetItemState(nRow, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                                      wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {nRow}));
   std::string strName;
   {
     shelltest::CModalScript script({[&](wxDialog* pDialog) {

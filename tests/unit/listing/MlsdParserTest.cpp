@@ -35,9 +35,10 @@ const CRow kRows[] = {
     {"type=file;size=1; 05 blanks  kept ", true, "05 blanks  kept ", true, 1, 0, ""},
     {"type=file;size=2;modify=20240303101502; 06;semicolon=in name", true, "06;semicolon=in name", true, 2,
      k20240303, ""},
-    {"type=OS.unix=slink:/usr/bin;modify=20240303101502; 07-absolute link", true, "07-absolute link", true, 0,
+    // Links are folders with their targets, as LIST shows them.
+    {"type=OS.unix=slink:/usr/bin;modify=20240303101502; 07-absolute link", true, "07-absolute link", false, 0,
      k20240303, "/usr/bin"},
-    {"type=OS.unix=slink:data;modify=20240303101502; 08-relative link", true, "08-relative link", true, 0,
+    {"type=OS.unix=slink:data;modify=20240303101502; 08-relative link", true, "08-relative link", false, 0,
      k20240303, "/home/user/pub/data"},
     {"type=file;size=99999999999999999999; 09-size too large is 0", true, "09-size too large is 0", true, 0, 0,
      ""},
@@ -49,6 +50,36 @@ const CRow kRows[] = {
     {"type=file;modify=202403031015; 13-short time is 0", true, "13-short time is 0", true, 0, 0, ""},
     {"type=dir;size=4096; 14-folder size is 0", true, "14-folder size is 0", false, 0, 0, ""},
     {"size=1;perm=r;unique=1; 15-no type", false, "", true, 0, 0, ""},
+    // A link keeps its own size; one sent without a target is named by its
+    // own path (ProFTPD's symlink, pure-ftpd's slink: with nothing after it).
+    {"modify=20240303101502;perm=adfrw;size=7;type=OS.unix=symlink;unique=FE00UA72213; 16-link without target",
+     true, "16-link without target", false, 7, k20240303, "/home/user/pub/16-link without target"},
+    {"type=OS.unix=slink:;size=12;modify=20240303101502;UNIX.mode=0777; 17-empty target", true, "17-empty target",
+     false, 12, k20240303, "/home/user/pub/17-empty target"},
+    {"type=OS.unix=slink;size=1; 18-slink without colon", true, "18-slink without colon", false, 1, 0,
+     "/home/user/pub/18-slink without colon"},
+    // Fact names and type values in any case; the target as sent.
+    {"Type=OS.unix=slink:/x; 19-capital fact name", true, "19-capital fact name", false, 0, 0, "/x"},
+    {"TYPE=os.UNIX=SLINK:/srv/Data;SIZE=9; 20-upper-case value", true, "20-upper-case value", false, 9, 0,
+     "/srv/Data"},
+    {"TYPE=OS.UNIX=SYMLINK; 21-upper-case symlink", true, "21-upper-case symlink", false, 0, 0,
+     "/home/user/pub/21-upper-case symlink"},
+    // Targets holding blanks and ";" (sent unquoted): ProFTPD's facts after
+    // the type, the type last, "; " inside the target, a relative one.
+    {"modify=20240303101502;perm=adfrw;size=5;type=OS.unix=slink:/srv/a b;c;unique=FE00UA72272;UNIX.mode=0777; "
+     "22-target with a blank and ;",
+     true, "22-target with a blank and ;", false, 5, k20240303, "/srv/a b;c"},
+    {"size=4;type=OS.unix=slink:/srv/my docs; 23-type last", true, "23-type last", false, 4, 0, "/srv/my docs"},
+    {"type=OS.unix=slink:/srv/x; y;size=3; 24-target holding a semicolon and a blank", true,
+     "24-target holding a semicolon and a blank", false, 3, 0, "/srv/x; y"},
+    {"type=OS.unix=slink:sub dir;size=6; 25-relative target with a blank", true,
+     "25-relative target with a blank", false, 6, 0, "/home/user/pub/sub dir"},
+    {"type=OS.unix=slink:/a;modify=20240303101502;size=2; 26-facts after the target", true,
+     "26-facts after the target", false, 2, k20240303, "/a"},
+    {"type=OS.unix=slink:/t;unique=1;UNIX.mode=0777; 27-name;a=b; with facts in it", true,
+     "27-name;a=b; with facts in it", false, 0, 0, "/t"},
+    {"type=OS.unix=slink:/a;size=1;", false, "", true, 0, 0, ""},
+    {"type=OS.unix=slink:/no name", true, "name", false, 0, 0, "/no"},
     {"type=cdir;modify=20240101000000; .", false, "", true, 0, 0, ""},
     {"type=pdir;modify=20240101000000; ..", false, "", true, 0, 0, ""},
     {"type=cdir; /home/user/pub", false, "", true, 0, 0, ""},
@@ -95,7 +126,8 @@ TEST(MlsdParser, TheTableAsOneListingWithEveryLineEnd) {
       const CFTPFileArray& list = row.bIsFile ? content.GetFiles() : content.GetFolders();
       bool bFound = false;
       for (const auto& pItem : list)
-        if (pItem->m_strName == row.pszName) bFound = pItem->GetPath() == std::string("pub/") + row.pszName;
+        if (pItem->m_strName == row.pszName)
+          bFound = pItem->GetPath() == std::string("pub/") + row.pszName && pItem->m_strLinkTarget == row.pszLink;
       EXPECT_TRUE(bFound) << row.pszName;
     }
   }

@@ -79,10 +79,11 @@ TEST(ParseCommand, MachineListingsAsTypeMlsd) {
       "type=OS.unix=slink:usr;modify=20231224235900; bin\r\n");
   const CResult r = RunParse({"mlsd", strPath, "--login", "/srv", "--work", "pub/docs"});
   EXPECT_EQ(r.nStatus, 0) << r.strErr;
-  // The times are UTC in the listing and local in the output.
+  // The times are UTC in the listing and local in the output; the link is
+  // a folder, as in a LIST.
   EXPECT_EQ(r.strOut, "F\tbig file.iso\t5368709120\t" + plat::FormatTime(1709460902) + "\t\n" +
-                          "F\tbin\t0\t" + plat::FormatTime(1703462340) + "\t/srv/pub/docs/usr\n" +
-                          "D\tpub\t0\t" + plat::FormatTime(979257600) + "\t\n");
+                          "D\tpub\t0\t" + plat::FormatTime(979257600) + "\t\n" +
+                          "D\tbin\t0\t" + plat::FormatTime(1703462340) + "\t/srv/pub/docs/usr\n");
 }
 
 TEST(ParseCommand, DefaultsAndServerTypes) {
