@@ -71,11 +71,7 @@ class OtherProgramsChangesTest : public ::testing::Test {
     ASSERT_TRUE(m_pTree->SelectPath(nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash)));
     const wxTreeItemId id = m_pTree->FindNodeByPath(strPath);
     ASSERT_TRUE(id.IsOk()) << strPath;
-    m_pTree->GetTree()->EnsureVisible(id);
-    uitest::Settle(50);
-    wxRect rc;
-    ASSERT_TRUE(m_pTree->GetTree()->GetBoundingRect(id, rc, true));
-    uitest::ClickAt(m_pTree->GetTree()->ClientToScreen(wxPoint(rc.x + rc.width / 2, rc.y + rc.height / 2)));
+    ASSERT_TRUE(uitest::ClickTreeNode(m_pTree->GetTree(), id));
     ASSERT_TRUE(uitest::WaitUntil(
         [&] { return m_pContent->HasListedNode() && m_pContent->GetListedNode().m_strPath == strPath; }, 5000))
         << strPath;
@@ -100,13 +96,7 @@ class OtherProgramsChangesTest : public ::testing::Test {
     return arr;
   }
   void ClickRow(const std::string& strName) {
-    const long nRow = RowOf(strName);
-    ASSERT_GE(nRow, 0) << strName;
-    wxListCtrl* pList = m_pContent->GetList();
-    wxRect rc;
-    ASSERT_TRUE(pList->GetItemRect(nRow, rc, wxLIST_RECT_LABEL));
-    uitest::ClickAt(pList->ClientToScreen(wxPoint(rc.x + std::min(rc.width / 2, 15), rc.y + rc.height / 2)));
-    ASSERT_TRUE(uitest::WaitUntil([&] { return SelectedNames() == Names{strName}; }, 3000)) << strName;
+    ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {RowOf(strName)})) << strName;
   }
   std::string WatchedFolder() {
     const plat::CFolderWatch* pWatch = m_pContent->GetFolderWatch();

@@ -5,8 +5,6 @@
 // again from the server, once (one listing in the log, not one per file),
 // so that its rows show the server's sizes and times instead of "Need
 // Refresh", and a renamed row stays selected.
-#include <wx/uiaction.h>
-
 #include "log/ui/FTPLogListBox.h"
 #include "log/ui/FTPLogView.h"
 #include "tests/ui/tree/TreeCommandsFixture.h"
@@ -46,22 +44,6 @@ class RefreshAfterRequestTest : public TreeCommandsTest {
     const long nRow = RowOf(strName);
     return nRow >= 0 && m_pContent->GetList()->GetItemState(nRow, wxLIST_STATE_SELECTED) != 0;
   }
-  // A click on the row's name, with Ctrl to add it to the selection.
-  void ClickRow(const std::string& strName, bool bCtrl = false) {
-    const long nRow = RowOf(strName);
-    ASSERT_GE(nRow, 0) << strName;
-    wxListCtrl* pList = m_pContent->GetList();
-    pList->EnsureVisible(nRow);
-    uitest::Settle(50);
-    wxRect rc;
-    ASSERT_TRUE(pList->GetItemRect(nRow, rc, wxLIST_RECT_LABEL));
-    const wxPoint pt = pList->ClientToScreen(wxPoint(rc.x + std::min(rc.width / 2, 15), rc.y + rc.height / 2));
-    wxUIActionSimulator sim;
-    if (bCtrl) sim.KeyDown(WXK_CONTROL);
-    uitest::ClickAt(pt);
-    if (bCtrl) sim.KeyUp(WXK_CONTROL);
-    ASSERT_TRUE(uitest::WaitUntil([&] { return IsSelectedRow(strName); }, 3000)) << strName;
-  }
   // After a request: the program idle, one more listing than before (the
   // folder read again), and fnShown true of the rows; then a pause in which
   // no further listing may come.
@@ -89,8 +71,7 @@ TEST_F(RefreshAfterRequestTest, AListedRemoteFolderIsReadAgainOnceWhenTheUsersRe
   // folder clicked in the tree, pasted there.
   Select("C:/treecmd");
   shelltest::Press('2', wxMOD_ALT);
-  ClickRow("one.txt");
-  ClickRow("two.txt", true);
+  ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {RowOf("one.txt"), RowOf("two.txt")}));
   shelltest::Press('C', wxMOD_CONTROL);
   Select(strAlpha);
   size_t nBefore = Listings();
@@ -125,7 +106,7 @@ TEST_F(RefreshAfterRequestTest, AListedRemoteFolderIsReadAgainOnceWhenTheUsersRe
   // A file renamed in place in the list: the folder is read again and the
   // renamed row is still the selected one.
   shelltest::Press('2', wxMOD_ALT);
-  ClickRow("top.txt");
+  ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {RowOf("top.txt")}));
   nBefore = Listings();
   shelltest::Press(WXK_F2);
   ASSERT_TRUE(uitest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_EDIT_LABEL; }, 3000));
@@ -139,7 +120,7 @@ TEST_F(RefreshAfterRequestTest, AListedRemoteFolderIsReadAgainOnceWhenTheUsersRe
   uitest::Screenshot(m_run.Frame(), "refresh-after-rename");
 
   // A file deleted from the list (Del, Yes).
-  ClickRow("one.txt");
+  ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {RowOf("one.txt")}));
   nBefore = Listings();
   EXPECT_EQ(DeleteSelected(true), strAlpha + "/one.txt");
   ExpectReadAgainOnce(nBefore, [&] { return RowOf("one.txt") < 0; }, "delete");
