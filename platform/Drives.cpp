@@ -262,6 +262,9 @@ bool FromSystemPath(const std::string& strSystem, std::string& strDrivePath) {
 }
 
 bool FromTypedSystemPath(const std::string& strTyped, std::string& strDrivePath) {
+  // Drive-letter paths take "\" for a separator at the system call: a name
+  // that holds one could not be reached through them.
+  if (strTyped.find('\\') != std::string::npos) return false;
   if (strTyped == "~" || strTyped.compare(0, 2, "~/") == 0)
     return FromSystemPath(HomeFolder() + "/" + strTyped.substr(1), strDrivePath);
   if (strTyped.empty() || strTyped[0] != '/') return false;

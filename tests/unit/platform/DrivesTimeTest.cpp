@@ -125,6 +125,7 @@ TEST_F(DriveTable, TypedPathsOfThisComputerFindTheirDriveAndOtherTextsAreNotTake
       {"~other/x", nullptr},   // another user's home
       {"C:/x", nullptr},       // already a path of the tree
       {"Sites/Archive", nullptr},
+      {"/srv/home/u/a\\b", nullptr},  // a name with a backslash: no drive path reaches it
       {"", nullptr},
   });
   Use("C=/srv/home/u");
