@@ -13,6 +13,7 @@ PKGS=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libwxgtk3.2-de
       desktop-file-utils  # desktop-file-validate checks the installed desktop entry
       dpkg-dev  # dpkg-shlibdeps: the Debian package's library dependencies
       xdotool  # the journeys drive the real program with keyboard and mouse events
+      openbox  # ... and one of them runs it under a window manager, as on a desktop
       xsel  # ... and read the text it offers as the X selection
       lftp ncftp  # benchmarks only: peers whose speed is measured beside ours, never linked
       # The libraries of ProFTPD, the test server unpacked below.

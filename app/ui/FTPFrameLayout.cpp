@@ -18,6 +18,7 @@
 // (absurd ones give the default), and the second panes take the rest, so
 // the recorded second sizes follow from the window's size.
 #include <wx/display.h>
+#include <wx/menu.h>
 
 #include <algorithm>
 
@@ -203,4 +204,51 @@ void CMainFrame::ApplyLayout(const CFTPProfileX& layout) {
   m_pSplitterTop->SetMinimums(UsableMinimum(layout.m_nCol0MinWidth), UsableMinimum(layout.m_nCol1MinWidth));
   if (layout.m_nCol0Width >= 0) m_pSplitterTop->SetIdealFirst(layout.m_nCol0Width);
   Layout();
+}
+
+// The first show. With a window manager, wx shows the frame only once the
+// manager has told the size of its decorations, and GTK then lays the
+// window out once at the pixel or two it was realised with, before the
+// real size arrives. Laid out that small, the menu bar, the toolbar and the
+// panes' scroll bars would get less than they need (GTK complains on
+// stderr). So the panes keep their layout while the client area is too
+// small to hold them, and the two bars wait hidden until GTK has given the
+// frame a real size. (m_deferShow and m_useCachedClientSize are wxGTK's:
+// the show still waits for the window manager; the client size is the one
+// GTK allocated.)
+bool CMainFrame::Show(bool bShow) {
+  if (!bShow || m_bShownOnce) return wxFrame::Show(bShow);
+  m_bShownOnce = true;
+  if (wxMenuBar* pBar = GetMenuBar(); pBar && pBar->IsShown()) {
+    pBar->Hide();
+    m_bMenuBarWaiting = true;
+  }
+  if (wxToolBar* pBar = GetToolBar(); pBar && pBar->IsShown()) {
+    pBar->Hide();
+    m_bToolbarWaiting = true;
+  }
+  const bool bShown = wxFrame::Show(true);
+  // Shown at once (wx waits for no window manager): GTK has laid the
+  // window out at its size already.
+  if (!m_deferShow) CallAfter([this] { ShowWaitingBars(); });
+  return bShown;
+}
+
+void CMainFrame::ShowWaitingBars() {
+  if (m_bMenuBarWaiting && GetMenuBar()) GetMenuBar()->Show();
+  if (m_bToolbarWaiting && GetToolBar()) GetToolBar()->Show();
+  m_bMenuBarWaiting = m_bToolbarWaiting = false;
+}
+
+void CMainFrame::OnFrameSize(wxSizeEvent& event) {
+  // The client size that GTK gave, or, before the first show, the one
+  // the frame will have.
+  const wxSize client = GetClientSize();
+  const int nLeast = 2 * kDefaultMinimum + m_pSplitterMain->GetSashSize();
+  if (client.x < nLeast || client.y < nLeast) return;  // the panes keep their layout
+  OnGeometry();
+  // A size that GTK gave (not the one wx expects): the bars come once
+  // this layout is over.
+  if ((m_bMenuBarWaiting || m_bToolbarWaiting) && m_useCachedClientSize) CallAfter([this] { ShowWaitingBars(); });
+  event.Skip();
 }

@@ -125,6 +125,9 @@ bool CMainFrame::Destroy() {
 }
 
 bool CMainFrame::Create() {
+  // The window manager shows the program's icon in the title bar and the
+  // task switcher (_NET_WM_ICON).
+  SetIcons(res::ui::ProgramIcons());
   BuildMenuBar();
   if (!CreateToolbarBar() || !CreateStatusBarBar()) return false;
   if (!CreateClient()) return false;
@@ -139,7 +142,7 @@ bool CMainFrame::Create() {
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
   Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
   m_pClickFilter = std::make_unique<CClickFilter>(*this);
-  Bind(wxEVT_SIZE, [this](wxSizeEvent& event) { OnGeometry(); event.Skip(); });
+  Bind(wxEVT_SIZE, &CMainFrame::OnFrameSize, this);
   Bind(wxEVT_MOVE, [this](wxMoveEvent& event) { OnGeometry(); event.Skip(); });
   m_rcNormal = GetRect();
 
@@ -295,10 +298,11 @@ void CMainFrame::OnPaneClick(wxWindow* pWindow) {
   UpdateToolbarNow();
 }
 
-bool CMainFrame::IsToolbarShown() const { return GetToolBar() && GetToolBar()->IsShown(); }
+bool CMainFrame::IsToolbarShown() const { return GetToolBar() && (GetToolBar()->IsShown() || m_bToolbarWaiting); }
 bool CMainFrame::IsStatusBarShown() const { return m_pStatusBar && m_pStatusBar->IsShown(); }
 
 void CMainFrame::ShowToolbar(bool bShow) {
+  m_bToolbarWaiting = false;
   if (!GetToolBar() || GetToolBar()->IsShown() == bShow) return;
   GetToolBar()->Show(bShow);
   SendSizeEvent();

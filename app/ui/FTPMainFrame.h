@@ -43,6 +43,7 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   // not usable (the caller destroys it).
   bool Create();
   bool Destroy() override;
+  bool Show(bool bShow = true) override;
 
   // The layout record: written at close, applied at start-up.
   void RecordLayout(CFTPProfileX& layout) const;
@@ -101,6 +102,8 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   // A mouse button pressed anywhere in a pane (rows, empty area, header).
   void OnPaneClick(wxWindow* pWindow);
   void OnGeometry();
+  void OnFrameSize(wxSizeEvent& event);
+  void ShowWaitingBars();
   void OnPosted(plat::UINT nMsg);
   void Unregister();
 
@@ -126,6 +129,10 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   wxSize m_initialClient;
   wxRect m_rcNormal;  // the last rectangle while neither maximised nor minimised
   bool m_bClosing = false;
+  // The first show (Show): the bars wait hidden for the first real size.
+  bool m_bShownOnce = false;
+  bool m_bMenuBarWaiting = false;
+  bool m_bToolbarWaiting = false;
   CFTPWindowCall m_call;  // the frame's handle for notifications
   std::unique_ptr<CFTPOverwriteQuestion> m_pOverwriteQuestion;
   // Sees every mouse button press before the window under it does.

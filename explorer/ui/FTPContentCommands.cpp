@@ -177,6 +177,7 @@ void CFTPFolderContentView::ShowContextMenu(long nRow, const wxPoint& ptScreen) 
     add(popup, {cmd::ID_EDIT_PASTE, "&Paste"});
   }
   if (pItem) m_pList->SetItemState(nRow, wxLIST_STATE_DROPHILITED, wxLIST_STATE_DROPHILITED);
+  m_ptMenu = ptScreen;
   m_bMenuOpen = true;
   const int nChosen = m_pList->GetPopupMenuSelectionFromUser(popup, m_pList->ScreenToClient(ptScreen));
   m_bMenuOpen = false;

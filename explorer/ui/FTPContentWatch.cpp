@@ -58,10 +58,11 @@ void CFTPFolderContentView::RestoreView(const CView& view) {
   const long nTop = rowOf(view.m_strTop);
   if (nTop > 0) {
     // To the end, then back to that row: it becomes the top row.
-    m_pList->EnsureVisible(m_pList->GetItemCount() - 1);
-    m_pList->EnsureVisible(nTop);
+    EnsureRowVisible(m_pList->GetItemCount() - 1);
+    EnsureRowVisible(nTop);
   } else if (nTop < 0 && nFocused >= 0) {
-    m_pList->EnsureVisible(nFocused);
+    // The icon views: the focused row is in view at least.
+    EnsureRowVisible(nFocused);
   }
 }
 

@@ -281,7 +281,7 @@ void CFTPDragDrop::StartListDrag() {
   if (arrRows.size() == 1) {
     image = RowImage(arrRows.front());
     wxRect rc;
-    pList->GetItemRect(arrRows.front(), rc, wxLIST_RECT_BOUNDS);
+    m_pContent->GetRowRect(arrRows.front(), rc, wxLIST_RECT_BOUNDS);
     const wxPoint ptMouse = pList->ScreenToClient(wxGetMousePosition());
     ptHotspot = wxPoint(std::clamp(ptMouse.x - rc.x, 0, std::max(0, image.GetWidth() - 1)),
                         std::clamp(ptMouse.y - rc.y, 0, std::max(0, image.GetHeight() - 1)));
@@ -353,17 +353,8 @@ bool CFTPDragDrop::FindListTarget(const wxPoint& ptScreen, long& nRow) const {
   const wxPoint pt = pList->ScreenToClient(ptScreen);
   if (!wxRect(pList->GetClientSize()).Contains(pt)) return false;
   // Rows are found by their rectangles, in the control's own coordinates.
-  const long nCount = pList->GetItemCount();
-  const long nTop = pList->InReportView() ? std::max(0L, pList->GetTopItem()) : 0;
-  const long nEnd = pList->InReportView() ? std::min(nCount, nTop + pList->GetCountPerPage() + 2) : nCount;
-  for (long i = nTop; i < nEnd; ++i) {
-    wxRect rc;
-    if (pList->GetItemRect(i, rc, wxLIST_RECT_BOUNDS) && rc.Contains(pt)) {
-      nRow = i;
-      return true;
-    }
-  }
-  return false;
+  nRow = m_pContent->RowAtPoint(pt);
+  return nRow >= 0;
 }
 
 bool CFTPDragDrop::IsKindAllowed(const CFTPVI* pTarget) const {

@@ -21,6 +21,7 @@
 #include "explorer/FTPVINames.h"
 #include "explorer/FTPVISort.h"
 #include "explorer/ui/FTPFolderView.h"
+#include "explorer/ui/FTPIconGrid.h"
 #include "explorer/ui/FTPPaste.h"
 #include "localfs/LFSSystem.h"
 #include "platform/Drives.h"
@@ -97,17 +98,40 @@ class CFTPFolderContentView::CList : public wxListCtrl {
       default: return wxString();
     }
   }
-  // The inner window that draws the rows and takes the mouse.
+  // The inner window that draws the rows and takes the mouse: the grid in
+  // large and small icons, else the control's own.
   wxWindow* GetRowsWindow() const {
+    if (m_pGrid) return m_pGrid;
     for (wxWindow* pChild : GetChildren())
       if (static_cast<void*>(pChild) == static_cast<void*>(m_mainWin)) return pChild;
     return const_cast<CList*>(this);
+  }
+  // Large and small icons: the grid takes the place of the control's own
+  // rows window, which stays hidden with the control's scroll bars.
+  void AttachGrid(CFTPIconGrid* pGrid) {
+    wxWindow* pOwn = GetRowsWindow();
+    m_pGrid = pGrid;
+    if (pOwn != this) pOwn->Hide();
+    ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_NEVER);
+    GetSizer()->Add(pGrid, 1, wxEXPAND);
+    Layout();
+  }
+  CFTPIconGrid* GetGrid() const { return m_pGrid; }
+  bool IsVisible(long nItem) const override {
+    return m_pGrid ? m_pGrid->IsItemVisible(nItem) : wxListCtrl::IsVisible(nItem);
+  }
+  void SetFocus() override {
+    if (m_pGrid) m_pGrid->SetFocus();
+    else wxListCtrl::SetFocus();
+  }
+  void Refresh(bool bErase = true, const wxRect* pRect = nullptr) override {
+    wxListCtrl::Refresh(bErase, pRect);
+    if (m_pGrid) m_pGrid->Refresh(bErase);
   }
   int OnGetItemImage(long nItem) const override {
     const CFTPVI* pItem = m_pOwner->m_rows.GetAt(static_cast<size_t>(nItem));
     return pItem ? pItem->GetImage() : -1;
   }
-  // Cut rows are drawn dimmed.
   // Cut rows are drawn dimmed, the drop target of a drag highlighted.
   wxItemAttr* OnGetItemAttr(long nItem) const override {
     const CFTPVI* pItem = m_pOwner->m_rows.GetAt(static_cast<size_t>(nItem));
@@ -123,8 +147,18 @@ class CFTPFolderContentView::CList : public wxListCtrl {
     return &m_attr;
   }
 
+ protected:
+  // Menus open over the rows window, at the control's client point given.
+  bool DoPopupMenu(wxMenu* pMenu, int nX, int nY) override {
+    wxWindow* pRows = GetRowsWindow();
+    if (pRows == this) return wxListCtrl::DoPopupMenu(pMenu, nX, nY);
+    if (nX == wxDefaultCoord && nY == wxDefaultCoord) return pRows->PopupMenu(pMenu);
+    return pRows->PopupMenu(pMenu, pRows->ScreenToClient(ClientToScreen(wxPoint(nX, nY))));
+  }
+
  private:
   CFTPFolderContentView* m_pOwner;
+  CFTPIconGrid* m_pGrid = nullptr;
   mutable wxItemAttr m_attr;
 };
 
@@ -160,10 +194,26 @@ int CFTPFolderContentView::ModifiedColumnWidth(const wxWindow& list) {
   return std::max(kWidth, list.GetTextExtent(strSample).GetWidth() + kPadding);
 }
 
+void CFTPFolderContentView::FitNameColumn() {
+  if (!m_pList || !m_pList->InReportView() || m_pList->GetColumnCount() < 3) return;
+  int nOthers = 0;
+  for (int i = 1; i < m_pList->GetColumnCount(); ++i) nOthers += m_pList->GetColumnWidth(i);
+  const int nWidth = std::max(kMinNameWidth, m_pList->GetClientSize().x - nOthers);
+  if (m_pList->GetColumnWidth(0) != nWidth) m_pList->SetColumnWidth(0, nWidth);
+}
+
+void CFTPFolderContentView::ShowSortIndicator() {
+  if (!m_pList || !m_pList->InReportView()) return;
+  const uint16_t nWord = m_profile.m_nSortOrder;
+  const int nKey = nWord & explorer::SORT_KEY_MASK;
+  m_pList->ShowSortIndicator(nKey < m_pList->GetColumnCount() ? nKey : -1, (nWord & explorer::SORT_DESCENDING) == 0);
+}
+
 void CFTPFolderContentView::CreateList(int nMode) {
-  // wx cannot turn a list control virtual or back after creation: a change
-  // between details and the other modes makes a new control.
-  const bool bHadFocus = m_pList && wxWindow::FindFocus() == m_pList;
+  // wx cannot turn a list control virtual or back after creation, and the
+  // icon modes have their grid: each mode gets a new control.
+  bool bHadFocus = false;
+  for (wxWindow* p = wxWindow::FindFocus(); m_pList && p && !bHadFocus; p = p->GetParent()) bHadFocus = p == m_pList;
   if (m_pList) {
     GetSizer()->Detach(m_pList);
     m_pList->Destroy();
@@ -172,13 +222,28 @@ void CFTPFolderContentView::CreateList(int nMode) {
   m_pList = new CList(this, ListStyle(nMode));
   if (m_pSmallImages) m_pList->SetImageList(m_pSmallImages, wxIMAGE_LIST_SMALL);
   if (m_pLargeImages) m_pList->SetImageList(m_pLargeImages, wxIMAGE_LIST_NORMAL);
+  // wx's generic list (GTK) stacks icons in columns, small labels under them, and cannot Arrange: the grid draws these.
+  if (nMode == 0 || nMode == 2) static_cast<CList*>(m_pList)->AttachGrid(new CFTPIconGrid(m_pList, nMode == 2));
   if (nMode == 1) {
     m_pList->AppendColumn("Name", wxLIST_FORMAT_LEFT, 200);
     m_pList->AppendColumn("Modified", wxLIST_FORMAT_RIGHT, ModifiedColumnWidth(*m_pList));
     m_pList->AppendColumn("Size", wxLIST_FORMAT_RIGHT, 100);
+    ShowSortIndicator();
+    // The Name column takes the width the others leave, whenever the
+    // list's client area changes (the pane, or the vertical scroll bar that
+    // comes and goes with the rows), or the user drags Modified or Size.
+    m_pList->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+      event.Skip();
+      FitNameColumn();
+    });
+    m_pList->Bind(wxEVT_LIST_COL_END_DRAG, [this](wxListEvent& event) {
+      event.Skip();
+      if (event.GetColumn() != 0) CallAfter([this] { FitNameColumn(); });
+    });
   }
   GetSizer()->Add(m_pList, 1, wxEXPAND);
   Layout();
+  FitNameColumn();
   m_pList->Bind(wxEVT_LIST_ITEM_ACTIVATED, &CFTPFolderContentView::OnActivated, this);
   m_pList->Bind(wxEVT_LIST_COL_CLICK, &CFTPFolderContentView::OnColumnClick, this);
   m_pList->Bind(wxEVT_LIST_BEGIN_LABEL_EDIT, &CFTPFolderContentView::OnBeginLabelEdit, this);
@@ -377,6 +442,7 @@ void CFTPFolderContentView::RenameRow(const std::string& strOldName, const std::
 
 void CFTPFolderContentView::FinishListing() {
   m_rows.Sort(m_profile.m_nSortOrder);
+  ShowSortIndicator();
   Fill();
   if (m_rows.GetCount() > 0 && m_pList->GetSelectedItemCount() == 0)
     m_pList->SetItemState(0, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
@@ -398,8 +464,61 @@ void CFTPFolderContentView::Fill() {
       if (IsRowCut(*pItem)) m_pList->SetItemTextColour(static_cast<long>(i), wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
     }
     m_pList->Thaw();
+    if (CFTPIconGrid* pGrid = Grid()) pGrid->ItemsChanged();
   }
   ShowBackgroundText();
+}
+
+CFTPIconGrid* CFTPFolderContentView::Grid() const {
+  return m_pList ? static_cast<CList*>(m_pList)->GetGrid() : nullptr;
+}
+
+bool CFTPFolderContentView::GetRowRect(long nRow, wxRect& rc, int nCode) const {
+  if (!m_pList) return false;
+  if (CFTPIconGrid* pGrid = Grid()) {
+    if (!pGrid->GetItemRect(nRow, rc, nCode)) return false;
+    rc.Offset(pGrid->GetPosition());
+    return true;
+  }
+  return m_pList->GetItemRect(nRow, rc, nCode);
+}
+
+long CFTPFolderContentView::RowAtPoint(const wxPoint& ptList) const {
+  if (!m_pList) return -1;
+  if (CFTPIconGrid* pGrid = Grid()) {
+    int nFlags = 0;
+    return pGrid->HitTest(ptList - pGrid->GetPosition(), nFlags);
+  }
+  // The rows on the screen, by their rectangles.
+  const long nCount = m_pList->GetItemCount();
+  const long nTop = m_pList->InReportView() ? std::max(0L, m_pList->GetTopItem()) : 0;
+  const long nEnd = m_pList->InReportView() ? std::min(nCount, nTop + m_pList->GetCountPerPage() + 2) : nCount;
+  for (long i = nTop; i < nEnd; ++i) {
+    wxRect rc;
+    if (m_pList->GetItemRect(i, rc, wxLIST_RECT_BOUNDS) && rc.Contains(ptList)) return i;
+  }
+  return -1;
+}
+
+long CFTPFolderContentView::HitTestRow(const wxPoint& ptRows, int& nFlags) const {
+  if (CFTPIconGrid* pGrid = Grid()) return pGrid->HitTest(ptRows, nFlags);
+  return m_pList->HitTest(ptRows, nFlags);
+}
+
+void CFTPFolderContentView::EnsureRowVisible(long nRow) {
+  if (nRow < 0 || nRow >= m_pList->GetItemCount()) return;
+  if (CFTPIconGrid* pGrid = Grid()) pGrid->EnsureVisible(nRow);
+  else m_pList->EnsureVisible(nRow);
+}
+
+void CFTPFolderContentView::EditRowLabel(long nRow) {
+  if (CFTPIconGrid* pGrid = Grid()) pGrid->EditLabel(nRow);
+  else m_pList->EditLabel(nRow);
+}
+
+wxTextCtrl* CFTPFolderContentView::GetEditControl() const {
+  if (CFTPIconGrid* pGrid = Grid()) return pGrid->GetEditControl();
+  return m_pList ? m_pList->GetEditControl() : nullptr;
 }
 
 void CFTPFolderContentView::SetCutRows(const std::string& strFolderPath, const std::vector<std::string>& arrNames) {
@@ -413,6 +532,7 @@ void CFTPFolderContentView::SetCutRows(const std::string& strFolderPath, const s
     m_pList->SetItemTextColour(static_cast<long>(i), IsRowCut(*m_rows.GetAt(i))
                                                          ? wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT)
                                                          : m_pList->GetForegroundColour());
+  if (CFTPIconGrid* pGrid = Grid()) pGrid->Refresh();
 }
 
 void CFTPFolderContentView::SetDropHighlightRow(long nRow) {
@@ -428,6 +548,7 @@ void CFTPFolderContentView::SetDropHighlightRow(long nRow) {
                                                      : m_pList->GetBackgroundColour());
     }
   }
+  if (CFTPIconGrid* pGrid = Grid()) pGrid->Refresh();
 }
 
 bool CFTPFolderContentView::IsRowCut(const CFTPVI& item) const {
@@ -461,6 +582,7 @@ void CFTPFolderContentView::RedrawRow(size_t nRow) {
   } else if (const CFTPVI* pItem = m_rows.GetAt(nRow)) {
     m_pList->SetItemText(nItem, wxString::FromUTF8(pItem->GetDisplayName()));
     m_pList->SetItemImage(nItem, pItem->GetImage());
+    if (CFTPIconGrid* pGrid = Grid()) pGrid->ItemsChanged();
   }
 }
 
@@ -468,16 +590,11 @@ void CFTPFolderContentView::RedrawRow(size_t nRow) {
 
 void CFTPFolderContentView::SetViewMode(int nMode) {
   if (nMode < 0 || nMode > 3) return;
-  const int nOld = static_cast<int>(m_profile.m_nContentStyle);
   m_profile.m_nContentStyle = static_cast<uint32_t>(nMode);
   const std::vector<const CFTPVI*> arrSelected = SelectedItems();
-  if ((nOld == 1) != (nMode == 1) || !m_pList) {
-    CreateList(nMode);
-  } else {
-    m_pList->SetSingleStyle(wxLC_MASK_TYPE, false);
-    m_pList->SetWindowStyleFlag(ListStyle(nMode) | wxLC_EDIT_LABELS | wxBORDER_NONE);
-    Fill();
-  }
+  // Each mode has a control of its own (details is virtual, the icons
+  // have the grid).
+  CreateList(nMode);
   if (nMode == 0 || nMode == 2) {
     m_rows.Sort(m_profile.m_nSortOrder);
     Fill();
@@ -488,6 +605,7 @@ void CFTPFolderContentView::SetViewMode(int nMode) {
 void CFTPFolderContentView::SortRows() {
   const std::vector<const CFTPVI*> arrSelected = SelectedItems();
   m_rows.Sort(m_profile.m_nSortOrder);
+  ShowSortIndicator();
   Fill();
   Reselect(arrSelected);
 }
@@ -663,7 +781,7 @@ bool CFTPFolderContentView::BeginRename(long nRow) {
   if (nRow < 0) nRow = GetFirstSelected();
   const CFTPVI* pItem = RowItem(nRow);
   if (!pItem || !IsIdle() || !pItem->CanRename()) return false;
-  m_pList->EditLabel(nRow);
+  EditRowLabel(nRow);
   return TheAppState().m_nCurrentOperation == OP_EDIT_LABEL;
 }
 
@@ -699,7 +817,7 @@ void CFTPFolderContentView::OnEndLabelEdit(wxListEvent& event) {
   }
   // A refused name: editing starts again on the same row.
   CallAfter([this, nRow] {
-    if (RowItem(nRow)) m_pList->EditLabel(nRow);
+    if (RowItem(nRow)) EditRowLabel(nRow);
   });
 }
 
@@ -784,9 +902,33 @@ void CFTPFolderContentView::OnKeyDown(wxKeyEvent& event) {
   // While an operation runs no key moves the selection (the frame has
   // already made Esc its Stop). Esc otherwise withdraws a pending cut.
   if (IsBusy()) return;
-  if (event.GetKeyCode() == WXK_ESCAPE && IsIdle() && TheApp() && TheApp()->m_pFolderView)
+  const int nKey = event.GetKeyCode();
+  if (nKey == WXK_MENU || nKey == WXK_WINDOWS_MENU || (nKey == WXK_F10 && event.GetModifiers() == wxMOD_SHIFT)) {
+    if (IsIdle()) ShowKeyboardContextMenu();
+    return;
+  }
+  if (nKey == WXK_ESCAPE && IsIdle() && TheApp() && TheApp()->m_pFolderView)
     CFTPPaster(*TheApp()->m_pFolderView, this).WithdrawCut(true);
   event.Skip();
+}
+
+void CFTPFolderContentView::ShowKeyboardContextMenu() {
+  // The selected row with the focus, else the first selected one; none
+  // selected: the menu of the empty area, at the top left of the rows.
+  long nRow = m_pList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+  if (nRow < 0 || !m_pList->GetItemState(nRow, wxLIST_STATE_SELECTED)) nRow = GetFirstSelected();
+  wxWindow* pRows = static_cast<CList*>(m_pList)->GetRowsWindow();
+  wxPoint ptScreen = pRows->ClientToScreen(wxPoint(kMenuMargin, kMenuMargin));
+  wxRect rc;
+  if (nRow >= 0) {
+    EnsureRowVisible(nRow);
+    if (GetRowRect(nRow, rc, wxLIST_RECT_LABEL)) {
+      // In details the name's cell, not the whole line.
+      if (m_pList->InReportView()) rc.width = std::min(rc.width, m_pList->GetColumnWidth(0));
+      ptScreen = m_pList->ClientToScreen(wxPoint(rc.x + rc.width / 2, rc.y + rc.height / 2));
+    }
+  }
+  ShowContextMenu(nRow, ptScreen);
 }
 
 void CFTPFolderContentView::OnMouse(wxMouseEvent& event) {
@@ -801,7 +943,7 @@ void CFTPFolderContentView::OnMouse(wxMouseEvent& event) {
       const wxPoint ptScreen = pRows ? pRows->ClientToScreen(pt) : wxGetMousePosition();
       CallAfter([this, pt, ptScreen] {
         int nFlags = 0;
-        const long nRow = m_pList->HitTest(pt, nFlags);
+        const long nRow = HitTestRow(pt, nFlags);
         ShowContextMenu(nFlags & wxLIST_HITTEST_ONITEM ? nRow : -1, ptScreen);
       });
     }
@@ -811,7 +953,7 @@ void CFTPFolderContentView::OnMouse(wxMouseEvent& event) {
   if (IsBusy()) return;
   if (event.GetEventType() == wxEVT_LEFT_DCLICK && event.AltDown()) {
     int nFlags = 0;
-    const long nRow = m_pList->HitTest(event.GetPosition(), nFlags);
+    const long nRow = HitTestRow(event.GetPosition(), nFlags);
     if (nRow >= 0) ShowRowProperties(nRow);
     return;
   }

@@ -8,7 +8,10 @@
 // the tree holds (its child nodes' items, then its file items). In details
 // mode the list control is virtual and asks for the texts and images of
 // the rows on screen only, so 100,000 rows cost nothing to show or scroll;
-// the other modes hold their rows in the control.
+// the other modes hold their rows in the control, and in large and small
+// icons the icon grid (FTPIconGrid.h) draws them in rows across the pane.
+// Details' Name column takes the width the other columns leave; the
+// sorted column's header shows the direction.
 //
 // From the list the user opens rows (a folder, drive, site or site folder
 // selects its node in the tree; a local file opens with the desktop's
@@ -46,6 +49,7 @@
 #include "platform/FolderWatch.h"
 
 class CFTPFile;
+class CFTPIconGrid;
 class CFTPProfile;
 class CFTPRemoteManager;
 class CFTPVI;
@@ -80,6 +84,9 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   // The background texts of a node that is not explored.
   static constexpr const char* kDisconnected = "Disconnected!";
   static constexpr const char* kNotExplored = "Not Yet Explored!";
+  // Details: the Name column's width is what Modified and Size leave of the
+  // list's client width, at least this.
+  static constexpr int kMinNameWidth = 60;
 
   CFTPFolderContentView(wxWindow* pParent, CFTPProfile& profile, wxImageList* pSmallImages,
                         wxImageList* pLargeImages);
@@ -138,6 +145,18 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   // The entries of the last context menu as it opened: id and enabled.
   const std::vector<std::pair<int, bool>>& GetLastContextMenu() const { return m_arrLastMenu; }
   bool IsContextMenuOpen() const { return m_bMenuOpen; }
+  // Where the last context menu opened, on the screen.
+  wxPoint GetLastContextMenuPoint() const { return m_ptMenu; }
+
+  // A row's rectangle in the list control's client coordinates, as
+  // wxListCtrl::GetItemRect gives them (nCode: wxLIST_RECT_*), in every
+  // view mode.
+  bool GetRowRect(long nRow, wxRect& rc, int nCode = wxLIST_RECT_BOUNDS) const;
+  // The row whose rectangle holds this point of the list control's client
+  // area, or -1.
+  long RowAtPoint(const wxPoint& ptList) const;
+  // The editor of a name being edited in place, or null.
+  wxTextCtrl* GetEditControl() const;
 
   // The first free "Brisendal000.txt" ... "Brisendal999.txt" in the
   // user's private temporary folder as a drive-letter path; empty when
@@ -185,6 +204,9 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
 
   void CreateList(int nMode);
   static int ModifiedColumnWidth(const wxWindow& list);
+  void FitNameColumn();
+  // The header of the sorted column shows the direction of the sort word.
+  void ShowSortIndicator();
   void Fill();
   void FinishListing();
   void RedrawRow(size_t nRow);
@@ -207,6 +229,17 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   void OnActivated(wxListEvent& event);
   void OnColumnClick(wxListEvent& event);
   void OnKeyDown(wxKeyEvent& event);
+  // Shift+F10 and the menu key: the context menu of the selected row at
+  // the row, or of the empty area when no row is selected.
+  void ShowKeyboardContextMenu();
+  static constexpr int kMenuMargin = 8;
+  // A row under a point of the rows window (GetRowsWindow), with
+  // wxLIST_HITTEST_* flags.
+  long HitTestRow(const wxPoint& ptRows, int& nFlags) const;
+  void EnsureRowVisible(long nRow);
+  // The grid of large and small icons, null in the other modes.
+  CFTPIconGrid* Grid() const;
+  void EditRowLabel(long nRow);
   void OnMouse(wxMouseEvent& event);
   void ShowBackgroundText();
   void OnPosted(plat::UINT nMsg);
@@ -225,6 +258,7 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   long m_nContextRow = -1;
   std::vector<std::pair<int, bool>> m_arrLastMenu;
   bool m_bMenuOpen = false;
+  wxPoint m_ptMenu;
   void RunContextCommand(int nID, long nRow);
   std::string m_strCutFolder;
   std::unordered_set<std::string> m_setCutNames;

@@ -2,15 +2,13 @@
 #include "platform/wx/WxBackend.h"
 
 #include <wx/app.h>
-#include <wx/msgdlg.h>
-// After msgdlg.h, which declares its base class.
-#include <wx/generic/msgdlgg.h>
 #include <wx/thread.h>
 #include <wx/utils.h>
 
 #include <memory>
 
 #include "platform/Sync.h"
+#include "platform/wx/WxMessageBox.h"
 
 namespace plat {
 
@@ -40,8 +38,7 @@ long ToWxStyle(unsigned nStyle) {
   return style;
 }
 
-template <class Dialog>
-void SetLabels(Dialog& dlg, unsigned nStyle) {
+void SetLabels(CWxMessageBox& dlg, unsigned nStyle) {
   switch (nStyle & MB_TYPEMASK) {
     case MB_RETRYCANCEL: dlg.SetOKCancelLabels("&Retry", wxID_CANCEL); break;
     case MB_ABORTRETRYIGNORE: dlg.SetYesNoCancelLabels("&Abort", "&Retry", "&Ignore"); break;
@@ -145,17 +142,12 @@ int CWxBackend::MessageBoxOnUi(const std::string& strText, unsigned nStyle) {
   const wxString text = wxString::FromUTF8(strText.c_str());
   const long style = ToWxStyle(nStyle);
   wxWindow* pParent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-  int nResult;
-  if (m_bGenericDialogs) {
-    wxGenericMessageDialog dlg(pParent, text, kCaption, style);
-    SetLabels(dlg, nStyle);
-    nResult = dlg.ShowModal();
-  } else {
-    wxMessageDialog dlg(pParent, text, kCaption, style);
-    SetLabels(dlg, nStyle);
-    nResult = dlg.ShowModal();
-  }
-  return FromWxResult(nResult, nStyle);
+  // Our own box, not the toolkit's: GTK's grows as wide as the text's
+  // longest word, however long (a path of 300 characters made it wider
+  // than the screen).
+  CWxMessageBox dlg(pParent, text, kCaption, style);
+  SetLabels(dlg, nStyle);
+  return FromWxResult(dlg.ShowModal(), nStyle);
 }
 
 int CWxBackend::MessageBox(const std::string& strText, unsigned nStyle) {

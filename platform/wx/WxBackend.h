@@ -1,7 +1,7 @@
 // The wx backend of the platform layer, for the real program: window-thread
-// work through wxApp::CallAfter, message boxes shown on the window thread
-// (a worker that asks waits for the answer, and gives up once the program
-// is closing), modal dialogs from a registry that the window code fills in,
+// work through wxApp::CallAfter, message boxes (WxMessageBox.h) shown on the
+// window thread (a worker that asks waits for the answer, and gives up once
+// the program is closing), modal dialogs from a registry that the window code fills in,
 // and the wait cursor.
 #pragma once
 #include <deque>
@@ -29,11 +29,6 @@ class CWxBackend : public CUiBackend {
   // thread). Unknown names give IDCANCEL.
   void RegisterDialog(const std::string& strName, DialogFn fn);
 
-  // Use wx's own (generic) message dialog instead of the toolkit's native
-  // one; a generic dialog can be ended with EndModal, which window tests
-  // rely on.
-  void SetGenericMessageDialogs(bool bGeneric) { m_bGenericDialogs = bGeneric; }
-
   static constexpr const char* kCaption = "Brisendal";
 
  private:
@@ -53,7 +48,6 @@ class CWxBackend : public CUiBackend {
 
   std::mutex m_mutex;
   std::map<std::string, DialogFn> m_dialogs;
-  bool m_bGenericDialogs = false;
   int m_nWaitCursor = 0;  // window thread only
 };
 

@@ -324,4 +324,16 @@ wxBitmapBundle ProgramIcon() {
   return strSvg.empty() ? wxBitmapBundle() : wxBitmapBundle::FromSVG(strSvg.c_str(), wxSize(32, 32));
 }
 
+wxIconBundle ProgramIcons() {
+  wxIconBundle icons;
+  const wxBitmapBundle drawing = ProgramIcon();
+  if (!drawing.IsOk()) return icons;
+  for (int nSize : {16, 24, 32, 48, 64, 128}) {
+    wxIcon icon;
+    icon.CopyFromBitmap(drawing.GetBitmap(wxSize(nSize, nSize)));
+    if (icon.IsOk()) icons.AddIcon(icon);
+  }
+  return icons;
+}
+
 }  // namespace res::ui

@@ -10,6 +10,7 @@
 // image and kept beside the 28; the base images are never changed.
 #pragma once
 #include <wx/bmpbndl.h>
+#include <wx/iconbndl.h>
 #include <wx/imaglist.h>
 
 #include <memory>
@@ -70,5 +71,8 @@ wxBitmap SplashBitmap();
 
 // The program's icon (windows' title bars and the desktop entry).
 wxBitmapBundle ProgramIcon();
+// The program's icon drawn at the sizes a window manager shows (16 to 128
+// pixels), for a window's SetIcons; empty when the drawing is missing.
+wxIconBundle ProgramIcons();
 
 }  // namespace res::ui

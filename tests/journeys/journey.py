@@ -80,7 +80,52 @@ def _x():
                                     ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         _xlib.XFree.argtypes = [ctypes.c_void_p]
         _xlib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        _xlib.XDefaultScreen.argtypes = [ctypes.c_void_p]
+        _xlib.XDisplayWidth.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        _xlib.XDisplayHeight.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        _xlib.XGetGeometry.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong)] + \
+            [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
+        _xlib.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_int,
+                                                ctypes.c_int, ctypes.POINTER(ctypes.c_int),
+                                                ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong)]
+        _xlib.XInternAtom.restype = ctypes.c_ulong
+        _xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+        _xlib.XGetWindowProperty.argtypes = [
+            ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long, ctypes.c_long, ctypes.c_int,
+            ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_int),
+            ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+            ctypes.POINTER(ctypes.POINTER(ctypes.c_ubyte))]
     return _xlib
+
+
+def window_property(wid, name):
+    """The X property name of window wid (0: the root window) as a list of
+    numbers (format 32) or bytes (format 8); None when it is not set."""
+    x11 = _x()
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise JourneyError("no X display")
+    try:
+        window = int(wid) if int(wid) else x11.XDefaultRootWindow(display)
+        atom = x11.XInternAtom(display, name.encode(), 0)
+        kind, fmt = ctypes.c_ulong(), ctypes.c_int()
+        count, left = ctypes.c_ulong(), ctypes.c_ulong()
+        data = ctypes.POINTER(ctypes.c_ubyte)()
+        if x11.XGetWindowProperty(display, window, atom, 0, 1 << 24, 0, 0, ctypes.byref(kind),
+                                  ctypes.byref(fmt), ctypes.byref(count), ctypes.byref(left),
+                                  ctypes.byref(data)) != 0:
+            return None
+        try:
+            if not kind.value:
+                return None
+            if fmt.value == 32:  # Xlib hands 32-bit items over as C longs
+                return list(ctypes.cast(data, ctypes.POINTER(ctypes.c_ulong))[:count.value])
+            return ctypes.string_at(data, count.value * fmt.value // 8)
+        finally:
+            if data:
+                x11.XFree(data)
+    finally:
+        x11.XCloseDisplay(display)
 
 
 def grab(x, y, width, height):
@@ -91,6 +136,11 @@ def grab(x, y, width, height):
         raise JourneyError("no X display")
     try:
         root = x11.XDefaultRootWindow(display)
+        # A window may reach past the screen's right or bottom edge (a window
+        # manager's placement): the part on the screen is read.
+        screen = x11.XDefaultScreen(display)
+        width = min(width, x11.XDisplayWidth(display, screen) - x)
+        height = min(height, x11.XDisplayHeight(display, screen) - y)
         image = x11.XGetImage(display, root, x, y, width, height, 0xFFFFFFFF, 2)  # ZPixmap
         if not image:
             raise JourneyError("XGetImage failed")
@@ -127,9 +177,25 @@ def write_png(path, rows):
 
 
 def window_geometry(wid):
-    out = xdotool("getwindowgeometry", "--shell", wid)
-    g = dict(line.split("=", 1) for line in out.split())
-    return int(g["X"]), int(g["Y"]), int(g["WIDTH"]), int(g["HEIGHT"])
+    """The window's place on the screen and its size, read with Xlib (under
+    a window manager xdotool counts the frame's offset twice)."""
+    x11 = _x()
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise JourneyError("no X display")
+    try:
+        root, child = ctypes.c_ulong(), ctypes.c_ulong()
+        x, y = ctypes.c_int(), ctypes.c_int()
+        width, height, border, depth = ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint(), ctypes.c_uint()
+        if not x11.XGetGeometry(display, int(wid), ctypes.byref(root), ctypes.byref(x), ctypes.byref(y),
+                                ctypes.byref(width), ctypes.byref(height), ctypes.byref(border),
+                                ctypes.byref(depth)):
+            raise JourneyError("no window %s" % wid)
+        x11.XTranslateCoordinates(display, int(wid), root.value, 0, 0, ctypes.byref(x), ctypes.byref(y),
+                                  ctypes.byref(child))
+        return x.value, y.value, width.value, height.value
+    finally:
+        x11.XCloseDisplay(display)
 
 
 def _uniform(line):
@@ -267,6 +333,7 @@ class CJourney:
         self.log = None
         self.servers = []
         self.extra_env = {}
+        self.window_manager = None
 
     def __enter__(self):
         return self
@@ -293,6 +360,17 @@ class CJourney:
         env["GTK_A11Y"] = "none"
         env.update(self.extra_env)
         return env
+
+    def start_window_manager(self):
+        """Runs a window manager (openbox) on the display, as on a desktop:
+        it frames, places and focuses the program's windows. Returns once it
+        manages the screen; it is ended with the journey."""
+        log = open(os.path.join(self.tmp, "window-manager.log"), "w")
+        self.window_manager = subprocess.Popen(
+            ["openbox", "--sm-disable"], stdout=log, stderr=subprocess.STDOUT, start_new_session=True,
+            preexec_fn=_die_with_parent)
+        log.close()
+        poll("the window manager", lambda: window_property(0, "_NET_SUPPORTING_WM_CHECK"), 10)
 
     def start(self, args=(), program=PROGRAM):
         self.log = open(os.path.join(self.tmp, "program.log"), "w")
@@ -329,6 +407,10 @@ class CJourney:
         for server in self.servers:
             server.stop()
         self.servers = []
+        if self.window_manager is not None:
+            self.window_manager.kill()
+            self.window_manager.wait(10)
+            self.window_manager = None
         if self.log:
             self.log.close()
             self.log = None
@@ -386,8 +468,13 @@ class CJourney:
         poll("no window titled %r" % title, lambda: not self.windows(title), timeout)
 
     def focus(self, wid):
-        """Gives the window the keyboard focus. There is no window manager on
-        the display: the focus is set directly (XSetInputFocus)."""
+        """Gives the window the keyboard focus: the window manager activates
+        it where one runs (start_window_manager); otherwise the focus is set
+        directly (XSetInputFocus)."""
+        if self.window_manager is not None:
+            xdotool("windowactivate", "--sync", wid)
+            poll("window %s active" % wid, lambda: xdotool("getactivewindow").strip() == str(wid), 5)
+            return
         xdotool("windowraise", wid)
         xdotool("windowfocus", "--sync", wid)
         poll("the focus on window %s" % wid, lambda: xdotool("getwindowfocus", "-f").strip() == str(wid), 5)

@@ -1,9 +1,12 @@
 // The folder content list in the running program, driven by the real
-// keyboard and mouse (XTest): the four view modes with the details columns,
-// the three sort keys by menu key and by header click (the same key twice
-// reverses), Select All and Invert Selection, rename in place of local
-// files with every refusal, the background text of a site that is not
-// connected, and a local folder of many files.
+// keyboard and mouse (XTest): the four view modes with the details columns
+// (filling the list as the pane is resized), large and small icons in rows
+// across the pane in the sort order, the three sort keys by menu key and by
+// header click (the same key twice reverses, the header shows it), Select
+// All and Invert Selection, the context menus by Shift+F10, the menu key and
+// the right button, rename in place of local files with every refusal (in
+// details and in the icon modes), the background text of a site that is
+// not connected, and a local folder of many files.
 #include <gtest/gtest.h>
 #include <utime.h>
 #include <wx/textctrl.h>
@@ -14,7 +17,9 @@
 
 #include "app/FTPAppState.h"
 #include "app/ui/FTPCommandTable.h"
+#include "app/ui/FTPSplitter.h"
 #include "explorer/FTPVI.h"
+#include "explorer/ui/FTPDragDrop.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "platform/Time.h"
@@ -113,9 +118,53 @@ class ContentViewTest : public ::testing::Test {
   }
 
   // The edit control of the rename in place, when one is open.
-  wxTextCtrl* Editor() {
-    wxListCtrl* pList = m_pContent->GetList();
-    return pList->IsShown() ? pList->GetEditControl() : nullptr;
+  wxTextCtrl* Editor() { return m_pContent->GetList()->IsShown() ? m_pContent->GetEditControl() : nullptr; }
+
+  // A row's rectangle on the screen, in every view mode.
+  wxRect ScreenRect(long nRow, int nCode) {
+    wxRect rc;
+    EXPECT_TRUE(m_pContent->GetRowRect(nRow, rc, nCode)) << nRow;
+    rc.SetPosition(m_pContent->GetList()->ClientToScreen(rc.GetPosition()));
+    return rc;
+  }
+
+  // A click (or a double click) of the mouse on a row's label, with Ctrl or
+  // Shift held when asked.
+  void ClickRow(long nRow, int nModifiers = wxMOD_NONE, bool bDouble = false) {
+    const wxRect rc = ScreenRect(nRow, wxLIST_RECT_LABEL);
+    wxUIActionSimulator sim;
+    sim.MouseMove(wxPoint(rc.x + std::min(rc.width / 2, 20), rc.y + rc.height / 2));
+    uitest::Settle(30);
+    if (nModifiers & wxMOD_CONTROL) sim.KeyDown(WXK_CONTROL);
+    if (nModifiers & wxMOD_SHIFT) sim.KeyDown(WXK_SHIFT);
+    if (bDouble) sim.MouseDblClick();
+    else sim.MouseClick();
+    if (nModifiers & wxMOD_SHIFT) sim.KeyUp(WXK_SHIFT);
+    if (nModifiers & wxMOD_CONTROL) sim.KeyUp(WXK_CONTROL);
+  }
+
+  // The rows selected, as their indexes.
+  std::vector<long> Selected() {
+    std::vector<long> arrRows;
+    const std::vector<bool> arrSelected = m_pContent->GetSelection();
+    for (size_t i = 0; i < arrSelected.size(); ++i)
+      if (arrSelected[i]) arrRows.push_back(static_cast<long>(i));
+    return arrRows;
+  }
+  bool WaitForSelection(const std::vector<long>& arrRows) {
+    return uitest::WaitUntil([&] { return Selected() == arrRows; }, 3000);
+  }
+
+  // The bar between the tree and the list, dragged with the mouse by nDelta
+  // pixels (to the left: the list gets wider).
+  void DragTopSplitter(int nDelta) {
+    CFTPSplitter* pSplitter = m_pFrame->GetTopSplitter();
+    const int nWidth = m_pContent->GetSize().x;
+    const wxPoint ptSash = pSplitter->ClientToScreen(
+        wxPoint(pSplitter->GetSashPosition() + pSplitter->GetSashSize() / 2, pSplitter->GetClientSize().y / 2));
+    shelltest::Drag(ptSash, ptSash + wxPoint(nDelta, 0));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return m_pContent->GetSize().x != nWidth; }, 3000)) << "the bar moved";
+    uitest::Settle(100);
   }
 
   // F2 on the row, the text typed over the name, Enter; the message boxes
@@ -195,6 +244,9 @@ TEST_F(ContentViewTest, FourViewModesShowTheSameRowsAndDetailsShowsItsColumns) {
       EXPECT_GE(column.GetWidth(), columns[i].nWidth);
       EXPECT_GT(column.GetWidth(),
                 pList->GetTextExtent(wxString::FromUTF8(plat::FormatTimeLocale(kBaseTime))).GetWidth());
+    } else if (i == 0) {
+      // What the others leave of the list's width.
+      EXPECT_EQ(column.GetWidth(), pList->GetClientSize().x - pList->GetColumnWidth(1) - pList->GetColumnWidth(2));
     } else {
       EXPECT_EQ(column.GetWidth(), columns[i].nWidth);
     }
@@ -245,6 +297,364 @@ TEST_F(ContentViewTest, FourViewModesShowTheSameRowsAndDetailsShowsItsColumns) {
   }
 }
 
+// The details columns as they lie on the screen: Name takes the width that
+// Modified and Size leave, so the three fill the list and Size ends at its
+// right edge, in the default window, after the splitter bar is dragged
+// either way, in a wider window, and with more rows than the pane holds
+// (their vertical scroll bar takes width).
+TEST_F(ContentViewTest, DetailsColumnsFillTheListSoThatSizeIsNeverCutOff) {
+  MakeFolder("columns", {{"a.txt", 10, 0}, {"b.txt", 20, 0}});
+  std::vector<std::string> arrNames;
+  for (int i = 0; i < 80; ++i) arrNames.push_back("row" + std::to_string(100 + i) + ".dat");
+  std::vector<CFileSpec> many;
+  for (const std::string& strName : arrNames) many.push_back({strName.c_str(), 5, 0});
+  MakeFolder("tall", many);
+  ShowFolder("columns");
+  wxListCtrl* pList = m_pContent->GetList();
+  ASSERT_TRUE(pList->InReportView());
+  const auto checkColumns = [&](const std::string& strWhen) {
+    SCOPED_TRACE(strWhen);
+    ASSERT_EQ(pList->GetColumnCount(), 3);
+    const int nClient = pList->GetClientSize().x;
+    EXPECT_EQ(pList->GetColumnWidth(0) + pList->GetColumnWidth(1) + pList->GetColumnWidth(2), nClient);
+    EXPECT_EQ(pList->GetColumnWidth(2), 100) << "Size keeps its width";
+    EXPECT_GE(pList->GetColumnWidth(1), 150) << "Modified keeps its width";
+    // The Size cell of the first row lies wholly inside the list.
+    wxRect rcSize;
+    ASSERT_TRUE(pList->GetSubItemRect(0, 2, rcSize));
+    EXPECT_GE(rcSize.x, 0);
+    EXPECT_LE(rcSize.GetRight(), nClient - 1);
+    EXPECT_EQ(rcSize.width, 100);
+  };
+  checkColumns("the default window");
+  uitest::Screenshot(m_pContent, "content-details-columns");
+
+  DragTopSplitter(-150);
+  checkColumns("the list made wider by the splitter");
+  // Narrower: still room for Modified, Size and a short name.
+  const int nRoom = pList->GetColumnWidth(1) + pList->GetColumnWidth(2) + 2 * CFTPFolderContentView::kMinNameWidth;
+  DragTopSplitter(pList->GetClientSize().x - nRoom);
+  checkColumns("the list made narrower by the splitter");
+  uitest::Screenshot(m_pContent, "content-details-narrow");
+
+  const wxSize frameSize = m_pFrame->GetSize();
+  m_pFrame->SetSize(frameSize + wxSize(200, 0));
+  ASSERT_TRUE(uitest::WaitUntil([&] { return m_pFrame->GetSize() == frameSize + wxSize(200, 0); }, 3000));
+  uitest::Settle(100);
+  checkColumns("a wider window");
+
+  ShowFolder("tall");
+  ASSERT_EQ(pList->GetItemCount(), 80);
+  uitest::Settle(200);
+  // (A scroll bar that lies over the rows, as GTK's overlay bars do, takes
+  // no width; a classic one does.)
+  checkColumns("rows beyond the pane's height");
+  uitest::Screenshot(m_pContent, "content-details-tall");
+}
+
+// Large and small icons in the running program: the items stand in rows
+// that fill the pane's width, in the list's (sorted) order, and flow again
+// when the splitter bar or the window changes the pane's width and when the
+// sort changes; a small icon has its label beside it, a large one under it,
+// and no label reaches into the next item. The mouse selects (Ctrl adds),
+// the arrow keys move by item and by row, End and Home scroll to the ends,
+// a double click opens a folder.
+TEST_F(ContentViewTest, LargeAndSmallIconsFlowInRowsAcrossThePaneInTheSortOrder) {
+  std::vector<std::string> arrNames;
+  for (int i = 0; i < 30; ++i) arrNames.push_back((i < 10 ? "f0" : "f") + std::to_string(i) + ".txt");
+  std::vector<CFileSpec> files;
+  for (size_t i = 0; i < arrNames.size(); ++i) files.push_back({arrNames[i].c_str(), 30 - i, 0});
+  MakeFolder("icons", files, {"docs", "pics"});
+  Names byName{"docs", "pics"}, bySize{"docs", "pics"};
+  byName.insert(byName.end(), arrNames.begin(), arrNames.end());
+  bySize.insert(bySize.end(), arrNames.rbegin(), arrNames.rend());  // f29 is the smallest
+  MakeFolder("names", {{"a rather long name of a file.txt", 1, 0}, {"b.txt", 1, 0}, {"c.txt", 1, 0}});
+  ShowFolder("icons");
+
+  // The items as they lie: returns how many stand in a row.
+  const auto flow = [&](bool bSmall) -> long {
+    wxListCtrl* pList = m_pContent->GetList();
+    const long nCount = pList->GetItemCount();
+    std::vector<wxRect> icons(static_cast<size_t>(nCount)), labels(static_cast<size_t>(nCount));
+    for (long i = 0; i < nCount; ++i) {
+      EXPECT_TRUE(m_pContent->GetRowRect(i, icons[i], wxLIST_RECT_ICON));
+      EXPECT_TRUE(m_pContent->GetRowRect(i, labels[i], wxLIST_RECT_LABEL));
+    }
+    if (nCount < 2) return nCount;
+    long nPerRow = 1;
+    while (nPerRow < nCount && icons[nPerRow].y == icons[0].y) ++nPerRow;
+    const int nStep = icons[1].x - icons[0].x;
+    const int nWidth = pList->GetClientSize().x;
+    EXPECT_GT(nStep, 0) << "the second item is right of the first";
+    EXPECT_LE(std::max(icons[nPerRow - 1].GetRight(), labels[nPerRow - 1].GetRight()), nWidth - 1) << "within the pane";
+    if (nPerRow < nCount) {
+      EXPECT_GT(icons[nPerRow - 1].x + 2 * nStep, nWidth) << "no other item fits in a row";
+    }
+    int nWrong = 0;
+    for (long i = 0; i < nCount && nWrong < 3; ++i) {
+      SCOPED_TRACE(i);
+      const int nBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+      // Row by row in the list's order, the columns under each other.
+      EXPECT_EQ(icons[i].x, icons[i % nPerRow].x);
+      EXPECT_EQ(icons[i].y, icons[i - i % nPerRow].y);
+      if (i >= nPerRow) {
+        EXPECT_GT(icons[i].y, icons[i - nPerRow].y);
+      }
+      if (bSmall) {
+        EXPECT_GE(labels[i].x, icons[i].GetRight()) << "the label beside the icon";
+        EXPECT_LE(std::abs(labels[i].y + labels[i].height / 2 - (icons[i].y + icons[i].height / 2)), 1);
+      } else {
+        EXPECT_GE(labels[i].y, icons[i].GetBottom()) << "the label under the icon";
+        EXPECT_LE(std::abs(labels[i].x + labels[i].width / 2 - (icons[i].x + icons[i].width / 2)), 1);
+      }
+      if ((i + 1) % nPerRow != 0 && i + 1 < nCount) {
+        EXPECT_LT(labels[i].GetRight(), std::min(icons[i + 1].x, labels[i + 1].x)) << "clear of the next item";
+      }
+      if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != nBefore) ++nWrong;
+    }
+    return nPerRow;
+  };
+
+  struct CMode {
+    int nKey;
+    uint32_t nStyle;
+    const char* pszShot;
+  };
+  for (const CMode& mode : {CMode{'7', 0, "content-icons-large"}, CMode{'8', 2, "content-icons-small"}}) {
+    SCOPED_TRACE(mode.pszShot);
+    const bool bSmall = mode.nStyle == 2;
+    shelltest::Press(mode.nKey, wxMOD_ALT);
+    ASSERT_EQ(Profile().m_nContentStyle, mode.nStyle);
+    uitest::Settle(100);
+    EXPECT_EQ(m_pContent->GetRowNames(), byName);
+    const long nPerRow = flow(bSmall);
+    EXPECT_GT(nPerRow, 2) << "several items a row";
+    uitest::Screenshot(m_pContent, mode.pszShot);
+
+    // The mouse selects an item of the second row, Ctrl adds one.
+    ClickRow(nPerRow + 1);
+    EXPECT_TRUE(WaitForSelection({nPerRow + 1}));
+    ClickRow(nPerRow + 2, wxMOD_CONTROL);
+    EXPECT_TRUE(WaitForSelection({nPerRow + 1, nPerRow + 2}));
+    // The keys go on from the last one clicked.
+    shelltest::Press(WXK_RIGHT);
+    EXPECT_EQ(Selected(), (std::vector<long>{nPerRow + 3}));
+    shelltest::Press(WXK_DOWN);
+    EXPECT_EQ(Selected(), (std::vector<long>{2 * nPerRow + 3}));
+    shelltest::Press(WXK_LEFT, wxMOD_SHIFT);
+    EXPECT_EQ(Selected(), (std::vector<long>{2 * nPerRow + 2, 2 * nPerRow + 3}));
+    shelltest::Press(WXK_END);
+    const long nLast = m_pContent->GetList()->GetItemCount() - 1;
+    EXPECT_EQ(Selected(), (std::vector<long>{nLast}));
+    EXPECT_TRUE(m_pContent->GetList()->IsVisible(nLast)) << "End scrolls to the last item";
+    if (!bSmall) {
+      EXPECT_FALSE(m_pContent->GetList()->IsVisible(0)) << "the rows are higher than the pane";
+    }
+    shelltest::Press(WXK_HOME);
+    EXPECT_EQ(Selected(), (std::vector<long>{0}));
+    EXPECT_TRUE(m_pContent->GetList()->IsVisible(0));
+    // Enter opens the folder selected.
+    shelltest::Press(WXK_RETURN);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return m_pFrame->GetFolderView()->GetSelectedPath() == "C:/icons/docs"; },
+                                  3000));
+    ShowFolder("icons");
+
+    // Another sort: the rows in the new order, flowing as before.
+    shelltest::Press('S', wxMOD_CONTROL);
+    EXPECT_EQ(m_pContent->GetRowNames(), bySize);
+    EXPECT_EQ(flow(bSmall), nPerRow);
+    shelltest::Press('S', wxMOD_CONTROL);
+    shelltest::Press('N', wxMOD_CONTROL);
+    ASSERT_EQ(m_pContent->GetRowNames(), byName);
+
+    // A wider pane holds more in a row, a narrower one fewer.
+    DragTopSplitter(-200);
+    const long nWider = flow(bSmall);
+    EXPECT_GT(nWider, nPerRow);
+    uitest::Screenshot(m_pContent, std::string(mode.pszShot) + "-wider");
+    DragTopSplitter(200);
+    EXPECT_EQ(flow(bSmall), nPerRow);
+    const wxSize frameSize = m_pFrame->GetSize();
+    m_pFrame->SetSize(frameSize + wxSize(300, 0));
+    ASSERT_TRUE(uitest::WaitUntil([&] { return m_pFrame->GetSize() == frameSize + wxSize(300, 0); }, 3000));
+    uitest::Settle(100);
+    EXPECT_GT(flow(bSmall), nPerRow) << "a wider window";
+    m_pFrame->SetSize(frameSize);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return m_pFrame->GetSize() == frameSize; }, 3000));
+    uitest::Settle(100);
+
+    // Long names: two lines under a large icon, cut short beside a small one.
+    ShowFolder("names");
+    flow(bSmall);
+    wxRect rcLong, rcShort;
+    ASSERT_TRUE(m_pContent->GetRowRect(0, rcLong, wxLIST_RECT_LABEL));
+    ASSERT_TRUE(m_pContent->GetRowRect(1, rcShort, wxLIST_RECT_LABEL));
+    if (bSmall) EXPECT_EQ(rcLong.height, rcShort.height);
+    else EXPECT_GE(rcLong.height, rcShort.height + m_pContent->GetList()->GetCharHeight());
+    uitest::Screenshot(m_pContent, std::string(mode.pszShot) + "-long-names");
+
+    // A double click on a folder opens it.
+    ShowFolder("icons");
+    ClickRow(RowOf("pics"), wxMOD_NONE, true);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return m_pFrame->GetFolderView()->GetSelectedPath() == "C:/icons/pics"; },
+                                  3000));
+    ShowFolder("icons");
+  }
+}
+
+// The context menu from the keyboard: Shift+F10 and the menu key open the
+// menu of the selected row (chosen with the mouse) at the row, or the
+// menu of the empty area when no row is selected; and the right button
+// opens them where it is pressed; in details, large and small icons.
+TEST_F(ContentViewTest, ShiftF10AndTheMenuKeyOpenTheContextMenuOfTheSelectedRowAtTheRow) {
+  MakeFolder("menu", {{"a.txt", 1, 0}, {"b.txt", 2, 0}, {"c.txt", 3, 0}});
+  ShowFolder("menu");
+  // Opens a menu by a key or the right button, takes its screenshot, and
+  // closes it with Esc; true when it opened.
+  const auto openMenu = [&](const std::function<void()>& fnOpen, const std::string& strShot) {
+    bool bOpened = false;
+    EXPECT_TRUE(uitest::RunScript({
+        [&] {
+          fnOpen();
+          return true;
+        },
+        [&] { return bOpened = m_pContent->IsContextMenuOpen(); },
+        uitest::Pause(200),
+        [&] {
+          if (!strShot.empty()) uitest::ScreenshotScreen(strShot);
+          uitest::PressKey(WXK_ESCAPE);
+          return true;
+        },
+        [&] { return !m_pContent->IsContextMenuOpen(); },
+    }));
+    return bOpened;
+  };
+  const auto isRowMenu = [&] {
+    return !m_pContent->GetLastContextMenu().empty() &&
+           m_pContent->GetLastContextMenu().front().first == cmd::ID_VIEW_REMOTE_TEXT_ROW;
+  };
+  const auto isAreaMenu = [&] {
+    return !m_pContent->GetLastContextMenu().empty() &&
+           m_pContent->GetLastContextMenu().front().first == cmd::ID_VIEW_LARGE_ICONS;
+  };
+  struct CKey {
+    int nKey;
+    int nModifiers;
+    const char* pszName;
+  };
+  const CKey keys[] = {{WXK_F10, wxMOD_SHIFT, "shift-f10"}, {WXK_MENU, wxMOD_NONE, "menu-key"}};
+  struct CMode {
+    int nKey;
+    const char* pszName;
+  };
+  for (const CMode& mode : {CMode{'0', "details"}, CMode{'7', "large-icons"}, CMode{'8', "small-icons"}}) {
+    shelltest::Press(mode.nKey, wxMOD_ALT);
+    uitest::Settle(100);
+    const long nRow = RowOf("b.txt");
+    for (const CKey& key : keys) {
+      SCOPED_TRACE(std::string(mode.pszName) + " " + key.pszName);
+      // Apart in time from the clicks before, so that none is a double click.
+      uitest::Settle(700);
+      ClickRow(nRow);
+      ASSERT_TRUE(WaitForSelection({nRow}));
+      const std::string strShot = std::string("content-menu-") + mode.pszName + "-" + key.pszName;
+      ASSERT_TRUE(openMenu([&] { uitest::PressKey(key.nKey, key.nModifiers); }, strShot));
+      EXPECT_TRUE(isRowMenu());
+      EXPECT_EQ(m_pContent->GetContextRow(), nRow);
+      EXPECT_TRUE(ScreenRect(nRow, wxLIST_RECT_BOUNDS).Contains(m_pContent->GetLastContextMenuPoint()))
+          << "at the row";
+      EXPECT_EQ(Selected(), (std::vector<long>{nRow})) << "the menu keeps the selection";
+      // Ctrl and a click take the selection away: the empty area's menu.
+      uitest::Settle(700);
+      ClickRow(nRow, wxMOD_CONTROL);
+      ASSERT_TRUE(WaitForSelection({}));
+      ASSERT_TRUE(openMenu([&] { uitest::PressKey(key.nKey, key.nModifiers); }, ""));
+      EXPECT_TRUE(isAreaMenu());
+      EXPECT_EQ(m_pContent->GetContextRow(), -1);
+    }
+    // The right button: on a row its menu, below the rows the empty area's.
+    SCOPED_TRACE(mode.pszName);
+    uitest::Settle(700);
+    const wxRect rcRow = ScreenRect(RowOf("c.txt"), wxLIST_RECT_LABEL);
+    wxUIActionSimulator sim;
+    ASSERT_TRUE(openMenu(
+        [&] {
+          sim.MouseMove(wxPoint(rcRow.x + rcRow.width / 2, rcRow.y + rcRow.height / 2));
+          sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        },
+        std::string("content-menu-") + mode.pszName + "-right-click"));
+    EXPECT_TRUE(isRowMenu());
+    EXPECT_EQ(m_pContent->GetContextRow(), RowOf("c.txt"));
+    EXPECT_EQ(Selected(), (std::vector<long>{RowOf("c.txt")})) << "the right button selects the row";
+    const wxRect rcLast = ScreenRect(m_pContent->GetList()->GetItemCount() - 1, wxLIST_RECT_BOUNDS);
+    ASSERT_TRUE(openMenu(
+        [&] {
+          sim.MouseMove(wxPoint(rcLast.x + 5, rcLast.GetBottom() + 60));
+          sim.MouseClick(wxMOUSE_BTN_RIGHT);
+        },
+        ""));
+    EXPECT_TRUE(isAreaMenu());
+  }
+}
+
+// Dragging in large icons: a file dragged with the mouse onto a folder's
+// icon makes the folder the drop target, and Copy Here from the menu at
+// the drop copies the file into it.
+TEST_F(ContentViewTest, AFileDraggedOntoAFolderInLargeIconsIsCopiedIntoIt) {
+  const std::string strDir = MakeFolder("dragicons", {{"f.txt", 7, 0}, {"g.txt", 8, 0}}, {"sub"});
+  ShowFolder("dragicons");
+  shelltest::Press('7', wxMOD_ALT);
+  uitest::Settle(100);
+  ClickRow(RowOf("f.txt"));
+  ASSERT_TRUE(WaitForSelection({RowOf("f.txt")}));
+  const wxRect rcFrom = ScreenRect(RowOf("f.txt"), wxLIST_RECT_ICON), rcTo = ScreenRect(RowOf("sub"), wxLIST_RECT_ICON);
+  const wxPoint ptFrom(rcFrom.x + rcFrom.width / 2, rcFrom.y + rcFrom.height / 2);
+  const wxPoint ptTo(rcTo.x + rcTo.width / 2, rcTo.y + rcTo.height / 2);
+  CFTPDragDrop* pDrag = m_pFrame->GetFolderView()->GetDragDrop();
+  ASSERT_NE(pDrag, nullptr);
+  wxUIActionSimulator sim;
+  std::vector<std::function<bool()>> steps = {
+      [&] {
+        sim.MouseMove(ptFrom);
+        return true;
+      },
+      uitest::Pause(80),
+      [&] {
+        sim.MouseDown();
+        return true;
+      },
+      uitest::Pause(80)};
+  constexpr int kSteps = 10;
+  for (int i = 1; i <= kSteps; ++i) {
+    steps.push_back([&, i] {
+      sim.MouseMove(ptFrom + (ptTo - ptFrom) * i / kSteps);
+      return true;
+    });
+    steps.push_back(uitest::Pause(40));
+  }
+  const int nMenus = pDrag->GetMenusShown();
+  steps.push_back([&] { return pDrag->IsDragging() && pDrag->GetDropRow() == RowOf("sub"); });
+  steps.push_back(uitest::Pause(150));
+  steps.push_back([&] {
+    EXPECT_EQ(m_pContent->GetDropHighlightRow(), RowOf("sub"));
+    uitest::ScreenshotScreen("content-icons-drag-onto-folder");
+    sim.MouseUp();
+    return true;
+  });
+  steps.push_back([&] { return pDrag->GetMenusShown() > nMenus; });
+  steps.push_back(uitest::Pause(150));
+  steps.push_back([&] {
+    sim.Char(WXK_DOWN);  // "Copy Here"
+    sim.Char(WXK_RETURN);
+    return true;
+  });
+  ASSERT_TRUE(uitest::RunScript(steps));
+  EXPECT_TRUE(uitest::WaitUntil([&] { return fs::exists(fs::path(strDir) / "sub" / "f.txt"); }, 5000));
+  EXPECT_EQ(fs::file_size(fs::path(strDir) / "sub" / "f.txt"), 7u);
+  EXPECT_TRUE(fs::exists(fs::path(strDir) / "f.txt")) << "a copy";
+  EXPECT_EQ(m_pContent->GetDropHighlightRow(), -1);
+}
+
 TEST_F(ContentViewTest, ThreeSortKeysByKeyAndByHeaderClickTwiceReverses) {
   const std::string strDir = MakeFolder("sorting", {{"a.txt", 30, 20}, {"B.txt", 10, 10}, {"c.txt", 20, 30}},
                                         {"zdir", "Adir"});
@@ -254,6 +664,8 @@ TEST_F(ContentViewTest, ThreeSortKeysByKeyAndByHeaderClickTwiceReverses) {
   }
   ShowFolder("sorting");
   EXPECT_EQ(m_pContent->GetRowNames(), (Names{"Adir", "zdir", "a.txt", "B.txt", "c.txt"}));
+  EXPECT_EQ(m_pContent->GetList()->GetSortIndicator(), 0) << "by name";
+  EXPECT_TRUE(m_pContent->GetList()->IsAscendingSortIndicator());
   struct CStep {
     int nKey;  // Ctrl+key, or a click on the header of column -nKey-1
     uint16_t nWord;
@@ -294,8 +706,22 @@ TEST_F(ContentViewTest, ThreeSortKeysByKeyAndByHeaderClickTwiceReverses) {
     SCOPED_TRACE(step.nWord);
     EXPECT_EQ(Profile().m_nSortOrder, step.nWord);
     EXPECT_EQ(m_pContent->GetRowNames(), step.order);
+    // The sorted column's header shows the direction.
+    EXPECT_EQ(pList->GetSortIndicator(), step.nWord & 3);
+    EXPECT_EQ(pList->IsAscendingSortIndicator(), (step.nWord & 0x8000) == 0);
   }
   uitest::Screenshot(m_pContent, "content-sorted-by-name-descending");
+  // A list made again (another view mode and back) shows it from the start.
+  shelltest::Press('T', wxMOD_CONTROL);
+  shelltest::Press('T', wxMOD_CONTROL);
+  ASSERT_EQ(Profile().m_nSortOrder, 0x8001);
+  shelltest::Press('7', wxMOD_ALT);
+  shelltest::Press('0', wxMOD_ALT);
+  pList = m_pContent->GetList();
+  ASSERT_TRUE(pList->InReportView());
+  EXPECT_EQ(pList->GetSortIndicator(), 1);
+  EXPECT_FALSE(pList->IsAscendingSortIndicator());
+  uitest::Screenshot(m_pContent, "content-sorted-by-time-descending");
 }
 
 TEST_F(ContentViewTest, SelectAllAndInvertSelectionActOnEveryRow) {
@@ -360,6 +786,48 @@ TEST_F(ContentViewTest, RenameInPlaceOfLocalFilesRefusesWhatItMustAndKeepsTheDis
   EXPECT_LT(RowOf("here.txt"), 0);
   EXPECT_TRUE(uitest::WaitUntil([&] { return RowOf("gone.txt") < 0; }, 5000));
   EXPECT_FALSE(fs::exists(fs::path(strDir) / "here.txt"));
+}
+
+// Rename in place in large and small icons: F2 opens the editor over the
+// label, a refused name opens it again, a good one renames the file; a
+// second click on the label of the only selected item opens it too, and
+// Esc leaves the name.
+TEST_F(ContentViewTest, RenameInPlaceInLargeAndSmallIcons) {
+  const std::string strDir = MakeFolder("iconrename", {{"a.txt", 1, 0}, {"B.txt", 2, 0}, {"c.txt", 3, 0}});
+  ShowFolder("iconrename");
+  for (const auto& [nKey, pszNew] : {std::pair{'7', "large.txt"}, std::pair{'8', "small.txt"}}) {
+    SCOPED_TRACE(pszNew);
+    shelltest::Press(nKey, wxMOD_ALT);
+    uitest::Settle(100);
+    bool bReopened = false;
+    EXPECT_EQ(RenameRow("a.txt", "b.TXT", &bReopened),
+              (Names{"An item named \"b.TXT\" already exists in the same folder!"}));
+    EXPECT_TRUE(bReopened);
+    EXPECT_TRUE(RenameRow("a.txt", pszNew).empty());
+    EXPECT_GE(RowOf(pszNew), 0);
+    EXPECT_TRUE(fs::exists(fs::path(strDir) / pszNew));
+    EXPECT_FALSE(fs::exists(fs::path(strDir) / "a.txt"));
+    // Back again, for the next mode.
+    EXPECT_TRUE(RenameRow(pszNew, "a.txt").empty());
+    ASSERT_GE(RowOf("a.txt"), 0);
+
+    // The mouse: a click selects, a second one (not a double click) edits.
+    const long nRow = RowOf("c.txt");
+    uitest::Settle(700);
+    ClickRow(nRow);
+    ASSERT_TRUE(WaitForSelection({nRow}));
+    uitest::Settle(700);
+    ClickRow(nRow);
+    ASSERT_TRUE(uitest::WaitUntil([&] { return Editor() != nullptr; }, 3000)) << "the second click edits";
+    EXPECT_EQ(Editor()->GetValue().utf8_string(), "c.txt");
+    EXPECT_EQ(TheAppState().m_nCurrentOperation.load(), CFTPConstants::OP_EDIT_LABEL);
+    uitest::Screenshot(m_pContent, std::string("content-rename-") + (nKey == '7' ? "large" : "small") + "-icons");
+    shelltest::Press(WXK_ESCAPE);
+    EXPECT_TRUE(uitest::WaitUntil([&] { return Editor() == nullptr; }, 3000));
+    EXPECT_EQ(TheAppState().m_nCurrentOperation.load(), CFTPConstants::OP_IDLE);
+    EXPECT_TRUE(fs::exists(fs::path(strDir) / "c.txt"));
+    EXPECT_EQ(m_pContent->GetRowNames()[static_cast<size_t>(nRow)], "c.txt");
+  }
 }
 
 TEST_F(ContentViewTest, AFileThatAppearedOnDiskAfterTheListingIsNotReplacedByARename) {

@@ -83,8 +83,8 @@ class CSessionThread : public CWinThread {
 }  // namespace
 
 TEST(MessageBoxFromThreadTest, ASessionsBoxIsAnsweredOnTheWindowThreadAndNothingWaitsOnceClosing) {
-  // The backend of the test main: wx's generic message boxes, which
-  // EndModal can close.
+  // The backend of the test main: its message boxes are wx's generic
+  // dialogs, which EndModal can close.
   auto* pBackend = dynamic_cast<CWxBackend*>(&Ui());
   ASSERT_NE(pBackend, nullptr) << "the window tests run on the wx backend";
   pBackend->RegisterDialog("Login Proxy Server", [](CDialogRequest& request) {

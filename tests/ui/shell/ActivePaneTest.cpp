@@ -2,7 +2,7 @@
 // chosen in the tree, then a row (or the empty area) of the list clicked
 // with the mouse, and the key pressed without anything else in between.
 // Every command of the selection (Del, F2, Ctrl+C, Ctrl+X, Ctrl+V,
-// Alt+Enter) against where the last click landed, and each kind of click
+// Alt+Enter, the context menu key) against where the last click landed, and each kind of click
 // (left, right, middle, double, the start of a drag) making its pane the
 // active one.
 #include <gtest/gtest.h>
@@ -231,6 +231,30 @@ TEST_F(ActivePaneTest, EachCommandActsOnThePaneTheUserLastClicked) {
     EXPECT_TRUE(uitest::WaitUntil([&] { return fs::exists(m_folder / "gift.txt"); }, 5000));
     EXPECT_FALSE(fs::exists(m_folder / "inner" / "gift.txt"));
     EXPECT_TRUE(uitest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }));
+  }
+  // The context menu key (Shift+F10): the menu of the pane clicked, of the
+  // row clicked or of the list's empty area. Esc closes it.
+  const auto openMenu = [&]() -> std::string {
+    std::string strSeen;
+    wxTimer escTimer;
+    escTimer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+      if (m_pTree->IsContextMenuOpen()) strSeen = "tree";
+      else if (m_pContent->IsContextMenuOpen())
+        strSeen = m_pContent->GetContextRow() < 0 ? "list" : "row " + m_pContent->GetRowNames()[m_pContent->GetContextRow()];
+      if (strSeen.empty()) escTimer.StartOnce(50);
+      else uitest::PressKey(WXK_ESCAPE);
+    });
+    escTimer.StartOnce(50);
+    shelltest::Press(WXK_F10, wxMOD_SHIFT);
+    uitest::WaitUntil([&] { return !strSeen.empty() && !m_pTree->IsContextMenuOpen() && !m_pContent->IsContextMenuOpen(); }, 4000);
+    escTimer.Stop();
+    return strSeen;
+  };
+  for (const CCase& c : {CCase{EWhere::TreeNode, "tree"}, CCase{EWhere::ListRow, "row alpha.txt"},
+                         CCase{EWhere::ListEmpty, "list"}}) {
+    SCOPED_TRACE(std::string("Shift+F10 after a click on the ") + NameOf(c.where));
+    ClickOn(c.where);
+    EXPECT_EQ(openMenu(), c.pszWhat);
   }
   // Nothing was deleted or renamed on the way.
   EXPECT_TRUE(fs::exists(m_folder / "alpha.txt"));

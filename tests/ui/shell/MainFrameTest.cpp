@@ -11,8 +11,10 @@
 #include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "app/FTPAppState.h"
 #include "app/ui/FTPCommandIds.h"
@@ -540,6 +542,41 @@ TEST_F(MainFrameTest, TheMainWindowAsTheReadmeShowsIt) {
   EXPECT_EQ(m_pFrame->GetLogView()->GetListBox().GetLines().GetCount(), 7u);
   shelltest::Screenshot(m_pFrame, "main-window-readme");
   m_pFrame->GetStatusBarWnd()->ResetSlots();
+}
+
+// The main window carries the program's icon, for the window manager's
+// title bar and task switcher: the frame holds it at small and large sizes,
+// and its X window has them in _NET_WM_ICON (for each picture its width,
+// its height and then its pixels, 0xAARRGGBB).
+TEST_F(MainFrameTest, TheWindowCarriesTheProgramsIconForTheWindowManager) {
+  const wxIconBundle icons = m_pFrame->GetIcons();
+  for (int nSize : {16, 32, 48, 128}) {
+    const wxIcon icon = icons.GetIconOfExactSize(nSize);
+    EXPECT_TRUE(icon.IsOk() && icon.GetWidth() == nSize && icon.GetHeight() == nSize) << nSize;
+  }
+  const std::vector<unsigned long> arrIcon = uitest::WindowProperty(m_pFrame, "_NET_WM_ICON");
+  ASSERT_FALSE(arrIcon.empty()) << "_NET_WM_ICON is set on the main window";
+  std::vector<int> arrSizes;
+  size_t at = 0;
+  while (at + 2 <= arrIcon.size()) {
+    const unsigned long nWidth = arrIcon[at], nHeight = arrIcon[at + 1];
+    EXPECT_EQ(nWidth, nHeight);
+    if (nWidth == 32) {
+      // The picture is the program's globe: much of it is its blue sea.
+      int nBlue = 0;
+      for (size_t i = 0; i < nWidth * nHeight && at + 2 + i < arrIcon.size(); ++i) {
+        const unsigned long px = arrIcon[at + 2 + i];
+        const int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+        if ((px >> 24) > 200 && b > r + 60 && b > g) ++nBlue;
+      }
+      EXPECT_GT(nBlue, 32 * 32 / 4) << "blue pixels of the 32-pixel picture";
+    }
+    arrSizes.push_back(static_cast<int>(nWidth));
+    at += 2 + nWidth * nHeight;
+  }
+  EXPECT_EQ(at, arrIcon.size()) << "every picture is whole";
+  for (int nSize : {16, 32, 48, 128})
+    EXPECT_NE(std::find(arrSizes.begin(), arrSizes.end(), nSize), arrSizes.end()) << nSize;
 }
 
 TEST_F(MainFrameTest, ClosingAsksOnlyWhileBusyAndNoLeavesTheWindowOpen) {

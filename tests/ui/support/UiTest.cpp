@@ -3,6 +3,8 @@
 #include <wx/evtloop.h>
 #include <wx/uiaction.h>
 
+#include <unistd.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -278,6 +280,51 @@ wxImage ScreenPixels(const wxRect& rcScreen) {
   }
   XCloseDisplay(pDisplay);
   return img;
+}
+
+std::vector<unsigned long> WindowProperty(const wxTopLevelWindow* pWin, const std::string& strName) {
+  std::vector<unsigned long> arrValue;
+  Display* pDisplay = XOpenDisplay(nullptr);
+  if (!pDisplay) {
+    ADD_FAILURE() << "no X display to read " << strName << " from";
+    return arrValue;
+  }
+  // Reads a property of format 32 (Xlib hands its items over as longs).
+  auto read = [pDisplay](Window window, Atom property, std::vector<unsigned long>& arrOut) {
+    Atom type = 0;
+    int nFormat = 0;
+    unsigned long nItems = 0, nLeft = 0;
+    unsigned char* pData = nullptr;
+    if (XGetWindowProperty(pDisplay, window, property, 0, 1L << 24, False, AnyPropertyType, &type, &nFormat,
+                           &nItems, &nLeft, &pData) == Success &&
+        pData && nFormat == 32) {
+      const auto* pItems = reinterpret_cast<const unsigned long*>(pData);
+      arrOut.assign(pItems, pItems + nItems);
+    }
+    if (pData) XFree(pData);
+  };
+  const Atom pidAtom = XInternAtom(pDisplay, "_NET_WM_PID", False);
+  const Atom property = XInternAtom(pDisplay, strName.c_str(), False);
+  const std::string strTitle = pWin->GetTitle().utf8_string();
+  Window root = 0, parent = 0;
+  Window* pChildren = nullptr;
+  unsigned int nChildren = 0;
+  if (XQueryTree(pDisplay, DefaultRootWindow(pDisplay), &root, &parent, &pChildren, &nChildren)) {
+    for (unsigned int i = 0; i < nChildren; ++i) {
+      std::vector<unsigned long> arrPid;
+      read(pChildren[i], pidAtom, arrPid);
+      if (arrPid.size() != 1 || arrPid[0] != static_cast<unsigned long>(getpid())) continue;
+      char* pszName = nullptr;
+      const bool bTitle = XFetchName(pDisplay, pChildren[i], &pszName) && pszName && strTitle == pszName;
+      if (pszName) XFree(pszName);
+      if (!bTitle) continue;
+      read(pChildren[i], property, arrValue);
+      break;
+    }
+    if (pChildren) XFree(pChildren);
+  }
+  XCloseDisplay(pDisplay);
+  return arrValue;
 }
 
 namespace {

@@ -121,4 +121,9 @@ std::string ScreenshotScreen(const std::string& strName);
 // Pixels of the screen (the real framebuffer) in rcScreen.
 wxImage ScreenPixels(const wxRect& rcScreen);
 
+// The X property strName (of format 32, such as _NET_WM_ICON) of pWin's
+// window as a window manager reads it from the X server: the top-level X
+// window of this process with pWin's title. Empty when it is not set.
+std::vector<unsigned long> WindowProperty(const wxTopLevelWindow* pWin, const std::string& strName);
+
 }  // namespace uitest

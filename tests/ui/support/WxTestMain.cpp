@@ -1,7 +1,7 @@
 // The one main of the GoogleTest window tests: a wx application without a
 // main loop of its own (each test runs the loops it needs), the wx backend
-// of the platform layer with wx's generic message boxes (a test can find
-// and answer them), wx's log on stderr and a failed wx assertion failing
+// of the platform layer (its message boxes derive from wx's generic one: a
+// test can find and answer them), wx's log on stderr and a failed wx assertion failing
 // the running test (instead of a dialog nobody answers), GTK's settings in
 // memory (there is no session bus to keep them), drive C: of the tests in
 // the build tree, and a watchdog that ends a run that hangs.
@@ -38,7 +38,6 @@ class CUiTestApp : public wxApp {
     // The tests' windows stay when the last of them closes.
     SetExitOnFrameDelete(false);
     auto backend = std::make_shared<plat::CWxBackend>();
-    backend->SetGenericMessageDialogs(true);
     plat::SetUiBackend(backend);
     m_pBackend = backend;
     return true;
