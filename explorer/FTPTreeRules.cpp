@@ -116,6 +116,13 @@ std::string ParentOfPath(const std::string& strPath) {
   return nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash);
 }
 
+std::string TakeFirstSegment(std::string& strRest) {
+  const size_t nSlash = strRest.find('/');
+  std::string strSegment = strRest.substr(0, nSlash);
+  strRest = nSlash == std::string::npos ? std::string() : strRest.substr(nSlash + 1);
+  return strSegment;
+}
+
 std::string JoinPath(const std::string& strParent, const std::string& strName) {
   return strParent.empty() ? strName : strParent + "/" + strName;
 }

@@ -104,6 +104,9 @@ class CFTPDeleteBasket : private CFTPPathsByKind {
 // The last segment of an item path and the path before it.
 std::string LastSegment(const std::string& strPath);
 std::string ParentOfPath(const std::string& strPath);
+// The first segment of a path (up to its first "/"); strRest keeps what
+// follows that "/" (empty after the last segment).
+std::string TakeFirstSegment(std::string& strRest);
 // strParent joined with "/" and strName (the name alone for an empty parent).
 std::string JoinPath(const std::string& strParent, const std::string& strName);
 

@@ -261,4 +261,14 @@ bool FromSystemPath(const std::string& strSystem, std::string& strDrivePath) {
   return true;
 }
 
+bool FromTypedSystemPath(const std::string& strTyped, std::string& strDrivePath) {
+  // Drive-letter paths take "\" for a separator at the system call: a name
+  // that holds one could not be reached through them.
+  if (strTyped.find('\\') != std::string::npos) return false;
+  if (strTyped == "~" || strTyped.compare(0, 2, "~/") == 0)
+    return FromSystemPath(HomeFolder() + "/" + strTyped.substr(1), strDrivePath);
+  if (strTyped.empty() || strTyped[0] != '/') return false;
+  return FromSystemPath(strTyped, strDrivePath);
+}
+
 }  // namespace plat

@@ -40,5 +40,12 @@ bool ToSystemPath(const std::string& strDrivePath, std::string& strSystem);
 // The reverse, for a system path inside one of the drives (longest root
 // wins): "/home/u/x" -> "c:/x". False when no drive holds it.
 bool FromSystemPath(const std::string& strSystem, std::string& strDrivePath);
+// A path of this computer as a user types it: absolute ("/home/me/x"), or
+// under the home folder ("~/x", and "~" alone for the home folder itself),
+// as the drive-letter path of the drive that holds it (FromSystemPath).
+// False for any other text ("C:/x", "Sites/Archive", "~other/x"), for a
+// path that no drive holds, and for one with a backslash (drive-letter
+// paths turn it into a separator, so no drive path reaches such a name).
+bool FromTypedSystemPath(const std::string& strTyped, std::string& strDrivePath);
 
 }  // namespace plat

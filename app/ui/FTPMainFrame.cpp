@@ -7,7 +7,6 @@
 
 #include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
-#include "app/FTPHelpers.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPConfirmDlgs.h"
@@ -476,12 +475,9 @@ void CMainFrame::OnGoTo() {
   CFTPProfile& profile = *m_app.m_pProfile;
   CFTPGotoDlg dlg(this, profile.GetGotoHistoryNewestFirst());
   if (dlg.ShowModal() != wxID_OK) return;
-  const std::string strTyped = dlg.m_strPath;
-  if (strTyped.empty()) return;
-  std::string strPath = strTyped;
-  if (IsLocalPathText(strPath)) ToForwardSlashes(strPath);
-  if (m_pFolderView->SelectPath(strPath)) profile.AddGotoHistory(strTyped);
-  else plat::MessageBox("Failed to goto\n" + strTyped);
+  // The tree walks there (remote folders on the way may need requests),
+  // keeps the history and reports a path it cannot reach.
+  m_pFolderView->GoTo(dlg.m_strPath);
 }
 
 void CMainFrame::ClearPendingView() {

@@ -179,6 +179,7 @@ CFTPFolderContentView::CFTPFolderContentView(wxWindow* pParent, CFTPProfile& pro
 }
 
 CFTPFolderContentView::~CFTPFolderContentView() {
+  m_pWatch.reset();
   if (TheAppState().m_hContentPane == m_link.GetHandle()) TheAppState().m_hContentPane = 0;
   m_link.Close();
   if (CFTPApp* pApp = TheApp(); pApp && pApp->m_pContentView == this) pApp->m_pContentView = nullptr;
@@ -333,10 +334,12 @@ void CFTPFolderContentView::ListLocalFolder(const CListedNode& node) {
   m_arrGiven.clear();
   m_pGivenNode.reset();
   m_rows.ReadLocalFolder(node.m_strPath);
+  WatchListedFolder();
   FinishListing();
 }
 
 void CFTPFolderContentView::ListTreeItems(const CListedNode& node, const std::vector<CFTPVI*>& childNodeItems) {
+  StopWatching();
   m_listed = node;
   m_bListed = true;
   if (!node.m_pItem) {
@@ -392,17 +395,21 @@ void CFTPFolderContentView::ListNode(intptr_t hNode, bool bRowOnly) {
     if (bRowOnly) m_pList->Refresh();
     return;
   }
+  // The same folder again: the selection and the scroll position stay.
+  const CView view = SaveView();
   if (m_rows.IsLocalListing()) {
     ListLocalFolder(m_listed);
-    return;
+  } else if (CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr) {
+    // The tree's items: the tree lists its selected node again.
+    pTree->SelectCurrentOrFirst();
   }
-  // The tree's items: the tree lists its selected node again.
-  if (CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr) pTree->SelectCurrentOrFirst();
+  RestoreView(view);
 }
 
 void CFTPFolderContentView::ClearRows(bool bForget) {
   m_rows.Clear();
   if (bForget) {
+    StopWatching();
     m_listed = CListedNode();
     m_bListed = false;
   }
@@ -755,14 +762,16 @@ void CFTPFolderContentView::OnPosted(plat::UINT nMsg) {
     ListNode(0, false);
   } else if (nMsg == WM_REQUEST_FINISHED) {
     CFTPApp* pApp = TheApp();
-    if (!pApp || pApp->m_strPendingView.empty()) return;
-    const std::string strTarget = pApp->m_strPendingView;
-    CFTPRemoteManager* pSession = pApp->m_pPendingViewSession;
-    pApp->m_strPendingView.clear();
-    pApp->m_pPendingViewSession = nullptr;
-    if (!pSession) return;
-    const CFTPFile source(strTarget, pSession, true);
-    StartViewDownload(source, OP_VIEW_TEXT_FULLPATH);
+    if (!pApp) return;
+    if (!pApp->m_strPendingView.empty()) {
+      const std::string strTarget = pApp->m_strPendingView;
+      CFTPRemoteManager* pSession = pApp->m_pPendingViewSession;
+      pApp->m_strPendingView.clear();
+      pApp->m_pPendingViewSession = nullptr;
+      if (pSession) StartViewDownload(CFTPFile(strTarget, pSession, true), OP_VIEW_TEXT_FULLPATH);
+    }
+    // The tree's walks and refreshes that wait for a request to end.
+    if (pApp->m_pFolderView) pApp->m_pFolderView->OnRequestFinished();
   }
 }
 

@@ -24,10 +24,17 @@
 //
 // Messages: WM_REFRESH_CONTENT lists the node again, WM_REQUEST_FINISHED
 // opens the pending view of a failed explore of a link.
+//
+// A local folder that is listed is watched for the changes that other
+// programs make in it (FTPContentWatch.cpp): after a burst of them has
+// quietened down, it is read again (with the tree's node of it), keeping
+// the selected rows, the focused row and the scroll position where their
+// names still are.
 #pragma once
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 
 #include <cstdint>
 #include <memory>
@@ -39,6 +46,7 @@
 #include "app/ui/FTPPane.h"
 #include "app/ui/FTPWindowCall.h"
 #include "explorer/FTPContentRows.h"
+#include "platform/FolderWatch.h"
 
 class CFTPFile;
 class CFTPIconGrid;
@@ -165,6 +173,21 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   const CListedNode& GetListedNode() const { return m_listed; }
   bool HasListedNode() const { return m_bListed; }
 
+  // What the user sees of the rows: the names of the selected rows, of the
+  // focused row and of the row at the top. RestoreView gives them back to
+  // the rows of the same folder made again, where the names still are.
+  struct CView {
+    std::string m_strPath;
+    std::vector<std::string> m_arrSelected;
+    std::string m_strFocused, m_strTop;
+  };
+  CView SaveView() const;
+  void RestoreView(const CView& view);
+  // The watch of the listed local folder (none before the first), and how
+  // many times the rows have been read from the disk.
+  const plat::CFolderWatch* GetFolderWatch() const { return m_pWatch.get(); }
+  size_t GetDiskReads() const { return m_nDiskReads; }
+
   // The rows drawn in the cut state: these names while the listed node is
   // the folder of that item path (none for an empty list).
   void SetCutRows(const std::string& strFolderPath, const std::vector<std::string>& arrNames);
@@ -242,4 +265,13 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   long m_nDropRow = -1;
   wxStaticText* m_pBackText = nullptr;
   CFTPWindowCall m_link;
+
+  // The watch of the listed local folder (FTPContentWatch.cpp).
+  void WatchListedFolder();
+  void StopWatching();
+  void OnWatchedChange();
+  bool CanListAgainNow() const;
+  size_t m_nDiskReads = 0;
+  wxTimer m_watchRetry;  // a change that came while the rows had to stay
+  std::unique_ptr<plat::CFolderWatch> m_pWatch;  // after m_link: it posts there
 };

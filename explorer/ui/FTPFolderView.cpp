@@ -49,8 +49,6 @@ class CFTPFolderView::CTree : public wxTreeCtrl {
 
 namespace {
 
-bool IsRemoteNodeKind(uint16_t nKind) { return nKind == CFTPVI::Site || nKind == CFTPVI::RemoteFolder; }
-
 std::string LocalFolderPath(const std::string& strItemPath) {
   // A drive's item path is "C:"; the disk wants its root "C:/".
   if (strItemPath.size() == 2 && strItemPath[1] == ':') return strItemPath + "/";
@@ -221,18 +219,6 @@ std::string CFTPFolderView::GetParentPath(const wxTreeItemId& id) const {
   return GetItemPath(m_pTree->GetItemParent(id));
 }
 
-namespace {
-
-// The first segment of a path and the rest after its "/".
-std::string TakeSegment(std::string& strRest) {
-  const size_t nSlash = strRest.find('/');
-  std::string strSegment = strRest.substr(0, nSlash);
-  strRest = nSlash == std::string::npos ? std::string() : strRest.substr(nSlash + 1);
-  return strSegment;
-}
-
-}  // namespace
-
 wxTreeItemId CFTPFolderView::FindChildBySegment(const wxTreeItemId& parent, const std::string& strSegment) const {
   const std::vector<wxTreeItemId> children = GetChildNodes(parent);
   for (const wxTreeItemId& child : children)
@@ -251,7 +237,7 @@ wxTreeItemId CFTPFolderView::FindNodeByPath(const std::string& strPathIn, wxTree
   if (!strRest.empty() && strRest.back() == '/') strRest.pop_back();
   wxTreeItemId cur = start.IsOk() ? start : m_root;
   while (!strRest.empty()) {
-    const std::string strSegment = TakeSegment(strRest);
+    const std::string strSegment = explorer::TakeFirstSegment(strRest);
     const wxTreeItemId found = FindChildBySegment(cur, strSegment);
     if (!found.IsOk()) return wxTreeItemId();
     cur = found;
@@ -526,29 +512,36 @@ void CFTPFolderView::SelectCurrentOrFirst() {
   BringSelectionIntoEffect();
 }
 
+wxTreeItemId CFTPFolderView::OpenToChild(const wxTreeItemId& id, const std::string& strSegment) {
+  const CFTPVI* pItem = GetItem(id);
+  if (pItem && (!pItem->IsExplored() || pItem->IsLocalContainer())) {
+    ExploreNode(id, true);
+  } else if (!m_pTree->IsExpanded(id)) {
+    m_bInExpand = true;
+    m_pTree->Expand(id);
+    m_bInExpand = false;
+  }
+  return FindChildBySegment(id, strSegment);
+}
+
+void CFTPFolderView::SelectReached(const wxTreeItemId& id) {
+  m_pTree->SelectItem(id);
+  m_pTree->EnsureVisible(id);
+  // The user asked for this node: it comes into effect now, not after the
+  // delay that only spares quick moves through the tree.
+  BringSelectionIntoEffect();
+}
+
 bool CFTPFolderView::SelectPath(const std::string& strPathIn) {
   std::string strRest = strPathIn;
   if (!strRest.empty() && strRest.back() == '/') strRest.pop_back();
   wxTreeItemId cur = m_root;
   while (!strRest.empty()) {
-    const std::string strSegment = TakeSegment(strRest);
-    const CFTPVI* pCur = GetItem(cur);
-    if (pCur && !pCur->IsExplored() && !pCur->IsLocalContainer()) ExploreNode(cur, true);
-    else if (pCur && pCur->IsLocalContainer()) ExploreNode(cur, true);
-    else if (!m_pTree->IsExpanded(cur)) {
-      m_bInExpand = true;
-      m_pTree->Expand(cur);
-      m_bInExpand = false;
-    }
-    const wxTreeItemId found = FindChildBySegment(cur, strSegment);
+    const wxTreeItemId found = OpenToChild(cur, explorer::TakeFirstSegment(strRest));
     if (!found.IsOk()) return false;
     cur = found;
   }
-  m_pTree->SelectItem(cur);
-  m_pTree->EnsureVisible(cur);
-  // The user asked for this node: it comes into effect now, not after the
-  // delay that only spares quick moves through the tree.
-  BringSelectionIntoEffect();
+  SelectReached(cur);
   return true;
 }
 

@@ -91,7 +91,23 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   void GoUpOneLevel();
   // Selects the node of a path such as "C:/dir" or "Company Sites/Archive",
   // expanding (and so exploring) the nodes on the way; true when found.
+  // Remote folders not explored yet are not found (see GoTo).
   bool SelectPath(const std::string& strPath);
+  // Go To (Ctrl+G) of a typed text: a path of the tree ("C:/dir", "c:\dir",
+  // "Company Sites/Archive/pub/linux") or of this computer ("/home/me/x",
+  // "~/x", "~"), which goes to the drive whose root is the longest that
+  // holds it. A site or remote folder on the way that is not known yet is
+  // connected or explored, each request once the one before has ended, as
+  // opening the tree by hand would; then the node is selected and listed
+  // and the typed text goes into the Go To history. A segment that is not
+  // there gives kGoToFailed, and the selection stays. A connect or explore
+  // that fails (its own message was shown) or is stopped ends the walk.
+  static constexpr const char* kGoToFailed = "Failed to goto\n%s";
+  void GoTo(const std::string& strTyped);
+  // The end of every request (WM_REQUEST_FINISHED, from the content pane):
+  // the Go To walk goes on, and the listed remote folder that the request
+  // changed (an upload, a new folder, a rename, a delete) is explored again.
+  void OnRequestFinished();
   // Start-up: the selected node again, or the top node, brought into effect.
   void SelectCurrentOrFirst();
 
@@ -140,7 +156,8 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   bool ExploreNode(const wxTreeItemId& id, bool bExpand);
   void UpdateChildIndicator(const wxTreeItemId& id);
   void ConnectOrExplore(wxTreeItemId id = wxTreeItemId());
-  void ConnectSite(const wxTreeItemId& id, bool bExpand);
+  // False when no connect request went out.
+  bool ConnectSite(const wxTreeItemId& id, bool bExpand);
   bool ExploreRemoteFolder(const wxTreeItemId& id, bool bExpand);
   void Disconnect(const wxTreeItemId& id, bool bAsk);
   void ForgetSession(CFTPRemoteManager* pSession);
@@ -173,6 +190,8 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   friend class CFTPPaster;
   friend class CFTPDragDrop;
 
+  // A site or remote folder: its content comes from a server.
+  static bool IsRemoteNodeKind(uint16_t nKind) { return nKind == KIND_SITE || nKind == KIND_REMOTE_FOLDER; }
   wxTreeItemId InsertNode(const wxTreeItemId& parent, std::unique_ptr<CFTPVI> pItem);
   void UpdateNodeLook(const wxTreeItemId& id);
   void InsertPlaceholder(const wxTreeItemId& id);
@@ -198,6 +217,24 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   void ExploreDone(intptr_t hItem, bool bExpand, const std::shared_ptr<CFTPFolderContent>& pContent);
   void ApplyOverlay(intptr_t hItem, int nOverlay);
   void InsertRemoteFolders(const wxTreeItemId& id, std::vector<std::unique_ptr<CFTPVI>>& arrItems);
+
+  // Opens the node as a user would (exploring it when it is not known, or
+  // when it is local) and gives its child of that path segment, if any.
+  wxTreeItemId OpenToChild(const wxTreeItemId& id, const std::string& strSegment);
+  // Selects the node a path led to and brings it into effect now.
+  void SelectReached(const wxTreeItemId& id);
+  // Go To (FTPFolderViewGoTo.cpp).
+  struct CGoToWalk {
+    std::string m_strTyped;   // the history's entry and the message's text
+    std::string m_strRest;    // the segments still to go
+    intptr_t m_hNode = 0;     // the node reached so far
+    bool m_bWaiting = false;  // for the request on that node to end
+  };
+  void ContinueGoTo();
+  void EndGoTo(bool bFailed);
+  // A remote change in the listed node: it is explored again when the
+  // request ends.
+  void NoteListedChange(const wxTreeItemId& id);
 
   // Notifications.
   void OnPosted(plat::UINT nMsg, plat::LPARAM lParam, std::unique_ptr<plat::CMsgPayload> pPayload);
@@ -243,4 +280,6 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   bool m_bMenuOpen = false;
   CFTPWindowCall m_link;
   std::unique_ptr<CFTPDragDrop> m_pDragDrop;
+  std::unique_ptr<CGoToWalk> m_pGoTo;
+  intptr_t m_hChangedListed = 0;  // the listed remote node a request changed
 };

@@ -23,8 +23,6 @@
 
 namespace {
 
-bool IsRemoteNodeKind(uint16_t nKind) { return nKind == CFTPVI::Site || nKind == CFTPVI::RemoteFolder; }
-
 CFTPManager* Manager() { return TheApp() ? TheApp()->m_pManager : nullptr; }
 
 // The listing of a finished action, taken from it (no copy: a listing of
@@ -105,27 +103,27 @@ void CFTPFolderView::ConnectOrExplore(wxTreeItemId id) {
   if (IsRemoteNodeKind(pItem->GetKind()) && !pItem->IsExplored()) ExploreNode(id, false);
 }
 
-void CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
+bool CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
   CFTPVI* pItem = GetItem(id);
   CFTPManager* pManager = Manager();
   CFTPSite* pSite = m_profile.FindSite(GetItemPath(id));
-  if (!pItem || !pManager || !pSite) return;
+  if (!pItem || !pManager || !pSite) return false;
   const bool bUseFirewall = m_profile.m_bEnableFirewall && !pSite->m_bInsideFirewall;
   std::string strProxyAddress, strProxyUser, strProxyPassword;
   uint32_t nProxyPort = 21;
   uint16_t nFirewallType = m_profile.m_nFirewallType;
   if (bUseFirewall &&
       !m_profile.GetProxyLogin(strProxyAddress, nProxyPort, strProxyUser, strProxyPassword, nFirewallType))
-    return;
+    return false;
   std::string strUser = pSite->GetUserID();
   std::string strPassword = pSite->GetPassword();
   if (strUser.empty() || strPassword.empty()) {
     // Asked for this connect only; the site keeps what it holds.
     CFTPSiteDlg dlg(this, CFTPSiteDlg::MODE_LOGIN, pSite);
-    if (dlg.DoModal() != plat::IDOK) return;
+    if (dlg.DoModal() != plat::IDOK) return false;
     strUser = dlg.m_strUserID;
     strPassword = dlg.m_strPassword;
-    if (strUser.empty() || strPassword.empty()) return;
+    if (strUser.empty() || strPassword.empty()) return false;
   }
   auto pData = std::make_unique<CFTPActionCallerDataConnect>(HandleOf(id), bExpand);
   CFTPRemoteManager* pSession = nullptr;
@@ -142,11 +140,12 @@ void CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
     pItem->SetOverlay(nOverlayBefore);
     UpdateNodeLook(id);
     UndoOperation(nBefore);
-    return;
+    return false;
   }
   pData.release();  // the manager's now
   m_mapSessionOfItem[pItem] = pSession;
   m_mapItemOfSession[pSession] = HandleOf(id);
+  return true;
 }
 
 bool CFTPFolderView::ExploreRemoteFolder(const wxTreeItemId& id, bool bExpand) {
@@ -284,15 +283,23 @@ void CFTPFolderView::ExploreDone(intptr_t hItem, bool bExpand, const std::shared
     pApp->m_pPendingViewSession = nullptr;
   }
   const bool bSelected = m_pTree->GetSelection() == id;
-  // The rows refer to items about to change.
-  if (bSelected && m_pContent) m_pContent->ClearRows(false);
+  // The rows refer to items about to change; what the user sees of them
+  // comes back where their names still are.
+  CFTPFolderContentView::CView view;
+  if (bSelected && m_pContent) {
+    view = m_pContent->SaveView();
+    m_pContent->ClearRows(false);
+  }
   m_pTree->Freeze();
   const std::vector<wxTreeItemId> nodes = GetChildNodes(id);
   CFTPListingMerge merge = MergeListing(*pItem, ChildItems(nodes), *pContent);
   for (auto it = merge.m_nodesToDelete.rbegin(); it != merge.m_nodesToDelete.rend(); ++it) DeleteNode(nodes[*it]);
   for (const wxTreeItemId& child : GetChildNodes(id)) UpdateNodeLook(child);
   FinishMerge(id, *pItem, merge, bExpand);
-  if (bSelected) ListSelected();
+  if (bSelected) {
+    ListSelected();
+    if (m_pContent) m_pContent->RestoreView(view);
+  }
 }
 
 // ---------------------------------------------------------------- sessions
@@ -415,6 +422,7 @@ void CFTPFolderView::OnPosted(plat::UINT nMsg, plat::LPARAM lParam, std::unique_
           UpdateChildIndicator(child);
         }
         SuppressIfSelected(parent);
+        NoteListedChange(parent);
         if (m_pTree->GetSelection() == parent) ListSelected();
       }
       break;
@@ -454,6 +462,7 @@ void CFTPFolderView::OnPosted(plat::UINT nMsg, plat::LPARAM lParam, std::unique_
             pChild->SetName(data.m_strNewName);
             pRenamed = pChild;
           }
+        if (pRenamed) NoteListedChange(parent);
         // The listed row shows the item itself: it is drawn again where it
         // stands (the selection and the scroll position stay).
         if (pRenamed && m_pContent && m_pTree->GetSelection() == parent && CFTPVI::IsRemoteKind(pRenamed->GetKind()))

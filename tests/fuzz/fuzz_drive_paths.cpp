@@ -1,8 +1,11 @@
 // libFuzzer target: drive-letter paths and the BRISENDAL_DRIVES table.
 // First byte 0: the rest is a BRISENDAL_DRIVES value; otherwise the rest is
-// a drive path (from a profile, a user's entry or a remote listing).
+// a drive path (from a profile, a user's entry or a remote listing), and
+// also a path of this computer as the user types it into Go To ("/x",
+// "~/x", "~").
 // Checked: a converted path stays inside its drive's root and never holds
-// a ".." part, and converting back and forth is stable.
+// a ".." part, and converting back and forth is stable; a typed path that
+// is taken becomes such a drive path.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -56,6 +59,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
       s_bLoaded = true;
     }
     CheckPath(strRest);
+    ::setenv("HOME", "/home/u", 1);
+    std::string strDrivePath;
+    if (plat::FromTypedSystemPath(strRest, strDrivePath)) {
+      Require(strDrivePath.size() >= 3 && strDrivePath[1] == ':' && strDrivePath[2] == '/');
+      Require(!HasDotDot(strDrivePath));
+      std::string strSystem;
+      Require(plat::ToSystemPath(strDrivePath, strSystem));
+      CheckPath(strDrivePath);
+    }
   }
   return 0;
 }

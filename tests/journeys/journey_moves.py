@@ -5,7 +5,6 @@ to wait for the window's title to name it."""
 import os
 import re
 import subprocess
-import time
 import unittest
 
 from journey import BUILD, CJourney, changed_bands, poll, xdotool
@@ -102,7 +101,9 @@ class CMovesJourney(unittest.TestCase):
                            lambda: self.title() == "Brisendal - " + path, lambda: self.title() == before)
 
     def go_to(self, path):
-        """Ctrl+G, the path typed, Enter: the node selected in the tree."""
+        """Ctrl+G, the path typed, Enter: the node selected in the tree (a
+        site or remote folder on the way that is not known yet is connected
+        or listed first, so the title names the path once all of it is)."""
         j = self.j
         # Go To waits for an idle window: pressed again while it did not open.
         dlg = j.press_until(self.main, "ctrl+g", "the Go To dialog", lambda: (j.windows("Go To") or [None])[0],
@@ -113,7 +114,7 @@ class CMovesJourney(unittest.TestCase):
         j.wait_no_window("Go To")
         if not (path.startswith("C:") and len(path) <= 3):
             poll("the title naming %s" % path,
-                 lambda: self.title().lower().rstrip("/") == ("Brisendal - " + path).lower().rstrip("/"), 10)
+                 lambda: self.title().lower().rstrip("/") == ("Brisendal - " + path).lower().rstrip("/"), 20)
 
     def wait_tree(self, root, expected, what, timeout=60):
         """Waits until the files below root are expected, byte for byte."""
@@ -135,13 +136,13 @@ class CMovesJourney(unittest.TestCase):
     def log_of(server):
         return server.log_file.read_text(errors="replace") if server.log_file.exists() else ""
 
-    def connect_selected(self, server):
-        """Enter on the selected site: returns once it is logged in and its
-        login folder listed."""
+    def go_to_listed(self, path, server):
+        """Go To a site or remote folder that is not known yet: the program
+        connects the site and lists the folders on the way, then selects it
+        (and lists it in the content pane)."""
         before = self.listings(server)
-        self.j.key(self.main, "alt+1", "Return")
-        poll("the site listed", lambda: self.listings(server) > before, 20)
-        time.sleep(0.8)  # the content pane follows after its pause
+        self.go_to(path)
+        poll("%s listed" % path, lambda: self.listings(server) > before, 10)
 
     # --- where things are on the screen ---
 
@@ -171,11 +172,3 @@ class CMovesJourney(unittest.TestCase):
         # The node shows selected again.
         poll("the node selected again", lambda: j.settled(rect)[top:bottom] == before[top:bottom], 10)
         return (rect[0] - j.geometry(self.main)[0] + (left + right) // 2, (top + bottom) // 2)
-
-    def open_remote(self, path, server):
-        """Go To a remote folder and Right on it: it is listed (a remote
-        folder that was never listed is not yet in the tree for Go To)."""
-        self.go_to(path)
-        listed = self.listings(server)
-        self.j.key(self.main, "alt+1", "Right")
-        poll("%s listed" % path, lambda: self.listings(server) > listed)

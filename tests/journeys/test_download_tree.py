@@ -56,8 +56,7 @@ class NewSiteDownloadJourney(CMovesJourney):
         j.wait_no_window("New FTP Site")
 
         # Connect it and explore three levels down.
-        self.go_to(LABEL)
-        self.connect_selected(server)
+        self.go_to_listed(LABEL, server)
         j.key(main, "alt+1", "Right")
         for level, expected in enumerate(("projects", "projects/website", "projects/website/css")):
             before = self.listings(server)

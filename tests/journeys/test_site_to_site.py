@@ -36,9 +36,8 @@ class SiteToSiteJourney(CMovesJourney):
         main = self.launch()
 
         for label, server in ((SOURCE, source), (TARGET, target)):
-            self.go_to(label)
-            self.connect_selected(server)
-        self.open_remote(SOURCE + "/share", source)
+            self.go_to_listed(label, server)
+        self.go_to_listed(SOURCE + "/share", source)
         self.go_to(SOURCE + "/share/album")
         j.key(main, "alt+1", "ctrl+c")
         self.go_to(TARGET + "/dropbox")

@@ -223,8 +223,7 @@ class ResumeJourney(CMovesJourney):
     def paste_download(self, server):
         """Connects the site, clicks big.bin (the only row of its content
         pane), copies it and pastes it on C:/downloads."""
-        self.go_to(SITE)
-        self.connect_selected(server)
+        self.go_to_listed(SITE, server)
         self.j.click_content_row(self.main, 0, 1)
         self.j.key(self.main, "ctrl+c")
         self.go_to("C:/downloads")

@@ -42,9 +42,8 @@ class UploadRenameDeleteJourney(CMovesJourney):
         self.go_to("C:/up/site-src")
         src = self.tree_point()
         # The target: the remote folder, below the source in the tree.
-        self.go_to(LABEL)
-        self.connect_selected(server)
-        self.go_to(LABEL + "/incoming")
+        self.go_to_listed(LABEL, server)
+        self.go_to_listed(LABEL + "/incoming", server)
         dst = self.tree_point()
         self.assertGreater(dst[1], src[1])
 
@@ -76,10 +75,7 @@ class UploadRenameDeleteJourney(CMovesJourney):
 
         # Rename in place: a click on the file's row in the content pane, F2,
         # the new name.
-        self.go_to(LABEL + "/docs")
-        listed = self.listings(server)
-        j.key(main, "alt+1", "Right")       # the folder listed
-        poll("the docs folder listed", lambda: self.listings(server) > listed)
+        self.go_to_listed(LABEL + "/docs", server)
         j.click_content_row(main, 0, 1)
         j.key(main, "F2")
         # The rename's edit box shows the name selected (the X primary

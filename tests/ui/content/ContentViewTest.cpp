@@ -776,13 +776,15 @@ TEST_F(ContentViewTest, RenameInPlaceOfLocalFilesRefusesWhatItMustAndKeepsTheDis
   EXPECT_EQ(onDisk, (std::set<std::string>{"A.txt", "B.txt", "d.txt", "gone.txt"}));
 
   // The system refuses (the file went away behind the list's back): the
-  // message with both paths, the old name stays, the editor does not open.
+  // message with both paths, the row is not renamed, the editor does not
+  // open; the list, which watches its folder, then drops the file.
   fs::remove(fs::path(strDir) / "gone.txt");
   bool bReopened = true;
   const std::vector<std::string> arrMessages = RenameRow("gone.txt", "here.txt", &bReopened);
   EXPECT_EQ(arrMessages, (Names{"Failed to rename\nC:/rename/gone.txt\nto\nC:/rename/here.txt"}));
   EXPECT_FALSE(bReopened);
-  EXPECT_GE(RowOf("gone.txt"), 0);
+  EXPECT_LT(RowOf("here.txt"), 0);
+  EXPECT_TRUE(uitest::WaitUntil([&] { return RowOf("gone.txt") < 0; }, 5000));
   EXPECT_FALSE(fs::exists(fs::path(strDir) / "here.txt"));
 }
 

@@ -145,6 +145,16 @@ bool ClickListRows(wxListCtrl* pList, const std::vector<long>& arrRows) {
   }, 5000);
 }
 
+bool ClickTreeNode(wxTreeCtrl* pTree, const wxTreeItemId& id) {
+  if (!pTree || !id.IsOk()) return false;
+  pTree->EnsureVisible(id);
+  Settle(50);
+  wxRect rc;
+  if (!pTree->GetBoundingRect(id, rc, true)) return false;
+  ClickAt(pTree->ClientToScreen(wxPoint(rc.x + rc.width / 2, rc.y + rc.height / 2)));
+  return true;
+}
+
 void PressKey(int nKey, int nModifiers) { wxUIActionSimulator().Char(nKey, nModifiers); }
 
 void TypeText(const std::string& strText) { wxUIActionSimulator().Text(strText.c_str()); }

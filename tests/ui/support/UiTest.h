@@ -6,6 +6,7 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
+#include <wx/treectrl.h>
 #include <wx/wx.h>
 
 #include <functional>
@@ -54,6 +55,11 @@ void TypeText(const std::string& strText);
 // label of the row that has the focus begins a rename in place. Runs the
 // event loop; true once the list's selection is exactly these rows.
 bool ClickListRows(wxListCtrl* pList, const std::vector<long>& arrRows);
+
+// A left click on the middle of a tree node's label, the node scrolled
+// into view first; false when the node has no place on the screen. Sends
+// the click only (see Click).
+bool ClickTreeNode(wxTreeCtrl* pTree, const wxTreeItemId& id);
 
 // The modal dialog shown last, or null; of class T when given.
 wxDialog* TopModal();

@@ -112,13 +112,7 @@ class LinkNodesTest : public ::testing::TestWithParam<bool> {
   void ClickNode(const std::string& strPath) {
     const wxTreeItemId id = Node(strPath);
     ASSERT_TRUE(id.IsOk()) << strPath;
-    if (m_pTree->GetTree()->GetSelection() != id) {
-      m_pTree->GetTree()->EnsureVisible(id);
-      uitest::Settle(50);
-      wxRect rc;
-      ASSERT_TRUE(m_pTree->GetTree()->GetBoundingRect(id, rc, true));
-      uitest::ClickAt(m_pTree->GetTree()->ClientToScreen(wxPoint(rc.x + rc.width / 2, rc.y + rc.height / 2)));
-    }
+    if (m_pTree->GetTree()->GetSelection() != id) ASSERT_TRUE(uitest::ClickTreeNode(m_pTree->GetTree(), id));
     ASSERT_TRUE(uitest::WaitUntil(
         [&] { return m_pTree->GetSelectedPath() == strPath && !m_pTree->IsSelectionPending(); }, kRemoteMs));
   }

@@ -73,14 +73,16 @@ class TreeCommandsTest : public ::testing::Test {
     }
   }
 
-  void StartProgram(uint16_t nPyPort, uint16_t nVsPort) {
+  // nSparePort: the port of the site kSpare (by default one where nothing
+  // answers).
+  void StartProgram(uint16_t nPyPort, uint16_t nVsPort, uint16_t nSparePort = 1) {
     m_strProfile = m_strDir + "/Brisendal.dat";
     shelltest::WriteProfile(m_strProfile, [&](CFTPProfile& profile) {
       profile.m_bAutoExplore = false;
       profile.RemoveAll();
       profile.AddSite(std::make_unique<CFTPSite>(kPySite, "127.0.0.1", false, "user", "secret", "", nPyPort, ""));
       profile.AddSite(std::make_unique<CFTPSite>(kVsSite, "127.0.0.1", false, "", nVsPort, ""));
-      profile.AddSite(std::make_unique<CFTPSite>(kSpare, "127.0.0.1", false, "user", "secret", "", 1, ""));
+      profile.AddSite(std::make_unique<CFTPSite>(kSpare, "127.0.0.1", false, "user", "secret", "", nSparePort, ""));
       auto pCompany = std::make_unique<CFTPSiteFolder>(kCompany, "");
       pCompany->AddSite(std::make_unique<CFTPSite>("Inner", "127.0.0.1", false, "", 1, ""));
       profile.AddFolder(std::move(pCompany));

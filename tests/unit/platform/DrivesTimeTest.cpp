@@ -8,6 +8,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Drives.h"
 #include "platform/Time.h"
@@ -30,6 +31,25 @@ class DriveTable : public ::testing::Test {
   std::optional<ScopedEnv> m_env;
 };
 
+// One conversion of paths checked on a table of cases: out is what an in
+// becomes, nullptr when it is refused.
+struct PathCase {
+  const char* in;
+  const char* out;
+};
+void ExpectConversions(bool (*fnConvert)(const std::string&, std::string&), const std::vector<PathCase>& cases) {
+  for (const PathCase& c : cases) {
+    std::string out = "unchanged";
+    const bool bOk = fnConvert(c.in, out);
+    if (c.out) {
+      EXPECT_TRUE(bOk) << c.in;
+      EXPECT_EQ(out, c.out) << c.in;
+    } else {
+      EXPECT_FALSE(bOk) << c.in << " gave " << out;
+    }
+  }
+}
+
 }  // namespace
 
 TEST_F(DriveTable, VariableReplacesTheTableAndBadEntriesAreSkipped) {
@@ -50,11 +70,7 @@ TEST_F(DriveTable, VariableReplacesTheTableAndBadEntriesAreSkipped) {
 
 TEST_F(DriveTable, DrivePathsBecomeSystemPathsInsideTheirRoot) {
   Use("C=/srv/home/u;D=/srv/data;Z=/");
-  struct Case {
-    const char* in;
-    const char* out;  // nullptr: refused
-  };
-  const Case cases[] = {
+  ExpectConversions(ToSystemPath, {
       {"c:/dir/x", "/srv/home/u/dir/x"},
       {"C:\\dir\\x", "/srv/home/u/dir/x"},
       {"C:/Dir/X.TXT", "/srv/home/u/Dir/X.TXT"},  // names keep their case
@@ -72,28 +88,14 @@ TEST_F(DriveTable, DrivePathsBecomeSystemPathsInsideTheirRoot) {
       {"/etc", nullptr},  // no drive letter
       {"c", nullptr},
       {"1:/x", nullptr},
-  };
-  for (const Case& c : cases) {
-    std::string out = "unchanged";
-    const bool bOk = ToSystemPath(c.in, out);
-    if (c.out) {
-      EXPECT_TRUE(bOk) << c.in;
-      EXPECT_EQ(out, c.out) << c.in;
-    } else {
-      EXPECT_FALSE(bOk) << c.in << " gave " << out;
-    }
-  }
+  });
   std::string out;
   EXPECT_FALSE(ToSystemPath(std::string("c:/a\0b", 6), out)) << "an embedded NUL";
 }
 
 TEST_F(DriveTable, SystemPathsFindTheirDriveByTheLongestRoot) {
   Use("C=/srv/home/u;D=/srv/home/u/data;Z=/");
-  struct Case {
-    const char* in;
-    const char* out;
-  };
-  const Case cases[] = {
+  ExpectConversions(FromSystemPath, {
       {"/srv/home/u/x", "c:/x"},
       {"/srv/home/u", "c:/"},
       {"/srv/home/u/", "c:/"},
@@ -103,20 +105,32 @@ TEST_F(DriveTable, SystemPathsFindTheirDriveByTheLongestRoot) {
       {"/etc", "z:/etc"},
       {"/", "z:/"},
       {"relative/x", nullptr},
-  };
-  for (const Case& c : cases) {
-    std::string out;
-    const bool bOk = FromSystemPath(c.in, out);
-    if (c.out) {
-      EXPECT_TRUE(bOk) << c.in;
-      EXPECT_EQ(out, c.out) << c.in;
-    } else {
-      EXPECT_FALSE(bOk) << c.in;
-    }
-  }
+  });
   Use("C=/srv/home/u");
   std::string out;
   EXPECT_FALSE(FromSystemPath("/etc", out)) << "no drive holds it";
+}
+
+TEST_F(DriveTable, TypedPathsOfThisComputerFindTheirDriveAndOtherTextsAreNotTaken) {
+  Use("C=/srv/home/u;D=/srv/home/u/data;Z=/");
+  const ScopedEnv home("HOME", "/srv/home/u/");
+  ExpectConversions(FromTypedSystemPath, {
+      {"~", "c:/"},
+      {"~/", "c:/"},
+      {"~/notes/a.txt", "c:/notes/a.txt"},
+      {"~/data/f", "d:/f"},
+      {"~/../x", "z:/srv/home/x"},
+      {"/srv/home/u/data", "d:/"},
+      {"/etc/hosts", "z:/etc/hosts"},
+      {"~other/x", nullptr},   // another user's home
+      {"C:/x", nullptr},       // already a path of the tree
+      {"Sites/Archive", nullptr},
+      {"/srv/home/u/a\\b", nullptr},  // a name with a backslash: no drive path reaches it
+      {"", nullptr},
+  });
+  Use("C=/srv/home/u");
+  std::string out;
+  EXPECT_FALSE(FromTypedSystemPath("/etc", out)) << "no drive holds it";
 }
 
 TEST_F(DriveTable, DefaultTableHasHomeAsCAndRootAsZ) {

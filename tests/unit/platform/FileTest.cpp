@@ -21,26 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A scratch folder of its own, removed afterwards.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string strTemplate = (fs::temp_directory_path() / "plat-file-XXXXXX").string();
-    m_path = ::mkdtemp(strTemplate.data());
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    fs::permissions(m_path, fs::perms::owner_all, ec);
-    fs::remove_all(m_path, ec);
-  }
-  std::string operator/(const std::string& name) const { return m_path + "/" + name; }
-  const std::string& Path() const { return m_path; }
-
- private:
-  std::string m_path;
-};
-
-
 unsigned ModeOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
@@ -50,7 +30,7 @@ unsigned ModeOf(const std::string& path) {
 }  // namespace
 
 TEST(File, OffsetsAndSizesPastFourGiB) {
-  ScratchDir dir;
+  ScratchDir dir("plat-file");
   CFile file;
   ASSERT_TRUE(file.Open(dir / "big.bin", CFile::modeReadWrite | CFile::modeCreate));
   const int64_t nBig = (int64_t{5} << 30) + 17;  // sparse: costs no disk
@@ -77,7 +57,7 @@ TEST(File, OffsetsAndSizesPastFourGiB) {
 }
 
 TEST(File, OpenFlagsCreateTruncateKeepAndRefuse) {
-  ScratchDir dir;
+  ScratchDir dir("plat-file");
   const std::string path = dir / "f.txt";
   {
     CFile f;
@@ -118,7 +98,7 @@ TEST(File, OpenFlagsCreateTruncateKeepAndRefuse) {
 // are refused at once, before anything opens them; a regular file opens
 // as usual, for blocking reads.
 TEST(File, RegularOnlyNeverOpensAPipeOrADevice) {
-  ScratchDir dir;
+  ScratchDir dir("plat-file");
   std::ofstream(dir / "plain") << "plain";
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   fs::create_symlink(dir / "fifo", dir / "link-to-fifo");
@@ -184,7 +164,7 @@ TEST(File, BufferedStreamsRoundTripThroughMemoryAndDisk) {
   for (int i = 0; i < 20000; ++i) data += static_cast<char>(i * 7 + i / 251);
   const size_t chunks[] = {1, 3, 4095, 4096, 4097, 9000};
 
-  ScratchDir dir;
+  ScratchDir dir("plat-file");
   CMemFile mem(7);
   CFile disk;
   ASSERT_TRUE(disk.Open(dir / "stream", CFile::modeReadWrite | CFile::modeCreate));
@@ -224,7 +204,7 @@ TEST(File, BufferedStreamsRoundTripThroughMemoryAndDisk) {
 }
 
 TEST(File, StatusReportsKindsAndAttributes) {
-  ScratchDir dir;
+  ScratchDir dir("plat-file");
   std::ofstream(dir / "plain.txt") << "12345";
   std::ofstream(dir / ".hidden") << "";
   std::ofstream(dir / "readonly") << "r";
@@ -339,7 +319,7 @@ std::string ReadAll(const std::string& strPath) {
 }  // namespace
 
 TEST(File, PartFilesTakeTheTargetsPlaceOnlyWhenPlaced) {
-  ScratchDir dir;
+  ScratchDir dir("plat-file");
   const std::regex namePattern(R"(.*/\.brisendal-\d+-\d+\.part)");
   const std::string strTarget = dir / "report.txt";
   std::ofstream(strTarget) << "old";
