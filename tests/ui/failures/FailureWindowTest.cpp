@@ -5,11 +5,7 @@
 // action, a paste of a local file onto the site by Ctrl+C and Ctrl+V,
 // which then uploads it (once: after a second restart the session
 // ends as before).
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <wx/listctrl.h>
 #include <wx/treectrl.h>
 
@@ -25,6 +21,7 @@
 #include "log/ui/FTPLogView.h"
 #include "profile/FTPProfile.h"
 #include "profile/FTPSite.h"
+#include "tests/ui/support/LoopbackPort.h"
 #include "tests/ui/support/AppRun.h"
 #include "tests/ui/support/RealFtpServer.h"
 #include "tests/ui/support/ShellTest.h"
@@ -37,30 +34,6 @@ namespace {
 
 constexpr const char* kSite = "Failing Site";
 constexpr int kRemoteMs = 20000;
-
-// A loopback port bound and not listening while the object lives: a
-// connect to it is refused, and no other program takes it meanwhile.
-class CClosedPort {
- public:
-  CClosedPort() {
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0)
-      m_nPort = ntohs(addr.sin_port);
-  }
-  ~CClosedPort() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  uint16_t Port() const { return m_nPort; }
-
- private:
-  int m_fd = -1;
-  uint16_t m_nPort = 0;
-};
 
 class FailureWindowTest : public ::testing::Test {
  protected:
@@ -160,7 +133,7 @@ class FailureWindowTest : public ::testing::Test {
 };
 
 TEST_F(FailureWindowTest, AFailedConnectSaysWhyInItsBoxAndInTheLog) {
-  CClosedPort closed;
+  const uitest::CLoopbackPort closed(false);  // bound, not listening: refused
   ASSERT_NE(closed.Port(), 0);
   StartProgram(closed.Port());
   ClickNode(kSite);

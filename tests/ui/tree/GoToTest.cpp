@@ -6,44 +6,15 @@
 // message at the level where it fails; Esc while the walk waits for a
 // server ends it; paths of this computer ("/...", "~/...", "~") go to the
 // drive that holds them, the one with the longest root.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include "explorer/ui/FTPGotoDlg.h"
 #include "platform/Drives.h"
+#include "tests/ui/support/LoopbackPort.h"
 #include "tests/ui/tree/TreeCommandsFixture.h"
 
 using namespace treecmdtest;
 using Names = std::vector<std::string>;
 
 namespace {
-
-// A server that takes connections and never says a word: a connect to it
-// waits for the greeting until it is stopped.
-class CSilentServer {
- public:
-  CSilentServer() {
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t nLen = sizeof addr;
-    if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(m_fd, 4) != 0 ||
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &nLen) != 0)
-      return;
-    m_nPort = ntohs(addr.sin_port);
-  }
-  ~CSilentServer() {
-    if (m_fd >= 0) ::close(m_fd);
-  }
-  uint16_t Port() const { return m_nPort; }
-
- private:
-  int m_fd = -1;
-  uint16_t m_nPort = 0;
-};
 
 // An environment variable set for one scope, and the drive table read
 // again with it (and again when it is put back).
@@ -113,7 +84,7 @@ class GoToTest : public TreeCommandsTest {
 TEST_F(GoToTest, ASitePathIsWalkedLevelByLevelAndAMissingFolderFailsWhereItIsMissing) {
   CRealFtpServer py(CRealFtpServer::EKind::Pyftpdlib, m_root.string(), m_strDir + "/py");
   ASSERT_TRUE(py.Start());
-  CSilentServer silent;
+  const uitest::CLoopbackPort silent(true);  // listening, never greeting
   ASSERT_NE(silent.Port(), 0);
   StartProgram(py.Port(), 1, silent.Port());
   const std::string strSite = std::string(kOldSites) + "/" + kNested;
