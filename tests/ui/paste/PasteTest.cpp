@@ -634,13 +634,16 @@ TEST_F(PasteTest, DraggingExpandsARestedOnFolderAndScrollsTheTreeAtItsEdges) {
   steps.push_back([pDrag] { return pDrag->IsDragging(); });
   steps.push_back([&] { return pTree->IsExpanded(Node(Local("many"))); });
   // Down to the tree's bottom edge: the nodes below come into view. The
-  // edge is where it is now: the expanded folder may have brought scroll
-  // bars, which take the tree's last pixels.
+  // edge is where it is now: the expanded folder's scroll bars come and go
+  // and take the tree's last pixels while they are there. The hand resting
+  // there moves by a pixel now and then, which tells the drag where it is.
   const wxTreeItemId firstBefore = pTree->GetFirstVisibleItem();
   wxTreeItemId firstScrolled;
-  const auto restAtEdge = [pTree](bool bBottom) {
-    const wxPoint pt = pTree->ClientToScreen(wxPoint(40, bBottom ? pTree->GetClientSize().y - 4 : 3));
-    if (wxGetMousePosition() != pt) wxUIActionSimulator().MouseMove(pt);
+  int nWiggle = 0;
+  const auto restAtEdge = [pTree, &nWiggle](bool bBottom) {
+    nWiggle ^= 1;
+    const int y = bBottom ? pTree->GetClientSize().y - 4 - nWiggle : 3 + nWiggle;
+    wxUIActionSimulator().MouseMove(pTree->ClientToScreen(wxPoint(40, y)));
   };
   steps.push_back([&] {
     restAtEdge(true);
