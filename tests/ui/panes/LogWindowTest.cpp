@@ -321,7 +321,9 @@ TEST_F(LogWindowTest, SelectedLineShowsInHighlightColoursAlsoWithTheFocus) {
   EXPECT_EQ(m_pList->GetSelection(), 3);
   EXPECT_EQ(Row(3).background, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
   EXPECT_EQ(Row(2).background, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
-  Screenshot(m_pFrame, "ui-log-selection");
+  // ui.panes_dark runs this test again, beside this run, on a dark theme.
+  const bool bDarkTheme = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW).GetLuminance() < 0.5;
+  Screenshot(m_pFrame, bDarkTheme ? "ui-log-selection-dark" : "ui-log-selection");
 
   // The pane loses the active state: no selection.
   m_pView->OnActivateView(true);
