@@ -2,16 +2,20 @@
 # Configures and builds the project in build/ (g++); with --fuzz also the
 # libFuzzer targets in build/fuzz (clang), with --tsan also the engine, its
 # tools and its unit tests under ThreadSanitizer in build/tsan (g++, no
-# windows, no copier). The two options can be given together.
+# windows, no copier), with --asan also the engine, the windows, the copier,
+# the tools and their tests (not the program) under AddressSanitizer and
+# UndefinedBehaviorSanitizer in build/asan (g++). The options can be given
+# together.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-fuzz=0; tsan=0
+fuzz=0; tsan=0; asan=0
 for arg in "$@"; do
   case "$arg" in
     --fuzz) fuzz=1 ;;
     --tsan) tsan=1 ;;
-    *) echo "usage: scripts/build.sh [--fuzz] [--tsan]" >&2; exit 2 ;;
+    --asan) asan=1 ;;
+    *) echo "usage: scripts/build.sh [--fuzz] [--tsan] [--asan]" >&2; exit 2 ;;
   esac
 done
 # BRISENDAL_JOBS limits the parallel jobs (default: one per processor).
@@ -26,4 +30,8 @@ fi
 if [ "$tsan" = 1 ]; then
   cmake -S . -B build/tsan -G Ninja -DBRISENDAL_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build/tsan -j "$jobs"
+fi
+if [ "$asan" = 1 ]; then
+  cmake -S . -B build/asan -G Ninja -DBRISENDAL_ASAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build/asan -j "$jobs"
 fi

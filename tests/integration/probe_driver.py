@@ -21,6 +21,9 @@ sys.path.insert(0, str(SOURCE / "tests" / "servers"))
 
 RUN_TIMEOUT = 120        # seconds for one ftpprobe run; every run is bounded
 
+# The first line of a sanitizer's report (the sanitizer builds' ftpprobe).
+SANITIZER_REPORT = re.compile(r"^(==\d+==ERROR: \w+Sanitizer|WARNING: ThreadSanitizer|.*: runtime error: )", re.M)
+
 
 def build_dir():
     return Path(os.environ.get("BRISENDAL_BUILD", SOURCE / "build"))
@@ -178,6 +181,10 @@ def run_probe(*args, timeout=RUN_TIMEOUT, env=None, preexec_fn=None):
     proc = subprocess.run([str(probe_path())] + argv, stdin=subprocess.DEVNULL,
                           capture_output=True, text=True, errors="replace",
                           timeout=timeout, env=full_env, preexec_fn=preexec_fn)
+    # A sanitizer's finding fails the test whatever exit status it expects
+    # (a run that must fail would otherwise pass with it).
+    if SANITIZER_REPORT.search(proc.stderr):
+        raise AssertionError("ftpprobe %s: a sanitizer reported an error\n%s" % (" ".join(argv), proc.stderr))
     return Run(argv, proc)
 
 

@@ -72,25 +72,31 @@ class CLogFrame : public wxFrame {
   int m_nMenusOpened = 0;
 };
 
-// Sessions for the secretary to log for; their threads only wait.
+// Sessions for the secretary to log for; their threads only wait. They are
+// this object's (the manager does not know them): it deletes them once
+// their threads have ended.
 class CSessions {
  public:
   CSessions() {
     for (const char* pszHost : {"alpha.example.org", "beta.example.org"}) {
-      auto* pSession = new CFTPRemoteManager(&m_manager);
+      auto pSession = std::make_unique<CFTPRemoteManager>(&m_manager);
       pSession->m_pCtrlSocket->m_strHost = pszHost;
-      m_sessions.push_back(pSession);
+      m_sessions.push_back(std::move(pSession));
     }
   }
   ~CSessions() {
-    for (CFTPRemoteManager* pSession : m_sessions) pSession->EndSession();
-    EXPECT_TRUE(plat::CWinThread::WaitAllEnded(std::chrono::seconds(10)));
+    for (const auto& pSession : m_sessions) pSession->EndSession();
+    const bool bEnded = plat::CWinThread::WaitAllEnded(std::chrono::seconds(10));
+    EXPECT_TRUE(bEnded);
+    // A thread still running would use its object: that one is left.
+    if (!bEnded)
+      for (auto& pSession : m_sessions) (void)pSession.release();
   }
-  CFTPRemoteManager* operator[](size_t i) const { return m_sessions[i]; }
+  CFTPRemoteManager* operator[](size_t i) const { return m_sessions[i].get(); }
 
  private:
   CFTPManager m_manager;  // its lock and queues only; no thread of its own
-  std::vector<CFTPRemoteManager*> m_sessions;
+  std::vector<std::unique_ptr<CFTPRemoteManager>> m_sessions;
 };
 
 std::string ReadFile(const fs::path& path) {
@@ -358,7 +364,9 @@ TEST_F(LogWindowTest, SelectedLineShowsInHighlightColoursAlsoWithTheFocus) {
   EXPECT_EQ(m_pList->GetSelection(), 3);
   EXPECT_EQ(Row(3).background, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
   EXPECT_EQ(Row(2).background, wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
-  Screenshot(m_pFrame, "ui-log-selection");
+  // ui.panes_dark runs this test again, beside this run, on a dark theme.
+  const bool bDarkTheme = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW).GetLuminance() < 0.5;
+  Screenshot(m_pFrame, bDarkTheme ? "ui-log-selection-dark" : "ui-log-selection");
 
   // The pane loses the active state: no selection.
   m_pView->OnActivateView(true);

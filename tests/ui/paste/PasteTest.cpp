@@ -633,23 +633,31 @@ TEST_F(PasteTest, DraggingExpandsARestedOnFolderAndScrollsTheTreeAtItsEdges) {
   std::vector<std::function<bool()>> steps = DragSteps(RowPoint("a.txt"), NodePoint(Local("many")));
   steps.push_back([pDrag] { return pDrag->IsDragging(); });
   steps.push_back([&] { return pTree->IsExpanded(Node(Local("many"))); });
-  // Down to the tree's bottom edge: the nodes below come into view.
+  // Down to the tree's bottom edge: the nodes below come into view. The
+  // edge is where it is now: the expanded folder's scroll bars come and go
+  // and take the tree's last pixels while they are there. The hand resting
+  // there moves by a pixel now and then, which tells the drag where it is.
   const wxTreeItemId firstBefore = pTree->GetFirstVisibleItem();
   wxTreeItemId firstScrolled;
-  const wxPoint ptBottom = pTree->ClientToScreen(wxPoint(40, pTree->GetClientSize().y - 4));
-  const wxPoint ptTop = pTree->ClientToScreen(wxPoint(40, 3));
-  steps.push_back([ptBottom] {
-    wxUIActionSimulator().MouseMove(ptBottom);
-    return true;
+  int nWiggle = 0;
+  const auto restAtEdge = [pTree, &nWiggle](bool bBottom) {
+    nWiggle ^= 1;
+    const int y = bBottom ? pTree->GetClientSize().y - 4 - nWiggle : 3 + nWiggle;
+    wxUIActionSimulator().MouseMove(pTree->ClientToScreen(wxPoint(40, y)));
+  };
+  steps.push_back([&] {
+    restAtEdge(true);
+    return pTree->GetFirstVisibleItem() != firstBefore;
   });
-  steps.push_back([&] { return pTree->GetFirstVisibleItem() != firstBefore; });
   steps.push_back(uitest::Pause(300));
-  steps.push_back([&, ptTop] {
+  steps.push_back([&] {
     firstScrolled = pTree->GetFirstVisibleItem();
-    wxUIActionSimulator().MouseMove(ptTop);
     return true;
   });
-  steps.push_back([&] { return pTree->GetFirstVisibleItem() != firstScrolled; });
+  steps.push_back([&] {
+    restAtEdge(false);
+    return pTree->GetFirstVisibleItem() != firstScrolled;
+  });
   AddEscapeEndsDrag(steps, pDrag);
   steps.push_back(uitest::Pause(200));
   ASSERT_TRUE(uitest::RunScript(steps, 20000));

@@ -213,10 +213,10 @@ std::string MessageOf(wxDialog* pDialog) {
   return std::string();
 }
 
-std::string DriveC() { return (fs::path(BRISENDAL_BINARY_DIR) / "uitest-tmp" / "drive-c").string(); }
+std::string DriveC() { return (fs::path(uitest::RunFolder()) / "drive-c").string(); }
 
 std::string TempFolder(const std::string& strName) {
-  const fs::path dir = fs::path(BRISENDAL_BINARY_DIR) / "uitest-tmp" / strName;
+  const fs::path dir = fs::path(uitest::RunFolder()) / strName;
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir);

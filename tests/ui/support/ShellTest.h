@@ -81,10 +81,11 @@ class CModalScript {
 // dialogs (its first static text).
 std::string MessageOf(wxDialog* pDialog);
 
-// Drive C: of the tests (BRISENDAL_DRIVES, set by the main).
+// Drive C: of the tests (BRISENDAL_DRIVES, set by the main), in the run's
+// folder.
 std::string DriveC();
 
-// A fresh empty folder under build/uitest-tmp/ for one test.
+// A fresh empty folder in the run's folder (uitest::RunFolder) for one test.
 std::string TempFolder(const std::string& strName);
 
 }  // namespace shelltest

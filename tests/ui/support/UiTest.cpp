@@ -9,7 +9,9 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -18,6 +20,38 @@ namespace uitest {
 
 namespace {
 using Clock = std::chrono::steady_clock;
+std::string g_strRunFolder;
+
+// A file name of the filter's characters: letters, digits, "." "_" "-".
+std::string NameOfFilter(const std::string& strFilter) {
+  if (strFilter.empty() || strFilter == "*") return "all";
+  std::string strName;
+  for (char c : strFilter) {
+    const bool bKeep = std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '_' || c == '-';
+    strName.push_back(bKeep ? c : '_');
+  }
+  return strName;
+}
+}  // namespace
+
+std::string RunFolder() { return g_strRunFolder; }
+
+void MakeRunFolder(const char* pszProgram) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::path(BRISENDAL_BINARY_DIR) / "uitest-tmp" / fs::path(pszProgram).filename() /
+                       NameOfFilter(GTEST_FLAG_GET(filter));
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  const fs::path home = dir / "home";
+  for (const fs::path& sub : {dir / "drive-c", home / ".config", home / ".local" / "share", home / ".cache"})
+    fs::create_directories(sub);
+  g_strRunFolder = dir.string();
+  ::setenv("BRISENDAL_DRIVES", ("C=" + (dir / "drive-c").string()).c_str(), 1);
+  // GTK's recent files, caches and settings of this run stay in it.
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (home / ".local" / "share").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (home / ".cache").c_str(), 1);
 }
 
 bool WaitUntil(const std::function<bool()>& fnDone, int nMs) {

@@ -1,8 +1,9 @@
 // Helpers of the GoogleTest window tests (run under Xvfb, without a window
 // manager): running the event loop until something holds, real mouse and
 // keyboard input through wxUIActionSimulator, focusing a window before keys
-// are sent to it, playing the user of a modal dialog step by step, and
-// screenshots of the real screen under build/screenshots/.
+// are sent to it, playing the user of a modal dialog step by step,
+// screenshots of the real screen under build/screenshots/, and the folders
+// of one run of a test program.
 #pragma once
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
@@ -14,6 +15,15 @@
 #include <vector>
 
 namespace uitest {
+
+// The folder of this run of a test program, below build/uitest-tmp/ and
+// named after the program and the tests it runs (its --gtest_filter):
+// ctest runs each test case as a process of its own, side by side with the
+// others, and each keeps its drive C:, temporary folders, $HOME and XDG
+// folders there. MakeRunFolder (called by the main before anything reads
+// them) empties it and points the environment at it.
+std::string RunFolder();
+void MakeRunFolder(const char* pszProgram);
 
 // Runs window events until fnDone holds (true) or nMs pass (false).
 bool WaitUntil(const std::function<bool()>& fnDone, int nMs = 10000);

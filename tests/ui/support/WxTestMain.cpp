@@ -3,8 +3,9 @@
 // of the platform layer (its message boxes derive from wx's generic one: a
 // test can find and answer them), wx's log on stderr and a failed wx assertion failing
 // the running test (instead of a dialog nobody answers), GTK's settings in
-// memory (there is no session bus to keep them), drive C: of the tests in
-// the build tree, and a watchdog that ends a run that hangs.
+// memory (there is no session bus to keep them), drive C: and the home
+// folder of the run in the build tree, and a watchdog that ends a run that
+// hangs.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/wx.h>
@@ -13,8 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,6 +21,7 @@
 
 #include "platform/Window.h"
 #include "platform/wx/WxBackend.h"
+#include "tests/ui/support/UiTest.h"
 
 namespace {
 
@@ -62,14 +62,11 @@ int main(int argc, char** argv) {
   ::setenv("GSETTINGS_BACKEND", "memory", 0);
   testing::InitGoogleTest(&argc, argv);
   // Listing the tests needs no display.
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--gtest_list_tests") == 0) return RUN_ALL_TESTS();
+  if (GTEST_FLAG_GET(list_tests)) return RUN_ALL_TESTS();
 
-  // Drive C: of the tests is a folder of the build tree (the home folder
-  // otherwise); the tests fill it.
-  const std::string strDriveC = std::string(BRISENDAL_BINARY_DIR) + "/uitest-tmp/drive-c";
-  std::filesystem::create_directories(strDriveC);
-  ::setenv("BRISENDAL_DRIVES", ("C=" + strDriveC).c_str(), 1);
+  // Drive C: of the tests (the home folder otherwise), which they fill,
+  // $HOME and the XDG folders are this run's own, in the build tree.
+  uitest::MakeRunFolder(argv[0]);
 
   static std::atomic<bool> s_bDone{false};
   std::thread([] {
