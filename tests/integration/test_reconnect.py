@@ -5,6 +5,7 @@ server's restart or idle timeout does). ftpprobe waits between the
 commands with idle-until; the test reads its log as it is printed
 (stdbuf makes the output line-buffered) to know when a command is done.
 """
+import os
 import queue
 import shutil
 import subprocess
@@ -27,9 +28,15 @@ class ProbeProcess:
 
     def __init__(self, *args):
         self.argv = [str(a) for a in args]
+        # stdbuf makes ftpprobe's stdout line-buffered by preloading a small
+        # library; the AddressSanitizer build's runtime refuses to start
+        # behind a preloaded library unless told that this one is harmless.
+        env = dict(os.environ)
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] += ":verify_asan_link_order=0"
         self.proc = subprocess.Popen(["stdbuf", "-oL", str(pd.probe_path())] + self.argv,
                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, text=True, errors="replace")
+                                     stderr=subprocess.PIPE, text=True, errors="replace", env=env)
         self.lines = []
         self._queue = queue.Queue()
         self._reader = threading.Thread(target=self._read, daemon=True)
