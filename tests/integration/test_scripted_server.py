@@ -8,6 +8,7 @@ only when ftpprobe sent exactly the commands listed, in order.
 import os
 import re
 import subprocess
+import tempfile
 import threading
 import time
 import unittest
@@ -53,6 +54,12 @@ def big_listing_steps(mode):
 
 @pd.require_probe
 class ScriptedServerTest(unittest.TestCase):
+
+    def tmp_dir(self):
+        """A folder of this test's own, removed when it ends."""
+        folder = tempfile.TemporaryDirectory(prefix="scripted-")
+        self.addCleanup(folder.cleanup)
+        return folder.name
 
     def play(self, transcripts, *command, options=(), url=None, split=False, line_end=None,
              timeout=pd.RUN_TIMEOUT, server_timeout=20.0):
@@ -478,6 +485,9 @@ class ScriptedServerTest(unittest.TestCase):
         command, here refused (the server takes no further connection), and
         the session ends. ftpprobe then ends by itself, non-zero."""
         # (label, transcript, ftpprobe command, whether an action was running)
+        # Closed while idle: the next command waits until the close is
+        # there to be seen, so that it meets it before it sends anything.
+        closed = os.path.join(self.tmp_dir(), "closed")
         rows = [
             ("during the greeting", [(None, [b"220-Welc", S.CLOSE])], ["ls"], True),
             ("during PWD", S.login()[:-1] + [("PWD", [b'257-"/home', S.CLOSE])], ["ls"], True),
@@ -485,8 +495,8 @@ class ScriptedServerTest(unittest.TestCase):
              + [("TYPE A", b"200 OK.\r\n"), (r"PORT [\d,]+", b"200 OK.\r\n"),
                 ("LIST", [b"150 Here it com", S.CLOSE])], ["ls"], True),
             ("while idle", S.login() + S.listing("active", UNIX_LISTING)
-             + [("MKD /home/u/x", [b'257 "x" created.\r\n', S.CLOSE])], ["mkdir", "x", "--", "ls"],
-             False),
+             + [("MKD /home/u/x", [b'257 "x" created.\r\n', S.CloseAndSignal(closed)])],
+             ["mkdir", "x", "--", "idle-until", closed, "--", "ls"], False),
         ]
         for label, steps, command, running in rows:
             with self.subTest(case=label):
@@ -512,11 +522,12 @@ class ScriptedServerTest(unittest.TestCase):
         that command and ends the session."""
         for mode in MODES:
             with self.subTest(mode=mode):
+                closed = os.path.join(self.tmp_dir(), "closed-" + mode)
                 first = (S.login() + S.listing(mode, UNIX_LISTING)
-                         + [("MKD /home/u/x", [b'257 "x" created.\r\n', S.CLOSE])])
+                         + [("MKD /home/u/x", [b'257 "x" created.\r\n', S.CloseAndSignal(closed)])])
                 again = (S.login() + S.listing(mode, UNIX_LISTING)
                          + [(r"(TYPE|PORT|PASV|EPRT|EPSV|CWD)\b.*", [S.CLOSE])])
-                run, server = self.play([first, again], "mkdir", "x", "--", "ls", "--", "ls",
+                run, server = self.play([first, again], "mkdir", "x", "--", "idle-until", closed, "--", "ls", "--", "ls",
                                         options=pd.mode_options(mode))
                 self.assertPlayed(run, server, status=1)
                 self.assertEqual(len(server.sessions), 2, run.describe())

@@ -26,6 +26,9 @@ then does, in order:
   RESET_DATA       reset the data connection (RST instead of FIN): the
                    client's next receive or send on it fails
   CLOSE            close the control connection; the session ends
+  CloseAndSignal(path)  the same, and once the client's end has the close
+                   (it is sent at once), create the file path: a client
+                   that waits for it knows the close is there to be seen
   AWAIT_CLOSE      wait (bounded) until the client closes the control
                    connection; the session ends
 
@@ -56,6 +59,11 @@ CLOSE_DATA = "CLOSE_DATA"
 RESET_DATA = "RESET_DATA"
 OPEN_DATA = "OPEN_DATA"
 AWAIT_CLOSE = "AWAIT_CLOSE"
+
+
+class CloseAndSignal:
+    def __init__(self, path):
+        self.path = path
 
 
 class Data:
@@ -292,6 +300,13 @@ class _Session:
         elif action == RESET_DATA:
             self._close_data(reset=True)
         elif action == CLOSE:
+            return True
+        elif isinstance(action, CloseAndSignal):
+            try:
+                self.conn.shutdown(socket.SHUT_WR)
+            except OSError:
+                pass
+            open(action.path, "w").close()
             return True
         elif action == AWAIT_CLOSE:
             self._drain(expect_more=True)
