@@ -85,7 +85,7 @@ bool CFTPManager::InList(CFTPRemoteManager* pSession) const {
 
 bool CFTPManager::HasSession(CFTPRemoteManager* pSession) {
   plat::CSingleLock lock(m_lock);
-  return InList(pSession);
+  return InList(pSession) && !pSession->m_bEnding;
 }
 
 size_t CFTPManager::GetSessionCount() {

@@ -93,6 +93,7 @@ bool CFTPRemoteManager::TakeReconnectResult() {
   // request's one report of the lost connection (the other side of a copy
   // between two sites fails without a box of its own).
   const bool bShow = pAction->WantsFailureReport() && m_pManager->ClaimLossReport(pAction->m_nID);
+  m_bEnding = true;
   ReportFailure(RESULT_NO_CONNECTION, {}, bShow ? EReport::Always : EReport::Never);
   if (m_pCtrlSocket) m_pCtrlSocket->Close();
   m_pManager->SessionLost(this);

@@ -502,6 +502,7 @@ void CFTPRemoteManager::OnControlConnectionLost() {
     // one the user gets; a reconnect's parent does run again, and reports.
     const bool bConnect = m_pCurAction->m_nKind == ACTION_CONNECT;
     const bool bReconnect = bConnect && static_cast<CFTPActionConnect*>(m_pCurAction)->m_bReconnect;
+    if (!bReconnect) m_bEnding = true;
     ReportConnectionLost(m_pCurAction->m_bOwnedByParent && !bReconnect);
     if (bConnect) {
       // A connect that failed ends its session as every failed connect

@@ -142,6 +142,10 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   CConnectData m_connectData;
   bool m_bReconnectPending = false;  // the next action connects again first
   bool m_bReconnected = false;       // the session has connected again once
+  // Its connection is gone for good and it is about to end: set before the
+  // failure that ends it is reported, so that whoever hears of that report
+  // finds the session gone already (read by other threads).
+  std::atomic<bool> m_bEnding{false};
   // The certificate of the connection that was lost: the reconnect takes
   // the same one without asking again.
   std::string m_strLostFingerprint;
