@@ -249,13 +249,17 @@ int CMainFrame::PaneOfWindow(wxWindow* pWindow) const {
   return -1;
 }
 
-void CMainFrame::ActivatePane(int nPane) {
-  if (nPane < 0 || nPane >= PANE_COUNT) return;
+void CMainFrame::FocusPane(int nPane) {
   if (CFTPPane* pPane = PaneObject(nPane)) {
     if (wxWindow* pFocus = pPane->GetFocusWindow()) pFocus->SetFocus();
   } else if (nPane == PANE_LOG && m_pLogView) {
     m_pLogView->GetListBox().SetFocus();
   }
+}
+
+void CMainFrame::ActivatePane(int nPane) {
+  if (nPane < 0 || nPane >= PANE_COUNT) return;
+  FocusPane(nPane);
   SetActivePane(nPane);
 }
 
@@ -284,14 +288,7 @@ void CMainFrame::OnPaneClick(wxWindow* pWindow) {
   if (nPane < 0) return;
   // The keys go where the user clicked too, unless the click is already
   // inside the focused part of that pane (an edit box, a list's rows).
-  wxWindow* pFocus = wxWindow::FindFocus();
-  if (PaneOfWindow(pFocus) != nPane) {
-    if (CFTPPane* pPane = PaneObject(nPane)) {
-      if (wxWindow* pTarget = pPane->GetFocusWindow()) pTarget->SetFocus();
-    } else if (nPane == PANE_LOG && m_pLogView) {
-      m_pLogView->GetListBox().SetFocus();
-    }
-  }
+  if (PaneOfWindow(wxWindow::FindFocus()) != nPane) FocusPane(nPane);
   if (nPane == m_nActivePane) return;
   SetActivePane(nPane);
   // The toolbar's buttons follow the pane at once, not at the next idle time.

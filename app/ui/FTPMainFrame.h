@@ -91,6 +91,8 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   CFTPPane* PaneObject(int nPane) const;
   wxWindow* PaneWindow(int nPane) const;
   int PaneOfWindow(wxWindow* pWindow) const;
+  // Gives the pane's own focus window (the log: its list) the keyboard.
+  void FocusPane(int nPane);
   // Records the active pane and tells the panes that gain or lose it.
   void SetActivePane(int nPane);
 
