@@ -486,7 +486,8 @@ class ScriptedServerTest(unittest.TestCase):
         the session ends. ftpprobe then ends by itself, non-zero."""
         # (label, transcript, ftpprobe command, whether an action was running)
         # Closed while idle: the next command waits until the close is
-        # there to be seen, so that it meets it before it sends anything.
+        # there to be seen, and a second more, so that the session (on a
+        # machine loaded with sanitizer builds) has seen it while idle.
         closed = os.path.join(self.tmp_dir(), "closed")
         rows = [
             ("during the greeting", [(None, [b"220-Welc", S.CLOSE])], ["ls"], True),
@@ -496,7 +497,7 @@ class ScriptedServerTest(unittest.TestCase):
                 ("LIST", [b"150 Here it com", S.CLOSE])], ["ls"], True),
             ("while idle", S.login() + S.listing("active", UNIX_LISTING)
              + [("MKD /home/u/x", [b'257 "x" created.\r\n', S.CloseAndSignal(closed)])],
-             ["mkdir", "x", "--", "idle-until", closed, "--", "ls"], False),
+             ["mkdir", "x", "--", "idle-until", closed, "--", "idle", "1", "--", "ls"], False),
         ]
         for label, steps, command, running in rows:
             with self.subTest(case=label):
@@ -527,7 +528,8 @@ class ScriptedServerTest(unittest.TestCase):
                          + [("MKD /home/u/x", [b'257 "x" created.\r\n', S.CloseAndSignal(closed)])])
                 again = (S.login() + S.listing(mode, UNIX_LISTING)
                          + [(r"(TYPE|PORT|PASV|EPRT|EPSV|CWD)\b.*", [S.CLOSE])])
-                run, server = self.play([first, again], "mkdir", "x", "--", "idle-until", closed, "--", "ls", "--", "ls",
+                run, server = self.play([first, again], "mkdir", "x", "--", "idle-until", closed, "--", "idle", "1", "--", "ls", "--",
+                                        "ls",
                                         options=pd.mode_options(mode))
                 self.assertPlayed(run, server, status=1)
                 self.assertEqual(len(server.sessions), 2, run.describe())
