@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <new>
 
-#include "app/FTPCallerData.h"
+#include "app/shared/FTPCallerData.h"
 #include "app/FTPAppState.h"
 #include "app/FTPStatusBar.h"
 #include "platform/Drives.h"

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "platform/File.h"
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 
 class CFTPActionCallerData;
 class CFTPRemoteManager;

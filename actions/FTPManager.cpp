@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "actions/FTPAction.h"
-#include "app/FTPCallerData.h"
+#include "app/shared/FTPCallerData.h"
 #include "actions/FTPSecretary.h"
 #include "app/FTPAppState.h"
 #include "app/FTPStatusBar.h"

@@ -12,7 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 

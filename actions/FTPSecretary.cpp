@@ -8,7 +8,7 @@
 #include "actions/FTPSecretary.h"
 
 #include "actions/FTPAction.h"
-#include "app/FTPCallerData.h"
+#include "app/shared/FTPCallerData.h"
 #include "app/FTPAppState.h"
 #include "profile/FTPSettings.h"
 #include "session/FTPRemoteManager.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "platform/Sync.h"
 
 class CFTPAction;

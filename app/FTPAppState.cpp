@@ -5,8 +5,8 @@
 // that will not be posted.
 #include "app/FTPAppState.h"
 
-#include "app/FTPCallerData.h"
-#include "app/FTPFile.h"
+#include "app/shared/FTPCallerData.h"
+#include "app/shared/FTPFile.h"
 #include "app/FTPStatusBar.h"
 
 CFTPAppState::CFTPAppState() = default;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "platform/Window.h"
 #include "profile/FTPConnectionSettings.h"
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "platform/Sync.h"
 
 class CFTPStatusBar : public CFTPConstants {

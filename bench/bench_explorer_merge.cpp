@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 #include "explorer/FTPContentRows.h"
 #include "explorer/FTPVIMerge.h"
 #include "explorer/FTPVISort.h"

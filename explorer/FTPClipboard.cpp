@@ -1,7 +1,7 @@
 // The program's own clipboard: see FTPClipboard.h.
 #include "explorer/FTPClipboard.h"
 
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 #include "explorer/FTPVI.h"
 #include "localfs/LFSFile.h"
 #include "profile/FTPProfile.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "explorer/FTPPathsByKind.h"
 
 class CFTPFile;

@@ -4,7 +4,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "app/FTPHelpers.h"
+#include "app/shared/FTPHelpers.h"
 #include "explorer/FTPVINames.h"
 #include "platform/Window.h"
 

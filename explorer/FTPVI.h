@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "platform/Time.h"
 
 class CFTPVIArray;

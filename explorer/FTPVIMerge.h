@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 #include "explorer/FTPVI.h"
 #include "localfs/LFSSystem.h"
 

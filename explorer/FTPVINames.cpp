@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "app/FTPHelpers.h"
+#include "app/shared/FTPHelpers.h"
 
 namespace explorer {
 

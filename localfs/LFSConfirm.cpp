@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/FTPHelpers.h"
+#include "app/shared/FTPHelpers.h"
 #include "platform/Drives.h"
 #include "platform/Time.h"
 #include "platform/Window.h"

@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSFile.h"
 #include "platform/Sync.h"

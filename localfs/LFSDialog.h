@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "localfs/LFSData.h"
 #include "platform/Thread.h"
 #include "platform/Window.h"

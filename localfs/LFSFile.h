@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "platform/Time.h"
 
 class CLFSFile : public CFTPConstants {

@@ -4,7 +4,7 @@
 
 #include "app/FTPAppState.h"
 #include "localfs/LFSSystem.h"
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 
 bool EnsureLocalFolder(const std::string& strPath) {
   if (lfs::PathExists(strPath)) return lfs::IsFolder(strPath);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/FTPHelpers.h"
+#include "app/shared/FTPHelpers.h"
 
 using Tags = CFTPArchiveTags;
 

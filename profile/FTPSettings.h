@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 
 // A switch that session threads read while the window thread may set it:
 // the log switches, which the secretary reads for every line a session

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "platform/Socket.h"
 
 class CFTPRemoteManager;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "platform/File.h"
 #include "platform/Socket.h"
 

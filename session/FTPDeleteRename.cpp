@@ -13,7 +13,7 @@
 
 #include "actions/FTPAction.h"
 #include "actions/FTPManager.h"
-#include "app/FTPCallerData.h"
+#include "app/shared/FTPCallerData.h"
 #include "app/FTPAppState.h"
 #include "session/FTPRemoteManager.h"
 

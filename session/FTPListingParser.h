@@ -15,10 +15,10 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "platform/File.h"
 #include "platform/Time.h"
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 
 // Cuts a byte stream into listing lines: a carriage return ends a line and
 // the byte after it is dropped (it is taken to be the line feed); a line

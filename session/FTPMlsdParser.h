@@ -28,7 +28,7 @@
 
 #include "platform/File.h"
 #include "platform/Time.h"
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 #include "session/FTPListingParser.h"
 
 class CFTPMlsdParser {

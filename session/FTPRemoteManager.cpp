@@ -8,7 +8,7 @@
 #include <atomic>
 #include <utility>
 
-#include "app/FTPCallerData.h"
+#include "app/shared/FTPCallerData.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
 #include "app/FTPAppState.h"

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "actions/FTPAction.h"
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "platform/Thread.h"
 #include "platform/Tls.h"
 #include "profile/FTPConnectionSettings.h"

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "app/ui/FTPWindowCall.h"
 
 class CFTPApp;

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 
 class CFTPFolderView;
 class CFTPFolderContentView;

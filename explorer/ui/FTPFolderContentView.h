@@ -42,7 +42,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "app/ui/FTPPane.h"
 #include "app/ui/FTPWindowCall.h"
 #include "explorer/FTPContentRows.h"

@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "app/FTPAppState.h"
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "app/ui/FTPPane.h"
 #include "app/ui/FTPWindowCall.h"
 

@@ -2,7 +2,7 @@
 // which connects and explores the remote folders on a typed path one after
 // the other, and the explore again of the listed remote folder that the
 // user's own request changed.
-#include "app/FTPHelpers.h"
+#include "app/shared/FTPHelpers.h"
 #include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderView.h"

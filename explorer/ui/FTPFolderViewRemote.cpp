@@ -6,8 +6,8 @@
 
 #include "actions/FTPAction.h"
 #include "actions/FTPManager.h"
-#include "app/FTPCallerData.h"
-#include "app/FTPFile.h"
+#include "app/shared/FTPCallerData.h"
+#include "app/shared/FTPFile.h"
 #include "app/ui/FTPAppObject.h"
 #include "explorer/FTPVI.h"
 #include "explorer/FTPVIMerge.h"

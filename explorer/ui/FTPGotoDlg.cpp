@@ -6,7 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/FTPHelpers.h"
+#include "app/shared/FTPHelpers.h"
 #include "platform/Types.h"
 #include "profile/ui/FTPDlgFields.h"
 

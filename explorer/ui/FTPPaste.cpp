@@ -8,7 +8,7 @@
 
 #include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPConfirmDlgs.h"
 #include "explorer/FTPTreeRules.h"

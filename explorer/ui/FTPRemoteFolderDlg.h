@@ -15,7 +15,7 @@
 #include <functional>
 #include <string>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 
 class CFTPVI;
 class wxButton;

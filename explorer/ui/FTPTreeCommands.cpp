@@ -6,9 +6,9 @@
 
 #include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
-#include "app/FTPCallerData.h"
-#include "app/FTPFile.h"
-#include "app/FTPHelpers.h"
+#include "app/shared/FTPCallerData.h"
+#include "app/shared/FTPFile.h"
+#include "app/shared/FTPHelpers.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPCommandIds.h"
 #include "app/ui/FTPCommandTable.h"

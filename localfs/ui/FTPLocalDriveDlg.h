@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 
 class CFTPVILocalDrive;
 class wxButton;

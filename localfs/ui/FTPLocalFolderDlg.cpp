@@ -12,7 +12,7 @@
 #include <deque>
 #include <vector>
 
-#include "app/FTPHelpers.h"
+#include "app/shared/FTPHelpers.h"
 #include "app/ui/FTPUiText.h"
 #include "explorer/FTPVI.h"
 #include "localfs/LFSSystem.h"

@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "localfs/ui/FTPLocalAttrBoxes.h"
 #include "platform/Time.h"
 #include "platform/Window.h"

@@ -19,7 +19,7 @@
 
 #include <string>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "log/FTPLogLines.h"
 #include "platform/Sync.h"
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "app/ui/FTPWindowCall.h"
 #include "log/ui/FTPLogListBox.h"
 

@@ -5,7 +5,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "app/FTPHelpers.h"
+#include "app/shared/FTPHelpers.h"
 
 namespace dlgfields {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 
 class CFTPSite;
 class wxButton;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 
 class CFTPSiteFolder;
 class wxButton;

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 
 class CFTPSettings;
 class wxButton;

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "profile/FTPSettings.h"
 
 class CFTPSettings;

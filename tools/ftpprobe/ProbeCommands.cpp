@@ -6,9 +6,9 @@
 #include <map>
 #include <memory>
 
-#include "app/FTPCallerData.h"
+#include "app/shared/FTPCallerData.h"
 #include "actions/FTPManager.h"
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 #include "platform/File.h"
 #include "tools/ftpprobe/ProbeArgs.h"
 #include "tools/ftpprobe/ProbeRun.h"

@@ -7,7 +7,7 @@
 
 #include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 #include "session/FTPRemoteManager.h"
 #include "session/FTPSecurity.h"
 

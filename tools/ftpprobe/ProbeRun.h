@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "platform/Headless.h"
 #include "profile/FTPSettings.h"
 #include "tools/ftpprobe/ProbeArgs.h"

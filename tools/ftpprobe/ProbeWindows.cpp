@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "actions/FTPAction.h"
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 
 #include "tools/ftpprobe/ParseCommand.h"
 

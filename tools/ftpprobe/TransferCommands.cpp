@@ -9,7 +9,7 @@
 #include "actions/FTPManager.h"
 #include "localfs/LFSConfirm.h"
 #include "platform/Drives.h"
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 #include "session/FTPRemoteManager.h"
 #include "tools/ftpprobe/LocalKind.h"
 #include "tools/ftpprobe/ProbeArgs.h"

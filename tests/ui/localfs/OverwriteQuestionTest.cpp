@@ -14,7 +14,7 @@
 
 #include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "localfs/ui/FTPReplaceDlgs.h"
 #include "profile/FTPProfile.h"

@@ -10,7 +10,7 @@
 
 #include "tests/support/CoreTestEnv.h"
 #include "actions/FTPAction.h"
-#include "app/FTPCallerData.h"
+#include "app/shared/FTPCallerData.h"
 
 namespace {
 

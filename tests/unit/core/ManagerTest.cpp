@@ -9,7 +9,7 @@
 #include <functional>
 
 #include "tests/support/SessionFixture.h"
-#include "app/FTPCallerData.h"
+#include "app/shared/FTPCallerData.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "tests/support/CoreTestEnv.h"
 #include "actions/FTPAction.h"
-#include "app/FTPCallerData.h"
+#include "app/shared/FTPCallerData.h"
 #include "actions/FTPSecretary.h"
 
 namespace {

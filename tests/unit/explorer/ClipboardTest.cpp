@@ -7,7 +7,7 @@
 
 #include <map>
 
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 #include "explorer/FTPClipboard.h"
 #include "explorer/FTPVI.h"
 #include "localfs/LFSFile.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 
 namespace {
 

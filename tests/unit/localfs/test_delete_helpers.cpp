@@ -10,7 +10,7 @@
 #include "app/FTPAppState.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSHelpers.h"
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 #include "tests/support/Unprivileged.h"
 
 // A tree with read-only files and folders and links is deleted; a link is

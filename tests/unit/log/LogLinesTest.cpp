@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "log/FTPLogLines.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 #include "platform/Time.h"
 
 // Only named, never reached through an item: items outlive their sessions.

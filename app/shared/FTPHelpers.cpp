@@ -1,4 +1,4 @@
-#include "app/FTPHelpers.h"
+#include "app/shared/FTPHelpers.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // chain (shared with its copies until one of them changes it), so it stays
 // valid after the folder it came from is gone; paths are built from that
 // chain on demand.
-#include "app/FTPFile.h"
+#include "app/shared/FTPFile.h"
 
 #include <atomic>
 #include <utility>

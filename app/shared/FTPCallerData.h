@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/FTPConstants.h"
+#include "app/shared/FTPConstants.h"
 
 class CFTPActionCallerData : public CFTPConstants {
  public:
