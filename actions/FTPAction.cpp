@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <new>
 
+#include "actions/FTPSiteLabels.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/FTPAppState.h"
 #include "app/FTPStatusBar.h"
 #include "platform/Drives.h"
 #include "platform/Window.h"
 #include "resources/FTPStateTexts.h"
-#include "session/FTPRemoteManager.h"
 
 namespace {
 
@@ -77,10 +77,9 @@ std::string CFTPAction::ItemPath(const CFTPFile* pItem) {
   if (!pItem) return std::string();
   const std::string strPath = pItem->GetPath();
   if (strPath.empty()) return std::string();
-  // The session an item names outlives every action that holds the item
-  // (the manager keeps an ended session while any queue holds an action),
-  // and keeps its label after its connection has gone.
-  const std::string strHost = pItem->m_pSession ? pItem->m_pSession->GetSiteLabel() : std::string();
+  // The label of the item's site stays after its connection has gone, and
+  // after the site has ended.
+  const std::string strHost = SiteLabelOf(pItem->m_hSite);
   return strHost.empty() ? strPath : strHost + " : " + strPath;
 }
 

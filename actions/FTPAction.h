@@ -18,7 +18,6 @@
 #include "app/shared/FTPFile.h"
 
 class CFTPActionCallerData;
-class CFTPRemoteManager;
 
 // The accounting of a parent's attached children: how many have not ended
 // yet, and whether every one that ended succeeded. Shared between the
@@ -124,7 +123,8 @@ class CFTPActionConnect : public CFTPAction {
   std::string m_strPassword;
   std::string m_strLoginFolder;
   uint32_t m_nPort;
-  CFTPRemoteManager* m_pSession = nullptr;
+  // The site that the connect opens.
+  CFTPSiteHandle m_hSite;
   // The session connects again, as a child of the action that found its
   // connection lost: it logs in and learns the server as a connect does,
   // and keeps the login folder it had (FTPReconnect.cpp).

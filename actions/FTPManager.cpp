@@ -10,6 +10,7 @@
 #include "actions/FTPAction.h"
 #include "app/shared/FTPCallerData.h"
 #include "actions/FTPSecretary.h"
+#include "actions/FTPSiteLabels.h"
 #include "app/FTPAppState.h"
 #include "app/FTPStatusBar.h"
 #include "platform/Window.h"
@@ -22,7 +23,11 @@ namespace {
 // How long the manager's destructor waits for a session it was not asked
 // to shut down first.
 constexpr std::chrono::seconds kSessionEndLimit{10};
+// The last site handle given in this run (by any manager).
+std::atomic<uint64_t> g_nLastSiteID{0};
 }  // namespace
+
+CFTPSiteHandle CFTPManager::NewSiteHandle() { return CFTPSiteHandle(++g_nLastSiteID); }
 
 CFTPManager::CFTPManager() {
   // The window thread deletes the manager (Shutdown), never its own thread.
@@ -83,9 +88,33 @@ bool CFTPManager::InList(CFTPRemoteManager* pSession) const {
   return false;
 }
 
-bool CFTPManager::HasSession(CFTPRemoteManager* pSession) {
+CFTPRemoteManager* CFTPManager::LiveSessionOf(CFTPSiteHandle hSite) const {
+  if (!hSite) return nullptr;
+  for (CFTPRemoteManager* p : m_sessions)
+    if (p->GetSite() == hSite) return p;
+  return nullptr;
+}
+
+bool CFTPManager::HasSession(CFTPSiteHandle hSite) {
   plat::CSingleLock lock(m_lock);
-  return InList(pSession) && !pSession->m_bEnding;
+  const CFTPRemoteManager* pSession = LiveSessionOf(hSite);
+  return pSession && !pSession->m_bEnding;
+}
+
+std::string CFTPManager::GetSiteLabel(CFTPSiteHandle hSite) { return SiteLabelOf(hSite); }
+
+bool CFTPManager::IsEncrypted(CFTPSiteHandle hSite) {
+  plat::CSingleLock lock(m_lock);
+  const CFTPRemoteManager* pSession = SessionOfSite(hSite);
+  return pSession && pSession->IsEncrypted();
+}
+
+CFTPRemoteManager* CFTPManager::SessionOfSite(CFTPSiteHandle hSite) {
+  plat::CSingleLock lock(m_lock);
+  if (CFTPRemoteManager* pLive = LiveSessionOf(hSite)) return pLive;
+  for (const std::unique_ptr<CFTPRemoteManager>& pSession : m_owned)
+    if (hSite && pSession->GetSite() == hSite) return pSession.get();
+  return nullptr;
 }
 
 size_t CFTPManager::GetSessionCount() {
@@ -105,8 +134,8 @@ void CFTPManager::GiveBackID() {
 
 // --- the common frame of a request ---
 
-uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemoteManager* pSession,
-                                   CFTPRemoteManager* pSecond, const std::string& strLabel1,
+uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPSiteHandle hSite,
+                                   CFTPSiteHandle hSecond, const std::string& strLabel1,
                                    const std::string& strLabel2) {
   const uint32_t nID = pAction->m_nID;
   {
@@ -119,13 +148,13 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
   bool bQueued = false;
   bool bSecure1 = false, bSecure2 = false;
   {
-    // A session that is no longer in the list may already be deleted (its
-    // thread ends soon after it left the list, while a pane may still hold
-    // items of it): such a session is never touched, and the request is
-    // refused. The same holds for the destination session of a copy
-    // between two sites.
+    // A site that has ended has no session here any more (a pane may still
+    // hold items of it): the request is refused. The same holds for the
+    // destination site of a copy between two sites.
     plat::CSingleLock lock(m_lock);
-    if (InList(pSession) && (!pSecond || InList(pSecond))) {
+    CFTPRemoteManager* pSession = LiveSessionOf(hSite);
+    CFTPRemoteManager* pSecond = LiveSessionOf(hSecond);
+    if (pSession && (!hSecond || pSecond)) {
       pSession->m_nPane = 1;
       if (pSecond) pSecond->m_nPane = 2;
       bSecure1 = pSession->IsEncrypted();
@@ -142,7 +171,7 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
   }
   // Before any notification of the session reaches the window thread,
   // which runs this.
-  if (bQueued && pBar) pBar->SetSlotSessions(pSession, bSecure1, pSecond, bSecure2);
+  if (bQueued && pBar) pBar->SetSlotSites(hSite, bSecure1, hSecond, bSecure2);
   if (bQueued) {
     if (m_fnAfterQueued) m_fnAfterQueued(nID);
     return nID;
@@ -155,28 +184,28 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
 
 namespace {
 
-// The host label of a session that is still in the manager's list; empty
-// for any other (see QueueRequest: an ended session is never touched).
-std::string LabelOf(CFTPManager& manager, CFTPRemoteManager* pSession) {
+// The host label of a site that still has a session; empty for any other.
+std::string LabelOf(CFTPManager& manager, CFTPSiteHandle hSite) {
   plat::CSingleLock lock(manager.m_lock);
   // A session that waits to connect again has its last host still.
-  return manager.HasSession(pSession) ? pSession->GetSiteLabel() : std::string();
+  return manager.HasSession(hSite) ? manager.GetSiteLabel(hSite) : std::string();
 }
 
 }  // namespace
 
 uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::string& strUserID,
                               const std::string& strPassword, const std::string& strLoginFolder,
-                              uint32_t nPort, intptr_t pCallerData, CFTPRemoteManager** ppSession,
+                              uint32_t nPort, intptr_t pCallerData, CFTPSiteHandle* phSite,
                               bool bUseFirewall, uint16_t nFirewallType,
                               const std::string& strProxyAddress, uint32_t nProxyPort,
                               const std::string& strProxyUserID,
                               const std::string& strProxyPassword) {
-  if (ppSession) *ppSession = nullptr;
+  if (phSite) *phSite = CFTPSiteHandle();
   if (strHostAddress.empty()) return 0;
   if (strUserID.empty() != strPassword.empty()) return 0;
 
-  auto pSession = std::make_unique<CFTPRemoteManager>(this);
+  const CFTPSiteHandle hSite = NewSiteHandle();
+  auto pSession = std::make_unique<CFTPRemoteManager>(this, hSite);
   if (!pSession->m_bThreadCreated) return 0;  // never ran: deleted here
   pSession->m_bUseFirewall = bUseFirewall;
   pSession->m_nFirewallType = nFirewallType;
@@ -194,34 +223,34 @@ uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::stri
 
   auto* pAction = new CFTPActionConnect(NextID(), pCallerData, strHostAddress, strUserID,
                                         strPassword, strLoginFolder, nPort);
-  pAction->m_pSession = pRaw;
+  pAction->m_hSite = hSite;
   // The status bar names the site by its host, as later requests do (the
   // field may carry a scheme: ftpes://host).
   CFTPHostAddress address;
   std::string strIgnored;
   const std::string strLabel =
       ParseHostAddress(strHostAddress, nPort, address, strIgnored) ? address.m_strHost : strHostAddress;
-  const uint32_t nID = QueueRequest(pAction, ACTION_CONNECT, pRaw, nullptr, strLabel, "");
+  const uint32_t nID = QueueRequest(pAction, ACTION_CONNECT, hSite, CFTPSiteHandle(), strLabel, "");
   if (nID == 0) {
     plat::CSingleLock lock(m_lock);
     std::erase(m_sessions, pRaw);
     pRaw->EndSession();
     return 0;
   }
-  if (ppSession) *ppSession = pRaw;
+  if (phSite) *phSite = hSite;
   return nID;
 }
 
 uint32_t CFTPManager::Explore(const CFTPFile* pFolder, intptr_t pCallerData) {
   if (!pFolder) return 0;
   auto* pAction = new CFTPActionDir(NextID(), pCallerData, pFolder, false, true);
-  return QueueRequest(pAction, ACTION_DIR, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
+  return QueueRequest(pAction, ACTION_DIR, pFolder->m_hSite, CFTPSiteHandle(), LabelOf(*this, pFolder->m_hSite), "");
 }
 
 uint32_t CFTPManager::CreateFolder(const CFTPFile* pFolder, intptr_t pCallerData) {
   if (!pFolder) return 0;
   auto* pAction = new CFTPActionMd(NextID(), pCallerData, pFolder, false, true);
-  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
+  return QueueRequest(pAction, ACTION_MD, pFolder->m_hSite, CFTPSiteHandle(), LabelOf(*this, pFolder->m_hSite), "");
 }
 
 uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData, bool bCreateFirst) {
@@ -235,20 +264,19 @@ uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData
   }
   // Kept as a folder creation, so that the end of the request refreshes the
   // content pane.
-  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
+  return QueueRequest(pAction, ACTION_MD, pFolder->m_hSite, CFTPSiteHandle(), LabelOf(*this, pFolder->m_hSite), "");
 }
 
 uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, intptr_t pCallerData) {
-  if (items.empty() || !items.front() || !items.front()->m_pSession) return 0;
-  CFTPRemoteManager* pSession = items.front()->m_pSession;
-  return QueueBatch(ACTION_DEL, pCallerData, pSession, nullptr, items,
+  if (items.empty() || !items.front() || !items.front()->m_hSite) return 0;
+  return QueueBatch(ACTION_DEL, pCallerData, items.front()->m_hSite, CFTPSiteHandle(), items,
                     [&](uint32_t nID, const CFTPFile& item) -> CFTPAction* {
                       return new CFTPActionDel(nID, pCallerData, &item, false, true, false);
                     });
 }
 
-uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemoteManager* pWorking,
-                                 CFTPRemoteManager* pSecond, const std::vector<const CFTPFile*>& items,
+uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPSiteHandle hWorking,
+                                 CFTPSiteHandle hSecond, const std::vector<const CFTPFile*>& items,
                                  const std::function<CFTPAction*(uint32_t, const CFTPFile&)>& makeAction) {
   const uint32_t nID = NextID();
   {
@@ -257,15 +285,17 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
     m_mapKind[nID] = nKind;
   }
   CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
-  if (pBar) pBar->BeginSlots(LabelOf(*this, pWorking), pSecond ? LabelOf(*this, pSecond) : std::string());
+  if (pBar) pBar->BeginSlots(LabelOf(*this, hWorking), hSecond ? LabelOf(*this, hSecond) : std::string());
   size_t nQueued = 0;
   bool bSecure1 = false, bSecure2 = false;
   {
     // All items are queued in one hold of the lock, so that the session
     // cannot finish the first before the last is in and close the request
-    // early. Ended sessions are never touched (see QueueRequest).
+    // early. Sites that have ended refuse the request (see QueueRequest).
     plat::CSingleLock lock(m_lock);
-    const bool bListed = InList(pWorking) && (!pSecond || InList(pSecond));
+    CFTPRemoteManager* pWorking = LiveSessionOf(hWorking);
+    CFTPRemoteManager* pSecond = LiveSessionOf(hSecond);
+    const bool bListed = pWorking && (!hSecond || pSecond);
     if (bListed) {
       pWorking->m_nPane = 1;
       if (pSecond) pSecond->m_nPane = 2;
@@ -294,7 +324,7 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
     GiveBackID();
     return 0;
   }
-  if (pBar) pBar->SetSlotSessions(pWorking, bSecure1, pSecond, bSecure2);
+  if (pBar) pBar->SetSlotSites(hWorking, bSecure1, hSecond, bSecure2);
   if (m_fnAfterQueued) m_fnAfterQueued(nID);
   return nID;
 }
@@ -305,17 +335,17 @@ uint32_t CFTPManager::Rename(const CFTPFile* pItem, const std::string& strNewNam
   const size_t nSlash = strPath.rfind('/');
   const std::string strNewPath =
       (nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1)) + strNewName;
-  CFTPFile newItem(strNewPath, pItem->m_pSession, pItem->m_bIsFile);
+  CFTPFile newItem(strNewPath, pItem->m_hSite, pItem->m_bIsFile);
   auto* pAction = new CFTPActionRen(NextID(), pCallerData, pItem, &newItem);
-  return QueueRequest(pAction, ACTION_REN, pItem->m_pSession, nullptr, LabelOf(*this, pItem->m_pSession), "");
+  return QueueRequest(pAction, ACTION_REN, pItem->m_hSite, CFTPSiteHandle(), LabelOf(*this, pItem->m_hSite), "");
 }
 
 uint32_t CFTPManager::DirectionFor(const CFTPFile& source, const CFTPFile& destination) {
-  CFTPRemoteManager* pFrom = source.m_pSession;
-  CFTPRemoteManager* pTo = destination.m_pSession;
-  if (pFrom && !pTo) return DIR_REMOTE_TO_LOCAL;
-  if (pFrom && pTo) return pFrom == pTo ? DIR_SAME_SITE : DIR_BETWEEN_SITES;
-  if (!pFrom && pTo) return DIR_LOCAL_TO_REMOTE;
+  const CFTPSiteHandle hFrom = source.m_hSite;
+  const CFTPSiteHandle hTo = destination.m_hSite;
+  if (hFrom && !hTo) return DIR_REMOTE_TO_LOCAL;
+  if (hFrom && hTo) return hFrom == hTo ? DIR_SAME_SITE : DIR_BETWEEN_SITES;
+  if (!hFrom && hTo) return DIR_LOCAL_TO_REMOTE;
   return 0;
 }
 
@@ -323,7 +353,7 @@ std::unique_ptr<CFTPFile> CFTPManager::DestinationFor(const CFTPFile& source, co
   const std::string strFolder = folder.GetPath();
   const std::string strName = source.GetName();
   const std::string strPath = strFolder.empty() ? strName : strFolder + "/" + strName;
-  return std::make_unique<CFTPFile>(strPath, folder.m_pSession, source.m_bIsFile);
+  return std::make_unique<CFTPFile>(strPath, folder.m_hSite, source.m_bIsFile);
 }
 
 uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination, intptr_t pCallerData,
@@ -331,13 +361,12 @@ uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination
   if (!pSource || !pDestination) return 0;
   uint32_t nDirection = DirectionFor(*pSource, *pDestination);
   if (nDirection == 0) return 0;
-  CFTPRemoteManager* pWorking =
-      nDirection == DIR_LOCAL_TO_REMOTE ? pDestination->m_pSession : pSource->m_pSession;
-  CFTPRemoteManager* pSecond = nDirection == DIR_BETWEEN_SITES ? pDestination->m_pSession : nullptr;
-  const std::string strLabel2 = pSecond ? LabelOf(*this, pSecond) : std::string();
+  const CFTPSiteHandle hWorking = nDirection == DIR_LOCAL_TO_REMOTE ? pDestination->m_hSite : pSource->m_hSite;
+  const CFTPSiteHandle hSecond = nDirection == DIR_BETWEEN_SITES ? pDestination->m_hSite : CFTPSiteHandle();
+  const std::string strLabel2 = hSecond ? LabelOf(*this, hSecond) : std::string();
   if (bMove) nDirection += DIR_MOVE;
   auto* pAction = new CFTPActionCopy(NextID(), pCallerData, pSource, pDestination, nDirection);
-  return QueueRequest(pAction, ACTION_COPY, pWorking, pSecond, LabelOf(*this, pWorking), strLabel2);
+  return QueueRequest(pAction, ACTION_COPY, hWorking, hSecond, LabelOf(*this, hWorking), strLabel2);
 }
 
 uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
@@ -345,12 +374,12 @@ uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, con
   if (!pFolder || sources.empty() || !sources.front()) return 0;
   uint32_t nDirection = DirectionFor(*sources.front(), *pFolder);
   if (nDirection == 0) return 0;
-  CFTPRemoteManager* pWorking =
-      nDirection == DIR_LOCAL_TO_REMOTE ? pFolder->m_pSession : sources.front()->m_pSession;
-  CFTPRemoteManager* pSecond = nDirection == DIR_BETWEEN_SITES ? pFolder->m_pSession : nullptr;
+  const CFTPSiteHandle hWorking =
+      nDirection == DIR_LOCAL_TO_REMOTE ? pFolder->m_hSite : sources.front()->m_hSite;
+  const CFTPSiteHandle hSecond = nDirection == DIR_BETWEEN_SITES ? pFolder->m_hSite : CFTPSiteHandle();
   if (bMove) nDirection += DIR_MOVE;
 
-  return QueueBatch(ACTION_COPY, pCallerData, pWorking, pSecond, sources,
+  return QueueBatch(ACTION_COPY, pCallerData, hWorking, hSecond, sources,
                     [&](uint32_t nID, const CFTPFile& source) -> CFTPAction* {
                       const std::unique_ptr<CFTPFile> pDestination = DestinationFor(source, *pFolder);
                       return new CFTPActionCopy(nID, pCallerData, &source, pDestination.get(), nDirection);
@@ -359,9 +388,10 @@ uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, con
 
 // --- sessions ---
 
-bool CFTPManager::RemoveSession(CFTPRemoteManager* pSession) {
+bool CFTPManager::RemoveSession(CFTPSiteHandle hSite) {
   plat::CSingleLock lock(m_lock);
-  if (!InList(pSession)) return false;
+  CFTPRemoteManager* pSession = LiveSessionOf(hSite);
+  if (!pSession) return false;
   std::erase(m_sessions, pSession);
   pSession->EndSession();
   return true;
@@ -378,7 +408,7 @@ void CFTPManager::StopAll(bool bDisconnect) {
     if (bDisconnect) {
       pSession->EndSession();
       m_sessions.erase(m_sessions.begin() + static_cast<std::ptrdiff_t>(i));
-      if (!m_bShuttingDown) TheAppState().PostSessionEnded(pSession);
+      if (!m_bShuttingDown) TheAppState().PostSessionEnded(pSession->GetSite());
     } else {
       // A connect waiting out its retry pause notices the stop at once.
       pSession->PostThreadMessage(WM_SESSION_RUN);
@@ -397,7 +427,7 @@ void CFTPManager::SessionLost(CFTPRemoteManager* pSession) {
   }
   pSession->EndSession();
   std::erase(m_sessions, pSession);
-  if (!m_bShuttingDown) TheAppState().PostSessionEnded(pSession);
+  if (!m_bShuttingDown) TheAppState().PostSessionEnded(pSession->GetSite());
   // While the other session of a copy between two sites still works on
   // the request, its last action closes it (the lost session's own
   // actions end cancelled, without reporting).
@@ -496,13 +526,14 @@ bool CFTPManager::RemoveHead(CFTPRemoteManager* pSession, bool bDelete) {
   return pSession->m_queue.RemoveHead(bDelete);
 }
 
-bool CFTPManager::MoveHead(CFTPRemoteManager* pFrom, CFTPRemoteManager* pTo) {
+bool CFTPManager::MoveHead(CFTPRemoteManager* pFrom, CFTPSiteHandle hTo) {
   plat::CSingleLock lock(m_lock);
   CFTPAction* pAction = pFrom->m_queue.GetHead();
   // pFrom's current action is its own thread's: the session that hands
   // over clears it itself.
-  if (!InList(pTo)) {
-    // The other session has ended (its control connection was lost, say).
+  CFTPRemoteManager* pTo = LiveSessionOf(hTo);
+  if (!pTo) {
+    // The other site has ended (its control connection was lost, say).
     // The action stays here, and this session's next run finds it on the
     // wrong side and fails it with the lost connection, which closes the
     // accounting of its parent and, with its last action, the request.

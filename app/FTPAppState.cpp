@@ -94,16 +94,16 @@ bool CFTPAppState::PostRedrawNode(intptr_t hItem) {
   return PostPlain(*this, m_hFolderPane, WM_REDRAW_NODE, hItem);
 }
 
-bool CFTPAppState::PostSessionEnded(CFTPRemoteManager* pSession) {
-  return PostPlain(*this, m_hFolderPane, WM_SESSION_ENDED, reinterpret_cast<plat::LPARAM>(pSession));
+bool CFTPAppState::PostSessionEnded(CFTPSiteHandle hSite) {
+  return PostPlain(*this, m_hFolderPane, WM_SESSION_ENDED, static_cast<plat::LPARAM>(hSite.GetID()));
 }
 
-bool CFTPAppState::PostSessionSecured(CFTPRemoteManager* pSession) {
-  const auto lParam = reinterpret_cast<plat::LPARAM>(pSession);
+bool CFTPAppState::PostSessionSecured(CFTPSiteHandle hSite) {
+  const auto lParam = static_cast<plat::LPARAM>(hSite.GetID());
   // The status bar's slots are marked here, on the session's thread, in
   // order with the manager's ResetSlots at the request's end: a posted mark
   // could arrive after the slots were gone.
-  if (m_pStatusBar) m_pStatusBar->MarkSecured(pSession);
+  if (m_pStatusBar) m_pStatusBar->MarkSecured(hSite);
   return PostPlain(*this, m_hFolderPane, WM_SESSION_SECURED, lParam);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/shared/FTPConstants.h"
+#include "app/shared/FTPSiteHandle.h"
 #include "platform/Window.h"
 #include "profile/FTPConnectionSettings.h"
 
@@ -19,7 +20,6 @@ class CFTPFile;
 class CFTPSettings;
 class CFTPStatusBar;
 class CFTPActionCallerDataRen;
-class CFTPRemoteManager;
 
 // What the secretary calls directly on the folder pane (from the thread
 // that finished the action or request; the pane makes that safe).
@@ -85,9 +85,11 @@ class CFTPAppState : public CFTPConstants {
   bool PostRemoteFileAdded(const CFTPFile& file);
   bool PostRemoteFolderAdded(const CFTPFile& file);
   bool PostRedrawNode(intptr_t hItem);
-  bool PostSessionEnded(CFTPRemoteManager* pSession);
+  // The site's session has ended, or its connection became encrypted; the
+  // message carries the site's id.
+  bool PostSessionEnded(CFTPSiteHandle hSite);
   // To the folder pane and to the status bar.
-  bool PostSessionSecured(CFTPRemoteManager* pSession);
+  bool PostSessionSecured(CFTPSiteHandle hSite);
   bool PostRemoteRenamed(const CFTPActionCallerDataRen& data);
   bool PostRefreshContent();
   bool PostRequestFinished();

@@ -39,7 +39,7 @@ void CFTPStatusBar::ClearSlot(int i) {
   m_strSlotText[i].clear();
   m_nSlotPercent[i] = -1;
   m_nSlotBytes[i] = 0;
-  m_pSlotSession[i] = nullptr;
+  m_hSlotSite[i] = CFTPSiteHandle();
   m_bSlotSecure[i] = false;
 }
 
@@ -55,24 +55,24 @@ void CFTPStatusBar::ResetSlots() {
   RequestRefresh(false);
 }
 
-void CFTPStatusBar::SetSlotSessions(const void* pSession1, bool bSecure1, const void* pSession2, bool bSecure2) {
+void CFTPStatusBar::SetSlotSites(CFTPSiteHandle hSite1, bool bSecure1, CFTPSiteHandle hSite2, bool bSecure2) {
   {
     plat::CSingleLock lock(m_lock);
-    m_pSlotSession[0] = pSession1;
-    m_pSlotSession[1] = pSession2;
-    m_bSlotSecure[0] = pSession1 && bSecure1;
-    m_bSlotSecure[1] = pSession2 && bSecure2;
+    m_hSlotSite[0] = hSite1;
+    m_hSlotSite[1] = hSite2;
+    m_bSlotSecure[0] = hSite1 && bSecure1;
+    m_bSlotSecure[1] = hSite2 && bSecure2;
     m_nSecureMarks += int(m_bSlotSecure[0]) + int(m_bSlotSecure[1]);
   }
   RefreshPanes();
 }
 
-void CFTPStatusBar::MarkSecured(const void* pSession) {
-  if (!pSession) return;
+void CFTPStatusBar::MarkSecured(CFTPSiteHandle hSite) {
+  if (!hSite) return;
   {
     plat::CSingleLock lock(m_lock);
     for (int i = 0; i < 2; ++i)
-      if (i < m_nSlots && m_pSlotSession[i] == pSession && !m_bSlotSecure[i]) {
+      if (i < m_nSlots && m_hSlotSite[i] == hSite && !m_bSlotSecure[i]) {
         m_bSlotSecure[i] = true;
         ++m_nSecureMarks;
       }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/shared/FTPConstants.h"
+#include "app/shared/FTPSiteHandle.h"
 #include "platform/Sync.h"
 
 class CFTPStatusBar : public CFTPConstants {
@@ -18,13 +19,13 @@ class CFTPStatusBar : public CFTPConstants {
 
   void BeginSlots(const std::string& strLabel1, const std::string& strLabel2);
   void ResetSlots();
-  // After BeginSlots (window thread): the session of each slot, kept only to
-  // be compared with later notifications, and whether its connection is
-  // encrypted now. A slot without a session stays plain.
-  void SetSlotSessions(const void* pSession1, bool bSecure1, const void* pSession2, bool bSecure2);
-  // A session's connection became encrypted (any thread): the slots of that
-  // session show it.
-  void MarkSecured(const void* pSession);
+  // After BeginSlots (window thread): the site of each slot, kept to be
+  // compared with later notifications, and whether its connection is
+  // encrypted now. A slot without a site stays plain.
+  void SetSlotSites(CFTPSiteHandle hSite1, bool bSecure1, CFTPSiteHandle hSite2, bool bSecure2);
+  // A site's connection became encrypted (any thread): the slots of that
+  // site show it.
+  void MarkSecured(CFTPSiteHandle hSite);
   // How many times a slot was marked encrypted: a request's slot may come
   // and go between two redraws on loopback, so this, not the padlock on the
   // screen, says whether it was marked.
@@ -49,7 +50,7 @@ class CFTPStatusBar : public CFTPConstants {
   int m_nSlotPercent[2] = {-1, -1};
   uint64_t m_nSlotBytes[2] = {0, 0};
   std::string m_strSlotLabel[2];
-  const void* m_pSlotSession[2] = {nullptr, nullptr};
+  CFTPSiteHandle m_hSlotSite[2];
   bool m_bSlotSecure[2] = {false, false};
   plat::CCriticalSection m_lock;
   int m_nSlots = 0;
@@ -62,7 +63,7 @@ class CFTPStatusBar : public CFTPConstants {
   // a transfer; their redraws are also spaced by kProgressInterval (the next
   // change of a text, and the end of the request, redraw everything at once).
   void RequestRefresh(bool bProgressOnly);
-  // Empties what slot i shows and the session it shows (the label stays);
+  // Empties what slot i shows and the site it shows (the label stays);
   // the caller holds m_lock.
   void ClearSlot(int i);
   std::atomic<bool> m_bRefreshPending{false};

@@ -316,7 +316,7 @@ int RunExplore(uint16_t nPort, const std::string& strFolder, const std::string& 
                    nMaxRss / 1024.0, Ms(t0, tMaxRss), Ms(t0, pSecretary->Last226()));
     if (i + 1 < nRuns) {
       pTree->Disconnect(site, false);
-      RunUntil([&] { return pTree->GetSessionOfSite(site) == nullptr && idle(); }, 30000);
+      RunUntil([&] { return !pTree->GetSiteHandle(site) && idle(); }, 30000);
       RunUntil([] { return false; }, 200);
     }
   }
@@ -366,7 +366,7 @@ int RunExplore(uint16_t nPort, const std::string& strFolder, const std::string& 
 
   wxWeakRef<CMainFrame> pFrame = pApp->m_pMainFrame;
   pTree->Disconnect(site, false);
-  RunUntil([&] { return pTree->GetSessionOfSite(site) == nullptr; }, 30000);
+  RunUntil([&] { return !pTree->GetSiteHandle(site); }, 30000);
   pFrame->Close(true);
   RunUntil([&] { return !pFrame; }, 10000);
   pApp->ExitInstance();

@@ -37,7 +37,7 @@ std::string FileName(int i) {
 // The first listing, or the second: one name in every nFiles/1000 changed,
 // and as many files of another size and time.
 std::unique_ptr<CFTPFolderContent> MakeListing(int nFiles, bool bSecond) {
-  auto pContent = std::make_unique<CFTPFolderContent>(CFTPFile("big", nullptr, false));
+  auto pContent = std::make_unique<CFTPFolderContent>(CFTPFile("big", CFTPSiteHandle(), false));
   const int nStep = std::max(1, nFiles / 1000);
   for (int i = 0; i < kFolders; ++i) pContent->Add("folder" + std::to_string(i), false, kTime, 4096, "");
   for (int i = 0; i < nFiles; ++i) {

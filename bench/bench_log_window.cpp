@@ -151,7 +151,7 @@ class CBenchApp : public wxApp {
   // window all the while; returns when the sink has them all.
   CRunResult Feed(long nLines, const std::function<size_t()>& shown, const char* pszWhat) {
     CFTPManager manager;  // its lock for the session; no thread of its own
-    auto* pSession = new CFTPRemoteManager(&manager);
+    auto* pSession = new CFTPRemoteManager(&manager, CFTPManager::NewSiteHandle());
     pSession->m_pCtrlSocket->m_strHost = "ftp.example.org";
     CFTPSecretary secretary;
     const size_t nBase = shown();

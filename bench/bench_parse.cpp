@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   }
   const CFTPListingParser parser(CFTPConstants::SERVER_UNIX, "/home/user", "pub",
                                  plat::BreakTime(plat::GetCurrentTime()));
-  const CFTPFile folder("pub", nullptr, false);
+  const CFTPFile folder("pub", CFTPSiteHandle(), false);
 
   double msParse = 1e30, msSplit = 1e30;
   size_t nEntries = 0, nSplitLines = 0;

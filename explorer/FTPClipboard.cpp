@@ -143,28 +143,28 @@ std::unique_ptr<CFTPFile> CFTPClipboard::NextLocal(const std::vector<std::string
                                                    bool bFolder, bool& bContinue) {
   while (bContinue && static_cast<size_t>(nCursor) < arr.size()) {
     const std::string& strPath = arr[static_cast<size_t>(nCursor++)];
-    if (m_bDeleteMode || CanPasteLocal(strPath, bFolder)) return std::make_unique<CFTPFile>(strPath, nullptr, !bFolder);
+    if (m_bDeleteMode || CanPasteLocal(strPath, bFolder)) return std::make_unique<CFTPFile>(strPath, CFTPSiteHandle(), !bFolder);
     if (!SkipEntry(strPath, bContinue)) return nullptr;
   }
   return nullptr;
 }
 
-bool CFTPClipboard::ResolveRemote(const std::string& strPath, CFTPRemoteManager*& pSession, std::string& strRemote,
+bool CFTPClipboard::ResolveRemote(const std::string& strPath, CFTPSiteHandle& hSite, std::string& strRemote,
                                   std::string& strParentRemote) const {
-  pSession = nullptr;
-  if (!m_pHost || !m_pHost->ResolveRemoteParent(FolderOf(strPath), pSession, strParentRemote) || !pSession)
+  hSite = CFTPSiteHandle();
+  if (!m_pHost || !m_pHost->ResolveRemoteParent(FolderOf(strPath), hSite, strParentRemote) || !hSite)
     return false;
   const std::string strName = NameOf(strPath);
   strRemote = strParentRemote.empty() ? strName : strParentRemote + "/" + strName;
   return true;
 }
 
-bool CFTPClipboard::CanPasteRemote(const std::string& strPath, bool bFolder, CFTPRemoteManager* pSession,
+bool CFTPClipboard::CanPasteRemote(const std::string& strPath, bool bFolder, CFTPSiteHandle hSite,
                                    const std::string& strRemote, const std::string& strParentRemote) const {
   (void)strPath;
   if (IsSiteTarget(m_nTargetKind) || !m_pTarget) return false;
-  // Another session (a copy between two sites) or a local target passes.
-  if (m_pTarget->m_pSession != pSession) return true;
+  // Another site (a copy between two sites) or a local target passes.
+  if (m_pTarget->m_hSite != hSite) return true;
   const std::string strTargetRemote = m_pTarget->GetPath();
   if (strParentRemote == strTargetRemote) return false;
   if (bFolder && IsSameOrBelow(strTargetRemote, strRemote)) return false;
@@ -175,16 +175,16 @@ std::unique_ptr<CFTPFile> CFTPClipboard::NextRemote(const std::vector<std::strin
                                                     bool bFolder, bool& bContinue) {
   while (bContinue && static_cast<size_t>(nCursor) < arr.size()) {
     const std::string& strPath = arr[static_cast<size_t>(nCursor++)];
-    CFTPRemoteManager* pSession = nullptr;
+    CFTPSiteHandle hSite;
     std::string strRemote, strParentRemote;
-    const bool bResolved = ResolveRemote(strPath, pSession, strRemote, strParentRemote);
+    const bool bResolved = ResolveRemote(strPath, hSite, strRemote, strParentRemote);
     if (m_bDeleteMode) {
-      if (bResolved) return std::make_unique<CFTPFile>(strRemote, pSession, !bFolder);
+      if (bResolved) return std::make_unique<CFTPFile>(strRemote, hSite, !bFolder);
       bContinue = false;
       return nullptr;
     }
-    if (bResolved && CanPasteRemote(strPath, bFolder, pSession, strRemote, strParentRemote)) {
-      auto pItem = std::make_unique<CFTPFile>(strRemote, pSession, !bFolder);
+    if (bResolved && CanPasteRemote(strPath, bFolder, hSite, strRemote, strParentRemote)) {
+      auto pItem = std::make_unique<CFTPFile>(strRemote, hSite, !bFolder);
       // A download is held against the size the listing gave.
       uint64_t nSize = 0;
       if (!bFolder && m_pHost->FindListedFileSize(FolderOf(strPath), NameOf(strPath), nSize)) {

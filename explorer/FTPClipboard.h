@@ -7,7 +7,7 @@
 // A paste walks the clipboard item by item against its target: each Next
 // operation hands out the next entry that can go to the target, and asks the
 // host about an entry that cannot (OK skips it, Cancel ends the walk). What
-// needs the tree or a window (resolving a remote entry to its session, the
+// needs the tree or a window (resolving a remote entry to its site, the
 // node of a site entry, the questions) is asked of the host, so that the
 // walk itself is plain engine code.
 #pragma once
@@ -17,20 +17,20 @@
 #include <vector>
 
 #include "app/shared/FTPConstants.h"
+#include "app/shared/FTPSiteHandle.h"
 #include "explorer/FTPPathsByKind.h"
 
 class CFTPFile;
-class CFTPRemoteManager;
 class CLFSFile;
 
 // What a clipboard asks of the panes while it is walked.
 class IFTPClipboardHost {
  public:
   virtual ~IFTPClipboardHost() = default;
-  // A remote entry: the session of its site and the remote path of its
-  // parent folder's node; false when the site is not connected or the
-  // parent node no longer exists.
-  virtual bool ResolveRemoteParent(const std::string& strParentPath, CFTPRemoteManager*& pSession,
+  // A remote entry: its site and the remote path of its parent folder's
+  // node; false when the site is not connected or the parent node no
+  // longer exists.
+  virtual bool ResolveRemoteParent(const std::string& strParentPath, CFTPSiteHandle& hSite,
                                    std::string& strParentRemote) = 0;
   // The tree node of a site folder or site path when it exists and is of
   // that kind; 0 otherwise.
@@ -140,9 +140,9 @@ class CFTPClipboard : public CFTPConstants, private CFTPPathsByKind {
   // One entry's test against the target; false asks the cannot-paste
   // question.
   bool CanPasteLocal(const std::string& strPath, bool bFolder) const;
-  bool ResolveRemote(const std::string& strPath, CFTPRemoteManager*& pSession, std::string& strRemote,
+  bool ResolveRemote(const std::string& strPath, CFTPSiteHandle& hSite, std::string& strRemote,
                      std::string& strParentRemote) const;
-  bool CanPasteRemote(const std::string& strPath, bool bFolder, CFTPRemoteManager* pSession,
+  bool CanPasteRemote(const std::string& strPath, bool bFolder, CFTPSiteHandle hSite,
                       const std::string& strRemote, const std::string& strParentRemote) const;
   // Asks about an entry that cannot be pasted: true goes on (OK).
   bool SkipEntry(const std::string& strPath, bool& bContinue) const;

@@ -160,8 +160,8 @@ void StartLoginFolder(CFTPRemoteManager& session, CFTPActionConnect* pAction,
     session.FinishReconnect(strPwdLine);
     return;
   }
-  session.m_pLoginFolder = std::make_unique<CFTPFile>(session.FolderFromPwdReply(strPwdLine), &session, false);
-  session.m_pWorkFolder = std::make_unique<CFTPFile>(std::string(), &session, false);
+  session.m_pLoginFolder = std::make_unique<CFTPFile>(session.FolderFromPwdReply(strPwdLine), session.GetSite(), false);
+  session.m_pWorkFolder = std::make_unique<CFTPFile>(std::string(), session.GetSite(), false);
   session.StartChild(pAction,
              new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData, session.m_pWorkFolder.get(), true,
                                false),

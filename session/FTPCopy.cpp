@@ -124,7 +124,7 @@ bool HasSafeNames(const CFTPActionCopy* pAction) {
   if (!lfs::IsUsableName(CopiedName(*pAction->m_pSource))) return false;
   // A local destination's own last component is checked too: it is the
   // name the file gets on disk.
-  if (!pAction->m_pDestination->m_pSession && !lfs::IsUsableName(pAction->m_pDestination->GetName()))
+  if (!pAction->m_pDestination->m_hSite && !lfs::IsUsableName(pAction->m_pDestination->GetName()))
     return false;
   return true;
 }
@@ -530,10 +530,10 @@ void FinishSourceDelete(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
 }
 
 // Hands the running action to another session (copies between two sites).
-void HandOver(CFTPRemoteManager& session, CFTPRemoteManager* pTo) {
+void HandOver(CFTPRemoteManager& session, CFTPSiteHandle hTo) {
   session.m_pListenSocket->Close();
   session.m_pDataSocket->Close();
-  session.m_pManager->MoveHead(&session, pTo);
+  session.m_pManager->MoveHead(&session, hTo);
   session.m_pCurAction = nullptr;
   session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
 }
@@ -817,7 +817,7 @@ void CFTPRemoteManager::DeleteMovedLocalSource(CFTPActionCopy* pAction) {
 
 void CFTPRemoteManager::StartRemoteCopy(CFTPActionCopy* pAction) {
   const bool bBetweenSites = (pAction->m_nDirection & ~DIR_MOVE) == DIR_BETWEEN_SITES;
-  if (bBetweenSites && pAction->m_pDestination->m_pSession == this) {
+  if (bBetweenSites && pAction->m_pDestination->m_hSite == m_hSite) {
     // The destination's side: the upload of the temporary file.
     if (pAction->m_nState != STATE_PUT_WAIT) {
       FailAction(RESULT_FAILED);
@@ -849,10 +849,10 @@ bool CFTPRemoteManager::DeleteMovedRemoteSource(CFTPActionCopy* pAction) {
     return true;
   }
   // The source lies on the other site: its session deletes it.
-  CFTPRemoteManager* pBack = pAction->m_pSource->m_pSession;
-  if (!pBack) return false;
+  const CFTPSiteHandle hBack = pAction->m_pSource->m_hSite;
+  if (!hBack) return false;
   Enter(*this, pAction, STATE_PUT_DONE);
-  HandOver(*this, pBack);
+  HandOver(*this, hBack);
   return true;
 }
 
@@ -887,10 +887,10 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
         SendTypeStep(pAction, TransferType(*pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
         return;
       }
-      CFTPRemoteManager* pTo = pAction->m_pDestination->m_pSession;
-      if (!pTo) break;
+      const CFTPSiteHandle hTo = pAction->m_pDestination->m_hSite;
+      if (!hTo) break;
       Enter(*this, pAction, STATE_PUT_WAIT);
-      HandOver(*this, pTo);
+      HandOver(*this, hTo);
       return;
     }
     case STATE_PUT_TYPE:

@@ -41,7 +41,8 @@ struct CWaitingReplies {
 
 }  // namespace
 
-CFTPCtrlSocket::CFTPCtrlSocket(CFTPRemoteManager* pSession) : m_pSession(pSession) {}
+CFTPCtrlSocket::CFTPCtrlSocket(CFTPRemoteManager* pSession, CFTPSiteHandle hSite)
+    : m_pSession(pSession), m_strHost(hSite) {}
 
 CFTPCtrlSocket::~CFTPCtrlSocket() { CFTPCtrlSocket::Close(); }
 

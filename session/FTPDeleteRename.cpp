@@ -85,7 +85,7 @@ void CFTPRemoteManager::StartDel(CFTPActionDel* pAction) {
         // whatever its whole path leaves before the last name.
         const std::string strPath = pItem->GetPath();
         const size_t nSlash = strPath.rfind('/');
-        const CFTPFile parent(nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash), this, false);
+        const CFTPFile parent(nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash), m_hSite, false);
         StartChild(pAction, PlainListing(pAction, &parent), STATE_DEL_CHECK);
         return;
       }

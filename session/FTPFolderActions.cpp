@@ -220,7 +220,7 @@ bool QueueEnsureChain(CFTPRemoteManager& session, const EnsureStates& states,
   CFTPAction* pPrevious = pAction;
   while (strPath.find('/') != std::string::npos) {
     strPath.resize(strPath.rfind('/'));
-    const CFTPFile folder(strPath, pAction->m_pSource->m_pSession, false);
+    const CFTPFile folder(strPath, pAction->m_pSource->m_hSite, false);
     CFTPAction* pStep = MakeEnsureStep(states, pAction, &folder);
     pStep->SetState(0, states.nStep);
     pPrevious->m_pChild = pStep;  // owned by the step before it from now on

@@ -72,8 +72,8 @@ void StartExploreSource(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
 
 // Hands the running action to another session (the destination's side of
 // a copy between two sites, and back).
-void HandOver(CFTPRemoteManager& session, CFTPRemoteManager* pTo) {
-  session.m_pManager->MoveHead(&session, pTo);
+void HandOver(CFTPRemoteManager& session, CFTPSiteHandle hTo) {
+  session.m_pManager->MoveHead(&session, hTo);
   session.m_pCurAction = nullptr;
   session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
 }
@@ -158,16 +158,16 @@ void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
           return;
         }
         case DIR_BETWEEN_SITES:
-          if (!pAction->m_pDestination->m_pSession) break;
+          if (!pAction->m_pDestination->m_hSite) break;
           Enter(*this, pAction, STATE_COPY_AT_DEST);
-          HandOver(*this, pAction->m_pDestination->m_pSession);
+          HandOver(*this, pAction->m_pDestination->m_hSite);
           return;
         default:
           break;
       }
       break;
     case STATE_COPY_AT_DEST:
-      if (nDirection != DIR_BETWEEN_SITES || pAction->m_pDestination->m_pSession != this) break;
+      if (nDirection != DIR_BETWEEN_SITES || pAction->m_pDestination->m_hSite != m_hSite) break;
       StartEnsureDestination(*this, pAction);
       return;
     case STATE_COPY_MAKE_DEST:
@@ -185,9 +185,9 @@ void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
           StartExploreSource(*this, pAction);
           return;
         case DIR_BETWEEN_SITES:
-          if (!pAction->m_pSource->m_pSession) break;
+          if (!pAction->m_pSource->m_hSite) break;
           Enter(*this, pAction, STATE_COPY_AT_SOURCE);
-          HandOver(*this, pAction->m_pSource->m_pSession);
+          HandOver(*this, pAction->m_pSource->m_hSite);
           return;
         default:
           break;
@@ -222,7 +222,7 @@ void CFTPRemoteManager::QueueFolderEntries(CFTPActionCopy* pAction,
   Enter(*this, pAction, STATE_COPY_QUEUE);
   const bool bMove = IsMove(pAction);
   const std::string strFolder = pAction->m_pDestination->GetPath();
-  CFTPRemoteManager* pDestSession = pAction->m_pDestination->m_pSession;
+  const CFTPSiteHandle hDestSite = pAction->m_pDestination->m_hSite;
   for (const CFTPFileArray* pList : {&content.GetFiles(), &content.GetFolders()}) {
     for (const auto& pEntry : *pList) {
       if (IsSelfOrParent(pEntry->m_strName)) continue;
@@ -231,7 +231,7 @@ void CFTPRemoteManager::QueueFolderEntries(CFTPActionCopy* pAction,
       // the failure, and a move then keeps its source folder.
       const std::string strPath =
           strFolder.empty() ? pEntry->m_strName : strFolder + "/" + pEntry->m_strName;
-      const CFTPFile destination(strPath, pDestSession, pEntry->m_bIsFile);
+      const CFTPFile destination(strPath, hDestSite, pEntry->m_bIsFile);
       auto pCopy = std::make_unique<CFTPActionCopy>(pAction->m_nID, pAction->m_pCallerData,
                                                     pEntry.get(), &destination,
                                                     pAction->m_nDirection);

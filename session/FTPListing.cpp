@@ -74,7 +74,7 @@ bool CFTPRemoteManager::ParseListing() {
   } else if (m_pWorkFolder) {
     pDir->m_pDestination = std::make_unique<CFTPFolderContent>(*m_pWorkFolder);
   } else {
-    pDir->m_pDestination = std::make_unique<CFTPFolderContent>(CFTPFile("", this, false));
+    pDir->m_pDestination = std::make_unique<CFTPFolderContent>(CFTPFile("", m_hSite, false));
   }
 
   const std::string strLogin = m_pLoginFolder ? m_pLoginFolder->GetPath() : "";

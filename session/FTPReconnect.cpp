@@ -63,7 +63,7 @@ bool CFTPRemoteManager::StartReconnectIfPending() {
   const CConnectData& data = m_connectData;
   auto* pReconnect = new CFTPActionConnect(pAction->m_nID, 0, data.strHostAddress, data.strUserID,
                                            data.strPassword, data.strLoginFolder, data.nPort);
-  pReconnect->m_pSession = this;
+  pReconnect->m_hSite = m_hSite;
   pReconnect->m_bOwnedByParent = true;
   pReconnect->m_bReportFailure = false;  // the action it runs for reports
   pReconnect->m_bReconnect = true;
@@ -106,7 +106,7 @@ void CFTPRemoteManager::FinishReconnect(const std::string& strPwdLine) {
   // login there again.
   const std::string strFolder = FolderFromPwdReply(strPwdLine);
   if (m_pLoginFolder && m_pLoginFolder->GetPath() == strFolder) {
-    m_pWorkFolder = std::make_unique<CFTPFile>(std::string(), this, false);
+    m_pWorkFolder = std::make_unique<CFTPFile>(std::string(), m_hSite, false);
   } else {
     m_pWorkFolder.reset();
   }

@@ -11,6 +11,7 @@
 #include "app/shared/FTPCallerData.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
+#include "actions/FTPSiteLabels.h"
 #include "app/FTPAppState.h"
 #include "app/FTPStatusBar.h"
 #include "platform/Window.h"
@@ -38,12 +39,12 @@ namespace {
 std::atomic<uint64_t> g_nNextSessionSerial{1};
 }  // namespace
 
-CFTPRemoteManager::CFTPRemoteManager(CFTPManager* pManager)
-    : m_pManager(pManager), m_nSerial(g_nNextSessionSerial.fetch_add(1)) {
+CFTPRemoteManager::CFTPRemoteManager(CFTPManager* pManager, CFTPSiteHandle hSite)
+    : m_pManager(pManager), m_hSite(hSite), m_nSerial(g_nNextSessionSerial.fetch_add(1)) {
   // The socket objects exist before the thread does, so that other threads
   // asking for the host label never race their creation; they are opened
   // (and so bound to this session's thread) only on the thread itself.
-  m_pCtrlSocket = std::make_unique<CFTPCtrlSocket>(this);
+  m_pCtrlSocket = std::make_unique<CFTPCtrlSocket>(this, m_hSite);
   m_pListenSocket = std::make_unique<CFTPListenSocket>(this);
   m_pDataSocket = std::make_unique<CFTPDataSocket>(this);
   m_bAutoDelete = false;
@@ -109,9 +110,7 @@ std::string CFTPRemoteManager::GetHostLabel() const {
   return m_pCtrlSocket ? m_pCtrlSocket->m_strHost.Get() : std::string();
 }
 
-std::string CFTPRemoteManager::GetSiteLabel() const {
-  return m_pCtrlSocket ? m_pCtrlSocket->m_strHost.GetLast() : std::string();
-}
+std::string CFTPRemoteManager::GetSiteLabel() const { return SiteLabelOf(m_hSite); }
 
 void CFTPRemoteManager::ReportPercent(int nPercent) {
   if (IsStopping()) return;
@@ -465,13 +464,13 @@ bool IsDestinationTurn(uint16_t nState) {
 bool CFTPRemoteManager::FailIfOtherSideLost(CFTPActionCopy* pAction) {
   if ((pAction->m_nDirection & ~DIR_MOVE) != DIR_BETWEEN_SITES) return false;
   if (!pAction->m_pSource || !pAction->m_pDestination) return false;
-  CFTPRemoteManager* pSource = pAction->m_pSource->m_pSession;
-  CFTPRemoteManager* pDestination = pAction->m_pDestination->m_pSession;
-  CFTPRemoteManager* pTurn = IsDestinationTurn(pAction->m_nState) ? pDestination : pSource;
+  const CFTPSiteHandle hSource = pAction->m_pSource->m_hSite;
+  const CFTPSiteHandle hDestination = pAction->m_pDestination->m_hSite;
+  const CFTPSiteHandle hTurn = IsDestinationTurn(pAction->m_nState) ? hDestination : hSource;
   // A copy that is about to start would only receive a file, or look at a
   // folder, that nothing can take any more.
-  const bool bLost = pTurn != this ||
-                     (pAction->m_nState == STATE_COPY && !m_pManager->HasSession(pDestination));
+  const bool bLost = hTurn != m_hSite ||
+                     (pAction->m_nState == STATE_COPY && !m_pManager->HasSession(hDestination));
   if (!bLost) return false;
   ReportConnectionLost(false);
   return true;

@@ -26,6 +26,7 @@
 
 #include "actions/FTPAction.h"
 #include "app/shared/FTPConstants.h"
+#include "app/shared/FTPSiteHandle.h"
 #include "platform/Thread.h"
 #include "platform/Tls.h"
 #include "profile/FTPConnectionSettings.h"
@@ -58,7 +59,8 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
     CMD_EPSV, CMD_EPRT, CMD_FEAT, CMD_OPTS, CMD_MLSD, CMD_MDTM, CMD_SIZE, CMD_NOOP
   };
 
-  explicit CFTPRemoteManager(CFTPManager* pManager);
+  // hSite: the site the session connects (the manager's handle for it).
+  CFTPRemoteManager(CFTPManager* pManager, CFTPSiteHandle hSite);
   ~CFTPRemoteManager() override;
 
   bool InitInstance() override;
@@ -66,11 +68,13 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   int ExitInstance() override;
 
   // --- offered to other parts ---
+  // The session's site: the items of that site carry its handle.
+  CFTPSiteHandle GetSite() const { return m_hSite; }
   void EndSession();
   bool IsStopping() const;
   std::string GetHostLabel() const;
   // The host label as last shown, also after the control connection has
-  // closed: the failure texts of the items of this session use it.
+  // closed: the label of the session's site (FTPSiteLabels.h).
   std::string GetSiteLabel() const;
   void ReportPercent(int nPercent);
   void ReportBytes(uint64_t nBytes);
@@ -387,6 +391,7 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // Why, when it was not the server that closed it (a reply past the
   // framer's limits); "" for the server's close.
   std::string m_strLossReason;
+  const CFTPSiteHandle m_hSite;
   // Unique for the run: messages that name a session by its address also
   // carry this, since a new session may be created at the address of one
   // that has ended.

@@ -83,7 +83,7 @@ bool CFTPRemoteManager::SecureControlConnection(CFTPActionConnect* pAction) {
   m_bTlsControl = true;
   m_bEncrypted = true;
   LogText("Secure connection: " + peer.m_strVersion + ", " + peer.m_strCipher);
-  TheAppState().PostSessionSecured(this);
+  TheAppState().PostSessionSecured(m_hSite);
   return true;
 }
 

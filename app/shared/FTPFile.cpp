@@ -56,19 +56,19 @@ void CFTPParentPtr::Unshare() {
   *this = CFTPParentPtr(std::make_unique<CFTPFile>(*m_pNode->pFile));
 }
 
-CFTPFile::CFTPFile(const std::string& strName, CFTPRemoteManager* pSession, bool bIsFile)
-    : m_strName(strName), m_pSession(pSession), m_timeModified(DefaultTime()),
+CFTPFile::CFTPFile(const std::string& strName, CFTPSiteHandle hSite, bool bIsFile)
+    : m_strName(strName), m_hSite(hSite), m_timeModified(DefaultTime()),
       m_bIsFile(bIsFile) {}
 
 CFTPFile::CFTPFile(const CFTPFile* pParent, const std::string& strName,
-                   CFTPRemoteManager* pSession, bool bIsFile)
-    : CFTPFile(strName, pSession, bIsFile) {
+                   CFTPSiteHandle hSite, bool bIsFile)
+    : CFTPFile(strName, hSite, bIsFile) {
   if (pParent) m_pParent = std::make_unique<CFTPFile>(*pParent);
 }
 
-CFTPFile::CFTPFile(CFTPParentPtr pParent, const std::string& strName, CFTPRemoteManager* pSession,
+CFTPFile::CFTPFile(CFTPParentPtr pParent, const std::string& strName, CFTPSiteHandle hSite,
                    bool bIsFile)
-    : CFTPFile(strName, pSession, bIsFile) {
+    : CFTPFile(strName, hSite, bIsFile) {
   m_pParent = std::move(pParent);
 }
 
@@ -77,7 +77,7 @@ CFTPFile::CFTPFile(const CFTPFile& other)
       m_strLinkTarget(other.m_strLinkTarget),
       m_pParent(other.m_pParent),
       m_strName(other.m_strName),
-      m_pSession(other.m_pSession),
+      m_hSite(other.m_hSite),
       m_timeModified(other.m_timeModified),
       m_nSize(other.m_nSize),
       m_bIsFile(other.m_bIsFile),
@@ -89,7 +89,7 @@ CFTPFile& CFTPFile::operator=(const CFTPFile& other) {
   CFTPParentPtr pParent = other.m_pParent;
   m_strLinkTarget = other.m_strLinkTarget;
   m_strName = other.m_strName;
-  m_pSession = other.m_pSession;
+  m_hSite = other.m_hSite;
   m_bIsFile = other.m_bIsFile;
   m_timeModified = other.m_timeModified;
   m_nSize = other.m_nSize;
@@ -123,7 +123,7 @@ void CFTPFile::GoToParent() {
 }
 
 bool CFTPFile::IsSame(const CFTPFile& other) const {
-  return m_pSession == other.m_pSession && GetPath() == other.GetPath();
+  return m_hSite == other.m_hSite && GetPath() == other.GetPath();
 }
 
 CFTPFolderContent::CFTPFolderContent(const CFTPFile& folder)
@@ -131,7 +131,7 @@ CFTPFolderContent::CFTPFolderContent(const CFTPFile& folder)
 
 size_t CFTPFolderContent::Add(const std::string& strName, bool bIsFile, plat::CTime time,
                               uint64_t nSize, const std::string& strLinkTarget, bool bSizeInBytes) {
-  auto pItem = std::make_unique<CFTPFile>(ItemParent(), strName, m_pFolder->m_pSession, bIsFile);
+  auto pItem = std::make_unique<CFTPFile>(ItemParent(), strName, m_pFolder->m_hSite, bIsFile);
   if (!strLinkTarget.empty()) pItem->m_strLinkTarget = strLinkTarget;
   pItem->SetTime(time);
   pItem->SetSize(nSize);
@@ -145,7 +145,7 @@ const CFTPParentPtr& CFTPFolderContent::ItemParent() {
   // The copy shares the folder's own parent chain until the folder's is
   // changed (which gives it a chain of its own), so comparing the chains
   // by address finds a change anywhere in them.
-  if (!pCopied || pCopied->m_strName != folder.m_strName || pCopied->m_pSession != folder.m_pSession ||
+  if (!pCopied || pCopied->m_strName != folder.m_strName || pCopied->m_hSite != folder.m_hSite ||
       pCopied->m_bIsFile != folder.m_bIsFile ||
       std::as_const(pCopied->m_pParent).get() != std::as_const(folder.m_pParent).get()) {
     m_itemParent = std::make_unique<CFTPFile>(folder);

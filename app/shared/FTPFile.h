@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "app/shared/FTPConstants.h"
+#include "app/shared/FTPSiteHandle.h"
 #include "platform/Time.h"
 
-// Only named, never reached through an item: items outlive their sessions.
-class CFTPRemoteManager;
 class CFTPFile;
 
 // The parent chain of an item, which the item owns as a copy of its own.
@@ -55,11 +54,11 @@ class CFTPParentPtr {
 
 class CFTPFile : public CFTPConstants {
  public:
-  CFTPFile(const std::string& strName, CFTPRemoteManager* pSession, bool bIsFile);
-  CFTPFile(const CFTPFile* pParent, const std::string& strName, CFTPRemoteManager* pSession,
+  CFTPFile(const std::string& strName, CFTPSiteHandle hSite, bool bIsFile);
+  CFTPFile(const CFTPFile* pParent, const std::string& strName, CFTPSiteHandle hSite,
            bool bIsFile);
   // The parent chain shared: see CFTPParentPtr.
-  CFTPFile(CFTPParentPtr pParent, const std::string& strName, CFTPRemoteManager* pSession,
+  CFTPFile(CFTPParentPtr pParent, const std::string& strName, CFTPSiteHandle hSite,
            bool bIsFile);
   CFTPFile(const CFTPFile& other);  // deep copy, parent chain included (in effect)
   CFTPFile& operator=(const CFTPFile& other);
@@ -78,7 +77,9 @@ class CFTPFile : public CFTPConstants {
   std::string m_strLinkTarget;
   CFTPParentPtr m_pParent;
   std::string m_strName;
-  CFTPRemoteManager* m_pSession = nullptr;
+  // The site the item lies on; empty for a local item. Items outlive their
+  // sites: the manager refuses a request for a site that has ended.
+  CFTPSiteHandle m_hSite;
   plat::CTime m_timeModified = 0;
   uint64_t m_nSize = 0;  // bytes as listed (VMS: blocks)
   bool m_bIsFile = true;

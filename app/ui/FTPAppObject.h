@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/shared/FTPConstants.h"
+#include "app/shared/FTPSiteHandle.h"
 
 class CMainFrame;
 class CFTPFolderView;
@@ -24,7 +25,6 @@ class CFTPFolderContentView;
 class CFTPLogView;
 class CFTPManager;
 class CFTPProfile;
-class CFTPRemoteManager;
 class CFTPSecretary;
 
 // The command line: at most one argument, the profile path, and --no-splash.
@@ -77,9 +77,9 @@ class CFTPApp : public CFTPConstants {
   CFTPFolderContentView* m_pContentView = nullptr;
   CFTPLogView* m_pLogView = nullptr;
 
-  // A link target to open when the current request finishes, and its session.
+  // A link target to open when the current request finishes, and its site.
   std::string m_strPendingView;
-  CFTPRemoteManager* m_pPendingViewSession = nullptr;
+  CFTPSiteHandle m_hPendingViewSite;
 
   // The address that the Web Page command opens.
   std::string m_strWebPage;

@@ -479,7 +479,7 @@ void CMainFrame::OnGoTo() {
 
 void CMainFrame::ClearPendingView() {
   m_app.m_strPendingView.clear();
-  m_app.m_pPendingViewSession = nullptr;
+  m_app.m_hPendingViewSite = CFTPSiteHandle();
 }
 
 void CMainFrame::PostManagerStop(bool bDisconnect) {

@@ -714,10 +714,10 @@ void CFTPFolderContentView::OpenRow(long nRow) {
 }
 
 std::unique_ptr<CFTPFile> CFTPFolderContentView::RemoteFileOf(const CFTPVI& item) const {
-  if (!m_listed.m_pSession) return nullptr;
+  if (!m_listed.m_hSite) return nullptr;
   std::string strPath = m_listed.m_strRemotePath;
   if (!strPath.empty()) strPath += "/";
-  return std::make_unique<CFTPFile>(strPath + item.GetName(), m_listed.m_pSession, true);
+  return std::make_unique<CFTPFile>(strPath + item.GetName(), m_listed.m_hSite, true);
 }
 
 std::string CFTPFolderContentView::MakeViewFileName() {
@@ -737,7 +737,7 @@ void CFTPFolderContentView::StartViewDownload(const CFTPFile& source, uint16_t n
   if (!pApp || !pApp->m_pManager) return;
   const std::string strLocal = MakeViewFileName();
   if (strLocal.empty()) return;
-  const CFTPFile local(strLocal, nullptr, true);
+  const CFTPFile local(strLocal, CFTPSiteHandle(), true);
   wxBusyCursor wait;
   TheAppState().m_nCurrentOperation = nOperation;
   if (pApp->m_pManager->Copy(&source, &local, OPEN_AFTER_DOWNLOAD, false) == 0)
@@ -765,10 +765,10 @@ void CFTPFolderContentView::OnPosted(plat::UINT nMsg) {
     if (!pApp) return;
     if (!pApp->m_strPendingView.empty()) {
       const std::string strTarget = pApp->m_strPendingView;
-      CFTPRemoteManager* pSession = pApp->m_pPendingViewSession;
+      const CFTPSiteHandle hSite = pApp->m_hPendingViewSite;
       pApp->m_strPendingView.clear();
-      pApp->m_pPendingViewSession = nullptr;
-      if (pSession) StartViewDownload(CFTPFile(strTarget, pSession, true), OP_VIEW_TEXT_FULLPATH);
+      pApp->m_hPendingViewSite = CFTPSiteHandle();
+      if (hSite) StartViewDownload(CFTPFile(strTarget, hSite, true), OP_VIEW_TEXT_FULLPATH);
     }
     // The tree's walks and refreshes that wait for a request to end.
     if (pApp->m_pFolderView) pApp->m_pFolderView->OnRequestFinished();

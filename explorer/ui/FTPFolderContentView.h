@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "app/shared/FTPConstants.h"
+#include "app/shared/FTPSiteHandle.h"
 #include "app/ui/FTPPane.h"
 #include "app/ui/FTPWindowCall.h"
 #include "explorer/FTPContentRows.h"
@@ -51,7 +52,6 @@
 class CFTPFile;
 class CFTPIconGrid;
 class CFTPProfile;
-class CFTPRemoteManager;
 class CFTPVI;
 
 class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConstants {
@@ -67,13 +67,13 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
 
   // What the list shows: the node's handle in the tree (0 when the caller
   // has none), its item path ("C:/dir", "Sites/Archive/pub"), its item (null
-  // for a plain local folder), and for a node at or below a site the
-  // session and the remote path of the node.
+  // for a plain local folder), and for a node at or below a site the site
+  // and the remote path of the node.
   struct CListedNode {
     intptr_t m_hNode = 0;
     std::string m_strPath;
     const CFTPVI* m_pItem = nullptr;
-    CFTPRemoteManager* m_pSession = nullptr;
+    CFTPSiteHandle m_hSite;
     std::string m_strRemotePath;
   };
 

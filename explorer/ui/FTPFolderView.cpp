@@ -27,7 +27,7 @@ class CFTPFolderView::CNodeData : public wxTreeItemData {
   CNodeData(CFTPFolderView& view, std::unique_ptr<CFTPVI> pItem) : m_view(view), m_pItem(std::move(pItem)) {}
   ~CNodeData() override {
     m_view.m_liveNodes.erase(HandleOf(GetId()));
-    m_view.m_mapSessionOfItem.erase(m_pItem.get());
+    m_view.m_mapSiteOfItem.erase(m_pItem.get());
   }
   CFTPFolderView& m_view;
   std::unique_ptr<CFTPVI> m_pItem;
@@ -192,7 +192,7 @@ void CFTPFolderView::DeleteNode(const wxTreeItemId& id) {
   if (m_pContent) m_pContent->RemoveRowOfItem(HandleOf(m_pTree->GetItemParent(id)), pItem);
   // A connected site goes with its session, without asking; so do the
   // sites inside a site folder.
-  if (pItem->GetKind() == CFTPVI::Site && m_mapSessionOfItem.count(pItem)) Disconnect(id, false);
+  if (pItem->GetKind() == CFTPVI::Site && m_mapSiteOfItem.count(pItem)) Disconnect(id, false);
   if (pItem->GetKind() == CFTPVI::SiteFolder) DeleteChildNodes(id);
   // Deleting the selected node (or an ancestor of it) moves the selection
   // to the parent rather than to a sibling the user did not choose.
@@ -467,13 +467,13 @@ void CFTPFolderView::ListSelected() {
 }
 
 // What the content pane keeps of the node it lists: its handle, item path,
-// item and, below a connected site, the session and the server path.
+// item and, below a connected site, the site and the server path.
 CFTPFolderContentView::CListedNode CFTPFolderView::ListedNode(const wxTreeItemId& id) const {
   CFTPFolderContentView::CListedNode node;
   node.m_hNode = reinterpret_cast<intptr_t>(id.GetID());
   node.m_strPath = GetItemPath(id);
   node.m_pItem = GetItem(id);
-  if (node.m_pItem && !node.m_pItem->IsLocalContainer()) GetRemotePath(id, node.m_pSession, node.m_strRemotePath);
+  if (node.m_pItem && !node.m_pItem->IsLocalContainer()) GetRemotePath(id, node.m_hSite, node.m_strRemotePath);
   return node;
 }
 

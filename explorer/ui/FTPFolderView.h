@@ -36,6 +36,7 @@
 
 #include "app/FTPAppState.h"
 #include "app/shared/FTPConstants.h"
+#include "app/shared/FTPSiteHandle.h"
 #include "app/ui/FTPPane.h"
 #include "app/ui/FTPWindowCall.h"
 
@@ -43,7 +44,6 @@ class CFTPDragDrop;
 class CFTPFile;
 class CFTPFolderContent;
 class CFTPProfile;
-class CFTPRemoteManager;
 class CFTPVI;
 #include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVIMerge.h"
@@ -150,9 +150,9 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   // without regard to letter case.
   wxTreeItemId FindChildBySegment(const wxTreeItemId& parent, const std::string& strSegment) const;
   wxTreeItemId FindSiteNode(wxTreeItemId id) const;
-  // The session of the node's site and the node's remote path; false when
-  // the site is not connected or the node lies below no site.
-  bool GetRemotePath(const wxTreeItemId& id, CFTPRemoteManager*& pSession, std::string& strRemote) const;
+  // The node's site and the node's remote path; false when the site is not
+  // connected or the node lies below no site.
+  bool GetRemotePath(const wxTreeItemId& id, CFTPSiteHandle& hSite, std::string& strRemote) const;
   bool ExploreNode(const wxTreeItemId& id, bool bExpand);
   void UpdateChildIndicator(const wxTreeItemId& id);
   void ConnectOrExplore(wxTreeItemId id = wxTreeItemId());
@@ -160,7 +160,8 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   bool ConnectSite(const wxTreeItemId& id, bool bExpand);
   bool ExploreRemoteFolder(const wxTreeItemId& id, bool bExpand);
   void Disconnect(const wxTreeItemId& id, bool bAsk);
-  void ForgetSession(CFTPRemoteManager* pSession);
+  // The site's session has ended: its node shows it disconnected.
+  void ForgetSite(CFTPSiteHandle hSite);
   void DeleteNode(const wxTreeItemId& id);
   void SortChildren(const wxTreeItemId& id);
   std::vector<wxTreeItemId> GetChildNodes(const wxTreeItemId& id) const;
@@ -170,11 +171,13 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   std::string GetSelectedPath();
   int GetSelectedKind();
   wxTreeCtrl* GetTree() { return m_pTree; }
-  CFTPRemoteManager* GetSessionOfSite(const wxTreeItemId& site) const;
+  // The handle of a connected site's node (empty for any other node).
+  CFTPSiteHandle GetSiteHandle(const wxTreeItemId& site) const;
   // The overlay a node shows: connecting or exploring while they last,
   // else the padlock on a site whose connection is encrypted.
   int NodeOverlay(const wxTreeItemId& id, const CFTPVI& item) const;
-  wxTreeItemId GetSiteOfSession(CFTPRemoteManager* pSession) const;
+  // The node of a connected site; an invalid id for any other handle.
+  wxTreeItemId GetSiteNode(CFTPSiteHandle hSite) const;
   static intptr_t HandleOf(const wxTreeItemId& id) { return reinterpret_cast<intptr_t>(id.GetID()); }
   // The node of a handle while it is in the tree; an invalid id otherwise.
   wxTreeItemId NodeOfHandle(intptr_t hItem) const;
@@ -211,7 +214,7 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   void UndoOperation(uint16_t nBefore);
 
   // Results on the window thread.
-  void ConnectDone(intptr_t hItem, bool bExpand, CFTPRemoteManager* pSession, bool bOk,
+  void ConnectDone(intptr_t hItem, bool bExpand, CFTPSiteHandle hSite, bool bOk,
                    const std::shared_ptr<CFTPFolderContent>& pContent);
   void FinishMerge(const wxTreeItemId& id, CFTPVI& item, CFTPListingMerge& merge, bool bExpand);
   void ExploreDone(intptr_t hItem, bool bExpand, const std::shared_ptr<CFTPFolderContent>& pContent);
@@ -272,8 +275,9 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   bool m_bInitialized = false;
   bool m_bInExpand = false;  // an expansion of our own: no second explore
   std::unordered_set<intptr_t> m_liveNodes;
-  std::unordered_map<const CFTPVI*, CFTPRemoteManager*> m_mapSessionOfItem;
-  std::unordered_map<CFTPRemoteManager*, intptr_t> m_mapItemOfSession;
+  // The connected sites: the handle of each site node, and its node.
+  std::unordered_map<const CFTPVI*, CFTPSiteHandle> m_mapSiteOfItem;
+  std::unordered_map<CFTPSiteHandle, intptr_t> m_mapItemOfSite;
   size_t m_nSiteNodes = 0;
   wxTreeItemId m_contextNode;
   std::vector<std::pair<int, bool>> m_arrLastMenu;

@@ -19,7 +19,6 @@
 #include "profile/FTPProfile.h"
 #include "profile/ui/FTPSiteDlg.h"
 #include "resources/ui/FTPImages.h"
-#include "session/FTPRemoteManager.h"
 
 namespace {
 
@@ -51,29 +50,30 @@ std::string Replace(const char* pszFormat, const std::string& strValue) {
 
 }  // namespace
 
-CFTPRemoteManager* CFTPFolderView::GetSessionOfSite(const wxTreeItemId& site) const {
-  const auto it = m_mapSessionOfItem.find(GetItem(site));
-  return it == m_mapSessionOfItem.end() ? nullptr : it->second;
+CFTPSiteHandle CFTPFolderView::GetSiteHandle(const wxTreeItemId& site) const {
+  const auto it = m_mapSiteOfItem.find(GetItem(site));
+  return it == m_mapSiteOfItem.end() ? CFTPSiteHandle() : it->second;
 }
 
 int CFTPFolderView::NodeOverlay(const wxTreeItemId& id, const CFTPVI& item) const {
   if (item.GetOverlay() != CFTPVI::OVERLAY_NONE || item.GetKind() != CFTPVI::Site || !item.IsConnected())
     return item.GetOverlay();
-  const CFTPRemoteManager* pSession = GetSessionOfSite(id);
-  return pSession && pSession->IsEncrypted() ? res::ui::kOverlaySecure : CFTPVI::OVERLAY_NONE;
+  const CFTPSiteHandle hSite = GetSiteHandle(id);
+  CFTPManager* pManager = Manager();
+  return hSite && pManager && pManager->IsEncrypted(hSite) ? res::ui::kOverlaySecure : CFTPVI::OVERLAY_NONE;
 }
 
-wxTreeItemId CFTPFolderView::GetSiteOfSession(CFTPRemoteManager* pSession) const {
-  const auto it = m_mapItemOfSession.find(pSession);
-  return it == m_mapItemOfSession.end() ? wxTreeItemId() : NodeOfHandle(it->second);
+wxTreeItemId CFTPFolderView::GetSiteNode(CFTPSiteHandle hSite) const {
+  const auto it = m_mapItemOfSite.find(hSite);
+  return it == m_mapItemOfSite.end() ? wxTreeItemId() : NodeOfHandle(it->second);
 }
 
-bool CFTPFolderView::GetRemotePath(const wxTreeItemId& id, CFTPRemoteManager*& pSession,
+bool CFTPFolderView::GetRemotePath(const wxTreeItemId& id, CFTPSiteHandle& hSite,
                                    std::string& strRemote) const {
   const wxTreeItemId site = FindSiteNode(id);
   const CFTPVI* pSiteItem = GetItem(site);
-  pSession = GetSessionOfSite(site);
-  if (!pSession || !pSiteItem || !pSiteItem->IsConnected()) return false;
+  hSite = GetSiteHandle(site);
+  if (!hSite || !pSiteItem || !pSiteItem->IsConnected()) return false;
   return explorer::RemotePathBelowSite(GetItemPath(id), GetItemPath(site), strRemote);
 }
 
@@ -126,41 +126,41 @@ bool CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
     if (strUser.empty() || strPassword.empty()) return false;
   }
   auto pData = std::make_unique<CFTPActionCallerDataConnect>(HandleOf(id), bExpand);
-  CFTPRemoteManager* pSession = nullptr;
+  CFTPSiteHandle hSite;
   const uint16_t nOverlayBefore = pItem->GetOverlay();
   pItem->SetOverlay(CFTPVI::OVERLAY_CONNECTING);
   UpdateNodeLook(id);
   const uint16_t nBefore = BeginOperation(OP_CONNECT);
   const uint32_t nID = pManager->Connect(pSite->GetHostAddress(), strUser, strPassword, pSite->m_strLoginFolder,
-                                         pSite->m_nPort, reinterpret_cast<intptr_t>(pData.get()), &pSession,
+                                         pSite->m_nPort, reinterpret_cast<intptr_t>(pData.get()), &hSite,
                                          bUseFirewall, nFirewallType, strProxyAddress, nProxyPort, strProxyUser,
                                          strProxyPassword);
-  // A refused request leaves nothing behind: no session, no overlay.
-  if (nID == 0 || !pSession) {
+  // A refused request leaves nothing behind: no site, no overlay.
+  if (nID == 0 || !hSite) {
     pItem->SetOverlay(nOverlayBefore);
     UpdateNodeLook(id);
     UndoOperation(nBefore);
     return false;
   }
   pData.release();  // the manager's now
-  m_mapSessionOfItem[pItem] = pSession;
-  m_mapItemOfSession[pSession] = HandleOf(id);
+  m_mapSiteOfItem[pItem] = hSite;
+  m_mapItemOfSite[hSite] = HandleOf(id);
   return true;
 }
 
 bool CFTPFolderView::ExploreRemoteFolder(const wxTreeItemId& id, bool bExpand) {
   CFTPVI* pItem = GetItem(id);
   CFTPManager* pManager = Manager();
-  CFTPRemoteManager* pSession = nullptr;
+  CFTPSiteHandle hSite;
   std::string strRemote;
-  if (!pItem || !pManager || !GetRemotePath(id, pSession, strRemote)) return false;
-  CFTPFile folder(strRemote, pSession, false);
+  if (!pItem || !pManager || !GetRemotePath(id, hSite, strRemote)) return false;
+  CFTPFile folder(strRemote, hSite, false);
   // A link's explore that fails (a link to a file) says nothing: the
   // target is downloaded instead when the request ends.
   folder.m_strLinkTarget = pItem->GetLinkTarget();
   if (CFTPApp* pApp = TheApp()) {
     pApp->m_strPendingView = pItem->GetLinkTarget();
-    pApp->m_pPendingViewSession = pSession;
+    pApp->m_hPendingViewSite = hSite;
   }
   auto pData = std::make_unique<CFTPActionCallerDataDir>(HandleOf(id), bExpand);
   const uint16_t nOverlayBefore = pItem->GetOverlay();
@@ -191,13 +191,13 @@ void CFTPFolderView::OnConnectDone(CFTPAction* pAction) {
   auto* pData = pAction ? dynamic_cast<CFTPActionCallerDataDir*>(pAction->GetCallerDataObject()) : nullptr;
   if (!pData) return;
   auto* pConnect = dynamic_cast<CFTPActionConnect*>(pAction);
-  CFTPRemoteManager* pSession = pConnect ? pConnect->m_pSession : nullptr;
+  const CFTPSiteHandle hSite = pConnect ? pConnect->m_hSite : CFTPSiteHandle();
   const bool bOk = pAction->Succeeded() && pAction->GetFolderContent() != nullptr;
   std::shared_ptr<CFTPFolderContent> pContent = bOk ? TakeContent(*pAction) : nullptr;
   const intptr_t hItem = pData->m_hItem;
   const bool bExpand = pData->m_bExpand;
-  m_link.Post([this, hItem, bExpand, pSession, bOk, pContent]() mutable {
-    ConnectDone(hItem, bExpand, pSession, bOk && pContent, pContent);
+  m_link.Post([this, hItem, bExpand, hSite, bOk, pContent]() mutable {
+    ConnectDone(hItem, bExpand, hSite, bOk && pContent, pContent);
     ReleaseListing(pContent);
   });
 }
@@ -240,15 +240,15 @@ void CFTPFolderView::InsertRemoteFolders(const wxTreeItemId& id, std::vector<std
   }
 }
 
-void CFTPFolderView::ConnectDone(intptr_t hItem, bool bExpand, CFTPRemoteManager* pSession, bool bOk,
+void CFTPFolderView::ConnectDone(intptr_t hItem, bool bExpand, CFTPSiteHandle hSite, bool bOk,
                                  const std::shared_ptr<CFTPFolderContent>& pContent) {
   const wxTreeItemId id = NodeOfHandle(hItem);
   CFTPVI* pItem = GetItem(id);
   if (!bOk || !pItem) {
     // The session ends (the manager ends a failed connect); the site keeps
     // its place-holder.
-    if (pItem) m_mapSessionOfItem.erase(pItem);
-    if (pSession) m_mapItemOfSession.erase(pSession);
+    if (pItem) m_mapSiteOfItem.erase(pItem);
+    if (hSite) m_mapItemOfSite.erase(hSite);
     return;
   }
   m_pTree->Freeze();
@@ -280,7 +280,7 @@ void CFTPFolderView::ExploreDone(intptr_t hItem, bool bExpand, const std::shared
   if (!pItem || !pContent) return;
   if (CFTPApp* pApp = TheApp()) {
     pApp->m_strPendingView.clear();
-    pApp->m_pPendingViewSession = nullptr;
+    pApp->m_hPendingViewSite = CFTPSiteHandle();
   }
   const bool bSelected = m_pTree->GetSelection() == id;
   // The rows refer to items about to change; what the user sees of them
@@ -306,24 +306,25 @@ void CFTPFolderView::ExploreDone(intptr_t hItem, bool bExpand, const std::shared
 
 void CFTPFolderView::Disconnect(const wxTreeItemId& id, bool bAsk) {
   const wxTreeItemId site = FindSiteNode(id);
-  CFTPRemoteManager* pSession = GetSessionOfSite(site);
-  if (!pSession) return;
+  const CFTPSiteHandle hSite = GetSiteHandle(site);
+  if (!hSite) return;
+  CFTPManager* pManager = Manager();
+  const std::string strLabel = pManager ? pManager->GetSiteLabel(hSite) : std::string();
   if (bAsk && m_profile.m_bConfirmDisconnect &&
-      plat::MessageBox(Replace(kDisconnectQuestion, pSession->GetSiteLabel()), plat::MB_YESNO | plat::MB_ICONQUESTION) !=
-          plat::IDYES)
+      plat::MessageBox(Replace(kDisconnectQuestion, strLabel), plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
     return;
-  if (CFTPManager* pManager = Manager()) pManager->RemoveSession(pSession);
-  ForgetSession(pSession);
+  if (pManager) pManager->RemoveSession(hSite);
+  ForgetSite(hSite);
 }
 
-void CFTPFolderView::ForgetSession(CFTPRemoteManager* pSession) {
-  const auto it = m_mapItemOfSession.find(pSession);
-  if (it == m_mapItemOfSession.end()) return;
+void CFTPFolderView::ForgetSite(CFTPSiteHandle hSite) {
+  const auto it = m_mapItemOfSite.find(hSite);
+  if (it == m_mapItemOfSite.end()) return;
   const wxTreeItemId site = NodeOfHandle(it->second);
-  m_mapItemOfSession.erase(it);
+  m_mapItemOfSite.erase(it);
   CFTPVI* pItem = GetItem(site);
   if (!pItem) return;
-  m_mapSessionOfItem.erase(pItem);
+  m_mapSiteOfItem.erase(pItem);
   const wxTreeItemId sel = m_pTree->GetSelection();
   bool bSelectionBelow = false;
   for (wxTreeItemId cur = sel; cur.IsOk(); cur = m_pTree->GetItemParent(cur))
@@ -347,7 +348,7 @@ void CFTPFolderView::SuppressIfSelected(const wxTreeItemId& id) {
 }
 
 wxTreeItemId CFTPFolderView::RemoteParentNode(const CFTPFile& file, std::string& strName) const {
-  const wxTreeItemId site = GetSiteOfSession(file.m_pSession);
+  const wxTreeItemId site = GetSiteNode(file.m_hSite);
   if (!site.IsOk()) return wxTreeItemId();
   std::string strPath = file.GetPath();
   if (!strPath.empty() && strPath.back() == '/') strPath.pop_back();
@@ -434,12 +435,12 @@ void CFTPFolderView::OnPosted(plat::UINT nMsg, plat::LPARAM lParam, std::unique_
     }
     case WM_SESSION_SECURED: {
       // The site's connection (or its new one after a reconnect) is encrypted.
-      const wxTreeItemId site = GetSiteOfSession(reinterpret_cast<CFTPRemoteManager*>(lParam));
+      const wxTreeItemId site = GetSiteNode(CFTPSiteHandle(static_cast<uint64_t>(lParam)));
       if (site.IsOk()) UpdateNodeLook(site);
       break;
     }
     case WM_SESSION_ENDED:
-      ForgetSession(reinterpret_cast<CFTPRemoteManager*>(lParam));
+      ForgetSite(CFTPSiteHandle(static_cast<uint64_t>(lParam)));
       break;
     case WM_REMOTE_RENAMED:
       if (auto* pRen = dynamic_cast<plat::CPayload<CFTPActionCallerDataRen>*>(pPayload.get())) {

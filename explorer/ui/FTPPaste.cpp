@@ -49,12 +49,12 @@ CFTPPaster::CFTPPaster(CFTPFolderView& tree, CFTPFolderContentView* pContent) : 
 
 // --- the host of the clipboards' walk ---
 
-bool CFTPPaster::ResolveRemoteParent(const std::string& strParentPath, CFTPRemoteManager*& pSession,
+bool CFTPPaster::ResolveRemoteParent(const std::string& strParentPath, CFTPSiteHandle& hSite,
                                      std::string& strParentRemote) {
   const wxTreeItemId node = m_tree.FindNodeByPath(strParentPath);
   const CFTPVI* pItem = m_tree.GetItem(node);
   if (!pItem || (pItem->GetKind() != CFTPVI::Site && pItem->GetKind() != CFTPVI::RemoteFolder)) return false;
-  return m_tree.GetRemotePath(node, pSession, strParentRemote);
+  return m_tree.GetRemotePath(node, hSite, strParentRemote);
 }
 
 bool CFTPPaster::FindListedFileSize(const std::string& strParentPath, const std::string& strName,
@@ -236,7 +236,7 @@ bool CFTPPaster::Paste(CFTPClipboard& clip, const wxTreeItemId& target, bool bMo
 bool CFTPPaster::LocalPaste(CFTPClipboard& clip, const wxTreeItemId& target, bool bMove) {
   const CFTPVI* pTarget = m_tree.GetItem(target);
   const std::string strTarget = m_tree.GetItemPath(target);
-  const CFTPFile folder(strTarget, nullptr, false);
+  const CFTPFile folder(strTarget, CFTPSiteHandle(), false);
   if (!pTarget || !pTarget->IsLocalContainer()) return false;
   if (!clip.BeginPaste(&folder, pTarget->GetKind(), strTarget, bMove)) return false;
   CLFSFileArray items;
@@ -262,12 +262,12 @@ bool CFTPPaster::TransferPaste(CFTPClipboard& clip, const wxTreeItemId& target, 
   const std::string strTarget = m_tree.GetItemPath(target);
   std::unique_ptr<CFTPFile> pFolder;
   if (pTarget->IsLocalContainer()) {
-    pFolder = std::make_unique<CFTPFile>(strTarget, nullptr, false);
+    pFolder = std::make_unique<CFTPFile>(strTarget, CFTPSiteHandle(), false);
   } else if (pTarget->GetKind() == CFTPVI::Site || pTarget->GetKind() == CFTPVI::RemoteFolder) {
-    CFTPRemoteManager* pSession = nullptr;
+    CFTPSiteHandle hSite;
     std::string strRemote;
-    if (!m_tree.GetRemotePath(target, pSession, strRemote)) return false;
-    pFolder = std::make_unique<CFTPFile>(strRemote, pSession, false);
+    if (!m_tree.GetRemotePath(target, hSite, strRemote)) return false;
+    pFolder = std::make_unique<CFTPFile>(strRemote, hSite, false);
   } else {
     return false;
   }

@@ -69,7 +69,7 @@ class CFTPPaster : public IFTPClipboardHost {
   wxTreeItemId ListedNode() const;
 
   // IFTPClipboardHost.
-  bool ResolveRemoteParent(const std::string& strParentPath, CFTPRemoteManager*& pSession,
+  bool ResolveRemoteParent(const std::string& strParentPath, CFTPSiteHandle& hSite,
                            std::string& strParentRemote) override;
   intptr_t FindSiteNode(const std::string& strPath, uint16_t nKind) override;
   bool AskCannotPaste(const std::string& strText) override;

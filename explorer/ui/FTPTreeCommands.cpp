@@ -80,7 +80,7 @@ explorer::CTreeCommandFacts CFTPFolderView::FactsOf(const wxTreeItemId& id) {
   facts.nKind = pItem->GetKind();
   facts.bLocalContainer = pItem->IsLocalContainer();
   facts.bExplored = pItem->IsExplored();
-  facts.bConnected = pItem->GetKind() == CFTPVI::Site && pItem->IsConnected() && GetSessionOfSite(id) != nullptr;
+  facts.bConnected = pItem->GetKind() == CFTPVI::Site && pItem->IsConnected() && GetSiteHandle(id);
   facts.bEditClipboardFilled = !TheEditClipboard().IsEmpty();
   return facts;
 }
@@ -252,9 +252,9 @@ void CFTPFolderView::NewFileFolder(const wxTreeItemId& node) {
     UpdateNodeLook(node);
     return;
   }
-  CFTPRemoteManager* pSession = nullptr;
+  CFTPSiteHandle hSite;
   std::string strRemote;
-  if (!GetRemotePath(node, pSession, strRemote)) {
+  if (!GetRemotePath(node, hSite, strRemote)) {
     plat::MessageBox(explorer::kTargetDisconnected);
     return;
   }
@@ -266,10 +266,10 @@ void CFTPFolderView::NewFileFolder(const wxTreeItemId& node) {
   if (!treedlg::AskNewRemoteFolder(wxGetTopLevelParent(this), GetItemPath(node), *pItem, fnIsNameFree, strName))
     return;
   // The site may have gone while the dialog was open.
-  if (!NodeOfHandle(hNode).IsOk() || !GetRemotePath(node, pSession, strRemote)) return;
+  if (!NodeOfHandle(hNode).IsOk() || !GetRemotePath(node, hSite, strRemote)) return;
   CFTPManager* pManager = Manager();
   if (!pManager || !IsIdle()) return;
-  const CFTPFile folder(explorer::JoinPath(strRemote, strName), pSession, false);
+  const CFTPFile folder(explorer::JoinPath(strRemote, strName), hSite, false);
   BeginOperation(OP_CREATE_FOLDER);
   if (pManager->CreateFolder(&folder, 0) == 0) {
     TheAppState().m_nCurrentOperation = OP_IDLE;
@@ -380,10 +380,10 @@ bool CFTPFolderView::RenameLocalFolder(const wxTreeItemId& node, const std::stri
 bool CFTPFolderView::RenameRemoteFolder(const wxTreeItemId& node, const std::string& strNew) {
   CFTPVI* pItem = GetItem(node);
   CFTPManager* pManager = Manager();
-  CFTPRemoteManager* pSession = nullptr;
+  CFTPSiteHandle hSite;
   std::string strRemote;
-  if (!pItem || !pManager || !GetRemotePath(node, pSession, strRemote)) return true;
-  const CFTPFile folder(strRemote, pSession, false);
+  if (!pItem || !pManager || !GetRemotePath(node, hSite, strRemote)) return true;
+  const CFTPFile folder(strRemote, hSite, false);
   // The rename action owns its caller data; the node keeps its old name
   // until the session reports the rename (WM_REMOTE_RENAMED).
   auto pData = std::make_unique<CFTPActionCallerDataRen>(pItem->GetName(), strNew,
@@ -464,13 +464,13 @@ void CFTPFolderView::DeleteRemoteItems(const CFTPDeleteBasket& basket) {
   std::vector<std::unique_ptr<CFTPFile>> arrItems;
   const auto collect = [&](const std::vector<std::string>& arrPaths, bool bFile) {
     for (const std::string& strPath : arrPaths) {
-      // The item through its parent node: the session of its site and the
-      // parent's remote path. One that cannot be found ends the walk.
-      CFTPRemoteManager* pSession = nullptr;
+      // The item through its parent node: its site and the parent's remote
+      // path. One that cannot be found ends the walk.
+      CFTPSiteHandle hSite;
       std::string strParent;
-      if (!GetRemotePath(FindParentNodeOfPath(strPath), pSession, strParent)) return false;
+      if (!GetRemotePath(FindParentNodeOfPath(strPath), hSite, strParent)) return false;
       arrItems.push_back(
-          std::make_unique<CFTPFile>(explorer::JoinPath(strParent, explorer::LastSegment(strPath)), pSession, bFile));
+          std::make_unique<CFTPFile>(explorer::JoinPath(strParent, explorer::LastSegment(strPath)), hSite, bFile));
     }
     return true;
   };

@@ -37,7 +37,7 @@ void CheckName(std::string_view raw) {
 }
 
 std::unique_ptr<CFTPFolderContent> Listing(std::string_view text, std::map<std::string, int>& listable) {
-  auto pContent = std::make_unique<CFTPFolderContent>(CFTPFile("f", nullptr, false));
+  auto pContent = std::make_unique<CFTPFolderContent>(CFTPFile("f", CFTPSiteHandle(), false));
   listable.clear();
   size_t nStart = 0;
   while (nStart <= text.size()) {

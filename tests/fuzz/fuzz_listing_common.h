@@ -29,7 +29,7 @@ inline void CheckListingContent(const CFTPFolderContent& content) {
 // checkMore sees the content for checks of the parser's own.
 template <class TParser, class TCheck>
 void FuzzParseListingText(const TParser& parser, std::string_view text, const TCheck& checkMore) {
-  CFTPFolderContent content(CFTPFile("pub", nullptr, false));
+  CFTPFolderContent content(CFTPFile("pub", CFTPSiteHandle(), false));
   size_t nLines = 0;
   parser.ParseListingText(text, content, [&](int64_t nRead, int64_t nLength) {
     if (nRead < 1 || nRead > nLength) std::abort();
@@ -50,7 +50,7 @@ inline int FuzzListing(uint32_t nServerType, const uint8_t* pData, size_t nSize)
   const std::string_view text(reinterpret_cast<const char*>(pData), nSize);
   FuzzParseListingText(parser, text, [](const CFTPFolderContent&) {});
   {
-    CFTPFolderContent content(CFTPFile("pub", nullptr, false));
+    CFTPFolderContent content(CFTPFile("pub", CFTPSiteHandle(), false));
     parser.ParseLine(std::string(text), content);
     CheckListingContent(content);
   }

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   };
   FuzzParseListingText(parser, text, [&](const CFTPFolderContent& content) { checkLinks(content, true); });
   {
-    CFTPFolderContent content(CFTPFile("pub", nullptr, false));
+    CFTPFolderContent content(CFTPFile("pub", CFTPSiteHandle(), false));
     parser.ParseLine(text, content);
     CheckListingContent(content);
     checkLinks(content, false);

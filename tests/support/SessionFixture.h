@@ -31,12 +31,18 @@ class SessionTest : public CoreTest {
     CoreTest::TearDown();
   }
 
-  // A passive-mode connect as the folder pane issues it.
+  // A passive-mode connect as the folder pane issues it: m_hSite is the new
+  // site, m_pSession its session.
   uint32_t Connect(uint16_t nPort, const std::string& strUser = "ann", const std::string& strPass = "pw") {
     TheAppState().m_nCurrentOperation = C::OP_CONNECT;
-    return m_pManager->Connect("ftp://127.0.0.1", strUser, strPass, "", nPort, 0, &m_pSession, true,
-                               static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", "");
+    const uint32_t nID = m_pManager->Connect("ftp://127.0.0.1", strUser, strPass, "", nPort, 0, &m_hSite, true,
+                                             static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", "");
+    TakeSession();
+    return nID;
   }
+  // m_pSession: the session of m_hSite, which the manager holds until
+  // nothing can reach it any more (the test looks into it).
+  void TakeSession() { m_pSession = m_pManager->SessionOfSite(m_hSite); }
   // The request has closed: the operation code is back to idle and the
   // content pane got its WM_REQUEST_FINISHED (one more than before).
   bool WaitRequestEnd() {
@@ -51,6 +57,7 @@ class SessionTest : public CoreTest {
 
   CFTPManager* m_pManager = nullptr;
   CFTPSecretary m_secretary;
+  CFTPSiteHandle m_hSite;
   CFTPRemoteManager* m_pSession = nullptr;
   size_t m_nRequestsClosed = 0;
 };

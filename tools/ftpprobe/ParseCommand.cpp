@@ -157,7 +157,7 @@ int RunParseCommand(int argc, char** argv) {
     return kExitUsage;
   }
 
-  CFTPFolderContent content(CFTPFile(args.strWork, nullptr, false));
+  CFTPFolderContent content(CFTPFile(args.strWork, CFTPSiteHandle(), false));
   if (args.nType == kMlsdType) {
     CFTPMlsdParser(args.strLogin, args.strWork).ParseListingFile(file, content);
   } else {

@@ -68,13 +68,13 @@ bool RunLs(CProbeRun& run, const std::vector<std::string>& args) {
 }
 
 bool RunMkdir(CProbeRun& run, const std::vector<std::string>& args) {
-  const CFTPFile folder(ToRemote(args[0]).m_strPath, run.GetSession(), false);
+  const CFTPFile folder(ToRemote(args[0]).m_strPath, run.GetSite(), false);
   return run.RunRequest(CFTPConstants::OP_CREATE_FOLDER, "mkdir " + folder.m_strName,
                         [&](CFTPManager& manager) { return manager.CreateFolder(&folder, 0); });
 }
 
 bool RunEnsure(CProbeRun& run, const std::vector<std::string>& args) {
-  const CFTPFile folder(ToRemote(args[0]).m_strPath, run.GetSession(), false);
+  const CFTPFile folder(ToRemote(args[0]).m_strPath, run.GetSite(), false);
   return run.RunRequest(CFTPConstants::OP_CREATE_FOLDER, "ensure " + folder.m_strName, [&](CFTPManager& manager) {
     return manager.EnsureFolder(&folder, 0, true);
   });
@@ -107,7 +107,7 @@ bool ResolveDeleteItems(CProbeRun& run, const std::vector<std::string>& args,
       if (const CProbeEntry* pEntry = it->second.Find(strName))
         bFolder = !pEntry->m_bIsFile && !pEntry->m_bIsLink;
     }
-    items.push_back(std::make_unique<CFTPFile>(arg.m_strPath, run.GetSession(), !bFolder));
+    items.push_back(std::make_unique<CFTPFile>(arg.m_strPath, run.GetSite(), !bFolder));
   }
   return true;
 }
@@ -125,7 +125,7 @@ bool RunRm(CProbeRun& run, const std::vector<std::string>& args) {
 bool RunRename(CProbeRun& run, const std::vector<std::string>& args) {
   const CRemoteArg arg = ToRemote(args[0]);
   const std::string& strNewName = args[1];
-  const CFTPFile item(arg.m_strPath, run.GetSession(), !arg.m_bTrailingSlash);
+  const CFTPFile item(arg.m_strPath, run.GetSite(), !arg.m_bTrailingSlash);
   return run.RunRequest(CFTPConstants::OP_RENAME, "rename " + arg.m_strPath, [&](CFTPManager& manager) {
     // The rename action owns its caller data from the call on, and deletes
     // it with itself even when queuing fails; the arguments are checked

@@ -80,7 +80,7 @@ void CProbeRun::SetDialogAnswer(const std::string& strDialog, DialogAnswer answe
 
 bool CProbeRun::IsUsable() const {
   return m_bConnected && !m_bSessionEnded && !m_bStopped && !m_bTimedOut && m_pManager &&
-         m_pManager->HasSession(m_pSession);
+         m_pManager->HasSession(m_hSite);
 }
 
 int CProbeRun::Execute() {
@@ -200,7 +200,7 @@ bool CProbeRun::Connect() {
 
   const bool bOk = RunRequest(OP_CONNECT, "connect", [&](CFTPManager& manager) {
     return manager.Connect(SiteHostAddress(url, m_setup.m_bTryTls), strUser, strPassword, url.m_strFolder, url.m_nPort, 0,
-                           &m_pSession, bUseFirewall, nType, strProxyAddress, nProxyPort,
+                           &m_hSite, bUseFirewall, nType, strProxyAddress, nProxyPort,
                            strProxyUser, strProxyPassword);
   });
   const CProbeFolderPane::ConnectResult result = m_folderPane.GetConnectResult();
@@ -266,7 +266,7 @@ bool CProbeRun::RunRequest(uint16_t nOperation, const std::string& strWhat,
 }
 
 bool CProbeRun::Explore(const std::string& strPath, CProbeListing& listing) {
-  const CFTPFile folder(strPath, m_pSession, false);
+  const CFTPFile folder(strPath, m_hSite, false);
   m_folderPane.TakeListing();  // nothing older may pass for this result
   const bool bOk = RunRequest(OP_EXPLORE, "ls " + strPath, [&](CFTPManager& manager) {
     return manager.Explore(&folder, 0);
@@ -419,7 +419,6 @@ void CProbeRun::OnLogMessage(plat::UINT nMsg, std::unique_ptr<plat::CMsgPayload>
 }
 
 void CProbeRun::OnFolderPaneMessage(plat::UINT nMsg, plat::LPARAM lParam) {
-  if (nMsg == WM_SESSION_ENDED && m_pSession &&
-      lParam == reinterpret_cast<plat::LPARAM>(m_pSession))
+  if (nMsg == WM_SESSION_ENDED && m_hSite && CFTPSiteHandle(static_cast<uint64_t>(lParam)) == m_hSite)
     m_bSessionEnded = true;
 }

@@ -11,13 +11,13 @@
 #include <string>
 
 #include "app/shared/FTPConstants.h"
+#include "app/shared/FTPSiteHandle.h"
 #include "platform/Headless.h"
 #include "profile/FTPSettings.h"
 #include "tools/ftpprobe/ProbeArgs.h"
 #include "tools/ftpprobe/ProbeWindows.h"
 
 class CFTPManager;
-class CFTPRemoteManager;
 
 class CProbeRun : public CFTPConstants {
  public:
@@ -42,7 +42,8 @@ class CProbeRun : public CFTPConstants {
   // timed out: later commands are then skipped.
   bool IsUsable() const;
 
-  CFTPRemoteManager* GetSession() const { return m_pSession; }
+  // The site the run connected.
+  CFTPSiteHandle GetSite() const { return m_hSite; }
   CFTPManager& GetManager() { return *m_pManager; }
   CFTPSettings& GetSettings() { return m_settings; }
   const CProbeSetup& GetSetup() const { return m_setup; }
@@ -86,7 +87,7 @@ class CProbeRun : public CFTPConstants {
   std::unique_ptr<CFTPManager, ManagerShutdown> m_pManager;
   std::map<std::string, DialogAnswer> m_mapDialogs;
 
-  CFTPRemoteManager* m_pSession = nullptr;  // not owned; the manager's list holds it
+  CFTPSiteHandle m_hSite;
   bool m_bConnected = false;
   bool m_bSessionEnded = false;
   bool m_bStopped = false;

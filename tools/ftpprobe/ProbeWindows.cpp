@@ -138,7 +138,7 @@ std::string_view CProbeListing::Name(const CProbeEntry& entry) const {
 }
 
 std::string CProbeListing::Line(const CProbeEntry& entry) const {
-  CFTPFile item(std::string(Name(entry)), nullptr, entry.m_bIsFile);
+  CFTPFile item(std::string(Name(entry)), CFTPSiteHandle(), entry.m_bIsFile);
   item.m_nSize = entry.m_nSize;
   item.m_timeModified = entry.m_time;
   item.m_strLinkTarget =

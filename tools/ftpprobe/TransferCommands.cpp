@@ -122,10 +122,10 @@ void PrepareRun(CProbeRun& run) {
 // Remote items for the paths: a path ending in "/" is a folder, any other
 // is looked up in a listing of its parent (each parent listed once), and
 // carries the size the listing gave, as an item of the content pane does.
-// The sources are always on the run's own session, which lists them.
+// The sources are always on the run's own site, which lists them.
 bool ResolveRemote(CProbeRun& run, const std::vector<std::string>& paths,
                    std::vector<std::unique_ptr<CFTPFile>>& items) {
-  CFTPRemoteManager* pSession = run.GetSession();
+  const CFTPSiteHandle hSite = run.GetSite();
   std::map<std::string, CProbeListing> parents;
   for (const std::string& strArg : paths) {
     std::string strPath, strError;
@@ -147,13 +147,13 @@ bool ResolveRemote(CProbeRun& run, const std::vector<std::string>& paths,
         return false;
       }
       bFolder = !entry->m_bIsFile;
-      auto pItem = std::make_unique<CFTPFile>(strPath, pSession, !bFolder);
+      auto pItem = std::make_unique<CFTPFile>(strPath, hSite, !bFolder);
       pItem->m_nSize = entry->m_nSize;
       pItem->m_bSizeInBytes = entry->m_bSizeInBytes;
       items.push_back(std::move(pItem));
       continue;
     }
-    items.push_back(std::make_unique<CFTPFile>(strPath, pSession, !bFolder));
+    items.push_back(std::make_unique<CFTPFile>(strPath, hSite, !bFolder));
   }
   return true;
 }
@@ -180,7 +180,7 @@ bool RunGet(CProbeRun& run, const std::vector<std::string>& args) {
   }
   std::vector<std::unique_ptr<CFTPFile>> sources;
   if (!ResolveRemote(run, {args.begin(), args.end() - 1}, sources)) return false;
-  return Transfer(run, "get", sources, CFTPFile(strFolder, nullptr, false));
+  return Transfer(run, "get", sources, CFTPFile(strFolder, CFTPSiteHandle(), false));
 }
 
 bool RunPut(CProbeRun& run, const std::vector<std::string>& args) {
@@ -194,12 +194,12 @@ bool RunPut(CProbeRun& run, const std::vector<std::string>& args) {
       ProbeOut().Error("put: no such local file or folder: " + args[i]);
       return false;
     }
-    sources.push_back(std::make_unique<CFTPFile>(strPath, nullptr, nKind != 2));
+    sources.push_back(std::make_unique<CFTPFile>(strPath, CFTPSiteHandle(), nKind != 2));
   }
   std::string strFolder, strError;
   bool bSlash = false;
   NormaliseRemotePath(args.back(), strFolder, bSlash, strError);
-  return Transfer(run, "put", sources, CFTPFile(strFolder, run.GetSession(), false));
+  return Transfer(run, "put", sources, CFTPFile(strFolder, run.GetSite(), false));
 }
 
 bool RunCp(CProbeRun& run, const std::vector<std::string>& args) {
@@ -209,12 +209,12 @@ bool RunCp(CProbeRun& run, const std::vector<std::string>& args) {
   std::string strFolder, strError;
   bool bSlash = false;
   NormaliseRemotePath(args.back(), strFolder, bSlash, strError);
-  return Transfer(run, "cp", sources, CFTPFile(strFolder, run.GetSession(), false));
+  return Transfer(run, "cp", sources, CFTPFile(strFolder, run.GetSite(), false));
 }
 
-// Connects a second session to the address, as the first one was (same
-// data connection mode, no proxy).
-CFTPRemoteManager* ConnectSecond(CProbeRun& run, const std::string& strUrl) {
+// Connects a second site at the address, as the first one was (same data
+// connection mode, no proxy); the empty handle when it could not.
+CFTPSiteHandle ConnectSecond(CProbeRun& run, const std::string& strUrl) {
   CProbeUrl url;
   std::string strError;
   ParseProbeUrl(strUrl, url, strError);
@@ -223,30 +223,30 @@ CFTPRemoteManager* ConnectSecond(CProbeRun& run, const std::string& strUrl) {
                                       ? url.m_strPassword
                                       : run.GetSettings().m_strEmail;
   const bool bPassive = run.GetSetup().m_bPassive;
-  CFTPRemoteManager* pSession = nullptr;
+  CFTPSiteHandle hSite;
   const bool bOk = run.RunRequest(CFTPConstants::OP_CONNECT, "connect " + url.m_strHost, [&](CFTPManager& m) {
     return m.Connect(SiteHostAddress(url, run.GetSetup().m_bTryTls), strUser, strPassword, url.m_strFolder,
-                     url.m_nPort, 0, &pSession,
+                     url.m_nPort, 0, &hSite,
                      bPassive, bPassive ? CFTPConstants::FIREWALL_PASV : 0, "", 0, "", "");
   });
-  if (!bOk || !pSession || !run.GetManager().HasSession(pSession)) {
+  if (!bOk || !hSite || !run.GetManager().HasSession(hSite)) {
     ProbeOut().Error("xcp: could not connect to " + url.m_strHost + ":" + std::to_string(url.m_nPort));
-    return nullptr;
+    return CFTPSiteHandle();
   }
-  return pSession;
+  return hSite;
 }
 
 bool RunXcp(CProbeRun& run, const std::vector<std::string>& args) {
   PrepareRun(run);
   std::vector<std::unique_ptr<CFTPFile>> sources;
   if (!ResolveRemote(run, {args.begin() + 1, args.end() - 1}, sources)) return false;
-  CFTPRemoteManager* pSecond = ConnectSecond(run, args[0]);
-  if (!pSecond) return false;
+  const CFTPSiteHandle hSecond = ConnectSecond(run, args[0]);
+  if (!hSecond) return false;
   std::string strFolder, strError;
   bool bSlash = false;
   NormaliseRemotePath(args.back(), strFolder, bSlash, strError);
-  const bool bOk = Transfer(run, "xcp", sources, CFTPFile(strFolder, pSecond, false));
-  run.GetManager().RemoveSession(pSecond);
+  const bool bOk = Transfer(run, "xcp", sources, CFTPFile(strFolder, hSecond, false));
+  run.GetManager().RemoveSession(hSecond);
   return bOk;
 }
 

@@ -119,23 +119,23 @@ class RemoteRenameTest : public ::testing::Test {
   }
 
   // Connects anonymously and waits for the request to end.
-  CFTPRemoteManager* Connect() {
-    CFTPRemoteManager* pSession = nullptr;
+  CFTPSiteHandle Connect() {
+    CFTPSiteHandle hSite;
     TheAppState().m_nCurrentOperation = CFTPConstants::OP_CONNECT;
     const uint32_t nID = m_run.App().m_pManager->Connect("127.0.0.1", "anonymous", "test@example.org", "",
-                                                         static_cast<uint32_t>(m_server.GetPort()), 0, &pSession,
+                                                         static_cast<uint32_t>(m_server.GetPort()), 0, &hSite,
                                                          false, 0, "", 0, "", "");
     EXPECT_NE(nID, 0u);
     EXPECT_TRUE(uitest::WaitUntil(
         [] { return TheAppState().m_nCurrentOperation.load() == CFTPConstants::OP_IDLE; }, 10000));
     // The end of the request lists the tree's node again: let that pass.
     uitest::Settle(300);
-    return pSession;
+    return hSite;
   }
 
   // Lists a remote folder as the tree hands it over: the node's item with
-  // its file items, the session and the node's remote path.
-  void ShowRemoteFolder(CFTPRemoteManager* pSession, const std::string& strRemote, const Names& files) {
+  // its file items, the site and the node's remote path.
+  void ShowRemoteFolder(CFTPSiteHandle hSite, const std::string& strRemote, const Names& files) {
     m_pNode = std::make_unique<CFTPVI>(strRemote.empty() ? CFTPVI::Site : CFTPVI::RemoteFolder,
                                        strRemote.empty() ? "Loopback" : strRemote, plat::CTime(0), 0);
     m_pNode->SetExplored(true);
@@ -145,7 +145,7 @@ class RemoteRenameTest : public ::testing::Test {
     node.m_hNode = reinterpret_cast<intptr_t>(m_pNode.get());
     node.m_strPath = strRemote.empty() ? "Loopback" : "Loopback/" + strRemote;
     node.m_pItem = m_pNode.get();
-    node.m_pSession = pSession;
+    node.m_hSite = hSite;
     node.m_strRemotePath = strRemote;
     m_pContent->ListTreeItems(node, {});
   }
@@ -183,11 +183,11 @@ class RemoteRenameTest : public ::testing::Test {
 };
 
 TEST_F(RemoteRenameTest, TheServerRenamesWhereItMayAndARefusedRenameKeepsTheOldName) {
-  CFTPRemoteManager* pSession = Connect();
-  ASSERT_NE(pSession, nullptr);
+  const CFTPSiteHandle hSite = Connect();
+  ASSERT_TRUE(hSite);
 
   // In pub/ anonymous may rename: the request goes out and the file moves.
-  ShowRemoteFolder(pSession, "pub", {"open.txt"});
+  ShowRemoteFolder(hSite, "pub", {"open.txt"});
   EXPECT_EQ(m_pContent->GetRowNames(), (Names{"open.txt"}));
   Names arrMessages = RenameOnlyRow("moved.txt");
   EXPECT_TRUE(arrMessages.empty()) << arrMessages.front();
@@ -196,7 +196,7 @@ TEST_F(RemoteRenameTest, TheServerRenamesWhereItMayAndARefusedRenameKeepsTheOldN
 
   // In the login folder the server refuses: its failure is shown, the row
   // and the server keep the old name.
-  ShowRemoteFolder(pSession, "", {"locked.txt"});
+  ShowRemoteFolder(hSite, "", {"locked.txt"});
   arrMessages = RenameOnlyRow("stolen.txt");
   ASSERT_EQ(arrMessages.size(), 1u);
   EXPECT_NE(arrMessages[0].find("Failed to rename"), std::string::npos) << arrMessages[0];
@@ -223,9 +223,9 @@ TEST_F(RemoteRenameTest, ViewRemoteTextDownloadsToAPrivateFileOpensItAndExitDele
   ::setenv("PATH", (strBin + ":" + strOldPath).c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", strRuntime.c_str(), 1);
 
-  CFTPRemoteManager* pSession = Connect();
-  ASSERT_NE(pSession, nullptr);
-  ShowRemoteFolder(pSession, "pub", {"open.txt"});
+  const CFTPSiteHandle hSite = Connect();
+  ASSERT_TRUE(hSite);
+  ShowRemoteFolder(hSite, "pub", {"open.txt"});
   ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {0}));
   shelltest::Press('V', wxMOD_CONTROL | wxMOD_SHIFT);
   EXPECT_TRUE(uitest::WaitUntil(
@@ -244,13 +244,13 @@ TEST_F(RemoteRenameTest, ViewRemoteTextDownloadsToAPrivateFileOpensItAndExitDele
   // The pending view of an explore that failed: when the request ends, the
   // link target is downloaded as a file and opened, under the next name.
   m_run.App().m_strPendingView = "pub/open.txt";
-  m_run.App().m_pPendingViewSession = pSession;
+  m_run.App().m_hPendingViewSite = hSite;
   ASSERT_TRUE(TheAppState().PostRequestFinished());
   EXPECT_TRUE(uitest::WaitUntil([&] { return shelltest::ReadFile(strRecord).size() > strFirst.size() + 1; }, 10000));
   const std::string strSecond = strFolder + "/Brisendal001.txt";
   EXPECT_EQ(shelltest::ReadFile(strRecord), strFirst + "\n" + strSecond + "\n");
   EXPECT_TRUE(m_run.App().m_strPendingView.empty());
-  EXPECT_EQ(m_run.App().m_pPendingViewSession, nullptr);
+  EXPECT_FALSE(m_run.App().m_hPendingViewSite);
   EXPECT_TRUE(uitest::WaitUntil(
       [] { return TheAppState().m_nCurrentOperation.load() == CFTPConstants::OP_IDLE; }, 10000));
 

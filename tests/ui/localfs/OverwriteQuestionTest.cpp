@@ -89,10 +89,10 @@ class COverwriteRun {
     CFTPFolderView* pTree = m_run.Frame()->GetFolderView();
     if (!pTree->SelectPath(kSite) || !shelltest::FocusWindow(pTree->GetTree())) return false;
     shelltest::Press(WXK_RETURN);
-    if (!uitest::WaitUntil([&] { return Idle() && pTree->GetSessionOfSite(pTree->FindNodeByPath(kSite)); }, 15000))
+    if (!uitest::WaitUntil([&] { return Idle() && pTree->GetSiteHandle(pTree->FindNodeByPath(kSite)); }, 15000))
       return false;
-    m_pSession = pTree->GetSessionOfSite(pTree->FindNodeByPath(kSite));
-    return m_pSession != nullptr;
+    m_hSite = pTree->GetSiteHandle(pTree->FindNodeByPath(kSite));
+    return bool(m_hSite);
   }
   ~COverwriteRun() {
     if (m_run.HasFrame()) EXPECT_TRUE(m_run.CloseAndExit());
@@ -104,10 +104,10 @@ class COverwriteRun {
     std::vector<std::unique_ptr<CFTPFile>> files;
     std::vector<const CFTPFile*> sources;
     for (const std::string& strName : arrNames) {
-      files.push_back(std::make_unique<CFTPFile>(strName, m_pSession, true));
+      files.push_back(std::make_unique<CFTPFile>(strName, m_hSite, true));
       sources.push_back(files.back().get());
     }
-    const CFTPFile folder(strLocal, nullptr, false);
+    const CFTPFile folder(strLocal, CFTPSiteHandle(), false);
     TheAppState().m_nCurrentOperation = CFTPConstants::OP_COPY;
     ASSERT_NE(m_run.App().m_pManager->CopyItems(sources, &folder, 0, false), 0u);
     EXPECT_TRUE(uitest::WaitUntil(Idle, 15000)) << "the download request ends";
@@ -117,7 +117,7 @@ class COverwriteRun {
  private:
   std::string m_strDir;
   std::unique_ptr<CRealFtpServer> m_pServer;
-  CFTPRemoteManager* m_pSession = nullptr;
+  CFTPSiteHandle m_hSite;
 };
 
 TEST(OverwriteQuestionTest, EachAnswerDecidesTheDownloadsOverExistingFiles) {

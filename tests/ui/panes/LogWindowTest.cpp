@@ -79,7 +79,7 @@ class CSessions {
  public:
   CSessions() {
     for (const char* pszHost : {"alpha.example.org", "beta.example.org"}) {
-      auto pSession = std::make_unique<CFTPRemoteManager>(&m_manager);
+      auto pSession = std::make_unique<CFTPRemoteManager>(&m_manager, CFTPManager::NewSiteHandle());
       pSession->m_pCtrlSocket->m_strHost = pszHost;
       m_sessions.push_back(std::move(pSession));
     }

@@ -212,18 +212,17 @@ TEST_F(StatusBarWindowTest, NothingIsRedrawnOnceTheProgramCloses) {
 // end with the gauge left of it, for the notified session's slot only, and
 // gone with the request.
 TEST_F(StatusBarWindowTest, AnEncryptedSessionsSlotShowsThePadlock) {
-  int nPlain = 0, nSecure = 0;  // stand-ins for two sessions: only compared
+  const CFTPSiteHandle hPlain(1), hSecure(2), hOther(3);
   m_pBar->BeginSlots("plain.example.org", "secure.example.org");
-  m_pBar->SetSlotSessions(&nPlain, false, &nSecure, false);
+  m_pBar->SetSlotSites(hPlain, false, hSecure, false);
   uitest::Settle(50);
   EXPECT_FALSE(m_pBar->GetSlotLock(1)->IsShown());
   EXPECT_FALSE(m_pBar->GetSlotLock(2)->IsShown());
   // The secure session's connection becomes encrypted (marked from its
   // thread); a session of no slot changes nothing.
-  int nOther = 0;
   FromSessionThread([&] {
-    TheAppState().PostSessionSecured(reinterpret_cast<CFTPRemoteManager*>(&nOther));
-    TheAppState().PostSessionSecured(reinterpret_cast<CFTPRemoteManager*>(&nSecure));
+    TheAppState().PostSessionSecured(hOther);
+    TheAppState().PostSessionSecured(hSecure);
     m_pBar->SetSlotPercent(2, 30, true);
   });
   ASSERT_TRUE(WaitUntil([&] { return m_pBar->GetSlotLock(2)->IsShown() && GaugeShows(2, 30); }));
@@ -242,7 +241,7 @@ TEST_F(StatusBarWindowTest, AnEncryptedSessionsSlotShowsThePadlock) {
   ASSERT_TRUE(WaitUntil([&] { return Pane(0) == "Ready"; }));
   EXPECT_FALSE(m_pBar->GetSlotLock(2)->IsShown());
   m_pBar->BeginSlots("secure.example.org", "");
-  m_pBar->SetSlotSessions(&nSecure, true, nullptr, true);
+  m_pBar->SetSlotSites(hSecure, true, CFTPSiteHandle(), true);
   EXPECT_TRUE(m_pBar->GetSlotLock(1)->IsShown());
   EXPECT_FALSE(m_pBar->GetSlotLock(2)->IsShown()) << "a slot without a session stays plain";
   FromSessionThread([this] { m_pBar->ResetSlots(); });

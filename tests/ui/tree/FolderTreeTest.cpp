@@ -233,7 +233,7 @@ TEST_F(FolderTreeTest, SelectingASiteConnectsAfterTheDelayAndNestedFoldersExplor
   const CFTPVI* pSite = Item(kPySite);
   ASSERT_TRUE(pSite->IsExplored());
   EXPECT_TRUE(pSite->IsConnected());
-  EXPECT_NE(m_pTree->GetSessionOfSite(Node(kPySite)), nullptr);
+  EXPECT_TRUE(m_pTree->GetSiteHandle(Node(kPySite)));
   EXPECT_EQ(ChildNames(Node(kPySite)), (std::vector<std::string>{"alpha", "stay", "vanish"}));
   EXPECT_EQ(FileNames(pSite), (std::vector<std::string>{"readme.txt"}));
   EXPECT_EQ(m_pTree->GetTree()->GetItemImage(Node(kPySite)), res::ui::ItemImageIndex(15, 0)) << "explored site";
@@ -287,7 +287,7 @@ TEST_F(FolderTreeTest, SelectingASiteConnectsAfterTheDelayAndNestedFoldersExplor
   }
   EXPECT_TRUE(HasOnlyPlaceholder(kPySite));
   EXPECT_FALSE(Item(kPySite)->IsConnected());
-  EXPECT_EQ(m_pTree->GetSessionOfSite(Node(kPySite)), nullptr);
+  EXPECT_FALSE(m_pTree->GetSiteHandle(Node(kPySite)));
   EXPECT_FALSE(m_pTree->GetTree()->IsExpanded(Node(kPySite)));
 }
 
@@ -417,7 +417,7 @@ TEST_F(FolderTreeTest, AFailedConnectLeavesThePlaceholderAndNoSession) {
   EXPECT_EQ(watch.Seen(), (std::set<int>{CFTPVI::OVERLAY_CONNECTING}));
   uitest::WaitUntil([&] { return !shelltest::FindModalDialog(); }, 3000);
   EXPECT_TRUE(HasOnlyPlaceholder(kDeadSite));
-  EXPECT_EQ(m_pTree->GetSessionOfSite(Node(kDeadSite)), nullptr);
+  EXPECT_FALSE(m_pTree->GetSiteHandle(Node(kDeadSite)));
   EXPECT_FALSE(m_pTree->GetTree()->IsExpanded(Node(kDeadSite)));
   EXPECT_EQ(m_pTree->GetTree()->GetItemImage(Node(kDeadSite)), res::ui::ItemImageIndex(16, 0));
 }
@@ -442,11 +442,11 @@ TEST_F(FolderTreeTest, SelectPathReachesLocalAndExploredRemotePathsOnly) {
   ASSERT_TRUE(m_pTree->SelectPath(std::string(kPySite) + "/alpha"));
   EXPECT_EQ(m_pTree->GetSelectedPath(), std::string(kPySite) + "/alpha");
   EXPECT_FALSE(m_pTree->SelectPath(std::string(kPySite) + "/ALPHA")) << "remote names compare exactly";
-  CFTPRemoteManager* pSession = nullptr;
+  CFTPSiteHandle hSite;
   std::string strRemote;
-  ASSERT_TRUE(m_pTree->GetRemotePath(Node(std::string(kPySite) + "/alpha"), pSession, strRemote));
+  ASSERT_TRUE(m_pTree->GetRemotePath(Node(std::string(kPySite) + "/alpha"), hSite, strRemote));
   EXPECT_EQ(strRemote, "alpha");
-  EXPECT_EQ(pSession, m_pTree->GetSessionOfSite(Node(kPySite)));
+  EXPECT_EQ(hSite, m_pTree->GetSiteHandle(Node(kPySite)));
 }
 
 TEST_F(FolderTreeTest, F5ReadsExpandedLocalFoldersAgainAndRequestsRefuseSelectionChanges) {
@@ -505,18 +505,18 @@ TEST_F(FolderTreeTest, NotificationsOfSessionsAndLocalOperationsChangeTheTree) {
   shelltest::Press(WXK_RETURN);
   ASSERT_TRUE(WaitDone(kPySite));
   ASSERT_TRUE(Item(kPySite)->IsExplored());
-  CFTPRemoteManager* pSession = m_pTree->GetSessionOfSite(Node(kPySite));
-  ASSERT_NE(pSession, nullptr);
-  EXPECT_TRUE(state.PostRemoteFolderAdded(CFTPFile("alpha/added", pSession, false)));
-  EXPECT_TRUE(state.PostRemoteFileAdded(CFTPFile("new.txt", pSession, true)));
-  EXPECT_TRUE(state.PostRemoteFileRemoved(CFTPFile("readme.txt", pSession, true)));
-  EXPECT_TRUE(state.PostRemoteFolderRemoved(CFTPFile("vanish", pSession, false)));
+  const CFTPSiteHandle hSite = m_pTree->GetSiteHandle(Node(kPySite));
+  ASSERT_TRUE(hSite);
+  EXPECT_TRUE(state.PostRemoteFolderAdded(CFTPFile("alpha/added", hSite, false)));
+  EXPECT_TRUE(state.PostRemoteFileAdded(CFTPFile("new.txt", hSite, true)));
+  EXPECT_TRUE(state.PostRemoteFileRemoved(CFTPFile("readme.txt", hSite, true)));
+  EXPECT_TRUE(state.PostRemoteFolderRemoved(CFTPFile("vanish", hSite, false)));
   const std::string strSite = kPySite;
   ASSERT_TRUE(uitest::WaitUntil([&] { return !Node(strSite + "/vanish").IsOk(); }));
   EXPECT_FALSE(Node(strSite + "/alpha/added").IsOk()) << "alpha is not explored: nothing is added below it";
   EXPECT_EQ(FileNames(Item(kPySite)), (std::vector<std::string>{"new.txt"}));
   EXPECT_EQ(Item(kPySite)->FindChildItem("new.txt")->GetSizeText(), "Need Refresh");
-  EXPECT_TRUE(state.PostRemoteFolderAdded(CFTPFile("added", pSession, false)));
+  EXPECT_TRUE(state.PostRemoteFolderAdded(CFTPFile("added", hSite, false)));
   ASSERT_TRUE(uitest::WaitUntil([&] { return Node(strSite + "/added").IsOk(); }));
   EXPECT_TRUE(HasOnlyPlaceholder(strSite + "/added"));
   EXPECT_EQ(ChildNames(Node(kPySite)), (std::vector<std::string>{"added", "alpha", "stay"}));
@@ -542,9 +542,9 @@ TEST_F(FolderTreeTest, NotificationsOfSessionsAndLocalOperationsChangeTheTree) {
   EXPECT_EQ(pList->GetItemText(nRow).utf8_string(), "a-renamed.txt") << "the row is drawn with its new name";
   EXPECT_EQ(pList->GetItemState(nRow, wxLIST_STATE_SELECTED), wxLIST_STATE_SELECTED);
   EXPECT_EQ(pList->GetSelectedItemCount(), 1);
-  EXPECT_TRUE(state.PostSessionEnded(pSession));
+  EXPECT_TRUE(state.PostSessionEnded(hSite));
   ASSERT_TRUE(uitest::WaitUntil([&] { return HasOnlyPlaceholder(kPySite); }));
-  EXPECT_EQ(m_pTree->GetSessionOfSite(Node(kPySite)), nullptr);
+  EXPECT_FALSE(m_pTree->GetSiteHandle(Node(kPySite)));
 }
 
 TEST_F(FolderTreeTest, OpeningASiteThatIsNotConnectedConnectsItAndItOpensWhenItsListingArrives) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
 #include "app/ui/FTPStatusBarWnd.h"
 #include "explorer/FTPVI.h"
@@ -96,14 +97,15 @@ TEST_F(SecureSiteTest, TheTreeAndTheStatusBarShowThePadlockOfAnEncryptedSiteOnly
   EXPECT_EQ(NodeImage(kPlainSite), res::ui::ItemImageIndex(kSiteImage, 0)) << "a plain site has no padlock";
   EXPECT_EQ(pBar->GetLockShownCount(), 0);
   EXPECT_EQ(pBar->GetSecureMarkCount(), 0);
-  CFTPRemoteManager* pPlain = m_pTree->GetSessionOfSite(Node(kPlainSite));
-  ASSERT_NE(pPlain, nullptr);
-  EXPECT_FALSE(pPlain->IsEncrypted());
+  CFTPManager& manager = *m_run.App().m_pManager;
+  const CFTPSiteHandle hPlain = m_pTree->GetSiteHandle(Node(kPlainSite));
+  ASSERT_TRUE(hPlain);
+  EXPECT_FALSE(manager.IsEncrypted(hPlain));
 
   Connect(kSecureSite);
-  CFTPRemoteManager* pSecure = m_pTree->GetSessionOfSite(Node(kSecureSite));
-  ASSERT_NE(pSecure, nullptr);
-  EXPECT_TRUE(pSecure->IsEncrypted());
+  const CFTPSiteHandle hSecure = m_pTree->GetSiteHandle(Node(kSecureSite));
+  ASSERT_TRUE(hSecure);
+  EXPECT_TRUE(manager.IsEncrypted(hSecure));
   EXPECT_EQ(NodeImage(kSecureSite), res::ui::ItemImageIndex(kSiteImage, res::ui::kOverlaySecure));
   EXPECT_EQ(NodeImage(kPlainSite), res::ui::ItemImageIndex(kSiteImage, 0));
   EXPECT_GT(pBar->GetSecureMarkCount(), 0) << "the slot of the secure site's connect was marked encrypted";
@@ -121,7 +123,7 @@ TEST_F(SecureSiteTest, TheTreeAndTheStatusBarShowThePadlockOfAnEncryptedSiteOnly
   // On the screen: while a slot of the encrypted session stands, its
   // padlock shows beside it; with the slots gone, it goes.
   pBar->BeginSlots(kSecureSite, "");
-  pBar->SetSlotSessions(pSecure, pSecure->IsEncrypted(), nullptr, false);
+  pBar->SetSlotSites(hSecure, manager.IsEncrypted(hSecure), CFTPSiteHandle(), false);
   EXPECT_TRUE(uitest::WaitUntil([&] { return pBar->GetSlotLock(1)->IsShown(); }));
   EXPECT_FALSE(pBar->GetSlotLock(2)->IsShown());
   uitest::Screenshot(m_run.Frame(), "ui-statusbar-secure-slot-connected");
@@ -138,7 +140,7 @@ TEST_F(SecureSiteTest, TheTreeAndTheStatusBarShowThePadlockOfAnEncryptedSiteOnly
     shelltest::Press('D', wxMOD_CONTROL);
     EXPECT_TRUE(uitest::WaitUntil([&] { return script.Answered() == 1 && !shelltest::FindModalDialog(); }));
   }
-  EXPECT_EQ(m_pTree->GetSessionOfSite(Node(kSecureSite)), nullptr);
+  EXPECT_FALSE(m_pTree->GetSiteHandle(Node(kSecureSite)));
   EXPECT_EQ(NodeImage(kSecureSite), res::ui::ItemImageIndex(16, 0)) << "a site that is not connected";
 }
 

@@ -280,14 +280,14 @@ TEST_F(TreeCommandsTest, DeleteAsksAndRemovesLocalFoldersSitesSiteFoldersAndRemo
       {strVs + "/tree", strVs, [&] { return !fs::exists(vsRoot / "tree") && fs::exists(vsRoot / "stays"); }},
   };
   // A site folder goes with the connected site inside it (its session
-  // ends: checked before another session could take its address).
+  // ends).
   const std::string strNested = std::string(kOldSites) + "/" + kNested;
   Connect(strNested);
-  CFTPRemoteManager* pNestedSession = m_pTree->GetSessionOfSite(Node(strNested));
-  ASSERT_NE(pNestedSession, nullptr);
+  const CFTPSiteHandle hNested = m_pTree->GetSiteHandle(Node(strNested));
+  ASSERT_TRUE(hNested);
   Select(kOldSites);
   EXPECT_EQ(DeleteSelected(true), kOldSites);
-  EXPECT_FALSE(m_run.App().m_pManager->HasSession(pNestedSession)) << "the site inside the folder was disconnected";
+  EXPECT_FALSE(m_run.App().m_pManager->HasSession(hNested)) << "the site inside the folder was disconnected";
   EXPECT_FALSE(Node(kOldSites).IsOk());
   EXPECT_EQ(Profile().FindFolder(kOldSites), nullptr);
   for (const Case& c : cases) {
@@ -304,13 +304,13 @@ TEST_F(TreeCommandsTest, DeleteAsksAndRemovesLocalFoldersSitesSiteFoldersAndRemo
   }
   // A connected site: deleting its node disconnects it.
   Select(strPy);
-  CFTPRemoteManager* pSession = m_pTree->GetSessionOfSite(Node(strPy));
-  ASSERT_NE(pSession, nullptr);
+  const CFTPSiteHandle hSite = m_pTree->GetSiteHandle(Node(strPy));
+  ASSERT_TRUE(hSite);
   EXPECT_EQ(DeleteSelected(true), strPy);
   EXPECT_FALSE(Node(strPy).IsOk());
   EXPECT_EQ(Profile().FindSite(strPy), nullptr);
-  EXPECT_FALSE(m_pTree->GetSiteOfSession(pSession).IsOk()) << "the session is forgotten";
-  EXPECT_FALSE(m_run.App().m_pManager->HasSession(pSession)) << "and ended";
+  EXPECT_FALSE(m_pTree->GetSiteNode(hSite).IsOk()) << "the site is forgotten";
+  EXPECT_FALSE(m_run.App().m_pManager->HasSession(hSite)) << "and ended";
   const std::unique_ptr<CFTPProfile> pSaved = ProfileAfterExit();
   EXPECT_EQ(pSaved->FindSite(kPySite), nullptr);
   EXPECT_EQ(pSaved->FindFolder(kOldSites), nullptr);

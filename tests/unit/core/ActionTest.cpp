@@ -16,7 +16,7 @@ namespace {
 
 using C = CFTPConstants;
 
-CFTPFile Item(const std::string& strPath, bool bIsFile = true) { return CFTPFile(strPath, nullptr, bIsFile); }
+CFTPFile Item(const std::string& strPath, bool bIsFile = true) { return CFTPFile(strPath, CFTPSiteHandle(), bIsFile); }
 
 std::string FailureText(const CFTPAction& action) {
   std::string strText;
@@ -275,8 +275,8 @@ TEST_F(ActionTest, FailureReportWishes) {
 }
 
 TEST_F(ActionTest, ActionsKeepTheirOwnCopiesOfTheItems) {
-  auto pParent = std::make_unique<CFTPFile>("pub", nullptr, false);
-  auto pItem = std::make_unique<CFTPFile>(pParent.get(), "a.txt", nullptr, true);
+  auto pParent = std::make_unique<CFTPFile>("pub", CFTPSiteHandle(), false);
+  auto pItem = std::make_unique<CFTPFile>(pParent.get(), "a.txt", CFTPSiteHandle(), true);
   CFTPActionDel action(1, 0, pItem.get(), false, true, false);
   pItem.reset();
   pParent.reset();

@@ -30,7 +30,7 @@ class CertificateTrustTest : public CoreTest {
     TheAppState().SetTrustStorePath(m_strStore);
     m_pManager = new CFTPManager();
     ASSERT_TRUE(m_pManager->CreateThread());
-    m_pSession = std::make_unique<CFTPRemoteManager>(m_pManager);
+    m_pSession = std::make_unique<CFTPRemoteManager>(m_pManager, CFTPManager::NewSiteHandle());
     m_pSession->m_address.m_strHost = "ftp.example.org";
     m_pSession->m_address.m_nPort = 990;
     m_ui->SetDialogHandler([this](plat::CDialogRequest& request) {

@@ -60,7 +60,7 @@ TEST_F(ListingLimitTest, ListingPastItsLimitFailsTheExploreWithAMessage) {
   EXPECT_EQ(CFTPRemoteManager::kMaxListingBytes, uint64_t{256} << 20);
   m_pSession->m_nMaxListingBytes = uint64_t{1} << 20;  // a lower limit, so that the test is quick
 
-  const CFTPFile folder("big", m_pSession, false);
+  const CFTPFile folder("big", m_hSite, false);
   TheAppState().m_nCurrentOperation = C::OP_EXPLORE;
   ASSERT_NE(m_pManager->Explore(&folder, 0), 0u);
   ASSERT_TRUE(WaitRequestEnd());
@@ -68,7 +68,7 @@ TEST_F(ListingLimitTest, ListingPastItsLimitFailsTheExploreWithAMessage) {
   EXPECT_EQ(m_ui->MessageBoxTexts(),
             std::vector<std::string>{"Failed to explore folder\n127.0.0.1 : big\n\nThe folder listing is larger than 1 MB\n"});
   EXPECT_TRUE(Contains(server.Commands(), "ABOR")) << "the transfer was broken off";
-  EXPECT_TRUE(m_pManager->HasSession(m_pSession)) << "the session goes on";
+  EXPECT_TRUE(m_pManager->HasSession(m_hSite)) << "the session goes on";
   const std::vector<std::string> calls = m_pane.Calls();
   ASSERT_FALSE(calls.empty());
   EXPECT_EQ(calls.back(), "explore:2") << "no content reaches the folder pane";
@@ -94,7 +94,7 @@ TEST_F(ListingLimitTest, AllocationFailureOnASessionThreadFailsTheActionNotThePr
     const rlimit limit{nNow + (rlim_t{384} << 20), RLIM_INFINITY};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
 
-    const CFTPFile folder("big", m_pSession, false);
+    const CFTPFile folder("big", m_hSite, false);
     TheAppState().m_nCurrentOperation = C::OP_EXPLORE;
     if (m_pManager->Explore(&folder, 0) == 0 || !WaitRequestEnd()) std::_Exit(4);
     Pump();

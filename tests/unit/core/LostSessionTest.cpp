@@ -62,27 +62,28 @@ class LostSessionTest : public SessionTest {
   void ConnectBoth(CHoldingServer& source, CHoldingServer& destination) {
     ASSERT_NE(Connect(source.Server().Port()), 0u);
     ASSERT_TRUE(WaitRequestEnd());
-    m_pA = m_pSession;
+    m_hA = m_hSite;
     ASSERT_NE(Connect(destination.Server().Port()), 0u);
     ASSERT_TRUE(WaitRequestEnd());
+    m_hB = m_hSite;
     m_pB = m_pSession;
     m_nFinishedBefore = Finished();
   }
   bool WaitFor(const std::function<bool()>& fnDone) { return m_ui->PumpUntil(fnDone, kGuard); }
   // The server's end of a busy session's control connection closes: the
   // session ends.
-  bool Lose(CHoldingServer& server, CFTPRemoteManager* pSession) {
+  bool Lose(CHoldingServer& server, CFTPSiteHandle hSite) {
     server.Server().Stop();
-    return WaitFor([&] { return !m_pManager->HasSession(pSession); });
+    return WaitFor([&] { return !m_pManager->HasSession(hSite); });
   }
   // The server of an idle session goes away: the session stays, to
   // connect again for its next action.
-  bool LoseIdle(CHoldingServer& server, CFTPRemoteManager* pSession) {
+  bool LoseIdle(CHoldingServer& server, CFTPSiteHandle hSite) {
     server.Server().Stop();
     const bool bNoted = WaitFor([&] {
       return Contains(Strings(*m_logPane, C::WM_LOG_TEXT), "The server closed the connection; the next action connects again.");
     });
-    return bNoted && m_pManager->HasSession(pSession);
+    return bNoted && m_pManager->HasSession(hSite);
   }
   // The box of a copy whose destination's reconnect was refused.
   static std::string RefusedReconnect(CHoldingServer& server) {
@@ -93,7 +94,7 @@ class LostSessionTest : public SessionTest {
     return TheAppState().m_nCurrentOperation != C::OP_IDLE && Finished() == m_nFinishedBefore;
   }
 
-  CFTPRemoteManager* m_pA = nullptr;
+  CFTPSiteHandle m_hA, m_hB;
   CFTPRemoteManager* m_pB = nullptr;
   size_t m_nFinishedBefore = 0;
 };
@@ -106,22 +107,22 @@ class LostSessionTest : public SessionTest {
 TEST_F(LostSessionTest, CopyWhoseDestinationIsLostDuringTheDownloadFailsWithTheReport) {
   CHoldingServer source("RETR"), destination;
   ConnectBoth(source, destination);
-  const CFTPFile from("a.txt", m_pA, true);
-  const CFTPFile to("in/a.txt", m_pB, true);
+  const CFTPFile from("a.txt", m_hA, true);
+  const CFTPFile to("in/a.txt", m_hB, true);
   TheAppState().m_nCurrentOperation = C::OP_COPY;
   ASSERT_NE(m_pManager->Copy(&from, &to, 0, false), 0u);
   ASSERT_TRUE(WaitFor([&] { return source.Count("RETR") == 1; }));
-  ASSERT_TRUE(LoseIdle(destination, m_pB));
+  ASSERT_TRUE(LoseIdle(destination, m_hB));
   source.Release();
   ASSERT_TRUE(WaitRequestEnd()) << "the request ends";
   Pump();
   EXPECT_EQ(m_ui->MessageBoxTexts(),
             std::vector<std::string>{"Failed to copy\nfrom 127.0.0.1 : a.txt\nto 127.0.0.1 : in/a.txt\n" +
                                      RefusedReconnect(destination)});
-  EXPECT_FALSE(m_pManager->HasSession(m_pB)) << "the refused reconnect ends the destination's session";
+  EXPECT_FALSE(m_pManager->HasSession(m_hB)) << "the refused reconnect ends the destination's session";
   EXPECT_EQ(destination.Count("STOR"), 0u);
   EXPECT_EQ(m_folderPane->Count(C::WM_SESSION_ENDED), 1u);
-  EXPECT_TRUE(m_pManager->HasSession(m_pA)) << "the source's session goes on";
+  EXPECT_TRUE(m_pManager->HasSession(m_hA)) << "the source's session goes on";
 }
 
 // A folder move whose destination goes while its first entry downloads:
@@ -132,12 +133,12 @@ TEST_F(LostSessionTest, CopyWhoseDestinationIsLostDuringTheDownloadFailsWithTheR
 TEST_F(LostSessionTest, FolderMoveWhoseDestinationIsLostEndsWithOneReport) {
   CHoldingServer source("RETR"), destination;
   ConnectBoth(source, destination);
-  const CFTPFile from("tree", m_pA, false);
-  const CFTPFile to("dest/tree", m_pB, false);
+  const CFTPFile from("tree", m_hA, false);
+  const CFTPFile to("dest/tree", m_hB, false);
   TheAppState().m_nCurrentOperation = C::OP_MOVE;
   ASSERT_NE(m_pManager->Copy(&from, &to, 0, true), 0u);
   ASSERT_TRUE(WaitFor([&] { return source.Count("RETR") == 1; }));
-  ASSERT_TRUE(LoseIdle(destination, m_pB));
+  ASSERT_TRUE(LoseIdle(destination, m_hB));
   source.Release();
   ASSERT_TRUE(WaitRequestEnd()) << "the folder's action does not wait for ever";
   Pump();
@@ -146,10 +147,10 @@ TEST_F(LostSessionTest, FolderMoveWhoseDestinationIsLostEndsWithOneReport) {
   EXPECT_EQ(boxes[0].rfind("Failed to move\nfrom 127.0.0.1 : tree/", 0), 0u) << boxes[0];
   EXPECT_NE(boxes[0].find("\nto 127.0.0.1 : dest/tree/"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[0].find(RefusedReconnect(destination)), std::string::npos) << boxes[0];
-  EXPECT_FALSE(m_pManager->HasSession(m_pB));
+  EXPECT_FALSE(m_pManager->HasSession(m_hB));
   EXPECT_EQ(source.Count("DELE"), 0u);
   EXPECT_EQ(source.Count("RMD"), 0u);
-  EXPECT_TRUE(m_pManager->HasSession(m_pA));
+  EXPECT_TRUE(m_pManager->HasSession(m_hA));
 }
 
 // The source goes while the destination uploads: the request stays open
@@ -159,8 +160,8 @@ TEST_F(LostSessionTest, FolderMoveWhoseDestinationIsLostEndsWithOneReport) {
 TEST_F(LostSessionTest, SourceLostWhileTheDestinationUploadsKeepsTheRequestOpen) {
   CHoldingServer source, destination("STOR");
   ConnectBoth(source, destination);
-  const CFTPFile from("tree", m_pA, false);
-  const CFTPFile to("dest/tree", m_pB, false);
+  const CFTPFile from("tree", m_hA, false);
+  const CFTPFile to("dest/tree", m_hB, false);
   TheAppState().m_nCurrentOperation = C::OP_MOVE;
   ASSERT_NE(m_pManager->Copy(&from, &to, 0, true), 0u);
   // Both files received, both handed over; the first upload is held.
@@ -168,7 +169,7 @@ TEST_F(LostSessionTest, SourceLostWhileTheDestinationUploadsKeepsTheRequestOpen)
     plat::CSingleLock lock(m_pManager->m_lock);
     return destination.Count("STOR") == 1 && m_pB->m_queue.GetCount() == 2;
   }));
-  ASSERT_TRUE(Lose(source, m_pA));
+  ASSERT_TRUE(Lose(source, m_hA));
   Pump();
   EXPECT_TRUE(RequestOpen()) << "the destination still works on the request";
   EXPECT_LE(m_ui->MessageBoxTexts().size(), 1u);
@@ -183,5 +184,5 @@ TEST_F(LostSessionTest, SourceLostWhileTheDestinationUploadsKeepsTheRequestOpen)
   const std::map<std::string, std::string> stored = destination.Server().Stored();
   EXPECT_EQ(stored.size(), 2u) << "both uploads were made";
   EXPECT_EQ(source.Count("DELE"), 0u);
-  EXPECT_TRUE(m_pManager->HasSession(m_pB));
+  EXPECT_TRUE(m_pManager->HasSession(m_hB));
 }

@@ -1,10 +1,8 @@
 // The manager's request rules: ids, refusals that leave no trace, the new
 // name of a rename, destinations and directions of copies, the two slots of
-// a copy between two sites, who deletes the caller data, and sessions that
-// have ended.
+// a copy between two sites, who deletes the caller data, requests going to
+// the session of their items' site, and sites that have ended.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <functional>
 
@@ -27,7 +25,20 @@ class CWatchedDirData : public CFTPActionCallerDataDir {
   std::atomic<int>* m_pDestroyed;
 };
 
-using ManagerTest = SessionTest;
+class ManagerTest : public SessionTest {
+ protected:
+  // Connects a site at the server and ends it again; returns once its
+  // session's thread has ended (the manager deletes the session at the
+  // next connect or request end).
+  CFTPSiteHandle EndedSite(CLoopbackFtpServer& server) {
+    if (Connect(server.Port()) == 0 || !WaitRequestEnd() || !m_pSession) return CFTPSiteHandle();
+    const CFTPSiteHandle hSite = m_hSite;
+    const auto ended = m_pSession->GetEndState();
+    if (!m_pManager->RemoveSession(hSite)) return CFTPSiteHandle();
+    if (!plat::CWinThread::WaitForEnd(ended, kGuard)) return CFTPSiteHandle();
+    return hSite;
+  }
+};
 
 CLoopbackFtpServer::Script Serving() {
   return [](CLoopbackFtpServer::CConn& conn) {
@@ -39,17 +50,17 @@ CLoopbackFtpServer::Script Serving() {
 }  // namespace
 
 TEST_F(ManagerTest, RefusedRequestsLeaveNoTraceAndUseNoId) {
-  const CFTPFile local("c:/tmp/a.txt", nullptr, true);
-  const CFTPFile localDir("c:/tmp", nullptr, false);
-  CFTPRemoteManager* pSession = reinterpret_cast<CFTPRemoteManager*>(1);
+  const CFTPFile local("c:/tmp/a.txt", CFTPSiteHandle(), true);
+  const CFTPFile localDir("c:/tmp", CFTPSiteHandle(), false);
+  CFTPSiteHandle hSite(1);
   struct Row {
     const char* pName;
     std::function<uint32_t()> fn;
   };
   const Row rows[] = {
-      {"connect without host", [&] { return m_pManager->Connect("", "u", "p", "", 21, 0, &pSession, false, 0, "", 0, "", ""); }},
-      {"connect with user and no password", [&] { return m_pManager->Connect("h", "u", "", "", 21, 0, &pSession, false, 0, "", 0, "", ""); }},
-      {"connect with password and no user", [&] { return m_pManager->Connect("h", "", "p", "", 21, 0, &pSession, false, 0, "", 0, "", ""); }},
+      {"connect without host", [&] { return m_pManager->Connect("", "u", "p", "", 21, 0, &hSite, false, 0, "", 0, "", ""); }},
+      {"connect with user and no password", [&] { return m_pManager->Connect("h", "u", "", "", 21, 0, &hSite, false, 0, "", 0, "", ""); }},
+      {"connect with password and no user", [&] { return m_pManager->Connect("h", "", "p", "", 21, 0, &hSite, false, 0, "", 0, "", ""); }},
       {"explore of nothing", [&] { return m_pManager->Explore(nullptr, 0); }},
       {"explore of a local folder", [&] { return m_pManager->Explore(&localDir, 0); }},
       {"create nothing", [&] { return m_pManager->CreateFolder(nullptr, 0); }},
@@ -67,16 +78,16 @@ TEST_F(ManagerTest, RefusedRequestsLeaveNoTraceAndUseNoId) {
     EXPECT_EQ(row.fn(), 0u) << row.pName;
     EXPECT_EQ(m_statusBar.GetSlots(), 0) << row.pName;
   }
-  EXPECT_EQ(pSession, nullptr) << "a refused connect hands out no session";
+  EXPECT_FALSE(hSite) << "a refused connect hands out no site";
   EXPECT_EQ(m_pManager->GetSessionCount(), 0u) << "and creates none";
 
   CLoopbackFtpServer server(Serving());
   EXPECT_EQ(Connect(server.Port()), 1u) << "refusals gave their numbers back";
   ASSERT_TRUE(WaitRequestEnd());
-  const CFTPFile item("a.txt", m_pSession, true);
+  const CFTPFile item("a.txt", m_hSite, true);
   EXPECT_EQ(m_pManager->Rename(&item, "", 0), 0u) << "empty new name";
   TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
-  const CFTPFile folder("made", m_pSession, false);
+  const CFTPFile folder("made", m_hSite, false);
   EXPECT_EQ(m_pManager->CreateFolder(&folder, 0), 2u);
   ASSERT_TRUE(WaitRequestEnd());
 }
@@ -97,7 +108,7 @@ TEST_F(ManagerTest, RenameBuildsTheNewPathInTheSameFolder) {
   };
   for (const Row& row : rows) {
     std::atomic<int> nDestroyed{0};
-    const CFTPFile item(row.strPath, m_pSession, row.bIsFile);
+    const CFTPFile item(row.strPath, m_hSite, row.bIsFile);
     TheAppState().m_nCurrentOperation = C::OP_RENAME;
     auto* pData = new CWatchedCallerData(&nDestroyed);
     ASSERT_NE(m_pManager->Rename(&item, row.strNewName, reinterpret_cast<intptr_t>(pData)), 0u);
@@ -117,7 +128,7 @@ TEST_F(ManagerTest, RequestEndDeletesOtherCallerData) {
   auto* pData = new CWatchedDirData(&nDestroyed);
   TheAppState().m_nCurrentOperation = C::OP_CONNECT;
   ASSERT_NE(m_pManager->Connect("ftp://127.0.0.1", "ann", "pw", "", server.Port(), reinterpret_cast<intptr_t>(pData),
-                                &m_pSession, true, static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", ""),
+                                &m_hSite, true, static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", ""),
             0u);
   ASSERT_TRUE(WaitRequestEnd());
   EXPECT_EQ(nDestroyed, 1);
@@ -125,43 +136,42 @@ TEST_F(ManagerTest, RequestEndDeletesOtherCallerData) {
 }
 
 TEST_F(ManagerTest, DestinationsAndDirections) {
-  auto* pA = reinterpret_cast<CFTPRemoteManager*>(0x1000);
-  auto* pB = reinterpret_cast<CFTPRemoteManager*>(0x2000);
+  const CFTPSiteHandle hA(1000), hB(2000), hLocal;
   struct DestRow {
     std::string strSource;
     bool bIsFile;
     std::string strFolder;
-    CFTPRemoteManager* pFolderSession;
+    CFTPSiteHandle hFolderSite;
     std::string strExpected;
   };
   const DestRow dests[] = {
-      {"pub/docs/a.txt", true, "c:/down", nullptr, "c:/down/a.txt"},
-      {"a.txt", true, "", pA, "a.txt"},
-      {"c:/up/tree", false, "incoming", pA, "incoming/tree"},
-      {"x/y", false, "x/z", pB, "x/z/y"},
+      {"pub/docs/a.txt", true, "c:/down", hLocal, "c:/down/a.txt"},
+      {"a.txt", true, "", hA, "a.txt"},
+      {"c:/up/tree", false, "incoming", hA, "incoming/tree"},
+      {"x/y", false, "x/z", hB, "x/z/y"},
   };
   for (const DestRow& row : dests) {
-    const CFTPFile source(row.strSource, pB, row.bIsFile);
-    const CFTPFile folder(row.strFolder, row.pFolderSession, false);
+    const CFTPFile source(row.strSource, hB, row.bIsFile);
+    const CFTPFile folder(row.strFolder, row.hFolderSite, false);
     const std::unique_ptr<CFTPFile> pDest = CFTPManager::DestinationFor(source, folder);
     EXPECT_EQ(pDest->GetPath(), row.strExpected);
     EXPECT_EQ(pDest->m_bIsFile, row.bIsFile);
-    EXPECT_EQ(pDest->m_pSession, row.pFolderSession);
+    EXPECT_EQ(pDest->m_hSite, row.hFolderSite);
   }
   struct DirRow {
-    CFTPRemoteManager* pFrom;
-    CFTPRemoteManager* pTo;
+    CFTPSiteHandle hFrom;
+    CFTPSiteHandle hTo;
     uint32_t nExpected;
   };
   const DirRow dirs[] = {
-      {pA, nullptr, C::DIR_REMOTE_TO_LOCAL},
-      {pA, pA, C::DIR_SAME_SITE},
-      {pA, pB, C::DIR_BETWEEN_SITES},
-      {nullptr, pB, C::DIR_LOCAL_TO_REMOTE},
-      {nullptr, nullptr, 0},
+      {hA, hLocal, C::DIR_REMOTE_TO_LOCAL},
+      {hA, hA, C::DIR_SAME_SITE},
+      {hA, hB, C::DIR_BETWEEN_SITES},
+      {hLocal, hB, C::DIR_LOCAL_TO_REMOTE},
+      {hLocal, hLocal, 0},
   };
   for (const DirRow& row : dirs)
-    EXPECT_EQ(CFTPManager::DirectionFor(CFTPFile("s", row.pFrom, true), CFTPFile("d", row.pTo, true)),
+    EXPECT_EQ(CFTPManager::DirectionFor(CFTPFile("s", row.hFrom, true), CFTPFile("d", row.hTo, true)),
               row.nExpected);
 }
 
@@ -176,13 +186,15 @@ TEST_F(ManagerTest, CopyBetweenTwoSitesShowsTwoSlots) {
   ASSERT_NE(Connect(server1.Port()), 0u);
   ASSERT_TRUE(WaitRequestEnd());
   CFTPRemoteManager* pSource = m_pSession;
+  const CFTPSiteHandle hSource = m_hSite;
   ASSERT_NE(Connect(server2.Port()), 0u);
   ASSERT_TRUE(WaitRequestEnd());
   CFTPRemoteManager* pDestination = m_pSession;
   ASSERT_NE(pSource, pDestination);
+  ASSERT_NE(hSource, m_hSite);
 
-  const CFTPFile from("a.txt", pSource, true);
-  const CFTPFile to("in/a.txt", pDestination, true);
+  const CFTPFile from("a.txt", hSource, true);
+  const CFTPFile to("in/a.txt", m_hSite, true);
   TheAppState().m_nCurrentOperation = C::OP_COPY;
   {
     // Read under the manager's lock, before the source session runs it.
@@ -206,45 +218,68 @@ TEST_F(ManagerTest, CopyBetweenTwoSitesShowsTwoSlots) {
   EXPECT_EQ(m_folderPane->Count(C::WM_SESSION_ENDED), 1u) << "only the busy session was ended";
 }
 
-namespace {
-
-// Memory that faults on any access: it stands for a session that has ended
-// (its control connection was lost, say) and been deleted while a pane
-// still holds items of it. The manager must never touch such a session.
-class CEndedSession {
- public:
-  CEndedSession() {
-    const size_t nPage = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    m_nSize = (sizeof(CFTPRemoteManager) + nPage - 1) / nPage * nPage;
-    m_p = ::mmap(nullptr, m_nSize, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+// Each request goes to the session of its items' site, whichever was
+// connected first or asked last.
+TEST_F(ManagerTest, RequestsGoToTheSessionOfTheirItemsSite) {
+  CLoopbackFtpServer server1(Serving()), server2(Serving());
+  ASSERT_NE(Connect(server1.Port()), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  const CFTPSiteHandle h1 = m_hSite;
+  ASSERT_NE(Connect(server2.Port()), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  const CFTPSiteHandle h2 = m_hSite;
+  ASSERT_TRUE(h1 && h2);
+  ASSERT_NE(h1, h2);
+  struct Row {
+    CFTPSiteHandle hSite;
+    const char* pszFolder;
+  };
+  const Row rows[] = {{h2, "second"}, {h1, "first"}, {h2, "again"}};
+  for (const Row& row : rows) {
+    const CFTPFile folder(row.pszFolder, row.hSite, false);
+    TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+    ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u) << row.pszFolder;
+    ASSERT_TRUE(WaitRequestEnd()) << row.pszFolder;
   }
-  ~CEndedSession() {
-    if (m_p != MAP_FAILED) ::munmap(m_p, m_nSize);
-  }
-  bool IsMapped() const { return m_p != MAP_FAILED; }
-  CFTPRemoteManager* Get() const { return static_cast<CFTPRemoteManager*>(m_p); }
+  auto mkds = [](CLoopbackFtpServer& server) {
+    std::vector<std::string> list;
+    for (const std::string& strLine : server.Commands())
+      if (strLine.rfind("MKD ", 0) == 0) list.push_back(strLine);
+    return list;
+  };
+  EXPECT_EQ(mkds(server1), std::vector<std::string>{"MKD /home/ann/first"});
+  EXPECT_EQ(mkds(server2), (std::vector<std::string>{"MKD /home/ann/second", "MKD /home/ann/again"}));
+}
 
- private:
-  void* m_p;
-  size_t m_nSize;
-};
-
-}  // namespace
-
-TEST_F(ManagerTest, RequestsForAnEndedSessionAreRefusedWithoutTouchingIt) {
-  CEndedSession ended;
-  ASSERT_TRUE(ended.IsMapped());
-  CLoopbackFtpServer server(Serving());
+// A site that has ended is still named by the items a pane holds. Its
+// requests are refused, also once a newer site's session has taken the
+// place of its deleted one: handles are never given twice in a run.
+TEST_F(ManagerTest, RequestsForAnEndedSiteAreRefusedAndReachNoNewerSite) {
+  CLoopbackFtpServer server(Serving()), endedServer(Serving()), newerServer(Serving());
   ASSERT_NE(Connect(server.Port()), 0u);
   ASSERT_TRUE(WaitRequestEnd());
+  const CFTPSiteHandle hLive = m_hSite;
   CFTPRemoteManager* pLive = m_pSession;
+  const CFTPSiteHandle hGone = EndedSite(endedServer);
+  ASSERT_TRUE(hGone);
+  ASSERT_NE(Connect(newerServer.Port()), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  const CFTPSiteHandle hNewer = m_hSite;
+  CFTPRemoteManager* pNewer = m_pSession;
+  EXPECT_EQ(m_pManager->SessionOfSite(hGone), nullptr) << "the ended session was deleted before the newer one came";
+  EXPECT_NE(hNewer, hGone);
+  EXPECT_NE(hNewer, hLive);
+  EXPECT_FALSE(m_pManager->HasSession(hGone));
+  EXPECT_EQ(m_pManager->GetSessionCount(), 2u);
+  const size_t nEndedCommands = endedServer.Commands().size();
+  const size_t nNewerCommands = newerServer.Commands().size();
 
-  const CFTPFile gone("pub/a.txt", ended.Get(), true);
-  const CFTPFile goneDir("pub", ended.Get(), false);
-  const CFTPFile live("a.txt", pLive, true);
-  const CFTPFile liveDir("in", pLive, false);
-  const CFTPFile local("c:/tmp/a.txt", nullptr, true);
-  const CFTPFile localDir("c:/tmp", nullptr, false);
+  const CFTPFile gone("pub/a.txt", hGone, true);
+  const CFTPFile goneDir("pub", hGone, false);
+  const CFTPFile live("a.txt", hLive, true);
+  const CFTPFile liveDir("in", hLive, false);
+  const CFTPFile local("c:/tmp/a.txt", CFTPSiteHandle(), true);
+  const CFTPFile localDir("c:/tmp", CFTPSiteHandle(), false);
   struct Row {
     const char* pName;
     std::function<uint32_t()> fn;
@@ -269,33 +304,42 @@ TEST_F(ManagerTest, RequestsForAnEndedSessionAreRefusedWithoutTouchingIt) {
     EXPECT_EQ(row.fn(), 0u) << row.pName;
     EXPECT_EQ(m_statusBar.GetSlots(), 0) << row.pName;
     EXPECT_TRUE(m_pManager->IsEmpty(pLive)) << row.pName << ": nothing was queued";
+    EXPECT_TRUE(m_pManager->IsEmpty(pNewer)) << row.pName << ": not on the newer site either";
   }
   TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
-  EXPECT_EQ(m_pManager->CreateFolder(&liveDir, 0), 2u) << "the refusals gave their numbers back";
+  const CFTPFile newerDir("newer", hNewer, false);
+  EXPECT_EQ(m_pManager->CreateFolder(&newerDir, 0), 4u) << "the refusals gave their numbers back";
   ASSERT_TRUE(WaitRequestEnd());
+  const std::vector<std::string> newer = newerServer.Commands();
+  ASSERT_GE(newer.size(), nNewerCommands);
+  EXPECT_EQ(std::vector<std::string>(newer.begin() + static_cast<std::ptrdiff_t>(nNewerCommands), newer.end()),
+            std::vector<std::string>{"MKD /home/ann/newer"})
+      << "the newer site got its own request and none of the ended site's";
+  EXPECT_EQ(endedServer.Commands().size(), nEndedCommands);
 }
 
-// A copy between two sites hands its action to the other session; when
-// that session has ended meanwhile, the action stays where it is, and its
+// A copy between two sites hands its action to the other site's session;
+// when that site has ended meanwhile, the action stays where it is, and its
 // own session finishes it.
 TEST_F(ManagerTest, NoHandOverToAnEndedSession) {
-  CEndedSession ended;
-  ASSERT_TRUE(ended.IsMapped());
-  CLoopbackFtpServer server(Serving());
+  CLoopbackFtpServer server(Serving()), endedServer(Serving());
   ASSERT_NE(Connect(server.Port()), 0u);
   ASSERT_TRUE(WaitRequestEnd());
+  const CFTPSiteHandle hLive = m_hSite;
   CFTPRemoteManager* pLive = m_pSession;
+  const CFTPSiteHandle hGone = EndedSite(endedServer);
+  ASSERT_TRUE(hGone);
 
-  const CFTPFile dir("pub", pLive, false);
+  const CFTPFile dir("pub", hLive, false);
   auto* pAction = new CFTPActionCd(99, 0, &dir, false, false);
   {
     // The session cannot take its queue while the test holds the lock.
     plat::CSingleLock lock(m_pManager->m_lock);
     ASSERT_TRUE(pLive->m_queue.AddTail(pAction));
-    EXPECT_FALSE(m_pManager->MoveHead(pLive, ended.Get()));
+    EXPECT_FALSE(m_pManager->MoveHead(pLive, hGone));
     EXPECT_EQ(pLive->m_queue.GetHead(), pAction) << "the action stays with its session";
   }
   m_pManager->Wake(pLive);
   EXPECT_TRUE(m_ui->PumpUntil([&] { return m_pManager->IsEmpty(pLive); }, kGuard)) << "and is finished there";
-  EXPECT_TRUE(m_pManager->HasSession(pLive));
+  EXPECT_TRUE(m_pManager->HasSession(hLive));
 }

@@ -77,7 +77,7 @@ TEST_F(SecretaryTest, LogTextIsPostedUnfilteredAndNullSessionsFail) {
 }
 
 TEST_F(SecretaryTest, ActionDoneCallsThePaneForConnectsAndTopLevelExplores) {
-  const CFTPFile dir("pub", nullptr, false);
+  const CFTPFile dir("pub", CFTPSiteHandle(), false);
   CFTPActionConnect connect(1, 0, "h", "u", "p", "", 21);
   CFTPActionDir explore(2, 0, &dir, false, true);
   CFTPActionDir childExplore(3, 0, &dir, true, false);
@@ -128,7 +128,7 @@ TEST_F(SecretaryTest, RequestDoneClearsOverlaysAndRefreshesByKind) {
 
 TEST_F(SecretaryTest, NotificationsAreNotAllocatedOrPostedWhileClosing) {
   CFTPAppState& app = TheAppState();
-  const CFTPFile item("pub/a.txt", nullptr, true);
+  const CFTPFile item("pub/a.txt", CFTPSiteHandle(), true);
   auto postAll = [&] {
     app.PostLocalFileRemoved("c:/a");
     app.PostLocalFileAdded("c:/b");

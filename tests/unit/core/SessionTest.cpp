@@ -34,7 +34,7 @@ TEST_F(SessionTest, LoginAndListingWithTwoRepliesInOneRead) {
   EXPECT_EQ(m_pane.Calls().front(), "connect:1 a.txt pub/");
   EXPECT_TRUE(m_ui->MessageBoxTexts().empty());
   EXPECT_EQ(Finished(), 1u);
-  EXPECT_TRUE(m_pManager->HasSession(m_pSession)) << "a connected session stays";
+  EXPECT_TRUE(m_pManager->HasSession(m_hSite)) << "a connected session stays";
   EXPECT_EQ(m_pSession->GetHostLabel(), "127.0.0.1");
 
   const std::vector<std::string> commands = Strings(*m_logPane, C::WM_LOG_COMMAND);
@@ -83,10 +83,10 @@ TEST_F(SessionTest, ServerClosingDuringALaterRequestEndsTheSession) {
   });
   ASSERT_NE(Connect(server.Port()), 0u);
   ASSERT_TRUE(WaitRequestEnd());
-  ASSERT_TRUE(m_pManager->HasSession(m_pSession));
+  ASSERT_TRUE(m_pManager->HasSession(m_hSite));
   const size_t nFinished = Finished();
 
-  const CFTPFile folder("newdir", m_pSession, false);
+  const CFTPFile folder("newdir", m_hSite, false);
   TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
   ASSERT_EQ(m_pManager->CreateFolder(&folder, 0), 2u);
   ASSERT_TRUE(WaitRequestEnd());
@@ -108,15 +108,14 @@ TEST_F(SessionTest, RefusedGreetingIsRetriedAfterThePauseAndStopEndsIt) {
       },
       5);
   ASSERT_NE(Connect(server.Port()), 0u);
-  CFTPRemoteManager* pSession = m_pSession;
-  const auto ended = pSession->GetEndState();
+  const auto ended = m_pSession->GetEndState();
   ASSERT_TRUE(m_ui->PumpUntil([&] { return server.Accepted() >= 2; }, kGuard));
   const auto times = server.AcceptTimes();
   ASSERT_GE(times.size(), 2u);
   // Lower bound only: the retry never comes before its pause.
   EXPECT_GE(times[1] - times[0], CFTPRemoteManager::kConnectRetryPause - 50ms);
   EXPECT_TRUE(m_ui->MessageBoxTexts().empty()) << "a refused greeting is retried silently";
-  EXPECT_TRUE(m_pManager->HasSession(pSession));
+  EXPECT_TRUE(m_pManager->HasSession(m_hSite));
 
   m_pManager->StopAll(true);
   EXPECT_TRUE(plat::CWinThread::WaitForEnd(ended, kGuard)) << "the stop ends the session at once";
@@ -153,7 +152,7 @@ TEST_F(SessionTest, DeleteOfThreeItemsIsOneRequest) {
   ASSERT_TRUE(WaitRequestEnd());
   const size_t nFinished = Finished();
 
-  const CFTPFile a("a.txt", m_pSession, true), b("pub/b.txt", m_pSession, true), c("c.txt", m_pSession, true);
+  const CFTPFile a("a.txt", m_hSite, true), b("pub/b.txt", m_hSite, true), c("c.txt", m_hSite, true);
   TheAppState().m_nCurrentOperation = C::OP_DELETE;
   const uint32_t nID = m_pManager->Delete({&a, &b, &c}, 0);
   EXPECT_EQ(nID, 2u);
@@ -190,7 +189,7 @@ TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
     return m_ui->PumpUntil([&] { return Contains(server.Commands(), strLine); }, kGuard);
   };
 
-  const CFTPFile folder("made", m_pSession, false);
+  const CFTPFile folder("made", m_hSite, false);
   TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
   ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u);
   ASSERT_TRUE(sent("MKD /home/ann/made"));
@@ -206,7 +205,7 @@ TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
   ASSERT_NE(pItem, nullptr);
   EXPECT_EQ(pItem->Get().GetPath(), "made");
 
-  const CFTPFile pub("pub", m_pSession, false);
+  const CFTPFile pub("pub", m_hSite, false);
   TheAppState().m_nCurrentOperation = C::OP_EXPLORE;
   ASSERT_NE(m_pManager->Explore(&pub, 0), 0u);
   ASSERT_TRUE(sent("CWD /home/ann/pub"));
@@ -216,7 +215,7 @@ TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
   ASSERT_TRUE(m_pSession->m_pWorkFolder) << "the server did change folder";
   EXPECT_EQ(m_pSession->m_pWorkFolder->GetPath(), "pub");
   EXPECT_TRUE(m_ui->MessageBoxTexts().empty()) << "a stop shows no failure";
-  EXPECT_TRUE(m_pManager->HasSession(m_pSession)) << "a plain stop keeps the session";
+  EXPECT_TRUE(m_pManager->HasSession(m_hSite)) << "a plain stop keeps the session";
 }
 
 TEST_F(SessionTest, LogSwitchesApplyToTheLinesOfASession) {
@@ -239,7 +238,7 @@ TEST_F(SessionTest, LogSwitchesApplyToTheLinesOfASession) {
   m_settings.m_bLogResponse = false;
   m_settings.m_bLogCommand = true;
   const size_t nResponses = responses.size();
-  const CFTPFile folder("made", m_pSession, false);
+  const CFTPFile folder("made", m_hSite, false);
   TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
   ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u);
   ASSERT_TRUE(WaitRequestEnd());
@@ -344,7 +343,7 @@ TEST_F(SessionTest, OversizedRepliesBreakTheConnection) {
     const size_t nEnded = m_folderPane->Count(C::WM_SESSION_ENDED);
     const size_t nAdded = m_folderPane->Count(C::WM_REMOTE_FOLDER_ADDED);
 
-    const CFTPFile folder("newdir", m_pSession, false);
+    const CFTPFile folder("newdir", m_hSite, false);
     TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
     ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u) << c.pName;
     ASSERT_TRUE(WaitRequestEnd()) << c.pName;
@@ -392,7 +391,7 @@ TEST_F(SessionTest, FloodOfRepliesEndsTheSession) {
     waitFor(bFloodSent);
     return plat::IDOK;
   });
-  const CFTPFile folder("refused", m_pSession, false);
+  const CFTPFile folder("refused", m_hSite, false);
   TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
   ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u);
   ASSERT_TRUE(WaitRequestEnd());
@@ -420,9 +419,11 @@ TEST_F(SessionTest, EndSessionMessageForAnEndedSessionLeavesANewOneAtItsAddressA
   ASSERT_NE(Connect(server1.Port()), 0u);
   ASSERT_TRUE(WaitRequestEnd());
   CFTPRemoteManager* pFirst = m_pSession;
+  const CFTPSiteHandle hFirst = m_hSite;
   ASSERT_NE(Connect(server2.Port()), 0u);
   ASSERT_TRUE(WaitRequestEnd());
   CFTPRemoteManager* pSecond = m_pSession;
+  const CFTPSiteHandle hSecond = m_hSite;
   ASSERT_EQ(m_pManager->GetSessionCount(), 2u);
 
   // A message naming the first session's address with another serial (as
@@ -432,9 +433,9 @@ TEST_F(SessionTest, EndSessionMessageForAnEndedSessionLeavesANewOneAtItsAddressA
   m_pManager->PostThreadMessage(C::WM_MANAGER_END_SESSION, pSecond->m_nSerial,
                                 reinterpret_cast<plat::LPARAM>(pSecond));
   ASSERT_TRUE(m_ui->PumpUntil([&] { return m_pManager->GetSessionCount() == 1; }, kGuard));
-  EXPECT_TRUE(m_pManager->HasSession(pFirst)) << "the stale message ended nothing";
-  EXPECT_FALSE(m_pManager->HasSession(pSecond));
-  m_pManager->RemoveSession(pFirst);
+  EXPECT_TRUE(m_pManager->HasSession(hFirst)) << "the stale message ended nothing";
+  EXPECT_FALSE(m_pManager->HasSession(hSecond));
+  m_pManager->RemoveSession(hFirst);
   ASSERT_TRUE(WaitSessionsGone());
 }
 
@@ -516,12 +517,13 @@ class BlockingStepTest : public SessionTest {
   // connection holds.
   void ReachBlockedStep(CBlockedStep& step) {
     TheAppState().m_nCurrentOperation = C::OP_CONNECT;
-    ASSERT_NE(m_pManager->Connect(step.Host(), "ann", "pw", "", step.Port(), 0, &m_pSession, true,
+    ASSERT_NE(m_pManager->Connect(step.Host(), "ann", "pw", "", step.Port(), 0, &m_hSite, true,
                                   static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", ""),
               0u);
+    TakeSession();
     if (step.Kind() == CBlockedStep::kSend) {
       ASSERT_TRUE(WaitRequestEnd());
-      const CFTPFile huge(std::string(16 << 20, 'x'), m_pSession, false);
+      const CFTPFile huge(std::string(16 << 20, 'x'), m_hSite, false);
       TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
       ASSERT_NE(m_pManager->CreateFolder(&huge, 0), 0u);
     }

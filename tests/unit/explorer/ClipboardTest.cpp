@@ -14,30 +14,29 @@
 
 namespace {
 
-// Sessions are only compared, never reached.
-CFTPRemoteManager* const kSessionA = reinterpret_cast<CFTPRemoteManager*>(0x1000);
-CFTPRemoteManager* const kSessionB = reinterpret_cast<CFTPRemoteManager*>(0x2000);
+const CFTPSiteHandle kSiteA(0x1000);
+const CFTPSiteHandle kSiteB(0x2000);
 
-// A tree of two connected sites: "Sites/A" (session A) and "B" (session B),
+// A tree of two connected sites: "Sites/A" (site A) and "B" (site B),
 // whose remote folder nodes are listed by item path.
 class CFakeHost : public IFTPClipboardHost {
  public:
   CFakeHost() {
-    m_remote["Sites/A"] = {kSessionA, ""};
-    m_remote["Sites/A/pub"] = {kSessionA, "pub"};
-    m_remote["Sites/A/pub/in"] = {kSessionA, "pub/in"};
-    m_remote["B"] = {kSessionB, ""};
-    m_remote["B/pub"] = {kSessionB, "pub"};
+    m_remote["Sites/A"] = {kSiteA, ""};
+    m_remote["Sites/A/pub"] = {kSiteA, "pub"};
+    m_remote["Sites/A/pub/in"] = {kSiteA, "pub/in"};
+    m_remote["B"] = {kSiteB, ""};
+    m_remote["B/pub"] = {kSiteB, "pub"};
     m_nodes["Sites"] = 11;
     m_nodes["Sites/Inner"] = 12;
     m_nodes["Sites/A"] = 13;
     m_nodes["B"] = 14;
   }
-  bool ResolveRemoteParent(const std::string& strParent, CFTPRemoteManager*& pSession,
+  bool ResolveRemoteParent(const std::string& strParent, CFTPSiteHandle& hSite,
                            std::string& strRemote) override {
     const auto it = m_remote.find(strParent);
     if (it == m_remote.end()) return false;
-    pSession = it->second.first;
+    hSite = it->second.first;
     strRemote = it->second.second;
     return true;
   }
@@ -70,7 +69,7 @@ class CFakeHost : public IFTPClipboardHost {
   }
 
   std::map<std::string, uint64_t> m_sizes;  // the listed sizes in bytes, by item path
-  std::map<std::string, std::pair<CFTPRemoteManager*, std::string>> m_remote;
+  std::map<std::string, std::pair<CFTPSiteHandle, std::string>> m_remote;
   std::map<std::string, intptr_t> m_nodes;
   std::vector<std::string> m_arrAsked, m_arrConfirms;
   bool m_bAnswerOk = true;
@@ -82,12 +81,12 @@ class CFakeHost : public IFTPClipboardHost {
 class ClipboardTest : public ::testing::Test {
  protected:
   ClipboardTest() { m_clip.SetHost(&m_host); }
-  // Every transfer item of a walk as "path@session" (session 0, A or B).
+  // Every transfer item of a walk as "path@site" (site 0, A or B).
   std::vector<std::string> WalkTransfer(bool* pbContinue = nullptr) {
     std::vector<std::string> arr;
     bool bContinue = true;
     while (auto p = m_clip.NextTransferItem(bContinue))
-      arr.push_back(p->GetPath() + "@" + (p->m_pSession == kSessionA ? "A" : p->m_pSession == kSessionB ? "B" : "0") +
+      arr.push_back(p->GetPath() + "@" + (p->m_hSite == kSiteA ? "A" : p->m_hSite == kSiteB ? "B" : "0") +
                     (p->m_bIsFile ? "" : "/"));
     if (pbContinue) *pbContinue = bContinue;
     return arr;
@@ -184,7 +183,7 @@ TEST_F(ClipboardTest, RoutePasteChoosesTheOperationOrRefusesWithItsMessage) {
 
 TEST_F(ClipboardTest, BeginPasteAsksAsTheSettingsSayAndANoStartsNothing) {
   m_clip.Add(CFTPVI::LocalFile, "C:/docs/a.txt");
-  const CFTPFile target("C:/out", nullptr, false);
+  const CFTPFile target("C:/out", CFTPSiteHandle(), false);
   // A copy without the copy confirmation asks nothing.
   EXPECT_TRUE(m_clip.BeginPaste(&target, CFTPVI::LocalFolder, "C:/out", false));
   EXPECT_TRUE(m_host.m_arrConfirms.empty());
@@ -211,7 +210,7 @@ TEST_F(ClipboardTest, LocalEntriesAlreadyThereOrIntoThemselvesAreAskedAboutAndOk
   m_clip.Add(CFTPVI::LocalFolder, "C:/docs");
   m_clip.Add(CFTPVI::LocalFolder, "C:/tree");
   m_clip.Add(CFTPVI::LocalFolder, "C:/docs/sub");
-  const CFTPFile target("C:/docs", nullptr, false);
+  const CFTPFile target("C:/docs", CFTPSiteHandle(), false);
   ASSERT_TRUE(m_clip.BeginPaste(&target, CFTPVI::LocalFolder, "C:/docs", false));
   bool bContinue = true;
   std::vector<std::string> arrGot;
@@ -224,7 +223,7 @@ TEST_F(ClipboardTest, LocalEntriesAlreadyThereOrIntoThemselvesAreAskedAboutAndOk
   // Into a folder below a copied folder: refused too; Cancel ends the walk.
   m_host.m_arrAsked.clear();
   m_host.m_bAnswerOk = false;
-  const CFTPFile below("C:/tree/x", nullptr, false);
+  const CFTPFile below("C:/tree/x", CFTPSiteHandle(), false);
   ASSERT_TRUE(m_clip.BeginPaste(&below, CFTPVI::LocalFolder, "C:/tree/x", false));
   bContinue = true;
   arrGot.clear();
@@ -235,7 +234,7 @@ TEST_F(ClipboardTest, LocalEntriesAlreadyThereOrIntoThemselvesAreAskedAboutAndOk
       << "the walk ends at the first Cancel";
   // A name that only starts like the folder is not below it.
   m_host.m_arrAsked.clear();
-  const CFTPFile beside("C:/treehouse", nullptr, false);
+  const CFTPFile beside("C:/treehouse", CFTPSiteHandle(), false);
   ASSERT_TRUE(m_clip.BeginPaste(&beside, CFTPVI::LocalFolder, "C:/treehouse", false));
   bContinue = true;
   size_t nGot = 0;
@@ -244,20 +243,20 @@ TEST_F(ClipboardTest, LocalEntriesAlreadyThereOrIntoThemselvesAreAskedAboutAndOk
   EXPECT_TRUE(m_host.m_arrAsked.empty());
 }
 
-TEST_F(ClipboardTest, RemoteEntriesResolveToTheirSessionAndTheSameSiteRefusesTheirOwnFolderAndBelow) {
+TEST_F(ClipboardTest, RemoteEntriesResolveToTheirSiteAndTheSameSiteRefusesTheirOwnFolderAndBelow) {
   m_clip.Add(CFTPVI::RemoteFile, "Sites/A/pub/r.txt");
   m_clip.Add(CFTPVI::RemoteFile, "Sites/A/top.txt");
   m_clip.Add(CFTPVI::RemoteFolder, "Sites/A/pub");
   m_clip.Add(CFTPVI::RemoteFile, "Gone/x.txt");
   // Same site, into pub/in: the folder pub would go into itself.
-  const CFTPFile inner("pub/in", kSessionA, false);
+  const CFTPFile inner("pub/in", kSiteA, false);
   ASSERT_TRUE(m_clip.BeginPaste(&inner, CFTPVI::RemoteFolder, "Sites/A/pub/in", false));
   EXPECT_EQ(WalkTransfer(), (std::vector<std::string>{"pub/r.txt@A", "top.txt@A"}));
   EXPECT_EQ(m_host.m_arrAsked, (std::vector<std::string>{"Cannot paste\nGone/x.txt\nto folder\nSites/A/pub/in",
                                                          "Cannot paste\nSites/A/pub\nto folder\nSites/A/pub/in"}));
   // Same site, into its login folder: top.txt and pub are there already.
   m_host.m_arrAsked.clear();
-  const CFTPFile login("", kSessionA, false);
+  const CFTPFile login("", kSiteA, false);
   ASSERT_TRUE(m_clip.BeginPaste(&login, CFTPVI::Site, "Sites/A", false));
   EXPECT_EQ(WalkTransfer(), (std::vector<std::string>{"pub/r.txt@A"}));
   EXPECT_EQ(m_host.m_arrAsked, (std::vector<std::string>{"Cannot paste\nSites/A/top.txt\nto folder\nSites/A",
@@ -265,9 +264,9 @@ TEST_F(ClipboardTest, RemoteEntriesResolveToTheirSessionAndTheSameSiteRefusesThe
                                                          "Cannot paste\nSites/A/pub\nto folder\nSites/A"}));
   // The same path on another site is a copy between two sites; a local
   // folder is a download target.
-  for (const CFTPFile& other : {CFTPFile("pub/in", kSessionB, false), CFTPFile("C:/dl", nullptr, false)}) {
+  for (const CFTPFile& other : {CFTPFile("pub/in", kSiteB, false), CFTPFile("C:/dl", CFTPSiteHandle(), false)}) {
     m_host.m_arrAsked.clear();
-    ASSERT_TRUE(m_clip.BeginPaste(&other, other.m_pSession ? CFTPVI::RemoteFolder : CFTPVI::LocalFolder, "t", false));
+    ASSERT_TRUE(m_clip.BeginPaste(&other, other.m_hSite ? CFTPVI::RemoteFolder : CFTPVI::LocalFolder, "t", false));
     EXPECT_EQ(WalkTransfer(), (std::vector<std::string>{"pub/r.txt@A", "top.txt@A", "pub@A/"}));
     EXPECT_EQ(m_host.m_arrAsked, (std::vector<std::string>{"Cannot paste\nGone/x.txt\nto folder\nt"}));
   }
@@ -283,7 +282,7 @@ TEST_F(ClipboardTest, RemoteFilesCarryTheSizeTheirListingGave) {
   m_clip.Add(CFTPVI::RemoteFile, "Sites/A/pub/empty.txt");
   m_clip.Add(CFTPVI::RemoteFile, "Sites/A/pub/unknown.txt");
   m_clip.Add(CFTPVI::RemoteFolder, "Sites/A/pub");
-  const CFTPFile local("C:/dl", nullptr, false);
+  const CFTPFile local("C:/dl", CFTPSiteHandle(), false);
   ASSERT_TRUE(m_clip.BeginPaste(&local, CFTPVI::LocalFolder, "C:/dl", false));
   std::vector<std::string> arr;
   bool bContinue = true;

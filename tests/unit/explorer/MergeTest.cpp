@@ -48,7 +48,7 @@ struct CNode {
 
 // A listing written as "d:name" for folders and "name:size:time" for files.
 std::unique_ptr<CFTPFolderContent> Listing(const std::vector<std::string>& entries) {
-  auto pContent = std::make_unique<CFTPFolderContent>(CFTPFile("pub", nullptr, false));
+  auto pContent = std::make_unique<CFTPFolderContent>(CFTPFile("pub", CFTPSiteHandle(), false));
   for (const std::string& e : entries) {
     if (e.rfind("d:", 0) == 0) {
       pContent->Add(e.substr(2), false, kTime, 0, "");
@@ -117,7 +117,7 @@ TEST(ListingMerge, Cases) {
 TEST(ListingMerge, NewFolderCountsAndKeptFoldersTakeListedValues) {
   CNode node;
   Fill(node, {"d:a", "d:b"});
-  auto pContent = std::make_unique<CFTPFolderContent>(CFTPFile("pub", nullptr, false));
+  auto pContent = std::make_unique<CFTPFolderContent>(CFTPFile("pub", CFTPSiteHandle(), false));
   pContent->Add("a", false, kTime + 99, 4096, "/srv/real-a");
   pContent->Add("c", false, kTime + 7, 512, "/srv/real-c");
   CFTPVI* pA = node.folders[0].get();
@@ -156,14 +156,14 @@ TEST(ListingMerge, FillFromListingReplacesEveryFile) {
 // items, for new files and for files kept from the last listing alike.
 TEST(ListingMerge, FileItemsKeepWhetherTheirSizeIsAByteCount) {
   CNode node;
-  auto pFirst = std::make_unique<CFTPFolderContent>(CFTPFile("pub", nullptr, false));
+  auto pFirst = std::make_unique<CFTPFolderContent>(CFTPFile("pub", CFTPSiteHandle(), false));
   pFirst->Add("kept.bin", true, kTime, 10, "", true);
   pFirst->Add("blocks.dat", true, kTime, 4, "", false);
   node.Merge(*pFirst);
   ASSERT_NE(node.item.FindChildItem("kept.bin"), nullptr);
   EXPECT_TRUE(node.item.FindChildItem("kept.bin")->IsSizeInBytes());
   EXPECT_FALSE(node.item.FindChildItem("blocks.dat")->IsSizeInBytes());
-  auto pSecond = std::make_unique<CFTPFolderContent>(CFTPFile("pub", nullptr, false));
+  auto pSecond = std::make_unique<CFTPFolderContent>(CFTPFile("pub", CFTPSiteHandle(), false));
   pSecond->Add("kept.bin", true, kTime, 12, "", false);
   pSecond->Add("blocks.dat", true, kTime, 4, "", true);
   node.Merge(*pSecond);
@@ -217,8 +217,8 @@ TEST(ListingMerge, LocalFoldersFollowTheDisk) {
 TEST(ListingMerge, HundredThousandEntries) {
   constexpr int kFiles = 100000, kFolders = 200;
   auto Name = [](int i) { return "file-" + std::to_string(i) + ".dat"; };
-  auto First = std::make_unique<CFTPFolderContent>(CFTPFile("big", nullptr, false));
-  auto Second = std::make_unique<CFTPFolderContent>(CFTPFile("big", nullptr, false));
+  auto First = std::make_unique<CFTPFolderContent>(CFTPFile("big", CFTPSiteHandle(), false));
+  auto Second = std::make_unique<CFTPFolderContent>(CFTPFile("big", CFTPSiteHandle(), false));
   for (int i = 0; i < kFolders; ++i) {
     First->Add("dir" + std::to_string(i), false, kTime, 0, "");
     Second->Add(i % 20 == 0 ? "moved" + std::to_string(i) : "dir" + std::to_string(i), false, kTime, 0, "");

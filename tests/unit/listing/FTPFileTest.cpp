@@ -26,20 +26,20 @@ TEST(FTPFile, NameIsTheLastSegment) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    EXPECT_EQ(CFTPFile(r.name, nullptr, true).GetName(), r.expected);
+    EXPECT_EQ(CFTPFile(r.name, CFTPSiteHandle(), true).GetName(), r.expected);
   }
 }
 
 TEST(FTPFile, PathJoinsTheParentChain) {
-  const CFTPFile login("", nullptr, false);
-  const CFTPFile docs("pub/docs", nullptr, false);
-  const CFTPFile pub("pub", nullptr, false);
-  const CFTPFile docs2(&pub, "docs", nullptr, false);
+  const CFTPFile login("", CFTPSiteHandle(), false);
+  const CFTPFile docs("pub/docs", CFTPSiteHandle(), false);
+  const CFTPFile pub("pub", CFTPSiteHandle(), false);
+  const CFTPFile docs2(&pub, "docs", CFTPSiteHandle(), false);
 
-  EXPECT_EQ(CFTPFile(&docs, "readme.txt", nullptr, true).GetPath(), "pub/docs/readme.txt");
-  EXPECT_EQ(CFTPFile(&docs2, "readme.txt", nullptr, true).GetPath(), "pub/docs/readme.txt");
+  EXPECT_EQ(CFTPFile(&docs, "readme.txt", CFTPSiteHandle(), true).GetPath(), "pub/docs/readme.txt");
+  EXPECT_EQ(CFTPFile(&docs2, "readme.txt", CFTPSiteHandle(), true).GetPath(), "pub/docs/readme.txt");
   // In the login folder itself the path is the name alone.
-  EXPECT_EQ(CFTPFile(&login, "readme.txt", nullptr, true).GetPath(), "readme.txt");
+  EXPECT_EQ(CFTPFile(&login, "readme.txt", CFTPSiteHandle(), true).GetPath(), "readme.txt");
   EXPECT_EQ(login.GetPath(), "");
 }
 
@@ -53,14 +53,14 @@ TEST(FTPFile, GoToParentFollowsCdup) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
-    CFTPFile item(r.name, nullptr, false);
+    CFTPFile item(r.name, CFTPSiteHandle(), false);
     item.GoToParent();
     EXPECT_EQ(item.m_strName, r.expected);
   }
 
-  const CFTPFile pub("pub", nullptr, false);
-  const CFTPFile docs(&pub, "docs", nullptr, false);
-  CFTPFile old(&docs, "old", nullptr, false);
+  const CFTPFile pub("pub", CFTPSiteHandle(), false);
+  const CFTPFile docs(&pub, "docs", CFTPSiteHandle(), false);
+  CFTPFile old(&docs, "old", CFTPSiteHandle(), false);
   old.GoToParent();
   EXPECT_EQ(old.m_strName, "pub/docs");
   EXPECT_EQ(old.m_pParent, nullptr);
@@ -68,17 +68,17 @@ TEST(FTPFile, GoToParentFollowsCdup) {
 }
 
 TEST(FTPFile, SameMeansSameSessionAndCaseSensitivePath) {
-  const CFTPFile pub("pub", nullptr, false);
-  EXPECT_FALSE(CFTPFile(&pub, "README", nullptr, true)
-                   .IsSame(CFTPFile(&pub, "readme", nullptr, true)));
-  EXPECT_TRUE(CFTPFile(&pub, "readme", nullptr, true)
-                  .IsSame(CFTPFile("pub/readme", nullptr, false)));
-  EXPECT_FALSE(CFTPFile("pub/readme", nullptr, true).IsSame(CFTPFile("pub", nullptr, true)));
+  const CFTPFile pub("pub", CFTPSiteHandle(), false);
+  EXPECT_FALSE(CFTPFile(&pub, "README", CFTPSiteHandle(), true)
+                   .IsSame(CFTPFile(&pub, "readme", CFTPSiteHandle(), true)));
+  EXPECT_TRUE(CFTPFile(&pub, "readme", CFTPSiteHandle(), true)
+                  .IsSame(CFTPFile("pub/readme", CFTPSiteHandle(), false)));
+  EXPECT_FALSE(CFTPFile("pub/readme", CFTPSiteHandle(), true).IsSame(CFTPFile("pub", CFTPSiteHandle(), true)));
 }
 
 TEST(FTPFile, NewItemHasDefaults) {
-  const CFTPFile pub("pub", nullptr, false);
-  const CFTPFile item(&pub, "readme", nullptr, true);
+  const CFTPFile pub("pub", CFTPSiteHandle(), false);
+  const CFTPFile item(&pub, "readme", CFTPSiteHandle(), true);
   EXPECT_EQ(item.m_timeModified, StartOfThisYear());
   EXPECT_EQ(plat::BreakTime(item.m_timeModified).nMonth, 1);
   EXPECT_EQ(plat::BreakTime(item.m_timeModified).nDay, 1);
@@ -91,9 +91,9 @@ TEST(FTPFile, NewItemHasDefaults) {
 }
 
 TEST(FTPFile, CopiesAreDeep) {
-  const CFTPFile pub("pub", nullptr, false);
-  CFTPFile docs(&pub, "docs", nullptr, false);
-  CFTPFile item(&docs, "readme", nullptr, true);
+  const CFTPFile pub("pub", CFTPSiteHandle(), false);
+  CFTPFile docs(&pub, "docs", CFTPSiteHandle(), false);
+  CFTPFile item(&docs, "readme", CFTPSiteHandle(), true);
   item.SetSize(5'000'000'000ULL);
   item.m_strLinkTarget = "/x";
 
@@ -104,7 +104,7 @@ TEST(FTPFile, CopiesAreDeep) {
   EXPECT_EQ(copy.m_nSize, 5'000'000'000ULL);
   EXPECT_EQ(copy.m_strLinkTarget, "/x");
 
-  CFTPFile assigned("other", nullptr, false);
+  CFTPFile assigned("other", CFTPSiteHandle(), false);
   assigned = copy;
   EXPECT_EQ(assigned.GetPath(), "pub/docs/readme");
   EXPECT_TRUE(assigned.m_bIsFile);
@@ -117,8 +117,8 @@ TEST(FTPFile, CopiesAreDeep) {
 }
 
 TEST(FolderContent, AddSortsItemsAndParentsThemToTheFolder) {
-  const CFTPFile pub("pub", nullptr, false);
-  CFTPFolderContent content(CFTPFile(&pub, "docs", nullptr, false));
+  const CFTPFile pub("pub", CFTPSiteHandle(), false);
+  CFTPFolderContent content(CFTPFile(&pub, "docs", CFTPSiteHandle(), false));
   const plat::CTime t = 1'000'000'000;
 
   EXPECT_EQ(content.Add("a.txt", true, t, 10, ""), 0u);
@@ -147,8 +147,8 @@ TEST(FolderContent, AddSortsItemsAndParentsThemToTheFolder) {
 // folder as it was when the item was added, and a change through one item
 // reaches no other.
 TEST(FolderContent, ItemsShareTheirFolderUntilOneChangesIt) {
-  const CFTPFile pub("pub", nullptr, false);
-  CFTPFolderContent content(CFTPFile(&pub, "docs", nullptr, false));
+  const CFTPFile pub("pub", CFTPSiteHandle(), false);
+  CFTPFolderContent content(CFTPFile(&pub, "docs", CFTPSiteHandle(), false));
   content.Add("a.txt", true, 0, 1, "");
   content.Add("b.txt", true, 0, 2, "");
   CFTPFile* a = content.GetFiles()[0];

@@ -66,8 +66,8 @@ Row Entry(std::string line, Kind kind, std::string name, uint64_t size, plat::CT
 }
 
 CFTPFile Folder() {
-  const CFTPFile pub("pub", nullptr, false);
-  return CFTPFile(&pub, "docs", nullptr, false);
+  const CFTPFile pub("pub", CFTPSiteHandle(), false);
+  return CFTPFile(&pub, "docs", CFTPSiteHandle(), false);
 }
 
 void ExpectEntry(const CFTPFile& item, const Row& row) {
@@ -281,7 +281,7 @@ TEST(ListingParser, SizesThatAreByteCounts) {
 TEST(ListingParser, LinkTargetInLoginFolder) {
   // Without a working folder path the target sits in the login folder.
   const CFTPListingParser parser(CFTPConstants::SERVER_UNIX, kLogin, "", Today());
-  CFTPFolderContent content(CFTPFile("", nullptr, false));
+  CFTPFolderContent content(CFTPFile("", CFTPSiteHandle(), false));
   ASSERT_TRUE(parser.ParseLine("lrwxrwxrwx 1 root root 7 Mar 3 10:15 bin -> usr", content));
   ASSERT_EQ(content.GetFolders().GetSize(), 1u);
   EXPECT_EQ(content.GetFolders()[0]->m_strLinkTarget, "/home/user/usr");

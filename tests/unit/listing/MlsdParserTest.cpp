@@ -119,7 +119,7 @@ TEST(MlsdParser, OnlyASizeFactIsAByteCount) {
                {"type=file;size=99999999999999999999; too large", false},
                {"type=dir;size=4096; folder", false}};
   for (const auto& c : cases) {
-    CFTPFolderContent content(CFTPFile("pub", nullptr, false));
+    CFTPFolderContent content(CFTPFile("pub", CFTPSiteHandle(), false));
     ASSERT_TRUE(parser.ParseLine(c.pszLine, content)) << c.pszLine;
     const CFTPFileArray& items = content.GetFiles().GetSize() ? content.GetFiles() : content.GetFolders();
     ASSERT_EQ(items.GetSize(), 1u) << c.pszLine;
@@ -134,7 +134,7 @@ TEST(MlsdParser, TheTableAsOneListingWithEveryLineEnd) {
   for (const char* pszEnd : {"\r\n", "\n", "\r\n\r\n"}) {
     std::string strListing;
     for (const CRow& row : kRows) strListing += std::string(row.pszLine) + pszEnd;
-    CFTPFolderContent content(CFTPFile("pub", nullptr, false));
+    CFTPFolderContent content(CFTPFile("pub", CFTPSiteHandle(), false));
     size_t nLines = 0;
     ASSERT_TRUE(parser.ParseListingText(strListing, content, [&](int64_t, int64_t) {
       ++nLines;

@@ -1,7 +1,7 @@
 // The session's ParseListing on a real session object whose thread idles:
 // which folder the content is made for, the status bar slot, the thread
 // priority, unsupported server types and stop requests; and the paths of a
-// session's items written with its host label.
+// site's items written with its host label.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "actions/FTPAction.h"
+#include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
 #include "app/FTPStatusBar.h"
 #include "platform/Headless.h"
@@ -34,9 +35,10 @@ class ParseListingTest : public ::testing::Test {
   void SetUp() override {
     TheAppState().m_pStatusBar = &m_bar;
     m_bar.BeginSlots("site", "");
-    m_pOwned = std::make_unique<CFTPRemoteManager>(nullptr);
+    m_pOwned = std::make_unique<CFTPRemoteManager>(nullptr, CFTPManager::NewSiteHandle());
     m_pSession = m_pOwned.get();
-    m_pSession->m_pLoginFolder = std::make_unique<CFTPFile>("/home/user", m_pSession, false);
+    m_hSite = m_pSession->GetSite();
+    m_pSession->m_pLoginFolder = std::make_unique<CFTPFile>("/home/user", m_hSite, false);
   }
 
   void TearDown() override {
@@ -66,14 +68,15 @@ class ParseListingTest : public ::testing::Test {
   CFTPStatusBar m_bar;
   std::unique_ptr<CFTPRemoteManager> m_pOwned;
   CFTPRemoteManager* m_pSession = nullptr;
+  CFTPSiteHandle m_hSite;
   std::unique_ptr<CFTPActionDir> m_pAction;
 };
 
 std::shared_ptr<plat::CHeadlessBackend> ParseListingTest::s_pBackend;
 
 TEST_F(ParseListingTest, ContentOfTheActionsFolder) {
-  m_pSession->m_pWorkFolder = std::make_unique<CFTPFile>("pub/docs", m_pSession, false);
-  const CFTPFile folder("pub", m_pSession, false);
+  m_pSession->m_pWorkFolder = std::make_unique<CFTPFile>("pub/docs", m_hSite, false);
+  const CFTPFile folder("pub", m_hSite, false);
   CFTPActionDir& action = StartExplore(&folder);
   m_bar.SetSlotBytes(1, 777, false);
   m_bar.SetSlotPercent(1, 50, false);
@@ -86,7 +89,7 @@ TEST_F(ParseListingTest, ContentOfTheActionsFolder) {
   ASSERT_EQ(content.GetFolders().GetSize(), 2u);
   EXPECT_EQ(content.GetFiles()[0]->GetPath(), "pub/big.iso");
   EXPECT_EQ(content.GetFiles()[0]->m_nSize, 5368709120ULL);
-  EXPECT_EQ(content.GetFiles()[0]->m_pSession, m_pSession);
+  EXPECT_EQ(content.GetFiles()[0]->m_hSite, m_hSite);
   EXPECT_EQ(content.GetFolders()[1]->m_strLinkTarget, "/home/user/pub/docs/usr");
 
   EXPECT_EQ(m_bar.m_strSlotText[0], "Parse folder content");
@@ -96,7 +99,7 @@ TEST_F(ParseListingTest, ContentOfTheActionsFolder) {
 }
 
 TEST_F(ParseListingTest, WithoutAFolderTheWorkingFolderIsListed) {
-  m_pSession->m_pWorkFolder = std::make_unique<CFTPFile>("pub/docs", m_pSession, false);
+  m_pSession->m_pWorkFolder = std::make_unique<CFTPFile>("pub/docs", m_hSite, false);
   CFTPActionDir& action = StartExplore(nullptr);
   ASSERT_TRUE(m_pSession->ParseListing());
   ASSERT_NE(action.m_pDestination, nullptr);
@@ -109,7 +112,7 @@ TEST_F(ParseListingTest, WithoutAnyFolderTheLoginFolderIsListed) {
   ASSERT_TRUE(m_pSession->ParseListing());
   ASSERT_NE(action.m_pDestination, nullptr);
   EXPECT_EQ(action.m_pDestination->m_pFolder->GetPath(), "");
-  EXPECT_EQ(action.m_pDestination->m_pFolder->m_pSession, m_pSession);
+  EXPECT_EQ(action.m_pDestination->m_pFolder->m_hSite, m_hSite);
   EXPECT_EQ(action.m_pDestination->GetFiles()[0]->GetPath(), "big.iso");
   EXPECT_EQ(action.m_pDestination->GetFolders()[1]->m_strLinkTarget, "/home/user/usr");
 }
@@ -117,7 +120,7 @@ TEST_F(ParseListingTest, WithoutAnyFolderTheLoginFolderIsListed) {
 TEST_F(ParseListingTest, UnsupportedServerShowsTheMessageAndMakesNoContent) {
   const size_t nBefore = s_pBackend->MessageBoxTexts().size();
   m_pSession->m_nServerType = CFTPConstants::SERVER_VMCMS;
-  const CFTPFile folder("pub", m_pSession, false);
+  const CFTPFile folder("pub", m_hSite, false);
   CFTPActionDir& action = StartExplore(&folder);
   EXPECT_FALSE(m_pSession->ParseListing());
   EXPECT_EQ(action.m_pDestination, nullptr);
@@ -128,7 +131,7 @@ TEST_F(ParseListingTest, UnsupportedServerShowsTheMessageAndMakesNoContent) {
 }
 
 TEST_F(ParseListingTest, NothingIsParsedWhenStoppingOrWithoutExplore) {
-  const CFTPFile folder("pub", m_pSession, false);
+  const CFTPFile folder("pub", m_hSite, false);
   struct Row { const char* label; bool bCancel; bool bStop; bool bNoAction; };
   const Row rows[] = {
       {"action cancelled", true, false, false},
@@ -147,15 +150,15 @@ TEST_F(ParseListingTest, NothingIsParsedWhenStoppingOrWithoutExplore) {
   }
 }
 
-// A failure text names a remote item with its session's host label, " : "
+// A failure text names a remote item with its site's host label, " : "
 // and the path; the label stays once the connection has closed (the text
-// of a copy between two sites may name the items of a session that has
-// lost its connection); without a label the path stands alone, and an
-// empty path gives the short form.
+// of a copy between two sites may name the items of a site that has lost
+// its connection); without a label the path stands alone, and an empty
+// path gives the short form.
 TEST_F(ParseListingTest, FailureTextsNameTheItemsSite) {
-  const CFTPFile login("", m_pSession, false);
-  const CFTPFile pub(&login, "pub", m_pSession, false);
-  const CFTPFile readme(&pub, "readme.txt", m_pSession, true);
+  const CFTPFile login("", m_hSite, false);
+  const CFTPFile pub(&login, "pub", m_hSite, false);
+  const CFTPFile readme(&pub, "readme.txt", m_hSite, true);
   auto text = [](const CFTPFile& item) {
     std::string strText;
     CFTPActionDel(1, 0, &item, false, true, false).GetFailureText(strText);

@@ -157,7 +157,7 @@ TEST_F(LFSTest, ReadLocalFolderFillsTheContent) {
   const struct timespec times[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, Sys("c:/dir/small.txt").c_str(), times, 0), 0);
 
-  CFTPFolderContent content(CFTPFile("c:/dir", nullptr, false));
+  CFTPFolderContent content(CFTPFile("c:/dir", CFTPSiteHandle(), false));
   ASSERT_TRUE(ReadLocalFolder(content));
   std::map<std::string, const CFTPFile*> files, folders;
   for (const auto& p : content.GetFiles()) files[p->GetName()] = p.get();

@@ -52,7 +52,7 @@ TEST_F(MachineSessionTest, OnlyASuccessfulLoginAtTheProxyIsRecorded) {
       });
     });
     TheAppState().m_nCurrentOperation = C::OP_CONNECT;
-    ASSERT_NE(m_pManager->Connect("remote.example", "ann", "pw", "", 21, 0, &m_pSession, true, c.nType,
+    ASSERT_NE(m_pManager->Connect("remote.example", "ann", "pw", "", 21, 0, &m_hSite, true, c.nType,
                                   "127.0.0.1", proxy.Port(), "pu", "pp"),
               0u);
     // Whatever follows the login (active listings find no data connection
@@ -66,7 +66,7 @@ TEST_F(MachineSessionTest, OnlyASuccessfulLoginAtTheProxyIsRecorded) {
       EXPECT_EQ(m_settings.m_strLoginProxyUserID, "pu");
       EXPECT_EQ(m_settings.m_strLoginProxyPassword, "pp");
     }
-    if (m_pManager->HasSession(m_pSession)) m_pManager->RemoveSession(m_pSession);
+    if (m_pManager->HasSession(m_hSite)) m_pManager->RemoveSession(m_hSite);
     ASSERT_TRUE(WaitSessionsGone());
     proxy.Stop();
     const std::vector<std::string> commands = proxy.Commands();
@@ -156,7 +156,7 @@ TEST_F(MachineSessionTest, ChangeFirstEnsureTriesTheFolderThenBuildsItLevelByLev
     ASSERT_TRUE(WaitRequestEnd());
     const size_t nBoxes = m_ui->MessageBoxTexts().size();
 
-    const CFTPFile folder(c.strTarget, m_pSession, false);
+    const CFTPFile folder(c.strTarget, m_hSite, false);
     TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
     ASSERT_NE(m_pManager->EnsureFolder(&folder, 0, false), 0u);
     ASSERT_TRUE(WaitRequestEnd());
@@ -173,7 +173,7 @@ TEST_F(MachineSessionTest, ChangeFirstEnsureTriesTheFolderThenBuildsItLevelByLev
     } else {
       EXPECT_EQ(newBoxes, std::vector<std::string>{c.strMessage});
     }
-    if (m_pManager->HasSession(m_pSession)) m_pManager->RemoveSession(m_pSession);
+    if (m_pManager->HasSession(m_hSite)) m_pManager->RemoveSession(m_hSite);
     ASSERT_TRUE(WaitSessionsGone());
     server.Server().Stop();
   }
