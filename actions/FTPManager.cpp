@@ -110,10 +110,11 @@ bool CFTPManager::IsEncrypted(CFTPSiteHandle hSite) {
 }
 
 CFTPRemoteManager* CFTPManager::SessionOfSite(CFTPSiteHandle hSite) {
+  if (!hSite) return nullptr;
   plat::CSingleLock lock(m_lock);
   if (CFTPRemoteManager* pLive = LiveSessionOf(hSite)) return pLive;
   for (const std::unique_ptr<CFTPRemoteManager>& pSession : m_owned)
-    if (hSite && pSession->GetSite() == hSite) return pSession.get();
+    if (pSession->GetSite() == hSite) return pSession.get();
   return nullptr;
 }
 

@@ -145,9 +145,9 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
   std::vector<CFTPRemoteManager*> m_sessions;
   // Every session this manager created, live or ended: the manager owns
   // them. An ended session is kept, its thread finishing or finished,
-  // until nothing can reach it any more (see ReapEndedSessions): the items
-  // of actions on the other session of a copy between two sites name it,
-  // and their failure texts read its host label.
+  // until nothing can reach it any more (see ReapEndedSessions): the
+  // entries of a folder move between two sites, on the other session, wake
+  // the moving folder's session when they end.
   std::vector<std::unique_ptr<CFTPRemoteManager>> m_owned;
   uint32_t m_nLastID = 0;
   std::unordered_map<uint32_t, intptr_t> m_mapCallerData;

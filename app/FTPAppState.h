@@ -85,10 +85,10 @@ class CFTPAppState : public CFTPConstants {
   bool PostRemoteFileAdded(const CFTPFile& file);
   bool PostRemoteFolderAdded(const CFTPFile& file);
   bool PostRedrawNode(intptr_t hItem);
-  // The site's session has ended, or its connection became encrypted; the
-  // message carries the site's id.
+  // The site's session has ended (the message carries the site's id).
   bool PostSessionEnded(CFTPSiteHandle hSite);
-  // To the folder pane and to the status bar.
+  // The site's connection became encrypted: to the folder pane and to the
+  // status bar.
   bool PostSessionSecured(CFTPSiteHandle hSite);
   bool PostRemoteRenamed(const CFTPActionCallerDataRen& data);
   bool PostRefreshContent();

@@ -143,7 +143,8 @@ std::unique_ptr<CFTPFile> CFTPClipboard::NextLocal(const std::vector<std::string
                                                    bool bFolder, bool& bContinue) {
   while (bContinue && static_cast<size_t>(nCursor) < arr.size()) {
     const std::string& strPath = arr[static_cast<size_t>(nCursor++)];
-    if (m_bDeleteMode || CanPasteLocal(strPath, bFolder)) return std::make_unique<CFTPFile>(strPath, CFTPSiteHandle(), !bFolder);
+    if (m_bDeleteMode || CanPasteLocal(strPath, bFolder))
+      return std::make_unique<CFTPFile>(strPath, CFTPSiteHandle(), !bFolder);
     if (!SkipEntry(strPath, bContinue)) return nullptr;
   }
   return nullptr;
