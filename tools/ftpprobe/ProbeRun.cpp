@@ -8,7 +8,6 @@
 #include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
 #include "app/shared/FTPFile.h"
-#include "session/FTPRemoteManager.h"
 #include "session/FTPSecurity.h"
 
 namespace {

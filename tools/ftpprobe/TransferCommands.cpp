@@ -10,7 +10,6 @@
 #include "localfs/LFSConfirm.h"
 #include "platform/Drives.h"
 #include "app/shared/FTPFile.h"
-#include "session/FTPRemoteManager.h"
 #include "tools/ftpprobe/LocalKind.h"
 #include "tools/ftpprobe/ProbeArgs.h"
 #include "tools/ftpprobe/ProbeRun.h"
