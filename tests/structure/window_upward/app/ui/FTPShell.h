@@ -1,0 +1,2 @@
+// The shell's header that a pane must not include.
+#pragma once
