@@ -9,7 +9,7 @@
 #include "app/FTPAppState.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPCommandTable.h"
-#include "app/ui/FTPConfirmDlgs.h"
+#include "app/ui/shared/FTPConfirmDlgs.h"
 #include "app/ui/FTPSplashWnd.h"
 #include "app/ui/FTPSplitter.h"
 #include "app/ui/FTPStatusBarWnd.h"

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "app/shared/FTPConstants.h"
-#include "app/ui/FTPWindowCall.h"
+#include "app/ui/shared/FTPWindowCall.h"
 
 class CFTPApp;
 class CFTPFolderView;

@@ -5,8 +5,7 @@
 
 #include "app/FTPAppState.h"
 #include "app/ui/FTPAppObject.h"
-#include "app/ui/FTPCommandIds.h"
-#include "app/ui/FTPCommandTable.h"
+#include "app/ui/shared/FTPCommandIds.h"
 #include "app/ui/FTPMainFrame.h"
 #include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"

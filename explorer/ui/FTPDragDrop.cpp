@@ -17,7 +17,7 @@
 
 #include "app/FTPAppState.h"
 #include "app/ui/FTPAppObject.h"
-#include "app/ui/FTPCommandIds.h"
+#include "app/ui/shared/FTPCommandIds.h"
 #include "explorer/FTPClipboard.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"

@@ -15,7 +15,7 @@
 #include "app/shared/FTPFile.h"
 #include "app/shared/FTPHelpers.h"
 #include "app/ui/FTPAppObject.h"
-#include "app/ui/FTPCommandTable.h"
+#include "app/ui/shared/FTPCommandIds.h"
 #include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"
 #include "explorer/FTPVINames.h"

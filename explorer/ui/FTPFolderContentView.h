@@ -43,8 +43,8 @@
 #include <vector>
 
 #include "app/shared/FTPConstants.h"
-#include "app/ui/FTPPane.h"
-#include "app/ui/FTPWindowCall.h"
+#include "app/ui/shared/FTPPane.h"
+#include "app/ui/shared/FTPWindowCall.h"
 #include "explorer/FTPContentRows.h"
 #include "platform/FolderWatch.h"
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "app/ui/FTPAppObject.h"
-#include "app/ui/FTPCommandTable.h"
+#include "app/ui/shared/FTPCommandIds.h"
 #include "explorer/FTPVI.h"
 #include "explorer/FTPVIMerge.h"
 #include "explorer/FTPVINames.h"

@@ -36,8 +36,8 @@
 
 #include "app/FTPAppState.h"
 #include "app/shared/FTPConstants.h"
-#include "app/ui/FTPPane.h"
-#include "app/ui/FTPWindowCall.h"
+#include "app/ui/shared/FTPPane.h"
+#include "app/ui/shared/FTPWindowCall.h"
 
 class CFTPDragDrop;
 class CFTPFile;

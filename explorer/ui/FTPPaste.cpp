@@ -10,7 +10,7 @@
 #include "app/FTPAppState.h"
 #include "app/shared/FTPFile.h"
 #include "app/ui/FTPAppObject.h"
-#include "app/ui/FTPConfirmDlgs.h"
+#include "app/ui/shared/FTPConfirmDlgs.h"
 #include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"
 #include "explorer/FTPVISort.h"

@@ -11,7 +11,7 @@
 #include <climits>
 
 #include "app/FTPAppState.h"
-#include "app/ui/FTPCommandIds.h"
+#include "app/ui/shared/FTPCommandIds.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPSplitter.h"
 #include "app/ui/FTPStatusBarWnd.h"

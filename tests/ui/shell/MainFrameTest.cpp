@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/FTPAppState.h"
-#include "app/ui/FTPCommandIds.h"
+#include "app/ui/shared/FTPCommandIds.h"
 #include "app/ui/FTPCommandTable.h"
-#include "app/ui/FTPConfirmDlgs.h"
+#include "app/ui/shared/FTPConfirmDlgs.h"
 #include "app/ui/FTPSplitter.h"
 #include "app/ui/FTPStatusBarWnd.h"
 #include "explorer/ui/FTPFolderContentView.h"
