@@ -1,3 +1,0 @@
-// Two folders of one layer that include each other: refused.
-#pragma once
-#include "profile/ui/FTPSecond.h"

@@ -1,3 +1,0 @@
-// Two folders of one layer that include each other: refused.
-#pragma once
-#include "localfs/ui/FTPFirst.h"

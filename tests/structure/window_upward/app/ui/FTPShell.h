@@ -1,2 +1,0 @@
-// The shell's header that a pane must not include.
-#pragma once
