@@ -250,6 +250,28 @@ int CFTPApp::ExitInstance() {
 
 void CFTPApp::OnAppAbout() { ShowAboutBox(m_pMainFrame, 0); }
 
+wxImageList* CFTPApp::GetDragImages(int nSize) {
+  return nSize == 32 ? m_imlLargeDrag.get() : m_imlSmallDrag.get();
+}
+
+void CFTPApp::SetPendingView(const std::string& strTarget, CFTPSiteHandle hSite) {
+  m_strPendingView = strTarget;
+  m_hPendingViewSite = hSite;
+}
+
+void CFTPApp::ClearPendingView() {
+  m_strPendingView.clear();
+  m_hPendingViewSite = CFTPSiteHandle();
+}
+
+bool CFTPApp::TakePendingView(std::string& strTarget, CFTPSiteHandle& hSite) {
+  if (m_strPendingView.empty()) return false;
+  strTarget = m_strPendingView;
+  hSite = m_hPendingViewSite;
+  ClearPendingView();
+  return true;
+}
+
 void CFTPApp::OnWebPage() {
   wxBeginBusyCursor();
   // Without an address of the build, the user guide installed with the
