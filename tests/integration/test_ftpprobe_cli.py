@@ -51,6 +51,8 @@ class UsageTests(unittest.TestCase):
         (["ftp://127.0.0.1:65536"], "port"),
         (["ftp://127.0.0.1:21x"], "port"),
         (["ftp://127.0.0.1:"], "port"),
+        (["ftp://127.0.0.1:000021"], "port"),
+        (["ftp://127.0.0.1:21:22"], "port"),
         (["ftp://[::1"], "["),
         (["ftp://us%zzer:pw@127.0.0.1"], "user name"),
         (["ftp://user:pw%4@127.0.0.1"], "password"),
