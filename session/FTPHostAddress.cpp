@@ -124,25 +124,16 @@ bool ParseHostAddress(const std::string& strAddress, uint32_t nSitePort, CFTPHos
   CFTPHostAddress result;
   result.m_nPort = nSitePort;
   size_t nPrefix = 0;
-  if (!FindScheme(strAddress, result.m_eMode, nPrefix)) {
+  const bool bScheme = FindScheme(strAddress, result.m_eMode, nPrefix);
+  if (!bScheme && (strAddress.empty() || strAddress.front() != '[')) {
     // A bare host is taken as written, except an IPv6 address in brackets
     // ("[2001:db8::1]" or "[::1]:2121"), which is what a URL would hold.
-    result.m_eMode = ETlsMode::Auto;
     result.m_strHost = strAddress;
-    if (!strAddress.empty() && strAddress.front() == '[') {
-      CHostPort split;
-      if (const EHostPortError eError = SplitHostPort(strAddress, split); eError != EHostPortError::None) {
-        strError = AddressError(eError, strAddress);
-        return false;
-      }
-      result.m_strHost = split.m_strHost;
-      if (split.m_bPortGiven) result.m_nPort = split.m_nPort;
-    }
     address = result;
     return true;
   }
   std::string strRest = strAddress.substr(nPrefix);
-  strRest = strRest.substr(0, strRest.find('/'));
+  if (bScheme) strRest = strRest.substr(0, strRest.find('/'));
   CHostPort split;
   if (const EHostPortError eError = SplitHostPort(strRest, split); eError != EHostPortError::None) {
     strError = AddressError(eError, strAddress);
