@@ -30,18 +30,6 @@ bool StartsWithNoCase(const std::string& strText, const char* pszPrefix) {
   });
 }
 
-bool ParsePort(const std::string& strText, uint32_t& nPort) {
-  if (strText.empty() || strText.size() > 5) return false;
-  uint32_t n = 0;
-  for (char c : strText) {
-    if (c < '0' || c > '9') return false;
-    n = n * 10 + static_cast<uint32_t>(c - '0');
-  }
-  if (n < 1 || n > 65535) return false;
-  nPort = n;
-  return true;
-}
-
 // An IPv6 address written without brackets, optionally with a "%zone".
 bool IsBareIPv6(const std::string& strText) {
   const size_t nZone = strText.find('%');
@@ -57,6 +45,18 @@ bool IsHostText(const std::string& strHost) {
 }
 
 }  // namespace
+
+bool ParsePortText(const std::string& strText, uint32_t& nPort) {
+  if (strText.empty() || strText.size() > 5) return false;
+  uint32_t n = 0;
+  for (char c : strText) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<uint32_t>(c - '0');
+  }
+  if (n < 1 || n > 65535) return false;
+  nPort = n;
+  return true;
+}
 
 EHostPortError SplitHostPort(const std::string& strText, CHostPort& split) {
   split = CHostPort();
@@ -82,7 +82,7 @@ EHostPortError SplitHostPort(const std::string& strText, CHostPort& split) {
   }
   if (split.m_strHost.empty()) return EHostPortError::NoHost;
   if (!IsHostText(split.m_strHost)) return EHostPortError::BadHost;
-  if (split.m_bPortGiven && !ParsePort(split.m_strPortText, split.m_nPort)) return EHostPortError::BadPort;
+  if (split.m_bPortGiven && !ParsePortText(split.m_strPortText, split.m_nPort)) return EHostPortError::BadPort;
   return EHostPortError::None;
 }
 

@@ -53,6 +53,10 @@ struct CHostPort {
   std::string m_strPortText;  // what followed ":" (for a message)
 };
 
+// A port as written after a host: one to five digits, 1 to 65535. False
+// (nPort unchanged) for anything else.
+bool ParsePortText(const std::string& strText, uint32_t& nPort);
+
 // Splits "host", "host:port", "[v6]" or "[v6]:port". The port has one to
 // five digits and is 1 to 65535; "host:" is refused. An IPv6 address
 // without brackets (with or without a "%zone") is taken whole as the host,

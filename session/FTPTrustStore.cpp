@@ -5,6 +5,7 @@
 
 #include "platform/Tls.h"
 #include "profile/FTPProfileStore.h"
+#include "session/FTPHostAddress.h"
 
 namespace {
 
@@ -24,14 +25,9 @@ std::string CFTPTrustStore::KeyOf(const std::string& strHost, uint32_t nPort) {
 
 bool CFTPTrustStore::IsValidKey(const std::string& strKey) {
   const size_t nColon = strKey.rfind(':');
-  if (nColon == std::string::npos || nColon == 0 || nColon + 1 == strKey.size()) return false;
-  if (nColon + 6 < strKey.size()) return false;
+  if (nColon == std::string::npos || nColon == 0) return false;
   uint32_t nPort = 0;
-  for (size_t i = nColon + 1; i < strKey.size(); ++i) {
-    if (strKey[i] < '0' || strKey[i] > '9') return false;
-    nPort = nPort * 10 + static_cast<uint32_t>(strKey[i] - '0');
-  }
-  if (nPort < 1 || nPort > 65535) return false;
+  if (!ParsePortText(strKey.substr(nColon + 1), nPort)) return false;
   for (size_t i = 0; i < nColon; ++i) {
     const unsigned char c = static_cast<unsigned char>(strKey[i]);
     if (c <= ' ' || c == 0x7F || c == '#') return false;
