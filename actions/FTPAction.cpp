@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <new>
 
+#include "actions/FTPSession.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/FTPAppState.h"
 #include "app/FTPStatusBar.h"
 #include "platform/Drives.h"
 #include "platform/Window.h"
 #include "resources/FTPStateTexts.h"
-#include "session/FTPRemoteManager.h"
 
 namespace {
 
@@ -73,14 +73,14 @@ std::unique_ptr<CFTPFile> CFTPAction::CopyItem(const CFTPFile* pItem) {
   return pItem ? std::make_unique<CFTPFile>(*pItem) : nullptr;
 }
 
-std::string CFTPAction::ItemPath(const CFTPFile* pItem) {
+std::string CFTPAction::ItemPath(const CFTPFile* pItem, const IFTPSession* pRunner) {
   if (!pItem) return std::string();
   const std::string strPath = pItem->GetPath();
   if (strPath.empty()) return std::string();
   // The session an item names outlives every action that holds the item
   // (the manager keeps an ended session while any queue holds an action),
   // and keeps its label after its connection has gone.
-  const std::string strHost = pItem->m_pSession ? pItem->m_pSession->GetSiteLabel() : std::string();
+  const std::string strHost = pRunner ? pRunner->GetSiteLabelOf(*pItem) : std::string();
   return strHost.empty() ? strPath : strHost + " : " + strPath;
 }
 
@@ -106,10 +106,11 @@ void CFTPAction::SetState(int nPane, uint16_t nState) {
     pBar->SetSlotText(nPane, GetStateText(nState), true);
 }
 
-void CFTPAction::SetResult(uint16_t nCode, const std::vector<std::string>& lines) {
+void CFTPAction::SetResult(uint16_t nCode, const std::vector<std::string>& lines,
+                           const IFTPSession* pRunner) {
   m_nResult = nCode;
   std::string strOwn;
-  GetFailureText(strOwn);
+  GetFailureText(strOwn, pRunner);
   m_arrMessages.push_back(std::move(strOwn));
   if (!lines.empty()) {
     m_arrMessages.emplace_back("\n");
@@ -181,7 +182,7 @@ CFTPActionConnect::CFTPActionConnect(uint32_t nID, intptr_t pCallerData,
       m_strLoginFolder(strLoginFolder),
       m_nPort(nPort) {}
 
-bool CFTPActionConnect::GetFailureText(std::string& strText) const {
+bool CFTPActionConnect::GetFailureText(std::string& strText, const IFTPSession* /*pRunner*/) const {
   strText = "Failed to connect!";
   return true;
 }
@@ -210,8 +211,8 @@ CFTPActionDir::~CFTPActionDir() {
   if (m_pFile) m_pFile->Close();
 }
 
-bool CFTPActionDir::GetFailureText(std::string& strText) const {
-  return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to explore folder\n%s\n",
+bool CFTPActionDir::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
+  return OneItemText(strText, ItemPath(m_pSource.get(), pRunner), "Failed to explore folder\n%s\n",
                      "Failed to explore folder!\n");
 }
 
@@ -236,8 +237,8 @@ CFTPActionCd::CFTPActionCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* p
                            bool bOwnedByParent, bool bReportFailure)
     : CFTPActionFolder(nID, pCallerData, ACTION_CD, STATE_CD, pFolder, bOwnedByParent, bReportFailure) {}
 
-bool CFTPActionCd::GetFailureText(std::string& strText) const {
-  return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to change working folder to\n%s\n",
+bool CFTPActionCd::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
+  return OneItemText(strText, ItemPath(m_pSource.get(), pRunner), "Failed to change working folder to\n%s\n",
                      "Failed to change working folder!\n");
 }
 
@@ -245,8 +246,8 @@ CFTPActionMd::CFTPActionMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* p
                            bool bOwnedByParent, bool bReportFailure)
     : CFTPActionFolder(nID, pCallerData, ACTION_MD, STATE_MD, pFolder, bOwnedByParent, bReportFailure) {}
 
-bool CFTPActionMd::GetFailureText(std::string& strText) const {
-  return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to create folder\n%s\n",
+bool CFTPActionMd::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
+  return OneItemText(strText, ItemPath(m_pSource.get(), pRunner), "Failed to create folder\n%s\n",
                      "Failed to create folder!\n");
 }
 
@@ -255,8 +256,8 @@ CFTPActionCdMd::CFTPActionCdMd(uint32_t nID, intptr_t pCallerData, const CFTPFil
     : CFTPActionFolder(nID, pCallerData, ACTION_CDMD, STATE_CDMD, pFolder, bOwnedByParent,
                        bReportFailure) {}
 
-bool CFTPActionCdMd::GetFailureText(std::string& strText) const {
-  return OneItemText(strText, ItemPath(m_pSource.get()),
+bool CFTPActionCdMd::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
+  return OneItemText(strText, ItemPath(m_pSource.get(), pRunner),
                      "Failed to change working folder or create folder\n%s\n",
                      "Failed to create folder!\n");
 }
@@ -266,8 +267,8 @@ CFTPActionMdCd::CFTPActionMdCd(uint32_t nID, intptr_t pCallerData, const CFTPFil
     : CFTPActionFolder(nID, pCallerData, ACTION_MDCD, STATE_MDCD, pFolder, bOwnedByParent,
                        bReportFailure) {}
 
-bool CFTPActionMdCd::GetFailureText(std::string& strText) const {
-  return OneItemText(strText, ItemPath(m_pSource.get()),
+bool CFTPActionMdCd::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
+  return OneItemText(strText, ItemPath(m_pSource.get(), pRunner),
                      "Failed to create folder or change working folder\n%s\n",
                      "Failed to create folder or change working folder!\n");
 }
@@ -283,8 +284,8 @@ CFTPActionDel::CFTPActionDel(uint32_t nID, intptr_t pCallerData, const CFTPFile*
   m_bReportFailure = bReportFailure;
 }
 
-bool CFTPActionDel::GetFailureText(std::string& strText) const {
-  return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to delete\n%s\n",
+bool CFTPActionDel::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
+  return OneItemText(strText, ItemPath(m_pSource.get(), pRunner), "Failed to delete\n%s\n",
                      "Failed to delete!\n");
 }
 
@@ -302,8 +303,8 @@ CFTPActionRen::~CFTPActionRen() {
   m_pCallerData = 0;
 }
 
-bool CFTPActionRen::GetFailureText(std::string& strText) const {
-  return TwoItemText(strText, ItemPath(m_pSource.get()), ItemPath(m_pDestination.get()),
+bool CFTPActionRen::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
+  return TwoItemText(strText, ItemPath(m_pSource.get(), pRunner), ItemPath(m_pDestination.get(), pRunner),
                      "Failed to rename\nfrom %s\nto %s\n", "Failed to rename!\n");
 }
 
@@ -354,9 +355,9 @@ CFTPActionCopy::~CFTPActionCopy() {
   if (bOpen) OpenDownloaded(strOpenPath);
 }
 
-bool CFTPActionCopy::GetFailureText(std::string& strText) const {
+bool CFTPActionCopy::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
   const bool bMove = (m_nDirection & DIR_MOVE) != 0;
-  return TwoItemText(strText, ItemPath(m_pSource.get()), ItemPath(m_pDestination.get()),
+  return TwoItemText(strText, ItemPath(m_pSource.get(), pRunner), ItemPath(m_pDestination.get(), pRunner),
                      bMove ? "Failed to move\nfrom %s\nto %s\n" : "Failed to copy\nfrom %s\nto %s\n",
                      bMove ? "Failed to move!\n" : "Failed to copy!\n");
 }

@@ -19,6 +19,7 @@
 
 class CFTPActionCallerData;
 class CFTPRemoteManager;
+class IFTPSession;
 
 // The accounting of a parent's attached children: how many have not ended
 // yet, and whether every one that ended succeeded. Shared between the
@@ -54,13 +55,15 @@ class CFTPAction : public CFTPConstants {
   CFTPAction(const CFTPAction&) = delete;
   CFTPAction& operator=(const CFTPAction&) = delete;
 
-  // The action's own failure sentence.
-  virtual bool GetFailureText(std::string& strText) const = 0;
+  // The action's own failure sentence. pRunner, the session that runs the
+  // action, gives the labels of the sites its items name (null: the paths
+  // stand alone).
+  virtual bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const = 0;
 
   // Stores the state and shows its text in the status bar pane (1 or 2;
   // 0 or less shows nothing, nor does a cancelled action).
   void SetState(int nPane, uint16_t nState);
-  void SetResult(uint16_t nCode, const std::vector<std::string>& lines);
+  void SetResult(uint16_t nCode, const std::vector<std::string>& lines, const IFTPSession* pRunner);
   bool Succeeded() const;
   void DeleteChild();
   // Counts the child in this action's tally; the child's end (whatever
@@ -106,7 +109,8 @@ class CFTPAction : public CFTPConstants {
  protected:
   // Source and destination items that most kinds carry (owned copies).
   static std::unique_ptr<CFTPFile> CopyItem(const CFTPFile* pItem);
-  static std::string ItemPath(const CFTPFile* pItem);  // with host, "" if none
+  // With the site's label, "" if none.
+  static std::string ItemPath(const CFTPFile* pItem, const IFTPSession* pRunner);
 };
 
 class CFTPActionConnect : public CFTPAction {
@@ -114,7 +118,7 @@ class CFTPActionConnect : public CFTPAction {
   CFTPActionConnect(uint32_t nID, intptr_t pCallerData, const std::string& strHostAddress,
                     const std::string& strUserID, const std::string& strPassword,
                     const std::string& strLoginFolder, uint32_t nPort);
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
   // Starts the login again after a refused greeting or user name (never
   // for a reconnect, which is tried once).
   bool ResetConnect();
@@ -136,7 +140,7 @@ class CFTPActionDir : public CFTPAction {
   CFTPActionDir(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder, bool bOwnedByParent,
                 bool bReportFailure);
   ~CFTPActionDir() override;
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
   bool WantsFailureReport() const override;
 
   std::unique_ptr<CFTPFile> m_pSource;
@@ -160,35 +164,35 @@ class CFTPActionCd : public CFTPActionFolder {
  public:
   CFTPActionCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder, bool bOwnedByParent,
                bool bReportFailure);
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
 };
 
 class CFTPActionMd : public CFTPActionFolder {
  public:
   CFTPActionMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder, bool bOwnedByParent,
                bool bReportFailure);
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
 };
 
 class CFTPActionCdMd : public CFTPActionFolder {
  public:
   CFTPActionCdMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
                  bool bOwnedByParent, bool bReportFailure);
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
 };
 
 class CFTPActionMdCd : public CFTPActionFolder {
  public:
   CFTPActionMdCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
                  bool bOwnedByParent, bool bReportFailure);
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
 };
 
 class CFTPActionDel : public CFTPAction {
  public:
   CFTPActionDel(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem, bool bOwnedByParent,
                 bool bReportFailure, bool bContentDone);
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
 
   std::unique_ptr<CFTPFile> m_pSource;
   bool m_bContentDone;
@@ -202,7 +206,7 @@ class CFTPActionRen : public CFTPAction {
   CFTPActionRen(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem,
                 const CFTPFile* pNewItem);
   ~CFTPActionRen() override;  // deletes its caller data
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
 
   std::unique_ptr<CFTPFile> m_pSource;
   std::unique_ptr<CFTPFile> m_pDestination;
@@ -213,7 +217,7 @@ class CFTPActionCopy : public CFTPAction {
   CFTPActionCopy(uint32_t nID, intptr_t pCallerData, const CFTPFile* pSource,
                  const CFTPFile* pDestination, uint32_t nDirection);
   ~CFTPActionCopy() override;
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
 
   std::unique_ptr<CFTPFile> m_pSource;
   std::unique_ptr<CFTPFile> m_pDestination;

@@ -5,6 +5,7 @@
 // taken, it is taken after this one.
 #include "actions/FTPManager.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "actions/FTPAction.h"
@@ -13,10 +14,6 @@
 #include "app/FTPAppState.h"
 #include "app/FTPStatusBar.h"
 #include "platform/Window.h"
-#include "session/FTPCtrlSocket.h"
-#include "session/FTPDataSocket.h"
-#include "session/FTPHostAddress.h"
-#include "session/FTPRemoteManager.h"
 
 namespace {
 // How long the manager's destructor waits for a session it was not asked
@@ -24,16 +21,16 @@ namespace {
 constexpr std::chrono::seconds kSessionEndLimit{10};
 }  // namespace
 
-CFTPManager::CFTPManager() {
+CFTPManager::CFTPManager(FTPSessionFactory fnMakeSession) : m_fnMakeSession(std::move(fnMakeSession)) {
   // The window thread deletes the manager (Shutdown), never its own thread.
   m_bAutoDelete = false;
 }
 
 CFTPManager::~CFTPManager() {
-  std::vector<std::unique_ptr<CFTPRemoteManager>> owned;
+  std::vector<std::unique_ptr<IFTPSession>> owned;
   {
     plat::CSingleLock lock(m_lock);
-    for (CFTPRemoteManager* pSession : m_sessions) pSession->EndSession();
+    for (IFTPSession* pSession : m_sessions) pSession->EndSession();
     m_sessions.clear();
     m_mapCallerData.clear();
     m_mapKind.clear();
@@ -42,8 +39,8 @@ CFTPManager::~CFTPManager() {
   // Shutdown has waited for every session; without it, a session whose
   // thread does not end in time is left alone rather than deleted under
   // its own thread.
-  for (std::unique_ptr<CFTPRemoteManager>& pSession : owned) {
-    if (!pSession->WaitForEnd(kSessionEndLimit)) (void)pSession.release();
+  for (std::unique_ptr<IFTPSession>& pSession : owned) {
+    if (!plat::CWinThread::WaitForEnd(pSession->GetEndState(), kSessionEndLimit)) (void)pSession.release();
   }
 }
 
@@ -69,23 +66,29 @@ bool CFTPManager::PreTranslateMessage(const plat::ThreadMsg& msg) {
 // The message names the session by address and serial: the address alone
 // may by now belong to a newer session (the one named may have been
 // disconnected and deleted before this message was handled).
-void CFTPManager::EndSessionMessage(CFTPRemoteManager* pSession, uint64_t nSerial) {
+void CFTPManager::EndSessionMessage(CFTPRemoteManager* pSite, uint64_t nSerial) {
   plat::CSingleLock lock(m_lock);
-  if (!InList(pSession) || pSession->m_nSerial != nSerial) return;
+  IFTPSession* pSession = FindLive(pSite);
+  if (!pSession || pSession->GetSerial() != nSerial) return;
   std::erase(m_sessions, pSession);
   pSession->EndSession();
 }
 
-bool CFTPManager::InList(CFTPRemoteManager* pSession) const {
-  if (!pSession) return false;
-  for (CFTPRemoteManager* p : m_sessions)
-    if (p == pSession) return true;
-  return false;
+IFTPSession* CFTPManager::FindLive(const CFTPRemoteManager* pSite) const {
+  if (!pSite) return nullptr;
+  for (IFTPSession* p : m_sessions)
+    if (p->GetSite() == pSite) return p;
+  return nullptr;
 }
 
-bool CFTPManager::HasSession(CFTPRemoteManager* pSession) {
+bool CFTPManager::InList(const IFTPSession* pSession) const {
+  return pSession && std::find(m_sessions.begin(), m_sessions.end(), pSession) != m_sessions.end();
+}
+
+bool CFTPManager::HasSession(CFTPRemoteManager* pSite) {
   plat::CSingleLock lock(m_lock);
-  return InList(pSession) && !pSession->m_bEnding;
+  const IFTPSession* pSession = FindLive(pSite);
+  return pSession && !pSession->IsEnding();
 }
 
 size_t CFTPManager::GetSessionCount() {
@@ -125,16 +128,18 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
     // refused. The same holds for the destination session of a copy
     // between two sites.
     plat::CSingleLock lock(m_lock);
-    if (InList(pSession) && (!pSecond || InList(pSecond))) {
-      pSession->m_nPane = 1;
-      if (pSecond) pSecond->m_nPane = 2;
-      bSecure1 = pSession->IsEncrypted();
-      bSecure2 = pSecond && pSecond->IsEncrypted();
-      bQueued = pSession->m_queue.AddTail(pAction);
+    IFTPSession* pFirst = FindLive(pSession);
+    IFTPSession* pOther = FindLive(pSecond);
+    if (pFirst && (!pSecond || pOther)) {
+      pFirst->SetPane(1);
+      if (pOther) pOther->SetPane(2);
+      bSecure1 = pFirst->IsEncrypted();
+      bSecure2 = pOther && pOther->IsEncrypted();
+      bQueued = pFirst->GetQueue().AddTail(pAction);
     }
     if (bQueued) {
       // Woken under the lock: the session cannot end in between.
-      Wake(pSession);
+      Wake(*pFirst);
     } else {
       m_mapCallerData.erase(nID);
       m_mapKind.erase(nID);
@@ -153,17 +158,12 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
   return 0;
 }
 
-namespace {
-
-// The host label of a session that is still in the manager's list; empty
-// for any other (see QueueRequest: an ended session is never touched).
-std::string LabelOf(CFTPManager& manager, CFTPRemoteManager* pSession) {
-  plat::CSingleLock lock(manager.m_lock);
+std::string CFTPManager::LabelOf(CFTPRemoteManager* pSite) {
+  plat::CSingleLock lock(m_lock);
   // A session that waits to connect again has its last host still.
-  return manager.HasSession(pSession) ? pSession->GetSiteLabel() : std::string();
+  const IFTPSession* pSession = FindLive(pSite);
+  return pSession && !pSession->IsEnding() ? pSession->GetSiteLabel() : std::string();
 }
-
-}  // namespace
 
 uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::string& strUserID,
                               const std::string& strPassword, const std::string& strLoginFolder,
@@ -176,15 +176,17 @@ uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::stri
   if (strHostAddress.empty()) return 0;
   if (strUserID.empty() != strPassword.empty()) return 0;
 
-  auto pSession = std::make_unique<CFTPRemoteManager>(this);
-  if (!pSession->m_bThreadCreated) return 0;  // never ran: deleted here
-  pSession->m_bUseFirewall = bUseFirewall;
-  pSession->m_nFirewallType = nFirewallType;
-  pSession->m_strProxyAddress = strProxyAddress;
-  pSession->m_nProxyPort = nProxyPort;
-  pSession->m_strProxyUserID = strProxyUserID;
-  pSession->m_strProxyPassword = strProxyPassword;
-  CFTPRemoteManager* pRaw = pSession.get();
+  CFTPSessionSetup setup;
+  setup.bUseFirewall = bUseFirewall;
+  setup.nFirewallType = nFirewallType;
+  setup.strProxyAddress = strProxyAddress;
+  setup.nProxyPort = nProxyPort;
+  setup.strProxyUserID = strProxyUserID;
+  setup.strProxyPassword = strProxyPassword;
+  std::unique_ptr<IFTPSession> pSession = m_fnMakeSession ? m_fnMakeSession(*this, setup) : nullptr;
+  if (!pSession) return 0;  // never ran: deleted here
+  IFTPSession* pRaw = pSession.get();
+  CFTPRemoteManager* pSite = pRaw->GetSite();
   {
     plat::CSingleLock lock(m_lock);
     ReapEndedSessions();
@@ -194,34 +196,30 @@ uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::stri
 
   auto* pAction = new CFTPActionConnect(NextID(), pCallerData, strHostAddress, strUserID,
                                         strPassword, strLoginFolder, nPort);
-  pAction->m_pSession = pRaw;
-  // The status bar names the site by its host, as later requests do (the
-  // field may carry a scheme: ftpes://host).
-  CFTPHostAddress address;
-  std::string strIgnored;
-  const std::string strLabel =
-      ParseHostAddress(strHostAddress, nPort, address, strIgnored) ? address.m_strHost : strHostAddress;
-  const uint32_t nID = QueueRequest(pAction, ACTION_CONNECT, pRaw, nullptr, strLabel, "");
+  pAction->m_pSession = pSite;
+  // The status bar names the site by its host, as later requests do.
+  const std::string strLabel = pRaw->GetLabelFor(strHostAddress, nPort);
+  const uint32_t nID = QueueRequest(pAction, ACTION_CONNECT, pSite, nullptr, strLabel, "");
   if (nID == 0) {
     plat::CSingleLock lock(m_lock);
     std::erase(m_sessions, pRaw);
     pRaw->EndSession();
     return 0;
   }
-  if (ppSession) *ppSession = pRaw;
+  if (ppSession) *ppSession = pSite;
   return nID;
 }
 
 uint32_t CFTPManager::Explore(const CFTPFile* pFolder, intptr_t pCallerData) {
   if (!pFolder) return 0;
   auto* pAction = new CFTPActionDir(NextID(), pCallerData, pFolder, false, true);
-  return QueueRequest(pAction, ACTION_DIR, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
+  return QueueRequest(pAction, ACTION_DIR, pFolder->m_pSession, nullptr, LabelOf(pFolder->m_pSession), "");
 }
 
 uint32_t CFTPManager::CreateFolder(const CFTPFile* pFolder, intptr_t pCallerData) {
   if (!pFolder) return 0;
   auto* pAction = new CFTPActionMd(NextID(), pCallerData, pFolder, false, true);
-  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
+  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(pFolder->m_pSession), "");
 }
 
 uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData, bool bCreateFirst) {
@@ -235,7 +233,7 @@ uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData
   }
   // Kept as a folder creation, so that the end of the request refreshes the
   // content pane.
-  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
+  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(pFolder->m_pSession), "");
 }
 
 uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, intptr_t pCallerData) {
@@ -257,7 +255,7 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
     m_mapKind[nID] = nKind;
   }
   CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
-  if (pBar) pBar->BeginSlots(LabelOf(*this, pWorking), pSecond ? LabelOf(*this, pSecond) : std::string());
+  if (pBar) pBar->BeginSlots(LabelOf(pWorking), pSecond ? LabelOf(pSecond) : std::string());
   size_t nQueued = 0;
   bool bSecure1 = false, bSecure2 = false;
   {
@@ -265,17 +263,19 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
     // cannot finish the first before the last is in and close the request
     // early. Ended sessions are never touched (see QueueRequest).
     plat::CSingleLock lock(m_lock);
-    const bool bListed = InList(pWorking) && (!pSecond || InList(pSecond));
+    IFTPSession* pFirst = FindLive(pWorking);
+    IFTPSession* pOther = FindLive(pSecond);
+    const bool bListed = pFirst && (!pSecond || pOther);
     if (bListed) {
-      pWorking->m_nPane = 1;
-      if (pSecond) pSecond->m_nPane = 2;
-      bSecure1 = pWorking->IsEncrypted();
-      bSecure2 = pSecond && pSecond->IsEncrypted();
+      pFirst->SetPane(1);
+      if (pOther) pOther->SetPane(2);
+      bSecure1 = pFirst->IsEncrypted();
+      bSecure2 = pOther && pOther->IsEncrypted();
     }
     for (const CFTPFile* pItem : items) {
       if (!pItem) continue;
       CFTPAction* pAction = makeAction(nID, *pItem);
-      if (bListed && pWorking->m_queue.AddTail(pAction)) {
+      if (bListed && pFirst->GetQueue().AddTail(pAction)) {
         ++nQueued;
       } else {
         delete pAction;
@@ -285,7 +285,7 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
       m_mapCallerData.erase(nID);
       m_mapKind.erase(nID);
     } else {
-      Wake(pWorking);
+      Wake(*pFirst);
     }
   }
   if (nQueued == 0) {
@@ -307,7 +307,7 @@ uint32_t CFTPManager::Rename(const CFTPFile* pItem, const std::string& strNewNam
       (nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1)) + strNewName;
   CFTPFile newItem(strNewPath, pItem->m_pSession, pItem->m_bIsFile);
   auto* pAction = new CFTPActionRen(NextID(), pCallerData, pItem, &newItem);
-  return QueueRequest(pAction, ACTION_REN, pItem->m_pSession, nullptr, LabelOf(*this, pItem->m_pSession), "");
+  return QueueRequest(pAction, ACTION_REN, pItem->m_pSession, nullptr, LabelOf(pItem->m_pSession), "");
 }
 
 uint32_t CFTPManager::DirectionFor(const CFTPFile& source, const CFTPFile& destination) {
@@ -334,10 +334,10 @@ uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination
   CFTPRemoteManager* pWorking =
       nDirection == DIR_LOCAL_TO_REMOTE ? pDestination->m_pSession : pSource->m_pSession;
   CFTPRemoteManager* pSecond = nDirection == DIR_BETWEEN_SITES ? pDestination->m_pSession : nullptr;
-  const std::string strLabel2 = pSecond ? LabelOf(*this, pSecond) : std::string();
+  const std::string strLabel2 = pSecond ? LabelOf(pSecond) : std::string();
   if (bMove) nDirection += DIR_MOVE;
   auto* pAction = new CFTPActionCopy(NextID(), pCallerData, pSource, pDestination, nDirection);
-  return QueueRequest(pAction, ACTION_COPY, pWorking, pSecond, LabelOf(*this, pWorking), strLabel2);
+  return QueueRequest(pAction, ACTION_COPY, pWorking, pSecond, LabelOf(pWorking), strLabel2);
 }
 
 uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
@@ -359,9 +359,10 @@ uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, con
 
 // --- sessions ---
 
-bool CFTPManager::RemoveSession(CFTPRemoteManager* pSession) {
+bool CFTPManager::RemoveSession(CFTPRemoteManager* pSite) {
   plat::CSingleLock lock(m_lock);
-  if (!InList(pSession)) return false;
+  IFTPSession* pSession = FindLive(pSite);
+  if (!pSession) return false;
   std::erase(m_sessions, pSession);
   pSession->EndSession();
   return true;
@@ -371,33 +372,35 @@ void CFTPManager::StopAll(bool bDisconnect) {
   plat::CSingleLock lock(m_lock);
   uint32_t nID = 0;
   for (size_t i = m_sessions.size(); i-- > 0;) {
-    CFTPRemoteManager* pSession = m_sessions[i];
-    if (pSession->m_queue.IsEmpty()) continue;
-    if (bDisconnect) nID = pSession->m_queue.GetHead() ? pSession->m_queue.GetHead()->m_nID : nID;
-    pSession->m_queue.CancelAll();
+    IFTPSession* pSession = m_sessions[i];
+    CFTPActionQueue& queue = pSession->GetQueue();
+    if (queue.IsEmpty()) continue;
+    if (bDisconnect) nID = queue.GetHead() ? queue.GetHead()->m_nID : nID;
+    queue.CancelAll();
     if (bDisconnect) {
       pSession->EndSession();
       m_sessions.erase(m_sessions.begin() + static_cast<std::ptrdiff_t>(i));
-      if (!m_bShuttingDown) TheAppState().PostSessionEnded(pSession);
+      if (!m_bShuttingDown) TheAppState().PostSessionEnded(pSession->GetSite());
     } else {
       // A connect waiting out its retry pause notices the stop at once.
-      pSession->PostThreadMessage(WM_SESSION_RUN);
+      pSession->PostRun(false);
     }
   }
   if (nID != 0) RequestFinished(nID);
 }
 
-void CFTPManager::SessionLost(CFTPRemoteManager* pSession) {
+void CFTPManager::SessionLost(IFTPSession& session) {
   plat::CSingleLock lock(m_lock);
-  if (!InList(pSession)) return;
+  if (!InList(&session)) return;
   uint32_t nID = 0;
-  if (!pSession->m_queue.IsEmpty()) {
-    if (CFTPAction* pHead = pSession->m_queue.GetHead()) nID = pHead->m_nID;
-    pSession->m_queue.CancelAll();
+  CFTPActionQueue& queue = session.GetQueue();
+  if (!queue.IsEmpty()) {
+    if (CFTPAction* pHead = queue.GetHead()) nID = pHead->m_nID;
+    queue.CancelAll();
   }
-  pSession->EndSession();
-  std::erase(m_sessions, pSession);
-  if (!m_bShuttingDown) TheAppState().PostSessionEnded(pSession);
+  session.EndSession();
+  std::erase(m_sessions, &session);
+  if (!m_bShuttingDown) TheAppState().PostSessionEnded(session.GetSite());
   // While the other session of a copy between two sites still works on
   // the request, its last action closes it (the lost session's own
   // actions end cancelled, without reporting).
@@ -417,17 +420,18 @@ bool CFTPManager::ClaimLossReport(uint32_t nID) {
 }
 
 bool CFTPManager::AnyQueueBusy() const {
-  for (CFTPRemoteManager* pSession : m_sessions)
-    if (!pSession->m_queue.IsEmpty()) return true;
+  for (IFTPSession* pSession : m_sessions)
+    if (!pSession->GetQueue().IsEmpty()) return true;
   return false;
 }
 
 void CFTPManager::ReapEndedSessions() {
   if (!m_mapKind.empty()) return;
-  for (const std::unique_ptr<CFTPRemoteManager>& pSession : m_owned)
-    if (!pSession->m_queue.IsEmpty()) return;
-  std::erase_if(m_owned, [this](const std::unique_ptr<CFTPRemoteManager>& pSession) {
-    return !InList(pSession.get()) && pSession->WaitForEnd(std::chrono::milliseconds(0));
+  for (const std::unique_ptr<IFTPSession>& pSession : m_owned)
+    if (!pSession->GetQueue().IsEmpty()) return;
+  std::erase_if(m_owned, [this](const std::unique_ptr<IFTPSession>& pSession) {
+    return !InList(pSession.get()) &&
+           plat::CWinThread::WaitForEnd(pSession->GetEndState(), std::chrono::milliseconds(0));
   });
 }
 
@@ -435,15 +439,15 @@ void CFTPManager::WaitForSessions() {
   std::vector<std::shared_ptr<plat::ThreadEndState>> ends;
   {
     plat::CSingleLock lock(m_lock);
-    for (CFTPRemoteManager* pSession : m_sessions) pSession->EndSession();
+    for (IFTPSession* pSession : m_sessions) pSession->EndSession();
     m_sessions.clear();
-    for (const std::unique_ptr<CFTPRemoteManager>& pSession : m_owned) ends.push_back(pSession->GetEndState());
+    for (const std::unique_ptr<IFTPSession>& pSession : m_owned) ends.push_back(pSession->GetEndState());
   }
   // A session whose stop is requested finishes its actions without
   // starting them and ends; its blocking steps (name lookup, connect,
   // send, receive) give up on the stop.
   for (const auto& state : ends) plat::CWinThread::WaitForEnd(state, std::chrono::milliseconds::max());
-  std::vector<std::unique_ptr<CFTPRemoteManager>> owned;
+  std::vector<std::unique_ptr<IFTPSession>> owned;
   {
     plat::CSingleLock lock(m_lock);
     owned.swap(m_owned);
@@ -466,94 +470,89 @@ void CFTPManager::Shutdown() {
 
 // --- session-thread operations ---
 
-CFTPAction* CFTPManager::GetHead(CFTPRemoteManager* pSession) {
+CFTPAction* CFTPManager::GetHead(IFTPSession& session) {
   plat::CSingleLock lock(m_lock);
-  return pSession->m_queue.GetHead();
+  return session.GetQueue().GetHead();
 }
 
-bool CFTPManager::IsEmpty(CFTPRemoteManager* pSession) {
+bool CFTPManager::IsEmpty(IFTPSession& session) {
   plat::CSingleLock lock(m_lock);
-  return pSession->m_queue.IsEmpty();
+  return session.GetQueue().IsEmpty();
 }
 
-bool CFTPManager::AddHead(CFTPRemoteManager* pSession, CFTPAction* pAction) {
+bool CFTPManager::AddHead(IFTPSession& session, CFTPAction* pAction) {
   plat::CSingleLock lock(m_lock);
-  return pSession->m_queue.AddHead(pAction);
+  return session.GetQueue().AddHead(pAction);
 }
 
-bool CFTPManager::AddTail(CFTPRemoteManager* pSession, CFTPAction* pAction) {
+bool CFTPManager::AddTail(IFTPSession& session, CFTPAction* pAction) {
   plat::CSingleLock lock(m_lock);
-  return pSession->m_queue.AddTail(pAction);
+  return session.GetQueue().AddTail(pAction);
 }
 
-bool CFTPManager::InsertAfterHead(CFTPRemoteManager* pSession, CFTPAction* pAction) {
+bool CFTPManager::InsertAfterHead(IFTPSession& session, CFTPAction* pAction) {
   plat::CSingleLock lock(m_lock);
-  return pSession->m_queue.InsertAfterHead(pAction);
+  return session.GetQueue().InsertAfterHead(pAction);
 }
 
-bool CFTPManager::RemoveHead(CFTPRemoteManager* pSession, bool bDelete) {
+bool CFTPManager::RemoveHead(IFTPSession& session, bool bDelete) {
   plat::CSingleLock lock(m_lock);
-  return pSession->m_queue.RemoveHead(bDelete);
+  return session.GetQueue().RemoveHead(bDelete);
 }
 
-bool CFTPManager::MoveHead(CFTPRemoteManager* pFrom, CFTPRemoteManager* pTo) {
+bool CFTPManager::MoveHead(IFTPSession& from, CFTPRemoteManager* pTo) {
   plat::CSingleLock lock(m_lock);
-  CFTPAction* pAction = pFrom->m_queue.GetHead();
-  // pFrom's current action is its own thread's: the session that hands
-  // over clears it itself.
-  if (!InList(pTo)) {
+  CFTPAction* pAction = from.GetQueue().GetHead();
+  // The sending session's current action is its own thread's: the session
+  // that hands over clears it itself.
+  IFTPSession* pToSession = FindLive(pTo);
+  if (!pToSession) {
     // The other session has ended (its control connection was lost, say).
     // The action stays here, and this session's next run finds it on the
     // wrong side and fails it with the lost connection, which closes the
     // accounting of its parent and, with its last action, the request.
     return false;
   }
-  pFrom->m_queue.RemoveHead(false);
-  if (pAction && !pTo->m_queue.AddTail(pAction)) delete pAction;
+  from.GetQueue().RemoveHead(false);
+  if (pAction && !pToSession->GetQueue().AddTail(pAction)) delete pAction;
   // Woken under the lock: the session cannot end in between.
-  Wake(pTo);
+  Wake(*pToSession);
   return true;
 }
 
-void CFTPManager::Wake(CFTPRemoteManager* pSession) {
+void CFTPManager::Wake(CFTPRemoteManager* pSite) {
   plat::CSingleLock lock(m_lock);
-  if (!InList(pSession)) return;
-  pSession->SetThreadPriority(plat::ThreadPriority::AboveNormal);
-  pSession->PostThreadMessage(WM_SESSION_RUN);
+  if (IFTPSession* pSession = FindLive(pSite)) Wake(*pSession);
 }
 
-bool CFTPManager::ActionFinished(CFTPRemoteManager* pSession) {
-  m_lock.Lock();
-  if (pSession->m_bStopRequested) {
-    m_lock.Unlock();
-    return false;
-  }
-  CFTPAction* pAction = pSession->m_queue.GetHead();
-  // (A reconnect that failed is reported by the action it ran for, which
-  // then ends the session.)
-  const bool bEndSession =
-      pAction && pAction->m_nKind == ACTION_CONNECT && !pAction->m_bOwnedByParent && !pAction->Succeeded();
-  pSession->m_pCurAction = nullptr;
-  if (pSession->m_pListenSocket) pSession->m_pListenSocket->Close();
-  if (pSession->m_pDataSocket) pSession->m_pDataSocket->Close();
-  if (pAction && !m_bShuttingDown && m_pSecretary) m_pSecretary->ActionDone(pAction);
-  const uint32_t nID = pAction ? pAction->m_nID : 0;
-  pSession->m_queue.RemoveHead(pAction && !pAction->m_bOwnedByParent);
+void CFTPManager::Wake(IFTPSession& session) {
+  plat::CSingleLock lock(m_lock);
+  if (InList(&session)) session.PostRun(true);
+}
 
-  if (!m_bShuttingDown) {
-    bool bBusy = false;
-    for (CFTPRemoteManager* p : m_sessions)
-      if (!p->m_queue.IsEmpty()) bBusy = true;
-    if (bBusy) {
-      m_lock.Unlock();
-      if (bEndSession) PostThreadMessage(WM_MANAGER_END_SESSION, pSession->m_nSerial, reinterpret_cast<plat::LPARAM>(pSession));
-      return true;
-    }
+bool CFTPManager::ActionFinished(IFTPSession& session) {
+  bool bEndSession = false;
+  bool bBusy = false;
+  {
+    plat::CSingleLock lock(m_lock);
+    if (session.IsStopRequested()) return false;
+    CFTPAction* pAction = session.GetQueue().GetHead();
+    // (A reconnect that failed is reported by the action it ran for, which
+    // then ends the session.)
+    bEndSession =
+        pAction && pAction->m_nKind == ACTION_CONNECT && !pAction->m_bOwnedByParent && !pAction->Succeeded();
+    session.ReleaseAction();
+    if (pAction && !m_bShuttingDown && m_pSecretary) m_pSecretary->ActionDone(pAction);
+    const uint32_t nID = pAction ? pAction->m_nID : 0;
+    session.GetQueue().RemoveHead(pAction && !pAction->m_bOwnedByParent);
+    bBusy = !m_bShuttingDown && AnyQueueBusy();
+    if (!bBusy) RequestFinished(nID);
   }
-  RequestFinished(nID);
-  m_lock.Unlock();
-  if (!m_bShuttingDown && bEndSession)
-    PostThreadMessage(WM_MANAGER_END_SESSION, pSession->m_nSerial, reinterpret_cast<plat::LPARAM>(pSession));
+  // A connect that failed ends its session through the manager's thread;
+  // not once the shutdown, which ends every session, has begun.
+  if (bEndSession && (bBusy || !m_bShuttingDown))
+    PostThreadMessage(WM_MANAGER_END_SESSION, session.GetSerial(),
+                      reinterpret_cast<plat::LPARAM>(session.GetSite()));
   return true;
 }
 

@@ -180,14 +180,14 @@ double RunPlainList(wxFrame& frame, const CFTPVI& node) {
 // end of a listing's data), on the session thread that got it.
 class CTimingSecretary : public CFTPSecretary {
  public:
-  bool LogResponse(CFTPRemoteManager* pSession, const std::vector<std::string>& lines) override {
+  bool LogResponse(const IFTPSession* pSession, const std::vector<std::string>& lines) override {
     for (const std::string& strLine : lines) {
       if (strLine.compare(0, 3, "226") == 0) m_n226 = Clock::now().time_since_epoch().count();
       if (m_bTrace) std::fprintf(stderr, "< %s\n", strLine.c_str());
     }
     return CFTPSecretary::LogResponse(pSession, lines);
   }
-  bool LogCommand(CFTPRemoteManager* pSession, const std::string& strCommand) override {
+  bool LogCommand(const IFTPSession* pSession, const std::string& strCommand) override {
     if (m_bTrace) std::fprintf(stderr, "> %s\n", strCommand.c_str());
     return CFTPSecretary::LogCommand(pSession, strCommand);
   }

@@ -2,7 +2,6 @@
 // the server types, and the one-line send with its log entry.
 #include "session/FTPRemoteManager.h"
 
-#include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
 #include "app/FTPAppState.h"
 #include "session/FTPCtrlSocket.h"
@@ -145,7 +144,7 @@ bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument
   }
   if (nCommand == CMD_USER || nCommand == CMD_TYPE) m_strWireType.clear();
   if (nCommand == CMD_TYPE) m_strTypeSent = strArg;
-  if (CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr)
+  if (CFTPSecretary* pSecretary = GetSecretary())
     pSecretary->LogCommand(this, strLine);
   NoteCommandSent();
   if ((nCommand == CMD_LIST || nCommand == CMD_MLSD || nCommand == CMD_RETR || nCommand == CMD_STOR) &&

@@ -27,7 +27,6 @@
 #include <memory>
 
 #include "actions/FTPAction.h"
-#include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSHelpers.h"
@@ -44,7 +43,7 @@ namespace {
 using enum res::EState;  // the copy machines name their states
 
 // Replace choices of a copy (m_nReplaceChoice) and of a request
-// (m_nReplaceAllChoice).
+// (the host's replace-all choice).
 constexpr uint8_t kChoiceAsk = 0;
 constexpr uint8_t kChoiceOverwrite = 1;
 constexpr uint8_t kChoiceResume = 2;
@@ -224,8 +223,8 @@ namespace {
 // The overwrite question for a download over an existing local file. The
 // answers that end in All are remembered for the rest of the request.
 uint8_t ChooseReplace(CFTPRemoteManager& session, const CFTPActionCopy* pAction) {
-  CFTPManager& manager = *session.m_pManager;
-  uint8_t nChoice = manager.m_nReplaceAllChoice;
+  IFTPSessionHost& host = *session.m_pHost;
+  uint8_t nChoice = host.GetReplaceAllChoice();
   if (nChoice != kChoiceAsk) return nChoice;
   const std::string strExisting = pAction->m_pDestination->GetPath();
   const std::string strNew = session.GetHostLabel() + " : " + pAction->m_pSource->GetPath();
@@ -246,7 +245,7 @@ uint8_t ChooseReplace(CFTPRemoteManager& session, const CFTPActionCopy* pAction)
     default:  // Cancel, or the box was closed
       return kChoiceSkip;
   }
-  manager.m_nReplaceAllChoice = nChoice;
+  host.SetReplaceAllChoice(nChoice);
   return nChoice;
 }
 
@@ -533,7 +532,7 @@ void FinishSourceDelete(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
 void HandOver(CFTPRemoteManager& session, CFTPRemoteManager* pTo) {
   session.m_pListenSocket->Close();
   session.m_pDataSocket->Close();
-  session.m_pManager->MoveHead(&session, pTo);
+  session.m_pHost->MoveHead(session, pTo);
   session.m_pCurAction = nullptr;
   session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
 }

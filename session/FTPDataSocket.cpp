@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "actions/FTPAction.h"
-#include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
 #include "app/FTPAppState.h"
 #include "session/FTPCtrlSocket.h"
@@ -141,7 +140,7 @@ bool CFTPListenSocket::AcceptPending() {
   const std::string strServer = m_pSession->m_pCtrlSocket ? m_pSession->m_pCtrlSocket->GetPeerAddress() : "";
   if (!data.GetPeerName(strPeer, nPeerPort) || strServer.empty() || strPeer != strServer) {
     data.plat::CSocket::Close();
-    if (CFTPSecretary* pSecretary = m_pSession->GetManager()->GetSecretary())
+    if (CFTPSecretary* pSecretary = m_pSession->GetSecretary())
       pSecretary->LogText("Data connection from " + strPeer + " refused: not the server");
     return false;
   }

@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "actions/FTPAction.h"
+#include "actions/FTPSession.h"
+#include "actions/FTPSessionHost.h"
 #include "app/shared/FTPConstants.h"
 #include "platform/Thread.h"
 #include "platform/Tls.h"
@@ -32,7 +34,6 @@
 #include "session/FTPFeatures.h"
 #include "session/FTPHostAddress.h"
 
-class CFTPManager;
 class CFTPCtrlSocket;
 class CFTPListenSocket;
 class CFTPDataSocket;
@@ -43,8 +44,9 @@ class CFTPActionDel;
 class CFTPActionRen;
 class CFTPActionCopy;
 class CFTPFolderContent;
+class CFTPSecretary;
 
-class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
+class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CFTPConstants {
  public:
   // Command numbers of the command sender.
   enum Command : int {
@@ -58,23 +60,43 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
     CMD_EPSV, CMD_EPRT, CMD_FEAT, CMD_OPTS, CMD_MLSD, CMD_MDTM, CMD_SIZE, CMD_NOOP
   };
 
-  explicit CFTPRemoteManager(CFTPManager* pManager);
+  // pHost may be null for a session that never runs an action (tests).
+  explicit CFTPRemoteManager(IFTPSessionHost* pHost, const CFTPSessionSetup& setup = {});
   ~CFTPRemoteManager() override;
+  // The session factory of the manager: a session with its thread
+  // started, or null when the thread could not be made.
+  static std::unique_ptr<IFTPSession> Create(IFTPSessionHost& host, const CFTPSessionSetup& setup);
 
   bool InitInstance() override;
   bool PreTranslateMessage(const plat::ThreadMsg& msg) override;
   int ExitInstance() override;
 
-  // --- offered to other parts ---
-  void EndSession();
-  bool IsStopping() const;
-  std::string GetHostLabel() const;
+  // --- what the manager sees (IFTPSession) ---
+  CFTPRemoteManager* GetSite() override { return this; }
+  uint64_t GetSerial() const override { return m_nSerial; }
+  void EndSession() override;
+  std::shared_ptr<plat::ThreadEndState> GetEndState() const override {
+    return plat::CWinThread::GetEndState();
+  }
+  void PostRun(bool bRaise) override;
+  CFTPActionQueue& GetQueue() override { return m_queue; }
+  void ReleaseAction() override;
+  void SetPane(uint32_t nPane) override { m_nPane = nPane; }
+  bool IsStopRequested() const override { return m_bStopRequested; }
+  bool IsEnding() const override { return m_bEnding; }
+  std::string GetHostLabel() const override;
   // The host label as last shown, also after the control connection has
   // closed: the failure texts of the items of this session use it.
-  std::string GetSiteLabel() const;
+  std::string GetSiteLabel() const override;
+  std::string GetLabelFor(const std::string& strHostAddress, uint32_t nPort) const override;
+  std::string GetSiteLabelOf(const CFTPFile& item) const override;
+
+  // --- offered to other parts ---
+  bool IsStopping() const;
   void ReportPercent(int nPercent);
   void ReportBytes(uint64_t nBytes);
-  CFTPManager* GetManager() const { return m_pManager; }
+  // The log and the panes' results, as the host gives them (null: none).
+  CFTPSecretary* GetSecretary() const { return m_pHost ? m_pHost->GetSecretary() : nullptr; }
 
   // --- thread message handlers and the dispatch (FTPRemoteManager.cpp) ---
   void OnRunNext();
@@ -153,7 +175,7 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // --- secure connections (FTPSecurity.cpp) ---
   // The control connection is encrypted (readable from any thread; the
   // window shows it beside the site).
-  bool IsEncrypted() const { return m_bEncrypted; }
+  bool IsEncrypted() const override { return m_bEncrypted; }
   // The TLS handshake of the control connection and the check of its
   // certificate (the user may be asked). False when the action failed
   // (or finished on a stop) here.
@@ -328,7 +350,7 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
 
   // --- fields ---
   std::atomic<bool> m_bStopRequested{false};
-  CFTPManager* m_pManager;
+  IFTPSessionHost* m_pHost;
   std::unique_ptr<CFTPCtrlSocket> m_pCtrlSocket;
   std::unique_ptr<CFTPListenSocket> m_pListenSocket;
   std::unique_ptr<CFTPDataSocket> m_pDataSocket;

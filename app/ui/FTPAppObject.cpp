@@ -23,6 +23,7 @@
 #include "platform/Window.h"
 #include "profile/FTPProfile.h"
 #include "resources/ui/FTPImages.h"
+#include "session/FTPRemoteManager.h"
 #include "session/FTPTrustStore.h"
 
 #ifndef BRISENDAL_WEB_PAGE
@@ -192,7 +193,7 @@ void CFTPApp::RestoreLayout() {
 }
 
 bool CFTPApp::StartManager() {
-  auto pManager = std::make_unique<CFTPManager>();
+  auto pManager = std::make_unique<CFTPManager>(&CFTPRemoteManager::Create);
   if (!pManager->CreateThread()) return false;
   m_pManager = pManager.release();
   m_pManager->SetThreadPriority(plat::ThreadPriority::BelowNormal);

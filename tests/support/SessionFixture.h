@@ -20,7 +20,7 @@ class SessionTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    m_pManager = new CFTPManager();
+    m_pManager = new CFTPManager(&CFTPRemoteManager::Create);
     ASSERT_TRUE(m_pManager->CreateThread());
     m_pManager->SetSecretary(&m_secretary);
   }

@@ -141,7 +141,7 @@ bool CProbeRun::Start() {
   app.m_hStatusBar = m_pStatusBarWnd->GetHandle();
 
   m_pSecretary = std::make_unique<CProbeSecretary>();
-  std::unique_ptr<CFTPManager> pManager = std::make_unique<CFTPManager>();
+  std::unique_ptr<CFTPManager> pManager = std::make_unique<CFTPManager>(&CFTPRemoteManager::Create);
   pManager->m_bAutoDelete = false;  // Shutdown deletes it
   if (!pManager->CreateThread()) {
     ProbeOut().Error("the manager thread could not be started");

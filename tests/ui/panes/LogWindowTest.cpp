@@ -95,7 +95,8 @@ class CSessions {
   CFTPRemoteManager* operator[](size_t i) const { return m_sessions[i].get(); }
 
  private:
-  CFTPManager m_manager;  // its lock and queues only; no thread of its own
+  // Its lock and queues only; no thread of its own, no connect.
+  CFTPManager m_manager{&CFTPRemoteManager::Create};
   std::vector<std::unique_ptr<CFTPRemoteManager>> m_sessions;
 };
 

@@ -20,7 +20,7 @@ CFTPFile Item(const std::string& strPath, bool bIsFile = true) { return CFTPFile
 
 std::string FailureText(const CFTPAction& action) {
   std::string strText;
-  EXPECT_TRUE(action.GetFailureText(strText));
+  EXPECT_TRUE(action.GetFailureText(strText, nullptr));
   return strText;
 }
 
@@ -89,22 +89,22 @@ TEST_F(ActionTest, SetResultAssemblesTheReport) {
   const CFTPFile dir = Item("pub", false);
   {
     CFTPActionMd action(1, 0, &dir, false, true);
-    action.SetResult(C::RESULT_FAILED, {});
+    action.SetResult(C::RESULT_FAILED, {}, nullptr);
     EXPECT_EQ(action.m_arrMessages, std::vector<std::string>{"Failed to create folder\npub\n"})
         << "no lines: no \"\\n\" piece";
     EXPECT_EQ(action.m_nResult, C::RESULT_FAILED);
   }
   {
     CFTPActionMd action(1, 0, &dir, false, true);
-    action.SetResult(C::RESULT_FAILED, {"550-No", "550 permission"});
+    action.SetResult(C::RESULT_FAILED, {"550-No", "550 permission"}, nullptr);
     EXPECT_EQ(action.GetReport(), "Failed to create folder\npub\n\n550-No\n550 permission\n");
   }
   {
     // The child's result replaces a plain failure; its pieces follow after a blank line.
     CFTPActionDir parent(1, 0, &dir, false, true);
     parent.m_pChild = new CFTPActionCd(1, 0, &dir, true, false);
-    parent.m_pChild->SetResult(C::RESULT_NO_CONNECTION, {"421 bye"});
-    parent.SetResult(C::RESULT_FAILED, {});
+    parent.m_pChild->SetResult(C::RESULT_NO_CONNECTION, {"421 bye"}, nullptr);
+    parent.SetResult(C::RESULT_FAILED, {}, nullptr);
     EXPECT_EQ(parent.m_nResult, C::RESULT_NO_CONNECTION);
     EXPECT_EQ(parent.GetReport(),
               "Failed to explore folder\npub\n\n\nFailed to change working folder to\npub\n\n421 bye\n");
@@ -114,7 +114,7 @@ TEST_F(ActionTest, SetResultAssemblesTheReport) {
     CFTPActionDir parent(1, 0, &dir, false, true);
     parent.m_pChild = new CFTPActionCd(1, 0, &dir, true, false);
     parent.m_pChild->m_nResult = C::RESULT_OK;
-    parent.SetResult(C::RESULT_FAILED, {"550 gone"});
+    parent.SetResult(C::RESULT_FAILED, {"550 gone"}, nullptr);
     EXPECT_EQ(parent.m_nResult, C::RESULT_FAILED);
     EXPECT_EQ(parent.GetReport(), "Failed to explore folder\npub\n\n550 gone\n");
   }
@@ -123,7 +123,7 @@ TEST_F(ActionTest, SetResultAssemblesTheReport) {
     CFTPActionDir parent(1, 0, &dir, false, true);
     parent.m_pChild = new CFTPActionCd(1, 0, &dir, true, false);
     parent.m_pChild->m_nResult = C::RESULT_NO_CONNECTION;
-    parent.SetResult(C::RESULT_NO_LOGIN_CONTENT, {"226 done"});
+    parent.SetResult(C::RESULT_NO_LOGIN_CONTENT, {"226 done"}, nullptr);
     EXPECT_EQ(parent.m_nResult, C::RESULT_NO_LOGIN_CONTENT);
     EXPECT_EQ(parent.GetReport(), "Failed to explore folder\npub\n\n226 done\n");
   }

@@ -28,7 +28,7 @@ class CertificateTrustTest : public CoreTest {
     std::filesystem::create_directories(m_dir);
     m_strStore = (m_dir / "Brisendal.trust").string();
     TheAppState().SetTrustStorePath(m_strStore);
-    m_pManager = new CFTPManager();
+    m_pManager = new CFTPManager(&CFTPRemoteManager::Create);
     ASSERT_TRUE(m_pManager->CreateThread());
     m_pSession = std::make_unique<CFTPRemoteManager>(m_pManager);
     m_pSession->m_address.m_strHost = "ftp.example.org";

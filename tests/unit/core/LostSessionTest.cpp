@@ -165,7 +165,7 @@ TEST_F(LostSessionTest, SourceLostWhileTheDestinationUploadsKeepsTheRequestOpen)
   ASSERT_NE(m_pManager->Copy(&from, &to, 0, true), 0u);
   // Both files received, both handed over; the first upload is held.
   ASSERT_TRUE(WaitFor([&] {
-    plat::CSingleLock lock(m_pManager->m_lock);
+    plat::CSingleLock lock(m_pManager->GetQueueLock());
     return destination.Count("STOR") == 1 && m_pB->m_queue.GetCount() == 2;
   }));
   ASSERT_TRUE(Lose(source, m_pA));

@@ -186,7 +186,7 @@ TEST_F(ManagerTest, CopyBetweenTwoSitesShowsTwoSlots) {
   TheAppState().m_nCurrentOperation = C::OP_COPY;
   {
     // Read under the manager's lock, before the source session runs it.
-    plat::CSingleLock lock(m_pManager->m_lock);
+    plat::CSingleLock lock(m_pManager->GetQueueLock());
     ASSERT_NE(m_pManager->Copy(&from, &to, 0, false), 0u);
     EXPECT_EQ(m_statusBar.m_strSlotLabel[0], "127.0.0.1");
     EXPECT_EQ(m_statusBar.m_strSlotLabel[1], "127.0.0.1");
@@ -268,7 +268,7 @@ TEST_F(ManagerTest, RequestsForAnEndedSessionAreRefusedWithoutTouchingIt) {
   for (const Row& row : rows) {
     EXPECT_EQ(row.fn(), 0u) << row.pName;
     EXPECT_EQ(m_statusBar.GetSlots(), 0) << row.pName;
-    EXPECT_TRUE(m_pManager->IsEmpty(pLive)) << row.pName << ": nothing was queued";
+    EXPECT_TRUE(m_pManager->IsEmpty(*pLive)) << row.pName << ": nothing was queued";
   }
   TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
   EXPECT_EQ(m_pManager->CreateFolder(&liveDir, 0), 2u) << "the refusals gave their numbers back";
@@ -290,12 +290,12 @@ TEST_F(ManagerTest, NoHandOverToAnEndedSession) {
   auto* pAction = new CFTPActionCd(99, 0, &dir, false, false);
   {
     // The session cannot take its queue while the test holds the lock.
-    plat::CSingleLock lock(m_pManager->m_lock);
+    plat::CSingleLock lock(m_pManager->GetQueueLock());
     ASSERT_TRUE(pLive->m_queue.AddTail(pAction));
-    EXPECT_FALSE(m_pManager->MoveHead(pLive, ended.Get()));
+    EXPECT_FALSE(m_pManager->MoveHead(*pLive, ended.Get()));
     EXPECT_EQ(pLive->m_queue.GetHead(), pAction) << "the action stays with its session";
   }
   m_pManager->Wake(pLive);
-  EXPECT_TRUE(m_ui->PumpUntil([&] { return m_pManager->IsEmpty(pLive); }, kGuard)) << "and is finished there";
+  EXPECT_TRUE(m_ui->PumpUntil([&] { return m_pManager->IsEmpty(*pLive); }, kGuard)) << "and is finished there";
   EXPECT_TRUE(m_pManager->HasSession(pLive));
 }

@@ -565,7 +565,7 @@ TEST_F(BlockingStepTest, ProgramCloseEndsTheBlockingSteps) {
     closing.join();
     // A manager for the next row (and for TearDown).
     m_secretary.m_bClosed = false;
-    m_pManager = new CFTPManager();
+    m_pManager = new CFTPManager(&CFTPRemoteManager::Create);
     ASSERT_TRUE(m_pManager->CreateThread());
     m_pManager->SetSecretary(&m_secretary);
   }

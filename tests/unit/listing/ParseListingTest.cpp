@@ -156,9 +156,9 @@ TEST_F(ParseListingTest, FailureTextsNameTheItemsSite) {
   const CFTPFile login("", m_pSession, false);
   const CFTPFile pub(&login, "pub", m_pSession, false);
   const CFTPFile readme(&pub, "readme.txt", m_pSession, true);
-  auto text = [](const CFTPFile& item) {
+  auto text = [this](const CFTPFile& item) {
     std::string strText;
-    CFTPActionDel(1, 0, &item, false, true, false).GetFailureText(strText);
+    CFTPActionDel(1, 0, &item, false, true, false).GetFailureText(strText, m_pSession);
     return strText;
   };
   EXPECT_EQ(text(readme), "Failed to delete\npub/readme.txt\n") << "never connected: no label";
