@@ -152,7 +152,7 @@ class CBenchApp : public wxApp {
   CRunResult Feed(long nLines, const std::function<size_t()>& shown, const char* pszWhat) {
     CFTPManager manager(&CFTPRemoteManager::Create);  // its lock for the session; no thread of its own
     auto* pSession = new CFTPRemoteManager(&manager);
-    pSession->m_pCtrlSocket->m_strHost = "ftp.example.org";
+    pSession->GetCtrlSocket()->m_strHost = "ftp.example.org";
     CFTPSecretary secretary;
     const size_t nBase = shown();
 

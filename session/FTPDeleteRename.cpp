@@ -39,7 +39,7 @@ void QueueEntryDeletes(CFTPRemoteManager& session, const CFTPActionDel* pAction,
       auto pDelete = std::make_unique<CFTPActionDel>(pAction->m_nID, pAction->m_pCallerData,
                                                      pEntry.get(), false, true, false);
       pDelete->m_bKindChecked = true;  // from a LIST
-      if (session.m_pHost->AddHead(session, pDelete.get())) pDelete.release();
+      if (session.QueueAtHead(pDelete.get())) pDelete.release();
     }
   }
 }

@@ -69,14 +69,6 @@ void StartExploreSource(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   session.StartChild(pAction, pDir, STATE_COPY_LIST);
 }
 
-// Hands the running action to another session (the destination's side of
-// a copy between two sites, and back).
-void HandOver(CFTPRemoteManager& session, CFTPRemoteManager* pTo) {
-  session.m_pHost->MoveHead(session, pTo);
-  session.m_pCurAction = nullptr;
-  session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
-}
-
 // The segments of a server path after "." and ".." are resolved (".." of
 // the root is the root).
 std::vector<std::string> PathSegments(const std::string& strPath) {
@@ -159,7 +151,7 @@ void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
         case DIR_BETWEEN_SITES:
           if (!pAction->m_pDestination->m_pSession) break;
           Enter(*this, pAction, STATE_COPY_AT_DEST);
-          HandOver(*this, pAction->m_pDestination->m_pSession);
+          HandOver(pAction->m_pDestination->m_pSession, false);
           return;
         default:
           break;
@@ -186,7 +178,7 @@ void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
         case DIR_BETWEEN_SITES:
           if (!pAction->m_pSource->m_pSession) break;
           Enter(*this, pAction, STATE_COPY_AT_SOURCE);
-          HandOver(*this, pAction->m_pSource->m_pSession);
+          HandOver(pAction->m_pSource->m_pSession, false);
           return;
         default:
           break;

@@ -160,7 +160,7 @@ void CFTPRemoteManager::ReportBytes(uint64_t nBytes) {
 }
 
 void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
-  pAction->SetState(static_cast<int>(session.m_nPane), nState);
+  pAction->SetState(static_cast<int>(session.GetPane()), nState);
 }
 
 // --- running actions ---
@@ -579,12 +579,46 @@ void CFTPRemoteManager::StartChild(CFTPAction* pParent, CFTPAction* pChild, uint
   if (pParent->m_pChild != pChild) pParent->DeleteChild();
   pParent->m_pChild = pChild;
   pParent->SetState(IsStopping() ? 0 : static_cast<int>(m_nPane), nNextState);
-  if (!m_pHost->AddHead(*this, pChild)) {
+  if (!QueueAtHead(pChild)) {
     pParent->DeleteChild();
     FailAction(RESULT_FAILED);
     return;
   }
   m_pCurAction = nullptr;
+}
+
+void CFTPRemoteManager::SetFoldersForTest(const std::string& strLoginPath,
+                                          const std::optional<std::string>& workPath) {
+  m_pLoginFolder = std::make_unique<CFTPFile>(strLoginPath, this, false);
+  m_pWorkFolder = workPath ? std::make_unique<CFTPFile>(*workPath, this, false) : nullptr;
+}
+
+void CFTPRemoteManager::SetServerForTest(const std::string& strHost, uint32_t nPort) {
+  m_address.m_strHost = strHost;
+  m_address.m_nPort = nPort;
+}
+
+bool CFTPRemoteManager::QueueAtHead(CFTPAction* pAction) { return m_pHost->AddHead(*this, pAction); }
+
+void CFTPRemoteManager::HandOver(CFTPRemoteManager* pTo, bool bCloseData) {
+  if (bCloseData) {
+    m_pListenSocket->Close();
+    m_pDataSocket->Close();
+  }
+  m_pHost->MoveHead(*this, pTo);
+  m_pCurAction = nullptr;
+  PostThreadMessage(WM_SESSION_RUN);
+}
+
+void CFTPRemoteManager::ForgetConnectionLoss() {
+  m_bConnectionLost = false;
+  m_strLossReason.clear();
+}
+
+void CFTPRemoteManager::BreakOffReplies(const std::string& strWhy) {
+  m_replyLines.clear();
+  m_replyCodes.clear();
+  m_strLossReason = strWhy;
 }
 
 void CFTPRemoteManager::AbortTransfer() {

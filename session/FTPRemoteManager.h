@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,51 @@ class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CF
   // The log and the panes' results, as the host gives them (null: none).
   CFTPSecretary* GetSecretary() const { return m_pHost ? m_pHost->GetSecretary() : nullptr; }
 
+  // --- for the machines' helpers and the sockets ---
+  // The session's sockets: made with it, gone only with it.
+  CFTPCtrlSocket* GetCtrlSocket() const { return m_pCtrlSocket.get(); }
+  CFTPListenSocket* GetListenSocket() const { return m_pListenSocket.get(); }
+  CFTPDataSocket* GetDataSocket() const { return m_pDataSocket.get(); }
+  // The action that runs (null between actions).
+  CFTPAction* GetCurAction() const { return m_pCurAction; }
+  uint32_t GetPane() const { return m_nPane; }
+  // The control connection runs over TLS; data connections then do too.
+  bool IsTlsControl() const { return m_bTlsControl; }
+  // What FEAT told of the logged-in server.
+  const CFTPServerFeatures& GetFeatures() const { return m_features; }
+  // The transfer type the server is in ("A", "I", ...; empty: not known).
+  const std::string& GetWireType() const { return m_strWireType; }
+  // Queues an action at the head of this session's queue.
+  bool QueueAtHead(CFTPAction* pAction);
+  // The running action stays queued but lets the head run first (the
+  // children it queued before itself).
+  void StepAside() { m_pCurAction = nullptr; }
+  // Hands the running action to the session that pTo names (the other
+  // side of a copy between two sites) and looks at the queue again;
+  // bCloseData closes the data connection first.
+  void HandOver(CFTPRemoteManager* pTo, bool bCloseData);
+  // The control socket's news: a new connection starts with no loss; a
+  // reply past the client's limits drops what still waits, for strWhy;
+  // the connection is gone (its replies are handled first).
+  void ForgetConnectionLoss();
+  const std::deque<std::vector<std::string>>& GetWaitingReplies() const { return m_replyLines; }
+  void BreakOffReplies(const std::string& strWhy);
+  void NoteConnectionLost() { m_bConnectionLost = true; }
+  // The TLS session that the next data connection resumes.
+  void KeepResumeSession(plat::TlsSessionPtr pSession) { m_pResumeSession = std::move(pSession); }
+  // The server's working folder as the session last set it; null when it
+  // is not known.
+  const CFTPFile* GetWorkFolder() const { return m_pWorkFolder.get(); }
+
+  // --- for tests that run one step of a machine without a server: what
+  // the connect and the machine before that step would have left ---
+  void SetCurActionForTest(CFTPAction* pAction) { m_pCurAction = pAction; }
+  // The login folder, and the working folder (none: not known).
+  void SetFoldersForTest(const std::string& strLoginPath, const std::optional<std::string>& workPath);
+  void SetServerTypeForTest(uint32_t nServerType) { m_nServerType = nServerType; }
+  void SetStopRequestedForTest(bool bStop) { m_bStopRequested = bStop; }
+  void SetServerForTest(const std::string& strHost, uint32_t nPort);
+
   // --- thread message handlers and the dispatch (FTPRemoteManager.cpp) ---
   void OnRunNext();
   // Starts m_pCurAction by its kind.
@@ -135,6 +181,15 @@ class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CF
   void ReplyConnect(CFTPActionConnect* pAction, const std::vector<std::string>& lines,
                     uint16_t nCode);
   bool UsesProxy() const;
+  // A refused greeting or user name starts the connect again after this
+  // pause, not in a tight loop.
+  static constexpr std::chrono::milliseconds kConnectRetryPause{2000};
+  // Reply 257 to PWD: the login folder, then its content through a child explore.
+  void StartLoginFolder(CFTPActionConnect* pAction, const std::string& strPwdLine);
+  // The reply to the REST probe of the login: whether downloads resume.
+  void NoteRestProbeReply(uint16_t nCode);
+  // The one-line reply to SYST: the server type.
+  void NoteSystReply(const std::string& strLine);
   static uint32_t ServerTypeFromSyst(const std::string& strText);
   static std::string FolderFromPwdReply(const std::string& strLine);
 
@@ -155,22 +210,6 @@ class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CF
   bool TakeReconnectResult();
   // Reply 257 to PWD of a reconnect: the login is done.
   void FinishReconnect(const std::string& strPwdLine);
-  // What the connect that opened the session was given: a reconnect
-  // logs in with the same.
-  struct CConnectData {
-    std::string strHostAddress, strUserID, strPassword, strLoginFolder;
-    uint32_t nPort = 0;
-  };
-  CConnectData m_connectData;
-  bool m_bReconnectPending = false;  // the next action connects again first
-  bool m_bReconnected = false;       // the session has connected again once
-  // Its connection is gone for good and it is about to end: set before the
-  // failure that ends it is reported, so that whoever hears of that report
-  // finds the session gone already (read by other threads).
-  std::atomic<bool> m_bEnding{false};
-  // The certificate of the connection that was lost: the reconnect takes
-  // the same one without asking again.
-  std::string m_strLostFingerprint;
 
   // --- secure connections (FTPSecurity.cpp) ---
   // The control connection is encrypted (readable from any thread; the
@@ -213,11 +252,6 @@ class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CF
                                 uint16_t& nPort);
   // "229 Entering Extended Passive Mode (|||6446|)": the port (RFC 2428).
   static bool ParseExtendedPassiveReply(const std::vector<std::string>& lines, uint16_t& nPort);
-  // The data connection command of the running exchange: PORT, PASV, EPRT
-  // or EPSV. IPv6 control connections use EPRT and EPSV; a PASV that the
-  // server refuses is asked once more as EPSV.
-  int m_nDataCommand = CMD_PASV;
-  bool m_bPasvRefused = false;  // since the connect
   static uint64_t ParseExpectedSize(const std::vector<std::string>& lines);
   // "213 1048576", the reply to SIZE (RFC 3659): false unless the text
   // after the code is a number.
@@ -265,7 +299,9 @@ class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CF
   // listing that size take about twice its bytes again, so even a real one
   // at the limit stays well inside a desktop's memory.
   static constexpr uint64_t kMaxListingBytes = uint64_t{256} << 20;
-  std::atomic<uint64_t> m_nMaxListingBytes{kMaxListingBytes};
+  uint64_t GetMaxListingBytes() const { return m_nMaxListingBytes; }
+  // For the next explore (tests lower it, or lift it to reach the memory's end).
+  void SetMaxListingBytes(uint64_t nBytes) { m_nMaxListingBytes = nBytes; }
 
   // A step of this thread ran out of memory: the running action fails and
   // the session ends, since the step broke off at a point nobody knows.
@@ -294,29 +330,17 @@ class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CF
   void QueueFolderEntries(CFTPActionCopy* pAction, const CFTPFolderContent& content);
   // A moving folder action waits for its entries, then removes the source.
   void WaitForMovedEntries(CFTPActionCopy* pAction);
-  // The action just run is a moving folder alone in the queue, waiting for
-  // entries on the other session: no WM_SESSION_RUN until one ends.
-  bool m_bWaitsForEntries = false;
 
   // --- server features (FTPFeatures.cpp) ---
-  // What FEAT told of the logged-in server (nothing before, or when it
-  // refused FEAT).
-  CFTPServerFeatures m_features;
-  // The server took OPTS UTF8 ON: it sends and takes names in UTF-8.
-  bool m_bUtf8Names = false;
   // Folders are listed with MLSD: the server offers it and the settings
   // allow it.
   bool UsesMlsd() const;
-  // The running explore asked for MLSD (its listing is read as one).
-  bool m_bListingWithMlsd = false;
   // The reply to FEAT, then to OPTS UTF8 ON; the connect goes on with
   // fnNext once the features are known.
   void ReplyFeatures(CFTPActionConnect* pAction, const std::vector<std::string>& lines,
                      uint16_t nCode, void (*fnNext)(CFTPRemoteManager&, CFTPActionConnect*));
 
   // --- idle timeout and keep-alive (FTPIdle.cpp) ---
-  // The connection settings, taken from the application's at each connect.
-  CFTPConnectionSettings m_connection;
   void TakeConnectionSettings();
   // A command went out (or the connection was made): a reply is awaited.
   void NoteCommandSent();
@@ -340,6 +364,80 @@ class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CF
   // idle limit, and ends the session (its connection is in a state that
   // nobody knows).
   void FailIdle(bool bDataConnection);
+
+  // An argument that may go on the wire (no CR, LF or NUL).
+  static bool IsSafeArgument(const std::string& strArgument);
+
+ private:
+  // Whether a failure shows its report in a message box.
+  enum class EReport { IfWanted, Always, Never };
+  // Fails the running action without the connect retry: stores the result
+  // and report, shows the report as eReport says (never while stopping),
+  // then finishes it.
+  void ReportFailure(uint16_t nResult, const std::vector<std::string>& lines, EReport eReport);
+  // Fails the running action with the lost connection (its own, or the
+  // other session's of a copy between two sites). The report is shown
+  // once per request.
+  void ReportConnectionLost(bool bShowAlways);
+  // A copy between two sites found on the session whose turn it is not
+  // (its hand-over found the other session ended), or about to start for
+  // a destination that has ended: true when it was failed here.
+  bool FailIfOtherSideLost(CFTPActionCopy* pAction);
+  // Replies still queued when a command goes out were sent before the
+  // server saw that command; they are logged and dropped.
+  void DiscardStaleReplies();
+  plat::TlsSessionPtr TakeResumeSession();
+  // The proxy login is kept in the settings (firewall types that log in
+  // to the proxy first).
+  void RecordProxyLogin() const;
+  // The overwrite question for a download over an existing local file.
+  uint8_t ChooseReplace(const CFTPActionCopy* pAction);
+
+  // --- connecting again (FTPReconnect.cpp) ---
+  // What the connect that opened the session was given: a reconnect
+  // logs in with the same.
+  struct CConnectData {
+    std::string strHostAddress, strUserID, strPassword, strLoginFolder;
+    uint32_t nPort = 0;
+  };
+  CConnectData m_connectData;
+  bool m_bReconnectPending = false;  // the next action connects again first
+  bool m_bReconnected = false;       // the session has connected again once
+  // Its connection is gone for good and it is about to end: set before the
+  // failure that ends it is reported, so that whoever hears of that report
+  // finds the session gone already (read by other threads).
+  std::atomic<bool> m_bEnding{false};
+  // The certificate of the connection that was lost: the reconnect takes
+  // the same one without asking again.
+  std::string m_strLostFingerprint;
+
+  // --- data connections (FTPDataSocket.cpp) ---
+  // The data connection command of the running exchange: PORT, PASV, EPRT
+  // or EPSV. IPv6 control connections use EPRT and EPSV; a PASV that the
+  // server refuses is asked once more as EPSV.
+  int m_nDataCommand = CMD_PASV;
+  bool m_bPasvRefused = false;  // since the connect
+
+  // --- listings (FTPListing.cpp) ---
+  std::atomic<uint64_t> m_nMaxListingBytes{kMaxListingBytes};
+
+  // --- copies (FTPCopy.cpp: the file machines; FTPFolderCopy.cpp: folders) ---
+  // The action just run is a moving folder alone in the queue, waiting for
+  // entries on the other session: no WM_SESSION_RUN until one ends.
+  bool m_bWaitsForEntries = false;
+
+  // --- server features (FTPFeatures.cpp) ---
+  // What FEAT told of the logged-in server (nothing before, or when it
+  // refused FEAT).
+  CFTPServerFeatures m_features;
+  // The server took OPTS UTF8 ON: it sends and takes names in UTF-8.
+  bool m_bUtf8Names = false;
+  // The running explore asked for MLSD (its listing is read as one).
+  bool m_bListingWithMlsd = false;
+
+  // --- idle timeout and keep-alive (FTPIdle.cpp) ---
+  // The connection settings, taken from the application's at each connect.
+  CFTPConnectionSettings m_connection;
   std::chrono::steady_clock::time_point m_lastActivity{};
   std::chrono::steady_clock::time_point m_lastCommand{};
   bool m_bAwaitingReply = false;
@@ -348,7 +446,7 @@ class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CF
   bool m_bDataIdle = false;
   uint32_t m_nNoopsPending = 0;
 
-  // --- fields ---
+  // --- the session's own state ---
   std::atomic<bool> m_bStopRequested{false};
   IFTPSessionHost* m_pHost;
   std::unique_ptr<CFTPCtrlSocket> m_pCtrlSocket;
@@ -390,7 +488,6 @@ class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CF
   plat::TlsSessionPtr m_pResumeSession;
   std::vector<plat::TlsSessionPtr> m_spareSessions;
   bool m_bSparesTaken = false;
-  plat::TlsSessionPtr TakeResumeSession();
 
   // The transfer type the server is in ("A", "I", ...; empty: not known).
   // A new login forgets it; TYPE forgets it until its 200.
@@ -400,9 +497,6 @@ class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CF
   // Passive address kept between PASV and RETR when REST comes between.
   std::string m_strPassiveHost;
   uint16_t m_nPassivePort = 0;
-  // A refused greeting or user name starts the connect again after this
-  // pause, not in a tight loop.
-  static constexpr std::chrono::milliseconds kConnectRetryPause{2000};
   std::chrono::steady_clock::time_point m_retryAt{};
   // Set once the control connection was lost; the session then ends.
   bool m_bConnectionLost = false;
@@ -418,26 +512,6 @@ class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CF
   bool m_bThreadCreated = false;
   // A delayed WM_SESSION_RUN for a connect retry is on its way.
   bool m_bRetryPending = false;
-
-  // Whether a failure shows its report in a message box.
-  enum class EReport { IfWanted, Always, Never };
-  // Fails the running action without the connect retry: stores the result
-  // and report, shows the report as eReport says (never while stopping),
-  // then finishes it.
-  void ReportFailure(uint16_t nResult, const std::vector<std::string>& lines, EReport eReport);
-  // Fails the running action with the lost connection (its own, or the
-  // other session's of a copy between two sites). The report is shown
-  // once per request.
-  void ReportConnectionLost(bool bShowAlways);
-  // A copy between two sites found on the session whose turn it is not
-  // (its hand-over found the other session ended), or about to start for
-  // a destination that has ended: true when it was failed here.
-  bool FailIfOtherSideLost(CFTPActionCopy* pAction);
-  // Replies still queued when a command goes out were sent before the
-  // server saw that command; they are logged and dropped.
-  void DiscardStaleReplies();
-  // An argument that may go on the wire (no CR, LF or NUL).
-  static bool IsSafeArgument(const std::string& strArgument);
 };
 
 // Moves an action to its next state and shows that state's text in the

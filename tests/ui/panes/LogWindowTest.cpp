@@ -80,7 +80,7 @@ class CSessions {
   CSessions() {
     for (const char* pszHost : {"alpha.example.org", "beta.example.org"}) {
       auto pSession = std::make_unique<CFTPRemoteManager>(&m_manager);
-      pSession->m_pCtrlSocket->m_strHost = pszHost;
+      pSession->GetCtrlSocket()->m_strHost = pszHost;
       m_sessions.push_back(std::move(pSession));
     }
   }

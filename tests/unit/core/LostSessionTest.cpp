@@ -166,7 +166,7 @@ TEST_F(LostSessionTest, SourceLostWhileTheDestinationUploadsKeepsTheRequestOpen)
   // Both files received, both handed over; the first upload is held.
   ASSERT_TRUE(WaitFor([&] {
     plat::CSingleLock lock(m_pManager->GetQueueLock());
-    return destination.Count("STOR") == 1 && m_pB->m_queue.GetCount() == 2;
+    return destination.Count("STOR") == 1 && m_pB->GetQueue().GetCount() == 2;
   }));
   ASSERT_TRUE(Lose(source, m_pA));
   Pump();

@@ -191,13 +191,13 @@ TEST_F(ManagerTest, CopyBetweenTwoSitesShowsTwoSlots) {
     EXPECT_EQ(m_statusBar.m_strSlotLabel[0], "127.0.0.1");
     EXPECT_EQ(m_statusBar.m_strSlotLabel[1], "127.0.0.1");
     EXPECT_EQ(m_statusBar.GetSlots(), 2);
-    EXPECT_EQ(pSource->m_nPane, 1u);
-    EXPECT_EQ(pDestination->m_nPane, 2u);
-    ASSERT_FALSE(pSource->m_queue.IsEmpty());
-    auto* pCopy = dynamic_cast<CFTPActionCopy*>(pSource->m_queue.GetHead());
+    EXPECT_EQ(pSource->GetPane(), 1u);
+    EXPECT_EQ(pDestination->GetPane(), 2u);
+    ASSERT_FALSE(pSource->GetQueue().IsEmpty());
+    auto* pCopy = dynamic_cast<CFTPActionCopy*>(pSource->GetQueue().GetHead());
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->m_nDirection, C::DIR_BETWEEN_SITES);
-    EXPECT_TRUE(pDestination->m_queue.IsEmpty());
+    EXPECT_TRUE(pDestination->GetQueue().IsEmpty());
   }
   m_pManager->StopAll(true);
   ASSERT_TRUE(WaitRequestEnd());
@@ -291,9 +291,9 @@ TEST_F(ManagerTest, NoHandOverToAnEndedSession) {
   {
     // The session cannot take its queue while the test holds the lock.
     plat::CSingleLock lock(m_pManager->GetQueueLock());
-    ASSERT_TRUE(pLive->m_queue.AddTail(pAction));
+    ASSERT_TRUE(pLive->GetQueue().AddTail(pAction));
     EXPECT_FALSE(m_pManager->MoveHead(*pLive, ended.Get()));
-    EXPECT_EQ(pLive->m_queue.GetHead(), pAction) << "the action stays with its session";
+    EXPECT_EQ(pLive->GetQueue().GetHead(), pAction) << "the action stays with its session";
   }
   m_pManager->Wake(pLive);
   EXPECT_TRUE(m_ui->PumpUntil([&] { return m_pManager->IsEmpty(*pLive); }, kGuard)) << "and is finished there";

@@ -213,8 +213,8 @@ TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
   m_pManager->StopAll(false);
   bRelease = true;
   ASSERT_TRUE(WaitRequestEnd());
-  ASSERT_TRUE(m_pSession->m_pWorkFolder) << "the server did change folder";
-  EXPECT_EQ(m_pSession->m_pWorkFolder->GetPath(), "pub");
+  ASSERT_TRUE(m_pSession->GetWorkFolder()) << "the server did change folder";
+  EXPECT_EQ(m_pSession->GetWorkFolder()->GetPath(), "pub");
   EXPECT_TRUE(m_ui->MessageBoxTexts().empty()) << "a stop shows no failure";
   EXPECT_TRUE(m_pManager->HasSession(m_pSession)) << "a plain stop keeps the session";
 }
@@ -427,9 +427,9 @@ TEST_F(SessionTest, EndSessionMessageForAnEndedSessionLeavesANewOneAtItsAddressA
 
   // A message naming the first session's address with another serial (as
   // one for an older session there would), then a real one for the second.
-  m_pManager->PostThreadMessage(C::WM_MANAGER_END_SESSION, pFirst->m_nSerial + 1000,
+  m_pManager->PostThreadMessage(C::WM_MANAGER_END_SESSION, pFirst->GetSerial() + 1000,
                                 reinterpret_cast<plat::LPARAM>(pFirst));
-  m_pManager->PostThreadMessage(C::WM_MANAGER_END_SESSION, pSecond->m_nSerial,
+  m_pManager->PostThreadMessage(C::WM_MANAGER_END_SESSION, pSecond->GetSerial(),
                                 reinterpret_cast<plat::LPARAM>(pSecond));
   ASSERT_TRUE(m_ui->PumpUntil([&] { return m_pManager->GetSessionCount() == 1; }, kGuard));
   EXPECT_TRUE(m_pManager->HasSession(pFirst)) << "the stale message ended nothing";
