@@ -31,10 +31,10 @@ bool IsPositive(uint16_t nCode) { return nCode >= 200 && nCode <= 399; }
 // The proxy login is recorded in the settings on the window thread, which
 // reads the same fields.
 void CFTPRemoteManager::RecordProxyLogin() const {
-  plat::Ui().Post([strAddress = m_strProxyAddress, nPort = m_nProxyPort, strUser = m_strProxyUserID,
-                   strPassword = m_strProxyPassword] {
+  plat::Ui().Post([setup = m_setup] {
     if (CFTPSettings* pSettings = TheAppState().m_pSettings)
-      pSettings->RememberProxyLogin(strAddress, nPort, strUser, strPassword);
+      pSettings->RememberProxyLogin(setup.strProxyAddress, setup.nProxyPort, setup.strProxyUserID,
+                                    setup.strProxyPassword);
   });
 }
 
@@ -64,7 +64,7 @@ void CFTPRemoteManager::NoteSystReply(const std::string& strLine) {
 }
 
 bool CFTPRemoteManager::UsesProxy() const {
-  return m_bUseFirewall && m_nFirewallType >= FIREWALL_SITE && m_nFirewallType <= FIREWALL_OPEN;
+  return m_setup.bUseFirewall && m_setup.nFirewallType >= FIREWALL_SITE && m_setup.nFirewallType <= FIREWALL_OPEN;
 }
 
 void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
@@ -100,7 +100,7 @@ void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
         return;
       }
       const bool bConnected =
-          bProxy ? m_pCtrlSocket->ConnectTo(m_strProxyAddress, m_nProxyPort)
+          bProxy ? m_pCtrlSocket->ConnectTo(m_setup.strProxyAddress, m_setup.nProxyPort)
                  : m_pCtrlSocket->ConnectTo(m_address.m_strHost, m_address.m_nPort);
       if (!bConnected) {
         // Why, below "Failed to connect!" and in the log (nothing after a stop).
@@ -264,9 +264,9 @@ void CFTPRemoteManager::ReplyConnect(CFTPActionConnect* pAction,
     switch (nState) {
       case STATE_PROXY_WELCOME:
         if (!IsPositive(nCode)) break;
-        if (m_nFirewallType == FIREWALL_SITE || m_nFirewallType == FIREWALL_USER_AT_HOST_PROXY) {
-          if (SendCommand(CMD_USER, m_strProxyUserID)) Enter(*this, pAction, STATE_PROXY_USER);
-        } else if (m_nFirewallType == FIREWALL_USER_AT_HOST) {
+        if (m_setup.nFirewallType == FIREWALL_SITE || m_setup.nFirewallType == FIREWALL_USER_AT_HOST_PROXY) {
+          if (SendCommand(CMD_USER, m_setup.strProxyUserID)) Enter(*this, pAction, STATE_PROXY_USER);
+        } else if (m_setup.nFirewallType == FIREWALL_USER_AT_HOST) {
           m_pCtrlSocket->m_strHost = strHost;
           if (SendCommand(CMD_USER, strUserAtHost)) Enter(*this, pAction, STATE_USER);
         } else {
@@ -276,15 +276,15 @@ void CFTPRemoteManager::ReplyConnect(CFTPActionConnect* pAction,
         return;
       case STATE_PROXY_USER:
         if (!IsPositive(nCode)) break;
-        if (SendCommand(CMD_PASS, m_strProxyPassword)) Enter(*this, pAction, STATE_PROXY_PASS);
+        if (SendCommand(CMD_PASS, m_setup.strProxyPassword)) Enter(*this, pAction, STATE_PROXY_PASS);
         return;
       case STATE_PROXY_PASS:
         if (!IsPositive(nCode)) break;
-        if (m_nFirewallType != FIREWALL_SITE && m_nFirewallType != FIREWALL_USER_AT_HOST_PROXY)
+        if (m_setup.nFirewallType != FIREWALL_SITE && m_setup.nFirewallType != FIREWALL_USER_AT_HOST_PROXY)
           break;
         RecordProxyLogin();
         m_pCtrlSocket->m_strHost = strHost;
-        if (m_nFirewallType == FIREWALL_SITE) {
+        if (m_setup.nFirewallType == FIREWALL_SITE) {
           if (SendCommand(CMD_SITE, strHost)) Enter(*this, pAction, STATE_WELCOME);
         } else {
           if (SendCommand(CMD_USER, strUserAtHost)) Enter(*this, pAction, STATE_USER);

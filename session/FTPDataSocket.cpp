@@ -393,7 +393,7 @@ void CFTPDataSocket::OnClose(int nErrorCode) {
 // --- session side ---
 
 bool CFTPRemoteManager::IsPassive() const {
-  return m_bUseFirewall && m_nFirewallType == FIREWALL_PASV;
+  return m_setup.bUseFirewall && m_setup.nFirewallType == FIREWALL_PASV;
 }
 
 bool CFTPRemoteManager::SendDataConnectionCommand() {

@@ -39,12 +39,7 @@ std::atomic<uint64_t> g_nNextSessionSerial{1};
 
 CFTPRemoteManager::CFTPRemoteManager(IFTPSessionHost* pHost, const CFTPSessionSetup& setup)
     : m_pHost(pHost),
-      m_bUseFirewall(setup.bUseFirewall),
-      m_nFirewallType(setup.nFirewallType),
-      m_strProxyAddress(setup.strProxyAddress),
-      m_nProxyPort(setup.nProxyPort),
-      m_strProxyUserID(setup.strProxyUserID),
-      m_strProxyPassword(setup.strProxyPassword),
+      m_setup(setup),
       m_nSerial(g_nNextSessionSerial.fetch_add(1)) {
   // The socket objects exist before the thread does, so that other threads
   // asking for the host label never race their creation; they are opened

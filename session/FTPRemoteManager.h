@@ -459,12 +459,8 @@ class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CF
   // is not known (after the folder it lay in was renamed).
   std::unique_ptr<CFTPFile> m_pWorkFolder;
   std::atomic<uint32_t> m_nPane{1};
-  bool m_bUseFirewall = false;
-  uint32_t m_nFirewallType = 0;
-  std::string m_strProxyAddress;
-  uint32_t m_nProxyPort = 0;
-  std::string m_strProxyUserID;
-  std::string m_strProxyPassword;
+  // The firewall login scheme and the proxy of the connect that made it.
+  const CFTPSessionSetup m_setup;
   bool m_bResumeSupported = false;
   uint32_t m_nServerType = 0;
   std::deque<std::vector<std::string>> m_replyLines;
