@@ -161,8 +161,7 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
 std::string CFTPManager::LabelOf(CFTPRemoteManager* pSite) {
   plat::CSingleLock lock(m_lock);
   // A session that waits to connect again has its last host still.
-  const IFTPSession* pSession = FindLive(pSite);
-  return pSession && !pSession->IsEnding() ? pSession->GetSiteLabel() : std::string();
+  return HasSession(pSite) ? FindLive(pSite)->GetSiteLabel() : std::string();
 }
 
 uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::string& strUserID,
