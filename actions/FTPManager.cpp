@@ -167,7 +167,7 @@ std::string LabelOf(CFTPManager& manager, CFTPRemoteManager* pSession) {
 
 uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::string& strUserID,
                               const std::string& strPassword, const std::string& strLoginFolder,
-                              uint32_t nPort, intptr_t pCallerData, CFTPRemoteManager** ppSession,
+                              uint32_t nPort, CFTPCallerDataPtr pCallerData, CFTPRemoteManager** ppSession,
                               bool bUseFirewall, uint16_t nFirewallType,
                               const std::string& strProxyAddress, uint32_t nProxyPort,
                               const std::string& strProxyUserID,
@@ -212,19 +212,19 @@ uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::stri
   return nID;
 }
 
-uint32_t CFTPManager::Explore(const CFTPFile* pFolder, intptr_t pCallerData) {
+uint32_t CFTPManager::Explore(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData) {
   if (!pFolder) return 0;
   auto* pAction = new CFTPActionDir(NextID(), pCallerData, pFolder, false, true);
   return QueueRequest(pAction, ACTION_DIR, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
 }
 
-uint32_t CFTPManager::CreateFolder(const CFTPFile* pFolder, intptr_t pCallerData) {
+uint32_t CFTPManager::CreateFolder(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData) {
   if (!pFolder) return 0;
   auto* pAction = new CFTPActionMd(NextID(), pCallerData, pFolder, false, true);
   return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
 }
 
-uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData, bool bCreateFirst) {
+uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData, bool bCreateFirst) {
   if (!pFolder) return 0;
   const uint32_t nID = NextID();
   CFTPAction* pAction = nullptr;
@@ -238,7 +238,7 @@ uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData
   return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
 }
 
-uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, intptr_t pCallerData) {
+uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, CFTPCallerDataPtr pCallerData) {
   if (items.empty() || !items.front() || !items.front()->m_pSession) return 0;
   CFTPRemoteManager* pSession = items.front()->m_pSession;
   return QueueBatch(ACTION_DEL, pCallerData, pSession, nullptr, items,
@@ -247,7 +247,7 @@ uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, intptr_t
                     });
 }
 
-uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemoteManager* pWorking,
+uint32_t CFTPManager::QueueBatch(uint16_t nKind, CFTPCallerDataPtr pCallerData, CFTPRemoteManager* pWorking,
                                  CFTPRemoteManager* pSecond, const std::vector<const CFTPFile*>& items,
                                  const std::function<CFTPAction*(uint32_t, const CFTPFile&)>& makeAction) {
   const uint32_t nID = NextID();
@@ -299,7 +299,7 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
   return nID;
 }
 
-uint32_t CFTPManager::Rename(const CFTPFile* pItem, const std::string& strNewName, intptr_t pCallerData) {
+uint32_t CFTPManager::Rename(const CFTPFile* pItem, const std::string& strNewName, CFTPCallerDataPtr pCallerData) {
   if (!pItem || strNewName.empty()) return 0;
   const std::string strPath = pItem->GetPath();
   const size_t nSlash = strPath.rfind('/');
@@ -326,7 +326,7 @@ std::unique_ptr<CFTPFile> CFTPManager::DestinationFor(const CFTPFile& source, co
   return std::make_unique<CFTPFile>(strPath, folder.m_pSession, source.m_bIsFile);
 }
 
-uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination, intptr_t pCallerData,
+uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination, CFTPCallerDataPtr pCallerData,
                            bool bMove) {
   if (!pSource || !pDestination) return 0;
   uint32_t nDirection = DirectionFor(*pSource, *pDestination);
@@ -341,7 +341,7 @@ uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination
 }
 
 uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
-                                intptr_t pCallerData, bool bMove) {
+                                CFTPCallerDataPtr pCallerData, bool bMove) {
   if (!pFolder || sources.empty() || !sources.front()) return 0;
   uint32_t nDirection = DirectionFor(*sources.front(), *pFolder);
   if (nDirection == 0) return 0;
@@ -564,7 +564,9 @@ void CFTPManager::RequestFinished(uint32_t nID) {
   if (m_bShuttingDown) return;
   auto itData = m_mapCallerData.find(nID);
   if (itData == m_mapCallerData.end()) return;
-  const intptr_t pCallerData = itData->second;
+  // The table's share of the caller data, released when this returns (the
+  // request's actions hold their own for as long as they live).
+  const CFTPCallerDataPtr pCallerData = std::move(itData->second);
   m_mapCallerData.erase(itData);
   uint16_t nKind = 0;
   if (auto itKind = m_mapKind.find(nID); itKind != m_mapKind.end()) {
@@ -572,7 +574,7 @@ void CFTPManager::RequestFinished(uint32_t nID) {
     m_mapKind.erase(itKind);
   }
   ReapEndedSessions();
-  if (m_pSecretary) m_pSecretary->RequestDone(nID, nKind, pCallerData);
+  if (m_pSecretary) m_pSecretary->RequestDone(nID, nKind, pCallerData.get());
 
   CFTPAppState& app = TheAppState();
   app.m_bStopPressed = false;
@@ -582,9 +584,5 @@ void CFTPManager::RequestFinished(uint32_t nID) {
   app.PostUpdateToolbar();
   if (app.m_pStatusBar) app.m_pStatusBar->ResetSlots();
 
-  // The rename action owns its caller data; OPEN_AFTER_DOWNLOAD is a plain
-  // value, never an object.
-  if (pCallerData != 0 && pCallerData != OPEN_AFTER_DOWNLOAD && nKind != ACTION_REN)
-    delete reinterpret_cast<CFTPActionCallerData*>(pCallerData);
   if (!m_bShuttingDown) app.PostRequestFinished();
 }

@@ -1,6 +1,13 @@
 // What a window attaches to a request and gets back with its results.
+//
+// A request's caller data is shared and never changed once it is made: the
+// manager's request table holds it until the request ends, and every action
+// of the request (children included) holds it for as long as the action
+// lives, on whichever session thread that is; the last of them releases
+// it. Readers ask for the kind they understand with CFTPAction::CallerData.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/shared/FTPConstants.h"
@@ -9,6 +16,8 @@ class CFTPActionCallerData : public CFTPConstants {
  public:
   virtual ~CFTPActionCallerData() = default;
 };
+
+using CFTPCallerDataPtr = std::shared_ptr<const CFTPActionCallerData>;
 
 class CFTPActionCallerDataDir : public CFTPActionCallerData {
  public:
@@ -32,3 +41,7 @@ class CFTPActionCallerDataRen : public CFTPActionCallerData {
   std::string m_strNewName;
   intptr_t m_hParentItem = 0;
 };
+
+// A download to view: the file is opened with its program once its copy
+// action ends, and listed for deletion when the program ends.
+class CFTPActionCallerDataOpen : public CFTPActionCallerData {};

@@ -77,9 +77,6 @@ class CFTPConstants {
   static constexpr uint32_t DIR_BETWEEN_SITES = 8;
   static constexpr uint32_t DIR_MOVE = 16;
 
-  // Caller data value of a copy that downloads a file to open it.
-  static constexpr intptr_t OPEN_AFTER_DOWNLOAD = 1;
-
   // Server types learned from SYST.
   static constexpr uint32_t SERVER_DEFAULT = 0;
   static constexpr uint32_t SERVER_UNIX = 1;

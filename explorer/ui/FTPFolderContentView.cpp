@@ -740,7 +740,7 @@ void CFTPFolderContentView::StartViewDownload(const CFTPFile& source, uint16_t n
   const CFTPFile local(strLocal, nullptr, true);
   wxBusyCursor wait;
   TheAppState().m_nCurrentOperation = nOperation;
-  if (pApp->m_pManager->Copy(&source, &local, OPEN_AFTER_DOWNLOAD, false) == 0)
+  if (pApp->m_pManager->Copy(&source, &local, std::make_shared<const CFTPActionCallerDataOpen>(), false) == 0)
     TheAppState().m_nCurrentOperation = OP_IDLE;
 }
 
@@ -874,16 +874,13 @@ bool CFTPFolderContentView::RenameRemoteFile(CFTPVI& item, const std::string& st
   CFTPApp* pApp = TheApp();
   const std::unique_ptr<CFTPFile> pFile = RemoteFileOf(item);
   if (!pApp || !pApp->m_pManager || !pFile) return true;
-  // The rename action owns its caller data; the row changes when the
-  // session reports the rename (WM_REMOTE_RENAMED to the tree).
-  auto pData = std::make_unique<CFTPActionCallerDataRen>(item.GetName(), strNew, m_listed.m_hNode);
+  // The row changes when the session reports the rename (WM_REMOTE_RENAMED
+  // to the tree).
+  auto pData = std::make_shared<const CFTPActionCallerDataRen>(item.GetName(), strNew, m_listed.m_hNode);
   wxBusyCursor wait;
   TheAppState().m_nCurrentOperation = OP_RENAME;
-  if (pApp->m_pManager->Rename(pFile.get(), strNew, reinterpret_cast<intptr_t>(pData.get())) != 0) {
-    pData.release();
-  } else {
+  if (pApp->m_pManager->Rename(pFile.get(), strNew, std::move(pData)) == 0)
     TheAppState().m_nCurrentOperation = OP_IDLE;
-  }
   return true;
 }
 

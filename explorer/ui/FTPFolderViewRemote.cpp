@@ -125,14 +125,14 @@ bool CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
     strPassword = dlg.m_strPassword;
     if (strUser.empty() || strPassword.empty()) return false;
   }
-  auto pData = std::make_unique<CFTPActionCallerDataConnect>(HandleOf(id), bExpand);
+  auto pData = std::make_shared<const CFTPActionCallerDataConnect>(HandleOf(id), bExpand);
   CFTPRemoteManager* pSession = nullptr;
   const uint16_t nOverlayBefore = pItem->GetOverlay();
   pItem->SetOverlay(CFTPVI::OVERLAY_CONNECTING);
   UpdateNodeLook(id);
   const uint16_t nBefore = BeginOperation(OP_CONNECT);
   const uint32_t nID = pManager->Connect(pSite->GetHostAddress(), strUser, strPassword, pSite->m_strLoginFolder,
-                                         pSite->m_nPort, reinterpret_cast<intptr_t>(pData.get()), &pSession,
+                                         pSite->m_nPort, std::move(pData), &pSession,
                                          bUseFirewall, nFirewallType, strProxyAddress, nProxyPort, strProxyUser,
                                          strProxyPassword);
   // A refused request leaves nothing behind: no session, no overlay.
@@ -142,7 +142,6 @@ bool CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
     UndoOperation(nBefore);
     return false;
   }
-  pData.release();  // the manager's now
   m_mapSessionOfItem[pItem] = pSession;
   m_mapItemOfSession[pSession] = HandleOf(id);
   return true;
@@ -162,18 +161,17 @@ bool CFTPFolderView::ExploreRemoteFolder(const wxTreeItemId& id, bool bExpand) {
     pApp->m_strPendingView = pItem->GetLinkTarget();
     pApp->m_pPendingViewSession = pSession;
   }
-  auto pData = std::make_unique<CFTPActionCallerDataDir>(HandleOf(id), bExpand);
+  auto pData = std::make_shared<const CFTPActionCallerDataDir>(HandleOf(id), bExpand);
   const uint16_t nOverlayBefore = pItem->GetOverlay();
   pItem->SetOverlay(CFTPVI::OVERLAY_EXPLORING);
   UpdateNodeLook(id);
   const uint16_t nBefore = BeginOperation(OP_EXPLORE);
-  if (pManager->Explore(&folder, reinterpret_cast<intptr_t>(pData.get())) == 0) {
+  if (pManager->Explore(&folder, std::move(pData)) == 0) {
     pItem->SetOverlay(nOverlayBefore);
     UpdateNodeLook(id);
     UndoOperation(nBefore);
     return false;
   }
-  pData.release();
   return true;
 }
 
@@ -188,7 +186,7 @@ void CFTPFolderView::RefreshSelectedRemote() {
 // ---------------------------------------------------------------- results
 
 void CFTPFolderView::OnConnectDone(CFTPAction* pAction) {
-  auto* pData = pAction ? dynamic_cast<CFTPActionCallerDataDir*>(pAction->GetCallerDataObject()) : nullptr;
+  const auto* pData = pAction ? pAction->CallerData<CFTPActionCallerDataDir>() : nullptr;
   if (!pData) return;
   auto* pConnect = dynamic_cast<CFTPActionConnect*>(pAction);
   CFTPRemoteManager* pSession = pConnect ? pConnect->m_pSession : nullptr;
@@ -203,7 +201,7 @@ void CFTPFolderView::OnConnectDone(CFTPAction* pAction) {
 }
 
 void CFTPFolderView::OnExploreDone(CFTPAction* pAction) {
-  auto* pData = pAction ? dynamic_cast<CFTPActionCallerDataDir*>(pAction->GetCallerDataObject()) : nullptr;
+  const auto* pData = pAction ? pAction->CallerData<CFTPActionCallerDataDir>() : nullptr;
   if (!pData) return;
   // A failed explore changes nothing (the pending view stays for the content pane).
   if (!pAction->Succeeded() || !pAction->GetFolderContent()) return;

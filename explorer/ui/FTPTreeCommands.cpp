@@ -384,14 +384,12 @@ bool CFTPFolderView::RenameRemoteFolder(const wxTreeItemId& node, const std::str
   std::string strRemote;
   if (!pItem || !pManager || !GetRemotePath(node, pSession, strRemote)) return true;
   const CFTPFile folder(strRemote, pSession, false);
-  // The rename action owns its caller data; the node keeps its old name
-  // until the session reports the rename (WM_REMOTE_RENAMED).
-  auto pData = std::make_unique<CFTPActionCallerDataRen>(pItem->GetName(), strNew,
-                                                         HandleOf(m_pTree->GetItemParent(node)));
+  // The node keeps its old name until the session reports the rename
+  // (WM_REMOTE_RENAMED).
+  auto pData = std::make_shared<const CFTPActionCallerDataRen>(pItem->GetName(), strNew,
+                                                               HandleOf(m_pTree->GetItemParent(node)));
   BeginOperation(OP_RENAME);
-  if (pManager->Rename(&folder, strNew, reinterpret_cast<intptr_t>(pData.get())) != 0) {
-    pData.release();
-  } else {
+  if (pManager->Rename(&folder, strNew, std::move(pData)) == 0) {
     TheAppState().m_nCurrentOperation = OP_IDLE;
     plat::Ui().EndWaitCursor();
   }

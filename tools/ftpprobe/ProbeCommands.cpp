@@ -127,11 +127,7 @@ bool RunRename(CProbeRun& run, const std::vector<std::string>& args) {
   const std::string& strNewName = args[1];
   const CFTPFile item(arg.m_strPath, run.GetSession(), !arg.m_bTrailingSlash);
   return run.RunRequest(CFTPConstants::OP_RENAME, "rename " + arg.m_strPath, [&](CFTPManager& manager) {
-    // The rename action owns its caller data from the call on, and deletes
-    // it with itself even when queuing fails; the arguments are checked
-    // beforehand, so the manager cannot refuse before taking it.
-    auto pData = std::make_unique<CFTPActionCallerDataRen>(item.GetName(), strNewName, 0);
-    return manager.Rename(&item, strNewName, reinterpret_cast<intptr_t>(pData.release()));
+    return manager.Rename(&item, strNewName, std::make_shared<const CFTPActionCallerDataRen>(item.GetName(), strNewName, 0));
   });
 }
 

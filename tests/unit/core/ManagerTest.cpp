@@ -99,14 +99,13 @@ TEST_F(ManagerTest, RenameBuildsTheNewPathInTheSameFolder) {
     std::atomic<int> nDestroyed{0};
     const CFTPFile item(row.strPath, m_pSession, row.bIsFile);
     TheAppState().m_nCurrentOperation = C::OP_RENAME;
-    auto* pData = new CWatchedCallerData(&nDestroyed);
-    ASSERT_NE(m_pManager->Rename(&item, row.strNewName, reinterpret_cast<intptr_t>(pData)), 0u);
+    ASSERT_NE(m_pManager->Rename(&item, row.strNewName, std::make_shared<const CWatchedCallerData>(&nDestroyed)), 0u);
     ASSERT_TRUE(WaitRequestEnd());
     const std::vector<std::string> commands = server.Commands();
     ASSERT_GE(commands.size(), 2u);
     EXPECT_EQ(commands[commands.size() - 2], row.strRnfr);
     EXPECT_EQ(commands.back(), row.strRnto);
-    EXPECT_EQ(nDestroyed, 1) << "the action deleted the caller data, the request end did not again";
+    EXPECT_EQ(nDestroyed, 1) << "released once, when the last of the action and the request let go of it";
   }
   EXPECT_TRUE(m_ui->MessageBoxTexts().empty());
 }
@@ -114,9 +113,9 @@ TEST_F(ManagerTest, RenameBuildsTheNewPathInTheSameFolder) {
 TEST_F(ManagerTest, RequestEndDeletesOtherCallerData) {
   CLoopbackFtpServer server(Serving());
   std::atomic<int> nDestroyed{0};
-  auto* pData = new CWatchedDirData(&nDestroyed);
   TheAppState().m_nCurrentOperation = C::OP_CONNECT;
-  ASSERT_NE(m_pManager->Connect("ftp://127.0.0.1", "ann", "pw", "", server.Port(), reinterpret_cast<intptr_t>(pData),
+  ASSERT_NE(m_pManager->Connect("ftp://127.0.0.1", "ann", "pw", "", server.Port(),
+                                std::make_shared<const CWatchedDirData>(&nDestroyed),
                                 &m_pSession, true, static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", ""),
             0u);
   ASSERT_TRUE(WaitRequestEnd());
@@ -287,7 +286,7 @@ TEST_F(ManagerTest, NoHandOverToAnEndedSession) {
   CFTPRemoteManager* pLive = m_pSession;
 
   const CFTPFile dir("pub", pLive, false);
-  auto* pAction = new CFTPActionCd(99, 0, &dir, false, false);
+  auto* pAction = new CFTPActionCd(99, nullptr, &dir, false, false);
   {
     // The session cannot take its queue while the test holds the lock.
     plat::CSingleLock lock(m_pManager->m_lock);
