@@ -298,3 +298,56 @@ TEST_F(ManagerTest, NoHandOverToAnEndedSession) {
   EXPECT_TRUE(m_ui->PumpUntil([&] { return m_pManager->IsEmpty(pLive); }, kGuard)) << "and is finished there";
   EXPECT_TRUE(m_pManager->HasSession(pLive));
 }
+
+// A rename's caller data is shared by the caller, the request and its
+// action, and each lets go of it once: a refused rename leaves it to the
+// caller alone, whether it was refused before or after its action was
+// made; a rename stopped while its RNFR is unanswered ends the request
+// while the action, still on its way out, holds the data.
+TEST_F(ManagerTest, RenameCallerDataIsReleasedOnceHoweverTheRequestEnds) {
+  CEndedSession ended;
+  ASSERT_TRUE(ended.IsMapped());
+  CLoopbackFtpServer server([](CLoopbackFtpServer::CConn& conn) {
+    conn.Send("220 ready\r\n");
+    conn.Serve([](CLoopbackFtpServer::CConn&, const std::string& strLine) { return strLine.rfind("RNFR", 0) == 0; });
+  });
+  ASSERT_NE(Connect(server.Port()), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  const CFTPFile live("a.txt", m_pSession, true);
+  const CFTPFile gone("a.txt", ended.Get(), true);
+
+  std::atomic<int> nDestroyed{0};
+  struct Refusal {
+    const char* pName;
+    const CFTPFile* pItem;
+    std::string strNewName;
+  };
+  const Refusal refusals[] = {
+      {"an empty new name (no action made)", &live, ""},
+      {"an ended session (action made, not queued)", &gone, "b.txt"},
+  };
+  for (const Refusal& row : refusals) {
+    nDestroyed = 0;
+    auto pData = std::make_shared<const CWatchedCallerData>(&nDestroyed);
+    EXPECT_EQ(m_pManager->Rename(row.pItem, row.strNewName, pData), 0u) << row.pName;
+    EXPECT_EQ(pData.use_count(), 1) << row.pName << ": the caller's again alone";
+    EXPECT_EQ(nDestroyed, 0) << row.pName;
+    pData.reset();
+    EXPECT_EQ(nDestroyed, 1) << row.pName;
+  }
+
+  nDestroyed = 0;
+  const uint32_t nID = m_pManager->Rename(&live, "b.txt", std::make_shared<const CWatchedCallerData>(&nDestroyed));
+  ASSERT_NE(nID, 0u);
+  ASSERT_TRUE(m_ui->PumpUntil([&] { return Contains(server.Commands(), "RNFR /home/ann/a.txt"); }, kGuard));
+  EXPECT_EQ(nDestroyed, 0) << "held by the request and its running action";
+  m_pManager->StopAll(true);
+  ASSERT_TRUE(WaitRequestEnd());
+  EXPECT_FALSE(m_pManager->IsRequestOpen(nID));
+  // The ended session's thread lets go of the action; the manager's end
+  // waits for it.
+  m_pManager->Shutdown();
+  m_pManager = nullptr;
+  EXPECT_EQ(nDestroyed, 1);
+  EXPECT_TRUE(m_ui->MessageBoxTexts().empty());
+}
