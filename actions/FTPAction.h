@@ -91,6 +91,9 @@ class CFTPAction : public CFTPConstants {
     return dynamic_cast<const TData*>(m_pCallerData.get());
   }
 
+  // The request's operation as its caller data names it (OP_IDLE for none).
+  uint16_t GetOperation() const { return m_pCallerData ? m_pCallerData->m_nOperation : OP_IDLE; }
+
   uint32_t m_nID;
   // Shared with the request's table and its other actions (see
   // FTPCallerData.h); children are given their parent's.

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "actions/FTPAction.h"
+#include "app/shared/FTPBusyState.h"
 #include "app/shared/FTPCallerData.h"
 #include "actions/FTPSecretary.h"
 #include "app/FTPAppState.h"
@@ -109,11 +110,7 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
                                    CFTPRemoteManager* pSecond, const std::string& strLabel1,
                                    const std::string& strLabel2) {
   const uint32_t nID = pAction->m_nID;
-  {
-    plat::CSingleLock lock(m_lock);
-    m_mapCallerData[nID] = pAction->m_pCallerData;
-    m_mapKind[nID] = nKind;
-  }
+  OpenRequest(nID, nKind, pAction->m_pCallerData);
   CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
   if (pBar) pBar->BeginSlots(strLabel1, strLabel2);
   bool bQueued = false;
@@ -136,8 +133,7 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
       // Woken under the lock: the session cannot end in between.
       Wake(pSession);
     } else {
-      m_mapCallerData.erase(nID);
-      m_mapKind.erase(nID);
+      ForgetRequest(nID);
     }
   }
   // Before any notification of the session reaches the window thread,
@@ -151,6 +147,21 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
   delete pAction;
   GiveBackID();
   return 0;
+}
+
+void CFTPManager::OpenRequest(uint32_t nID, uint16_t nKind, CFTPCallerDataPtr pCallerData) {
+  plat::CSingleLock lock(m_lock);
+  const uint16_t nOperation = pCallerData->m_nOperation;
+  m_mapCallerData[nID] = std::move(pCallerData);
+  m_mapKind[nID] = nKind;
+  if (m_pBusy) m_pBusy->RequestOpened(nID, nOperation);
+}
+
+void CFTPManager::ForgetRequest(uint32_t nID) {
+  plat::CSingleLock lock(m_lock);
+  m_mapCallerData.erase(nID);
+  m_mapKind.erase(nID);
+  if (m_pBusy) m_pBusy->RequestClosed(nID);
 }
 
 namespace {
@@ -173,7 +184,7 @@ uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::stri
                               const std::string& strProxyUserID,
                               const std::string& strProxyPassword) {
   if (ppSession) *ppSession = nullptr;
-  if (strHostAddress.empty()) return 0;
+  if (!pCallerData || strHostAddress.empty()) return 0;
   if (strUserID.empty() != strPassword.empty()) return 0;
 
   auto pSession = std::make_unique<CFTPRemoteManager>(this);
@@ -213,19 +224,19 @@ uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::stri
 }
 
 uint32_t CFTPManager::Explore(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData) {
-  if (!pFolder) return 0;
+  if (!pFolder || !pCallerData) return 0;
   auto* pAction = new CFTPActionDir(NextID(), pCallerData, pFolder, false, true);
   return QueueRequest(pAction, ACTION_DIR, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
 }
 
 uint32_t CFTPManager::CreateFolder(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData) {
-  if (!pFolder) return 0;
+  if (!pFolder || !pCallerData) return 0;
   auto* pAction = new CFTPActionMd(NextID(), pCallerData, pFolder, false, true);
   return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
 }
 
 uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData, bool bCreateFirst) {
-  if (!pFolder) return 0;
+  if (!pFolder || !pCallerData) return 0;
   const uint32_t nID = NextID();
   CFTPAction* pAction = nullptr;
   if (bCreateFirst) {
@@ -239,7 +250,7 @@ uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, CFTPCallerDataPtr pC
 }
 
 uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, CFTPCallerDataPtr pCallerData) {
-  if (items.empty() || !items.front() || !items.front()->m_pSession) return 0;
+  if (!pCallerData || items.empty() || !items.front() || !items.front()->m_pSession) return 0;
   CFTPRemoteManager* pSession = items.front()->m_pSession;
   return QueueBatch(ACTION_DEL, pCallerData, pSession, nullptr, items,
                     [&](uint32_t nID, const CFTPFile& item) -> CFTPAction* {
@@ -251,11 +262,7 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, CFTPCallerDataPtr pCallerData, 
                                  CFTPRemoteManager* pSecond, const std::vector<const CFTPFile*>& items,
                                  const std::function<CFTPAction*(uint32_t, const CFTPFile&)>& makeAction) {
   const uint32_t nID = NextID();
-  {
-    plat::CSingleLock lock(m_lock);
-    m_mapCallerData[nID] = pCallerData;
-    m_mapKind[nID] = nKind;
-  }
+  OpenRequest(nID, nKind, pCallerData);
   CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
   if (pBar) pBar->BeginSlots(LabelOf(*this, pWorking), pSecond ? LabelOf(*this, pSecond) : std::string());
   size_t nQueued = 0;
@@ -282,8 +289,7 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, CFTPCallerDataPtr pCallerData, 
       }
     }
     if (nQueued == 0) {
-      m_mapCallerData.erase(nID);
-      m_mapKind.erase(nID);
+      ForgetRequest(nID);
     } else {
       Wake(pWorking);
     }
@@ -300,7 +306,7 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, CFTPCallerDataPtr pCallerData, 
 }
 
 uint32_t CFTPManager::Rename(const CFTPFile* pItem, const std::string& strNewName, CFTPCallerDataPtr pCallerData) {
-  if (!pItem || strNewName.empty()) return 0;
+  if (!pItem || strNewName.empty() || !pCallerData) return 0;
   const std::string strPath = pItem->GetPath();
   const size_t nSlash = strPath.rfind('/');
   const std::string strNewPath =
@@ -328,7 +334,7 @@ std::unique_ptr<CFTPFile> CFTPManager::DestinationFor(const CFTPFile& source, co
 
 uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination, CFTPCallerDataPtr pCallerData,
                            bool bMove) {
-  if (!pSource || !pDestination) return 0;
+  if (!pSource || !pDestination || !pCallerData) return 0;
   uint32_t nDirection = DirectionFor(*pSource, *pDestination);
   if (nDirection == 0) return 0;
   CFTPRemoteManager* pWorking =
@@ -342,7 +348,7 @@ uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination
 
 uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
                                 CFTPCallerDataPtr pCallerData, bool bMove) {
-  if (!pFolder || sources.empty() || !sources.front()) return 0;
+  if (!pFolder || sources.empty() || !sources.front() || !pCallerData) return 0;
   uint32_t nDirection = DirectionFor(*sources.front(), *pFolder);
   if (nDirection == 0) return 0;
   CFTPRemoteManager* pWorking =
@@ -578,7 +584,7 @@ void CFTPManager::RequestFinished(uint32_t nID) {
 
   CFTPAppState& app = TheAppState();
   app.m_bStopPressed = false;
-  app.m_nCurrentOperation = OP_IDLE;
+  if (m_pBusy) m_pBusy->RequestClosed(nID);
   plat::Ui().EndWaitCursor();
   plat::Ui().RestoreCursorPosition();
   app.PostUpdateToolbar();

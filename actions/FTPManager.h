@@ -18,6 +18,7 @@
 #include "platform/Thread.h"
 
 class CFTPAction;
+class CFTPBusyState;
 class CFTPFile;
 class CFTPRemoteManager;
 class CFTPSecretary;
@@ -32,9 +33,13 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
 
   void SetSecretary(CFTPSecretary* pSecretary) { m_pSecretary = pSecretary; }
   CFTPSecretary* GetSecretary() const { return m_pSecretary; }
+  // The windows' busy state: each request is entered in it, with its
+  // operation, before it can run, and leaves it when it ends.
+  void SetBusyState(CFTPBusyState* pBusy) { m_pBusy = pBusy; }
 
   // Requests (window thread). Each returns the request id, or 0 when refused.
-  // The caller data is shared: the caller may keep its own reference, and
+  // The caller data names the request's operation (a request without one
+  // is refused) and is shared: the caller may keep its own reference, and
   // the request's table and actions release theirs when they are done.
   uint32_t Connect(const std::string& strHostAddress, const std::string& strUserID,
                    const std::string& strPassword, const std::string& strLoginFolder,
@@ -113,10 +118,15 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
   uint32_t QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemoteManager* pSession,
                         CFTPRemoteManager* pSecond, const std::string& strLabel1,
                         const std::string& strLabel2);
+  // The request's entries in the tables (and the busy state), under m_lock;
+  // and their removal when it is refused.
+  void OpenRequest(uint32_t nID, uint16_t nKind, CFTPCallerDataPtr pCallerData);
+  void ForgetRequest(uint32_t nID);
   bool InList(CFTPRemoteManager* pSession) const;
   void EndSessionMessage(CFTPRemoteManager* pSession, uint64_t nSerial);
 
   CFTPSecretary* m_pSecretary = nullptr;
+  CFTPBusyState* m_pBusy = nullptr;
   // The live sessions, in order of creation.
   std::vector<CFTPRemoteManager*> m_sessions;
   // Every session this manager created, live or ended: the manager owns

@@ -90,7 +90,8 @@ class CFTPConstants {
   static constexpr uint32_t SERVER_WINDOWS_NT = 9;
   static constexpr uint32_t SERVER_WEBSTAR = 10;
 
-  // Operation codes of the application (m_nCurrentOperation).
+  // Operation codes: of each request (its caller data names it) and of the
+  // program's own states (start-up, in-place editing); see FTPBusyState.h.
   static constexpr uint16_t OP_IDLE = 0;
   static constexpr uint16_t OP_STARTUP = 1;
   static constexpr uint16_t OP_CONNECT = 2;

@@ -49,7 +49,7 @@ void CFTPFolderContentView::ShowRowProperties(long nRow) {
   if (nRow < 0) nRow = GetFirstSelected();
   const CFTPVI* pItem = RowItem(nRow);
   CFTPFolderView* pTree = Tree();
-  if (!pItem || !pTree || TheAppState().m_nCurrentOperation != OP_IDLE) return;
+  if (!pItem || !pTree || !TheAppState().m_busy.IsIdle()) return;
   wxWindow* pParent = wxGetTopLevelParent(this);
   if (const intptr_t hNode = GetRowNode(nRow)) {
     pTree->ShowProperties(pTree->NodeOfHandle(hNode));
@@ -125,7 +125,7 @@ bool IsFrameCommand(int nID) {
 
 void CFTPFolderContentView::ShowContextMenu(long nRow, const wxPoint& ptScreen) {
   CFTPFolderView* pTree = Tree();
-  if (!pTree || TheAppState().m_nCurrentOperation != OP_IDLE) return;
+  if (!pTree || !TheAppState().m_busy.IsIdle()) return;
   const CFTPVI* pItem = RowItem(nRow);
   m_nContextRow = pItem ? nRow : -1;
   const wxTreeItemId node = pTree->NodeOfHandle(GetRowNode(m_nContextRow));
@@ -188,7 +188,7 @@ void CFTPFolderContentView::ShowContextMenu(long nRow, const wxPoint& ptScreen) 
 
 void CFTPFolderContentView::RunContextCommand(int nID, long nRow) {
   CFTPFolderView* pTree = Tree();
-  if (!pTree || TheAppState().m_nCurrentOperation != OP_IDLE) return;
+  if (!pTree || !TheAppState().m_busy.IsIdle()) return;
   if (IsFrameCommand(nID)) {
     wxCommandEvent command(wxEVT_MENU, WxCommandId(nID));
     if (wxWindow* pFrame = wxGetTopLevelParent(this)) pFrame->GetEventHandler()->ProcessEvent(command);

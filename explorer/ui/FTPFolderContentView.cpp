@@ -32,11 +32,8 @@
 
 namespace {
 
-bool IsIdle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
-bool IsBusy() {
-  const uint16_t nOp = TheAppState().m_nCurrentOperation;
-  return nOp != CFTPConstants::OP_IDLE && nOp != CFTPConstants::OP_EDIT_LABEL;
-}
+bool IsIdle() { return TheAppState().m_busy.IsIdle(); }
+bool IsBusy() { return TheAppState().m_busy.IsBusy(); }
 
 // The stand-in tree's rows carry an image; the kind follows from it.
 uint16_t KindOfImage(int nImage, bool bFolder) {
@@ -739,9 +736,7 @@ void CFTPFolderContentView::StartViewDownload(const CFTPFile& source, uint16_t n
   if (strLocal.empty()) return;
   const CFTPFile local(strLocal, nullptr, true);
   wxBusyCursor wait;
-  TheAppState().m_nCurrentOperation = nOperation;
-  if (pApp->m_pManager->Copy(&source, &local, std::make_shared<const CFTPActionCallerDataOpen>(), false) == 0)
-    TheAppState().m_nCurrentOperation = OP_IDLE;
+  pApp->m_pManager->Copy(&source, &local, std::make_shared<const CFTPActionCallerDataOpen>(nOperation), false);
 }
 
 void CFTPFolderContentView::ViewRemoteText(long nRow) {
@@ -782,7 +777,7 @@ bool CFTPFolderContentView::BeginRename(long nRow) {
   const CFTPVI* pItem = RowItem(nRow);
   if (!pItem || !IsIdle() || !pItem->CanRename()) return false;
   EditRowLabel(nRow);
-  return TheAppState().m_nCurrentOperation == OP_EDIT_LABEL;
+  return TheAppState().m_busy.GetCurrent() == OP_EDIT_LABEL;
 }
 
 void CFTPFolderContentView::OnBeginLabelEdit(wxListEvent& event) {
@@ -792,7 +787,7 @@ void CFTPFolderContentView::OnBeginLabelEdit(wxListEvent& event) {
     return;
   }
   m_nEditRow = event.GetIndex();
-  TheAppState().m_nCurrentOperation = OP_EDIT_LABEL;
+  TheAppState().m_busy.SetProgramState(OP_EDIT_LABEL);
 }
 
 void CFTPFolderContentView::OnEndLabelEdit(wxListEvent& event) {
@@ -800,7 +795,7 @@ void CFTPFolderContentView::OnEndLabelEdit(wxListEvent& event) {
   event.Veto();
   const long nRow = event.GetIndex();
   m_nEditRow = -1;
-  if (TheAppState().m_nCurrentOperation == OP_EDIT_LABEL) TheAppState().m_nCurrentOperation = OP_IDLE;
+  TheAppState().m_busy.EndProgramState(OP_EDIT_LABEL);
   CFTPVI* pItem = RowItem(nRow);
   if (event.IsEditCancelled() || !pItem) return;
   std::string strNew = event.GetLabel().utf8_string();
@@ -878,9 +873,7 @@ bool CFTPFolderContentView::RenameRemoteFile(CFTPVI& item, const std::string& st
   // to the tree).
   auto pData = std::make_shared<const CFTPActionCallerDataRen>(item.GetName(), strNew, m_listed.m_hNode);
   wxBusyCursor wait;
-  TheAppState().m_nCurrentOperation = OP_RENAME;
-  if (pApp->m_pManager->Rename(pFile.get(), strNew, std::move(pData)) == 0)
-    TheAppState().m_nCurrentOperation = OP_IDLE;
+  pApp->m_pManager->Rename(pFile.get(), strNew, std::move(pData));
   return true;
 }
 

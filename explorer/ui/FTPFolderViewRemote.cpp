@@ -77,17 +77,14 @@ bool CFTPFolderView::GetRemotePath(const wxTreeItemId& id, CFTPRemoteManager*& p
   return explorer::RemotePathBelowSite(GetItemPath(id), GetItemPath(site), strRemote);
 }
 
-// Noted before the request goes out: its session may finish it, and set
-// the program idle, before the manager's call returns to the tree.
-uint16_t CFTPFolderView::BeginOperation(uint16_t nOperation) {
-  const uint16_t nBefore = TheAppState().m_nCurrentOperation.exchange(nOperation);
+// The cursor waits from before the request goes out: its session may
+// finish it, and end the wait, before the manager's call returns to the
+// tree.
+uint32_t CFTPFolderView::WithWaitCursor(const std::function<uint32_t()>& fnIssue) {
   plat::Ui().BeginWaitCursor();
-  return nBefore;
-}
-
-void CFTPFolderView::UndoOperation(uint16_t nBefore) {
-  TheAppState().m_nCurrentOperation = nBefore;
-  plat::Ui().EndWaitCursor();
+  const uint32_t nID = fnIssue();
+  if (nID == 0) plat::Ui().EndWaitCursor();
+  return nID;
 }
 
 void CFTPFolderView::ConnectOrExplore(wxTreeItemId id) {
@@ -130,16 +127,15 @@ bool CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
   const uint16_t nOverlayBefore = pItem->GetOverlay();
   pItem->SetOverlay(CFTPVI::OVERLAY_CONNECTING);
   UpdateNodeLook(id);
-  const uint16_t nBefore = BeginOperation(OP_CONNECT);
-  const uint32_t nID = pManager->Connect(pSite->GetHostAddress(), strUser, strPassword, pSite->m_strLoginFolder,
-                                         pSite->m_nPort, std::move(pData), &pSession,
-                                         bUseFirewall, nFirewallType, strProxyAddress, nProxyPort, strProxyUser,
-                                         strProxyPassword);
+  const uint32_t nID = WithWaitCursor([&] {
+    return pManager->Connect(pSite->GetHostAddress(), strUser, strPassword, pSite->m_strLoginFolder, pSite->m_nPort,
+                             std::move(pData), &pSession, bUseFirewall, nFirewallType, strProxyAddress, nProxyPort,
+                             strProxyUser, strProxyPassword);
+  });
   // A refused request leaves nothing behind: no session, no overlay.
   if (nID == 0 || !pSession) {
     pItem->SetOverlay(nOverlayBefore);
     UpdateNodeLook(id);
-    UndoOperation(nBefore);
     return false;
   }
   m_mapSessionOfItem[pItem] = pSession;
@@ -165,11 +161,9 @@ bool CFTPFolderView::ExploreRemoteFolder(const wxTreeItemId& id, bool bExpand) {
   const uint16_t nOverlayBefore = pItem->GetOverlay();
   pItem->SetOverlay(CFTPVI::OVERLAY_EXPLORING);
   UpdateNodeLook(id);
-  const uint16_t nBefore = BeginOperation(OP_EXPLORE);
-  if (pManager->Explore(&folder, std::move(pData)) == 0) {
+  if (WithWaitCursor([&] { return pManager->Explore(&folder, std::move(pData)); }) == 0) {
     pItem->SetOverlay(nOverlayBefore);
     UpdateNodeLook(id);
-    UndoOperation(nBefore);
     return false;
   }
   return true;
