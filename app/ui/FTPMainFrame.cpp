@@ -364,8 +364,8 @@ void CMainFrame::UpdateToolbarNow() {
 }
 
 void CMainFrame::OnPosted(plat::UINT nMsg) {
-  // The manager changed the operation code outside the window thread's idle
-  // time: the buttons follow at once.
+  // The manager ended a request (the busy state changed) outside the window
+  // thread's idle time: the buttons follow at once.
   if (nMsg == WM_UPDATE_TOOLBAR) UpdateToolbarNow();
 }
 
