@@ -74,6 +74,19 @@ class CBenchApp : public wxApp {
   }
 };
 
+// The services of a content pane on its own, with no application and no
+// main frame: no manager, no drag images, no frame commands.
+class CAlonePaneServices : public IFTPAppServices, public IFTPFrameServices {
+ public:
+  CFTPManager* GetManager() override { return nullptr; }
+  wxImageList* GetDragImages(int) override { return nullptr; }
+  void SetPendingView(const std::string&, CFTPRemoteManager*) override {}
+  void ClearPendingView() override {}
+  bool TakePendingView(std::string&, CFTPRemoteManager*&) override { return false; }
+  bool IsFrameCommandEnabled(int) override { return false; }
+  bool RunFrameCommand(int) override { return false; }
+};
+
 // Notes the first paint of a window inside pInside after Arm().
 class CPaintProbe : public wxEventFilter {
  public:
@@ -403,7 +416,8 @@ int main(int argc, char** argv) {
     auto pSmall = res::ui::CreateItemImageList(16);
     auto pLarge = res::ui::CreateItemImageList(32);
     auto* pFrame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 600));
-    auto* pView = new CFTPFolderContentView(pFrame, profile, pSmall.get(), pLarge.get());
+    CAlonePaneServices services;
+    auto* pView = new CFTPFolderContentView(pFrame, services, services, profile, pSmall.get(), pLarge.get());
     pFrame->Show();
     RunUntil([] { return false; }, 300);
     const Clock::time_point tMake = Clock::now();

@@ -252,6 +252,28 @@ int CFTPApp::ExitInstance() {
 
 void CFTPApp::OnAppAbout() { ShowAboutBox(m_pMainFrame, 0); }
 
+wxImageList* CFTPApp::GetDragImages(int nSize) {
+  return nSize == 32 ? m_imlLargeDrag.get() : m_imlSmallDrag.get();
+}
+
+void CFTPApp::SetPendingView(const std::string& strTarget, CFTPRemoteManager* pSession) {
+  m_strPendingView = strTarget;
+  m_pPendingViewSession = pSession;
+}
+
+void CFTPApp::ClearPendingView() {
+  m_strPendingView.clear();
+  m_pPendingViewSession = nullptr;
+}
+
+bool CFTPApp::TakePendingView(std::string& strTarget, CFTPRemoteManager*& pSession) {
+  if (m_strPendingView.empty()) return false;
+  strTarget = m_strPendingView;
+  pSession = m_pPendingViewSession;
+  ClearPendingView();
+  return true;
+}
+
 void CFTPApp::OnWebPage() {
   wxBeginBusyCursor();
   // Without an address of the build, the user guide installed with the

@@ -9,8 +9,7 @@
 #include "actions/FTPManager.h"
 #include "app/FTPAppState.h"
 #include "app/shared/FTPFile.h"
-#include "app/ui/FTPAppObject.h"
-#include "app/ui/FTPConfirmDlgs.h"
+#include "app/ui/shared/FTPConfirmDlgs.h"
 #include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"
 #include "explorer/FTPVISort.h"
@@ -257,8 +256,8 @@ bool CFTPPaster::LocalPaste(CFTPClipboard& clip, const wxTreeItemId& target, boo
 
 bool CFTPPaster::TransferPaste(CFTPClipboard& clip, const wxTreeItemId& target, bool bMove) {
   const CFTPVI* pTarget = m_tree.GetItem(target);
-  CFTPApp* pApp = TheApp();
-  if (!pTarget || !pApp || !pApp->m_pManager) return false;
+  CFTPManager* pManager = m_tree.Manager();
+  if (!pTarget || !pManager) return false;
   const std::string strTarget = m_tree.GetItemPath(target);
   std::unique_ptr<CFTPFile> pFolder;
   if (pTarget->IsLocalContainer()) {
@@ -283,8 +282,8 @@ bool CFTPPaster::TransferPaste(CFTPClipboard& clip, const wxTreeItemId& target, 
     // at once resets it from the manager's side.
     plat::Ui().BeginWaitCursor();
     const CFTPCallerDataPtr pData = MakeCallerData(bMove ? CFTPConstants::OP_MOVE : CFTPConstants::OP_COPY);
-    const uint32_t nID = bMove ? pApp->m_pManager->MoveItems(arrSources, pFolder.get(), pData)
-                               : pApp->m_pManager->CopyItems(arrSources, pFolder.get(), pData, false);
+    const uint32_t nID = bMove ? pManager->MoveItems(arrSources, pFolder.get(), pData)
+                               : pManager->CopyItems(arrSources, pFolder.get(), pData, false);
     if (nID == 0) {
       plat::Ui().EndWaitCursor();
     } else {
