@@ -51,8 +51,8 @@ bool TwoItemText(std::string& strText, const std::string& strFrom, const std::st
 
 // --- CFTPAction ---
 
-CFTPAction::CFTPAction(uint32_t nID, intptr_t pCallerData, uint16_t nKind, uint16_t nState)
-    : m_nID(nID), m_pCallerData(pCallerData), m_nKind(nKind), m_nState(nState) {}
+CFTPAction::CFTPAction(uint32_t nID, CFTPCallerDataPtr pCallerData, uint16_t nKind, uint16_t nState)
+    : m_nID(nID), m_pCallerData(std::move(pCallerData)), m_nKind(nKind), m_nState(nState) {}
 
 CFTPAction::~CFTPAction() {
   // Children that end later wake no one: this parent's session may be gone.
@@ -163,19 +163,14 @@ CFTPFolderContent* CFTPAction::GetFolderContent() const {
 
 bool CFTPAction::WantsFailureReport() const { return m_bReportFailure; }
 
-CFTPActionCallerData* CFTPAction::GetCallerDataObject() const {
-  if (m_pCallerData == 0 || m_pCallerData == OPEN_AFTER_DOWNLOAD) return nullptr;
-  return reinterpret_cast<CFTPActionCallerData*>(m_pCallerData);
-}
-
 // --- CFTPActionConnect ---
 
-CFTPActionConnect::CFTPActionConnect(uint32_t nID, intptr_t pCallerData,
+CFTPActionConnect::CFTPActionConnect(uint32_t nID, CFTPCallerDataPtr pCallerData,
                                      const std::string& strHostAddress,
                                      const std::string& strUserID,
                                      const std::string& strPassword,
                                      const std::string& strLoginFolder, uint32_t nPort)
-    : CFTPAction(nID, pCallerData, ACTION_CONNECT, STATE_TRY_CONNECT),
+    : CFTPAction(nID, std::move(pCallerData), ACTION_CONNECT, STATE_TRY_CONNECT),
       m_strHostAddress(strHostAddress),
       m_strUserID(strUserID),
       m_strPassword(strPassword),
@@ -200,9 +195,9 @@ bool CFTPActionConnect::ResetConnect() {
 
 // --- CFTPActionDir ---
 
-CFTPActionDir::CFTPActionDir(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+CFTPActionDir::CFTPActionDir(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pFolder,
                              bool bOwnedByParent, bool bReportFailure)
-    : CFTPAction(nID, pCallerData, ACTION_DIR, STATE_DIR), m_pSource(CopyItem(pFolder)) {
+    : CFTPAction(nID, std::move(pCallerData), ACTION_DIR, STATE_DIR), m_pSource(CopyItem(pFolder)) {
   m_bOwnedByParent = bOwnedByParent;
   m_bReportFailure = bReportFailure;
 }
@@ -225,35 +220,35 @@ bool CFTPActionDir::WantsFailureReport() const {
 
 // --- folder kinds ---
 
-CFTPActionFolder::CFTPActionFolder(uint32_t nID, intptr_t pCallerData, uint16_t nKind,
+CFTPActionFolder::CFTPActionFolder(uint32_t nID, CFTPCallerDataPtr pCallerData, uint16_t nKind,
                                    uint16_t nState, const CFTPFile* pFolder, bool bOwnedByParent,
                                    bool bReportFailure)
-    : CFTPAction(nID, pCallerData, nKind, nState), m_pSource(CopyItem(pFolder)) {
+    : CFTPAction(nID, std::move(pCallerData), nKind, nState), m_pSource(CopyItem(pFolder)) {
   m_bOwnedByParent = bOwnedByParent;
   m_bReportFailure = bReportFailure;
 }
 
-CFTPActionCd::CFTPActionCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+CFTPActionCd::CFTPActionCd(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pFolder,
                            bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_CD, STATE_CD, pFolder, bOwnedByParent, bReportFailure) {}
+    : CFTPActionFolder(nID, std::move(pCallerData), ACTION_CD, STATE_CD, pFolder, bOwnedByParent, bReportFailure) {}
 
 bool CFTPActionCd::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
   return OneItemText(strText, ItemPath(m_pSource.get(), pRunner), "Failed to change working folder to\n%s\n",
                      "Failed to change working folder!\n");
 }
 
-CFTPActionMd::CFTPActionMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+CFTPActionMd::CFTPActionMd(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pFolder,
                            bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_MD, STATE_MD, pFolder, bOwnedByParent, bReportFailure) {}
+    : CFTPActionFolder(nID, std::move(pCallerData), ACTION_MD, STATE_MD, pFolder, bOwnedByParent, bReportFailure) {}
 
 bool CFTPActionMd::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
   return OneItemText(strText, ItemPath(m_pSource.get(), pRunner), "Failed to create folder\n%s\n",
                      "Failed to create folder!\n");
 }
 
-CFTPActionCdMd::CFTPActionCdMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+CFTPActionCdMd::CFTPActionCdMd(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pFolder,
                                bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_CDMD, STATE_CDMD, pFolder, bOwnedByParent,
+    : CFTPActionFolder(nID, std::move(pCallerData), ACTION_CDMD, STATE_CDMD, pFolder, bOwnedByParent,
                        bReportFailure) {}
 
 bool CFTPActionCdMd::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
@@ -262,9 +257,9 @@ bool CFTPActionCdMd::GetFailureText(std::string& strText, const IFTPSession* pRu
                      "Failed to create folder!\n");
 }
 
-CFTPActionMdCd::CFTPActionMdCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+CFTPActionMdCd::CFTPActionMdCd(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pFolder,
                                bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_MDCD, STATE_MDCD, pFolder, bOwnedByParent,
+    : CFTPActionFolder(nID, std::move(pCallerData), ACTION_MDCD, STATE_MDCD, pFolder, bOwnedByParent,
                        bReportFailure) {}
 
 bool CFTPActionMdCd::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
@@ -275,9 +270,9 @@ bool CFTPActionMdCd::GetFailureText(std::string& strText, const IFTPSession* pRu
 
 // --- CFTPActionDel ---
 
-CFTPActionDel::CFTPActionDel(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem,
+CFTPActionDel::CFTPActionDel(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pItem,
                              bool bOwnedByParent, bool bReportFailure, bool bContentDone)
-    : CFTPAction(nID, pCallerData, ACTION_DEL, STATE_DEL),
+    : CFTPAction(nID, std::move(pCallerData), ACTION_DEL, STATE_DEL),
       m_pSource(CopyItem(pItem)),
       m_bContentDone(bContentDone) {
   m_bOwnedByParent = bOwnedByParent;
@@ -291,17 +286,11 @@ bool CFTPActionDel::GetFailureText(std::string& strText, const IFTPSession* pRun
 
 // --- CFTPActionRen ---
 
-CFTPActionRen::CFTPActionRen(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem,
+CFTPActionRen::CFTPActionRen(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pItem,
                              const CFTPFile* pNewItem)
-    : CFTPAction(nID, pCallerData, ACTION_REN, STATE_REN),
+    : CFTPAction(nID, std::move(pCallerData), ACTION_REN, STATE_REN),
       m_pSource(CopyItem(pItem)),
       m_pDestination(CopyItem(pNewItem)) {}
-
-CFTPActionRen::~CFTPActionRen() {
-  // The rename owns its caller data (the manager's tables do not delete it).
-  delete GetCallerDataObject();
-  m_pCallerData = 0;
-}
 
 bool CFTPActionRen::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
   return TwoItemText(strText, ItemPath(m_pSource.get(), pRunner), ItemPath(m_pDestination.get(), pRunner),
@@ -310,9 +299,9 @@ bool CFTPActionRen::GetFailureText(std::string& strText, const IFTPSession* pRun
 
 // --- CFTPActionCopy ---
 
-CFTPActionCopy::CFTPActionCopy(uint32_t nID, intptr_t pCallerData, const CFTPFile* pSource,
+CFTPActionCopy::CFTPActionCopy(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pSource,
                                const CFTPFile* pDestination, uint32_t nDirection)
-    : CFTPAction(nID, pCallerData, ACTION_COPY, STATE_COPY),
+    : CFTPAction(nID, std::move(pCallerData), ACTION_COPY, STATE_COPY),
       m_pSource(CopyItem(pSource)),
       m_pDestination(CopyItem(pDestination)),
       m_nDirection(nDirection) {}
@@ -337,7 +326,7 @@ void OpenDownloaded(const std::string& strPath) {
 
 CFTPActionCopy::~CFTPActionCopy() {
   std::string strOpenPath;
-  const bool bOpen = m_pCallerData == OPEN_AFTER_DOWNLOAD && m_pDestination;
+  const bool bOpen = CallerData<CFTPActionCallerDataOpen>() && m_pDestination;
   if (bOpen) strOpenPath = m_pDestination->GetPath();
   m_pSource.reset();
   m_pDestination.reset();

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "actions/FTPAction.h"
+#include "app/shared/FTPBusyState.h"
 #include "app/shared/FTPCallerData.h"
 #include "actions/FTPSecretary.h"
 #include "app/FTPAppState.h"
@@ -112,11 +113,7 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
                                    CFTPRemoteManager* pSecond, const std::string& strLabel1,
                                    const std::string& strLabel2) {
   const uint32_t nID = pAction->m_nID;
-  {
-    plat::CSingleLock lock(m_lock);
-    m_mapCallerData[nID] = pAction->m_pCallerData;
-    m_mapKind[nID] = nKind;
-  }
+  OpenRequest(nID, nKind, pAction->m_pCallerData);
   CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
   if (pBar) pBar->BeginSlots(strLabel1, strLabel2);
   bool bQueued = false;
@@ -141,8 +138,7 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
       // Woken under the lock: the session cannot end in between.
       Wake(*pFirst);
     } else {
-      m_mapCallerData.erase(nID);
-      m_mapKind.erase(nID);
+      ForgetRequest(nID);
     }
   }
   // Before any notification of the session reaches the window thread,
@@ -158,6 +154,21 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
   return 0;
 }
 
+void CFTPManager::OpenRequest(uint32_t nID, uint16_t nKind, CFTPCallerDataPtr pCallerData) {
+  plat::CSingleLock lock(m_lock);
+  const uint16_t nOperation = pCallerData->m_nOperation;
+  m_mapCallerData[nID] = std::move(pCallerData);
+  m_mapKind[nID] = nKind;
+  if (m_pBusy) m_pBusy->RequestOpened(nID, nOperation);
+}
+
+void CFTPManager::ForgetRequest(uint32_t nID) {
+  plat::CSingleLock lock(m_lock);
+  m_mapCallerData.erase(nID);
+  m_mapKind.erase(nID);
+  if (m_pBusy) m_pBusy->RequestClosed(nID);
+}
+
 std::string CFTPManager::LabelOf(CFTPRemoteManager* pSite) {
   plat::CSingleLock lock(m_lock);
   // A session that waits to connect again has its last host still.
@@ -166,13 +177,13 @@ std::string CFTPManager::LabelOf(CFTPRemoteManager* pSite) {
 
 uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::string& strUserID,
                               const std::string& strPassword, const std::string& strLoginFolder,
-                              uint32_t nPort, intptr_t pCallerData, CFTPRemoteManager** ppSession,
+                              uint32_t nPort, CFTPCallerDataPtr pCallerData, CFTPRemoteManager** ppSession,
                               bool bUseFirewall, uint16_t nFirewallType,
                               const std::string& strProxyAddress, uint32_t nProxyPort,
                               const std::string& strProxyUserID,
                               const std::string& strProxyPassword) {
   if (ppSession) *ppSession = nullptr;
-  if (strHostAddress.empty()) return 0;
+  if (!pCallerData || strHostAddress.empty()) return 0;
   if (strUserID.empty() != strPassword.empty()) return 0;
 
   CFTPSessionSetup setup;
@@ -209,20 +220,20 @@ uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::stri
   return nID;
 }
 
-uint32_t CFTPManager::Explore(const CFTPFile* pFolder, intptr_t pCallerData) {
-  if (!pFolder) return 0;
+uint32_t CFTPManager::Explore(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData) {
+  if (!pFolder || !pCallerData) return 0;
   auto* pAction = new CFTPActionDir(NextID(), pCallerData, pFolder, false, true);
   return QueueRequest(pAction, ACTION_DIR, pFolder->m_pSession, nullptr, LabelOf(pFolder->m_pSession), "");
 }
 
-uint32_t CFTPManager::CreateFolder(const CFTPFile* pFolder, intptr_t pCallerData) {
-  if (!pFolder) return 0;
+uint32_t CFTPManager::CreateFolder(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData) {
+  if (!pFolder || !pCallerData) return 0;
   auto* pAction = new CFTPActionMd(NextID(), pCallerData, pFolder, false, true);
   return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(pFolder->m_pSession), "");
 }
 
-uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData, bool bCreateFirst) {
-  if (!pFolder) return 0;
+uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData, bool bCreateFirst) {
+  if (!pFolder || !pCallerData) return 0;
   const uint32_t nID = NextID();
   CFTPAction* pAction = nullptr;
   if (bCreateFirst) {
@@ -235,8 +246,8 @@ uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData
   return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(pFolder->m_pSession), "");
 }
 
-uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, intptr_t pCallerData) {
-  if (items.empty() || !items.front() || !items.front()->m_pSession) return 0;
+uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, CFTPCallerDataPtr pCallerData) {
+  if (!pCallerData || items.empty() || !items.front() || !items.front()->m_pSession) return 0;
   CFTPRemoteManager* pSession = items.front()->m_pSession;
   return QueueBatch(ACTION_DEL, pCallerData, pSession, nullptr, items,
                     [&](uint32_t nID, const CFTPFile& item) -> CFTPAction* {
@@ -244,15 +255,11 @@ uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, intptr_t
                     });
 }
 
-uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemoteManager* pWorking,
+uint32_t CFTPManager::QueueBatch(uint16_t nKind, CFTPCallerDataPtr pCallerData, CFTPRemoteManager* pWorking,
                                  CFTPRemoteManager* pSecond, const std::vector<const CFTPFile*>& items,
                                  const std::function<CFTPAction*(uint32_t, const CFTPFile&)>& makeAction) {
   const uint32_t nID = NextID();
-  {
-    plat::CSingleLock lock(m_lock);
-    m_mapCallerData[nID] = pCallerData;
-    m_mapKind[nID] = nKind;
-  }
+  OpenRequest(nID, nKind, pCallerData);
   CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
   if (pBar) pBar->BeginSlots(LabelOf(pWorking), pSecond ? LabelOf(pSecond) : std::string());
   size_t nQueued = 0;
@@ -281,8 +288,7 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
       }
     }
     if (nQueued == 0) {
-      m_mapCallerData.erase(nID);
-      m_mapKind.erase(nID);
+      ForgetRequest(nID);
     } else {
       Wake(*pFirst);
     }
@@ -298,8 +304,8 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
   return nID;
 }
 
-uint32_t CFTPManager::Rename(const CFTPFile* pItem, const std::string& strNewName, intptr_t pCallerData) {
-  if (!pItem || strNewName.empty()) return 0;
+uint32_t CFTPManager::Rename(const CFTPFile* pItem, const std::string& strNewName, CFTPCallerDataPtr pCallerData) {
+  if (!pItem || strNewName.empty() || !pCallerData) return 0;
   const std::string strPath = pItem->GetPath();
   const size_t nSlash = strPath.rfind('/');
   const std::string strNewPath =
@@ -325,9 +331,9 @@ std::unique_ptr<CFTPFile> CFTPManager::DestinationFor(const CFTPFile& source, co
   return std::make_unique<CFTPFile>(strPath, folder.m_pSession, source.m_bIsFile);
 }
 
-uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination, intptr_t pCallerData,
+uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination, CFTPCallerDataPtr pCallerData,
                            bool bMove) {
-  if (!pSource || !pDestination) return 0;
+  if (!pSource || !pDestination || !pCallerData) return 0;
   uint32_t nDirection = DirectionFor(*pSource, *pDestination);
   if (nDirection == 0) return 0;
   CFTPRemoteManager* pWorking =
@@ -340,8 +346,8 @@ uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination
 }
 
 uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
-                                intptr_t pCallerData, bool bMove) {
-  if (!pFolder || sources.empty() || !sources.front()) return 0;
+                                CFTPCallerDataPtr pCallerData, bool bMove) {
+  if (!pFolder || sources.empty() || !sources.front() || !pCallerData) return 0;
   uint32_t nDirection = DirectionFor(*sources.front(), *pFolder);
   if (nDirection == 0) return 0;
   CFTPRemoteManager* pWorking =
@@ -562,7 +568,9 @@ void CFTPManager::RequestFinished(uint32_t nID) {
   if (m_bShuttingDown) return;
   auto itData = m_mapCallerData.find(nID);
   if (itData == m_mapCallerData.end()) return;
-  const intptr_t pCallerData = itData->second;
+  // The table's share of the caller data, released when this returns (the
+  // request's actions hold their own for as long as they live).
+  const CFTPCallerDataPtr pCallerData = std::move(itData->second);
   m_mapCallerData.erase(itData);
   uint16_t nKind = 0;
   if (auto itKind = m_mapKind.find(nID); itKind != m_mapKind.end()) {
@@ -570,19 +578,15 @@ void CFTPManager::RequestFinished(uint32_t nID) {
     m_mapKind.erase(itKind);
   }
   ReapEndedSessions();
-  if (m_pSecretary) m_pSecretary->RequestDone(nID, nKind, pCallerData);
+  if (m_pSecretary) m_pSecretary->RequestDone(nID, nKind, pCallerData.get());
 
   CFTPAppState& app = TheAppState();
   app.m_bStopPressed = false;
-  app.m_nCurrentOperation = OP_IDLE;
+  if (m_pBusy) m_pBusy->RequestClosed(nID);
   plat::Ui().EndWaitCursor();
   plat::Ui().RestoreCursorPosition();
   app.PostUpdateToolbar();
   if (app.m_pStatusBar) app.m_pStatusBar->ResetSlots();
 
-  // The rename action owns its caller data; OPEN_AFTER_DOWNLOAD is a plain
-  // value, never an object.
-  if (pCallerData != 0 && pCallerData != OPEN_AFTER_DOWNLOAD && nKind != ACTION_REN)
-    delete reinterpret_cast<CFTPActionCallerData*>(pCallerData);
   if (!m_bShuttingDown) app.PostRequestFinished();
 }

@@ -14,11 +14,13 @@
 
 #include "actions/FTPSession.h"
 #include "actions/FTPSessionHost.h"
+#include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPConstants.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 
 class CFTPAction;
+class CFTPBusyState;
 class CFTPFile;
 class CFTPRemoteManager;
 class CFTPSecretary;
@@ -34,28 +36,34 @@ class CFTPManager : public plat::CWinThread, public IFTPSessionHost, public CFTP
 
   void SetSecretary(CFTPSecretary* pSecretary) { m_pSecretary = pSecretary; }
   CFTPSecretary* GetSecretary() const override { return m_pSecretary; }
+  // The windows' busy state: each request is entered in it, with its
+  // operation, before it can run, and leaves it when it ends.
+  void SetBusyState(CFTPBusyState* pBusy) { m_pBusy = pBusy; }
 
   // Requests (window thread). Each returns the request id, or 0 when refused.
+  // The caller data names the request's operation (a request without one
+  // is refused) and is shared: the caller may keep its own reference, and
+  // the request's table and actions release theirs when they are done.
   uint32_t Connect(const std::string& strHostAddress, const std::string& strUserID,
                    const std::string& strPassword, const std::string& strLoginFolder,
-                   uint32_t nPort, intptr_t pCallerData, CFTPRemoteManager** ppSession,
+                   uint32_t nPort, CFTPCallerDataPtr pCallerData, CFTPRemoteManager** ppSession,
                    bool bUseFirewall, uint16_t nFirewallType, const std::string& strProxyAddress,
                    uint32_t nProxyPort, const std::string& strProxyUserID,
                    const std::string& strProxyPassword);
-  uint32_t Explore(const CFTPFile* pFolder, intptr_t pCallerData);
-  uint32_t CreateFolder(const CFTPFile* pFolder, intptr_t pCallerData);
-  uint32_t Delete(const std::vector<const CFTPFile*>& items, intptr_t pCallerData);
-  uint32_t Rename(const CFTPFile* pItem, const std::string& strNewName, intptr_t pCallerData);
-  uint32_t Copy(const CFTPFile* pSource, const CFTPFile* pDestination, intptr_t pCallerData,
+  uint32_t Explore(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData);
+  uint32_t CreateFolder(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData);
+  uint32_t Delete(const std::vector<const CFTPFile*>& items, CFTPCallerDataPtr pCallerData);
+  uint32_t Rename(const CFTPFile* pItem, const std::string& strNewName, CFTPCallerDataPtr pCallerData);
+  uint32_t Copy(const CFTPFile* pSource, const CFTPFile* pDestination, CFTPCallerDataPtr pCallerData,
                 bool bMove);
   uint32_t CopyItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
-                     intptr_t pCallerData, bool bMove);
+                     CFTPCallerDataPtr pCallerData, bool bMove);
   uint32_t MoveItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
-                     intptr_t pCallerData) {
-    return CopyItems(sources, pFolder, pCallerData, true);
+                     CFTPCallerDataPtr pCallerData) {
+    return CopyItems(sources, pFolder, std::move(pCallerData), true);
   }
   // Ensure-folder requests (used by tools and folder copies): kind 9 or 10.
-  uint32_t EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData, bool bCreateFirst);
+  uint32_t EnsureFolder(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData, bool bCreateFirst);
 
   // The sessions are named as their items name them (CFTPFile::m_pSession).
   bool RemoveSession(CFTPRemoteManager* pSession);
@@ -107,12 +115,16 @@ class CFTPManager : public plat::CWinThread, public IFTPSessionHost, public CFTP
  private:
   void RequestFinished(uint32_t nID);
   // The requests of several items: one action per item, all under one id.
-  uint32_t QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemoteManager* pWorking,
+  uint32_t QueueBatch(uint16_t nKind, CFTPCallerDataPtr pCallerData, CFTPRemoteManager* pWorking,
                       CFTPRemoteManager* pSecond, const std::vector<const CFTPFile*>& items,
                       const std::function<CFTPAction*(uint32_t, const CFTPFile&)>& makeAction);
   uint32_t QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemoteManager* pSession,
                         CFTPRemoteManager* pSecond, const std::string& strLabel1,
                         const std::string& strLabel2);
+  // The request's entries in the tables (and the busy state), under m_lock;
+  // and their removal when it is refused.
+  void OpenRequest(uint32_t nID, uint16_t nKind, CFTPCallerDataPtr pCallerData);
+  void ForgetRequest(uint32_t nID);
   // The session in the list that items name pSite; null for any other
   // (never touched: it may be gone). Under m_lock.
   IFTPSession* FindLive(const CFTPRemoteManager* pSite) const;
@@ -128,6 +140,7 @@ class CFTPManager : public plat::CWinThread, public IFTPSessionHost, public CFTP
   std::atomic<uint8_t> m_nReplaceAllChoice{0};
   std::atomic<bool> m_bShuttingDown{false};
   CFTPSecretary* m_pSecretary = nullptr;
+  CFTPBusyState* m_pBusy = nullptr;
   // The live sessions, in order of creation.
   std::vector<IFTPSession*> m_sessions;
   // Every session this manager created, live or ended: the manager owns
@@ -137,7 +150,8 @@ class CFTPManager : public plat::CWinThread, public IFTPSessionHost, public CFTP
   // and their failure texts read its host label.
   std::vector<std::unique_ptr<IFTPSession>> m_owned;
   uint32_t m_nLastID = 0;
-  std::unordered_map<uint32_t, intptr_t> m_mapCallerData;
+  // The caller data of every open request: held until the request ends.
+  std::unordered_map<uint32_t, CFTPCallerDataPtr> m_mapCallerData;
   std::unordered_map<uint32_t, uint16_t> m_mapKind;
   // Requests whose lost connection has been reported.
   std::unordered_set<uint32_t> m_lossReported;

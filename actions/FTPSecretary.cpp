@@ -99,18 +99,15 @@ void CFTPSecretary::ActionDone(CFTPAction* pAction) {
   }
 }
 
-void CFTPSecretary::RequestDone(uint32_t nID, uint16_t nKind, intptr_t pCallerData) {
+void CFTPSecretary::RequestDone(uint32_t nID, uint16_t nKind, const CFTPActionCallerData* pCallerData) {
   (void)nID;
   if (m_bClosed) return;
   CFTPAppState& app = TheAppState();
   switch (nKind) {
     case ACTION_CONNECT:
     case ACTION_DIR:
-      if (app.m_pFolderPane && pCallerData != 0 && pCallerData != OPEN_AFTER_DOWNLOAD) {
-        auto* pData = reinterpret_cast<CFTPActionCallerData*>(pCallerData);
-        if (auto* pDir = dynamic_cast<CFTPActionCallerDataDir*>(pData))
-          app.m_pFolderPane->SetItemOverlay(pDir->m_hItem, 0);
-      }
+      if (const auto* pDir = dynamic_cast<const CFTPActionCallerDataDir*>(pCallerData); pDir && app.m_pFolderPane)
+        app.m_pFolderPane->SetItemOverlay(pDir->m_hItem, 0);
       app.PostRefreshContent();
       break;
     case ACTION_MD:

@@ -289,7 +289,7 @@ int RunExplore(uint16_t nPort, const std::string& strFolder, const std::string& 
   std::printf("FIGURE rss_start_mb %.1f\n", ProcStatusKiB("VmHWM:") / 1024.0);
   auto idle = [&] {
     const CFTPVI* pItem = pTree->GetItem(site);
-    return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE && pItem && pItem->GetOverlay() == 0;
+    return TheAppState().m_busy.IsIdle() && pItem && pItem->GetOverlay() == 0;
   };
 
   // Keeps the window system's loop turning while nothing else comes, so

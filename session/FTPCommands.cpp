@@ -110,8 +110,10 @@ bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument
   }
   std::string strArg;
   if (nCommand != CMD_LIST) {
-    const bool bKeep = nCommand == CMD_RETR &&
-                       TheAppState().m_nCurrentOperation == OP_VIEW_TEXT_FULLPATH;
+    // A download to view whose path is the target of a link: the path is
+    // sent as the link gives it.
+    const bool bKeep = nCommand == CMD_RETR && m_pCurAction &&
+                       m_pCurAction->GetOperation() == OP_VIEW_TEXT_FULLPATH;
     const std::string strLogin = m_pLoginFolder ? m_pLoginFolder->GetPath() : std::string();
     strArg = BuildPathArgument(nCommand, strArgument, bIsFile, strLogin, m_nServerType, bKeep);
   }

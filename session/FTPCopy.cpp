@@ -56,9 +56,9 @@ bool ChildSucceeded(const CFTPAction* pAction) {
 bool IsMove(const CFTPActionCopy* pAction) { return (pAction->m_nDirection & CFTPConstants::DIR_MOVE) != 0; }
 
 // "A" or "I" for the remote file of a transfer.
-std::string TransferType(const CFTPFile& remote) {
+std::string TransferType(const CFTPAction& action, const CFTPFile& remote) {
   const CFTPSettings* pSettings = TheAppState().m_pSettings;
-  return pSettings ? pSettings->GetTransferType(remote.GetName()) : std::string("I");
+  return pSettings ? pSettings->GetTransferType(remote.GetName(), action.GetOperation()) : std::string("I");
 }
 
 bool IsTextType(const std::string& strType) { return strType == "A"; }
@@ -467,7 +467,7 @@ void CFTPRemoteManager::SettleIncompleteDownload(CFTPActionCopy* pAction) {
   // cut a write short, and a file that was already there (an overwrite)
   // stays as it was.
   plat::CFileStatus status;
-  if (!m_bResumeSupported || IsTextType(TransferType(*pAction->m_pSource)) || pAction->m_bLocalFault ||
+  if (!m_bResumeSupported || IsTextType(TransferType(*pAction, *pAction->m_pSource)) || pAction->m_bLocalFault ||
       !plat::GetFileStatus(pPart->GetPath(), status) || status.m_size <= 0 || !pPart->Place(false))
     return;
   const std::string strPath = pAction->m_pDestination->GetPath();
@@ -564,7 +564,7 @@ uint8_t CFTPRemoteManager::ChooseReplace(const CFTPActionCopy* pAction) {
 void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
   switch (pAction->m_nState) {
     case STATE_COPY: {
-      const std::string strType = TransferType(*pAction->m_pSource);
+      const std::string strType = TransferType(*pAction, *pAction->m_pSource);
       const std::string strSystem = SystemPath(*pAction->m_pDestination);
       if (strSystem.empty()) {
         FailAction(RESULT_FAILED);
@@ -644,7 +644,7 @@ bool OpenDownloadFile(CFTPActionCopy* pAction, bool bText, bool bResume) {
 // resumed file is there already and is announced now; a new one when it
 // takes its place.
 void BeginRetrieve(CFTPRemoteManager& session, CFTPActionCopy* pAction, bool bResume) {
-  const bool bText = IsTextType(TransferType(*pAction->m_pSource));
+  const bool bText = IsTextType(TransferType(*pAction, *pAction->m_pSource));
   if (!bResume) pAction->m_nResumeOffset = 0;
   if (!OpenDownloadFile(pAction, bText, bResume)) {
     session.FailAction(CFTPConstants::RESULT_FAILED, 0, LocalReason(pAction));
@@ -725,7 +725,7 @@ void CFTPRemoteManager::StartUpload(CFTPActionCopy* pAction) {
     FailAction(RESULT_FAILED);
     return;
   }
-  SendTypeStep(pAction, TransferType(*pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
+  SendTypeStep(pAction, TransferType(*pAction, *pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
 }
 
 namespace {
@@ -754,7 +754,7 @@ void CFTPRemoteManager::ReplyUpload(CFTPActionCopy* pAction, const std::vector<s
       if (OnTypeReply(*this, pAction, nCode, STATE_PUT_DATA)) return;
       break;
     case STATE_PUT_DATA: {
-      const bool bText = IsTextType(TransferType(*pAction->m_pDestination));
+      const bool bText = IsTextType(TransferType(*pAction, *pAction->m_pDestination));
       if (!pAction->m_pFile1 &&
           !OpenLocal(pAction->m_pFile1, pAction, *pAction->m_pSource, bText,
                      plat::CFile::modeRead | plat::CFile::modeRegular)) {
@@ -812,12 +812,12 @@ void CFTPRemoteManager::StartRemoteCopy(CFTPActionCopy* pAction) {
       FailAction(RESULT_FAILED);
       return;
     }
-    SendTypeStep(pAction, TransferType(*pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
+    SendTypeStep(pAction, TransferType(*pAction, *pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
     return;
   }
   switch (pAction->m_nState) {
     case STATE_COPY:
-      SendTypeStep(pAction, TransferType(*pAction->m_pSource), STATE_GET_TYPE, STATE_GET_DATA);
+      SendTypeStep(pAction, TransferType(*pAction, *pAction->m_pSource), STATE_GET_TYPE, STATE_GET_DATA);
       return;
     case STATE_PUT_DONE:
       if (!bBetweenSites) break;
@@ -873,7 +873,7 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
       const uint16_t nAbortState = bBetweenSites ? STATE_PUT_ABORT : STATE_GET_ABORT;
       if (OnTransferReply(*this, pAction, lines, nCode, nAbortState) != CTransferStep::Whole) return;
       if (!bBetweenSites) {
-        SendTypeStep(pAction, TransferType(*pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
+        SendTypeStep(pAction, TransferType(*pAction, *pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
         return;
       }
       CFTPRemoteManager* pTo = pAction->m_pDestination->m_pSession;

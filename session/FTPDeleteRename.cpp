@@ -199,7 +199,7 @@ void CFTPRemoteManager::ReplyRen(CFTPActionRen* pAction, const std::vector<std::
     case STATE_RNTO:
       if (nCode != 250) break;
       ForgetRenamedWorkFolder(*pAction);
-      if (const auto* pData = dynamic_cast<const CFTPActionCallerDataRen*>(pAction->GetCallerDataObject()))
+      if (const auto* pData = pAction->CallerData<CFTPActionCallerDataRen>())
         TheAppState().PostRemoteRenamed(*pData);
       FinishAction();
       return;

@@ -60,7 +60,7 @@ bool CFTPRemoteManager::StartReconnectIfPending() {
   }
   m_bReconnectPending = false;
   const CConnectData& data = m_connectData;
-  auto* pReconnect = new CFTPActionConnect(pAction->m_nID, 0, data.strHostAddress, data.strUserID,
+  auto* pReconnect = new CFTPActionConnect(pAction->m_nID, nullptr, data.strHostAddress, data.strUserID,
                                            data.strPassword, data.strLoginFolder, data.nPort);
   pReconnect->m_pSession = this;
   pReconnect->m_bOwnedByParent = true;

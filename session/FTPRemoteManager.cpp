@@ -402,7 +402,7 @@ void CFTPRemoteManager::ApplyCancelledReply(uint16_t nCode) {
     case STATE_RNTO:  // RNTO sent
       if (nCode == 250) {
         if (auto* pRen = dynamic_cast<CFTPActionRen*>(pAction)) ForgetRenamedWorkFolder(*pRen);
-        if (auto* pData = dynamic_cast<CFTPActionCallerDataRen*>(pAction->GetCallerDataObject()))
+        if (const auto* pData = pAction->CallerData<CFTPActionCallerDataRen>())
           app.PostRemoteRenamed(*pData);
       }
       break;

@@ -71,7 +71,8 @@ CFTPApp::CFTPApp() : m_strWebPage(BRISENDAL_WEB_PAGE) {
   CFTPAppState& state = TheAppState();
   state.m_bExiting = false;
   state.m_bStopPressed = false;
-  state.m_nCurrentOperation = OP_STARTUP;
+  state.m_busy.Reset();
+  state.m_busy.SetProgramState(OP_STARTUP);
   plat::Ui().SetClosing(false);
 }
 
@@ -82,7 +83,7 @@ CFTPApp::~CFTPApp() {
 
 bool CFTPApp::InitInstance(const std::vector<std::string>& arrArgs) {
   CFTPAppState& state = TheAppState();
-  state.m_nCurrentOperation = OP_STARTUP;
+  state.m_busy.SetProgramState(OP_STARTUP);
 
   // 1. The user's locale for the C runtime.
   std::setlocale(LC_ALL, "");
@@ -169,7 +170,7 @@ bool CFTPApp::InitInstance(const std::vector<std::string>& arrArgs) {
   }
 
   // 16. Start-up is over.
-  state.m_nCurrentOperation = OP_IDLE;
+  state.m_busy.EndProgramState(OP_STARTUP);
   // 17.
   CSplashWnd::HideSplashScreen();
   // 18. Selecting the tree's node fills the content pane.
@@ -199,6 +200,7 @@ bool CFTPApp::StartManager() {
   m_pManager->SetThreadPriority(plat::ThreadPriority::BelowNormal);
   m_pSecretary = std::make_unique<CFTPSecretary>();
   m_pManager->SetSecretary(m_pSecretary.get());
+  m_pManager->SetBusyState(&TheAppState().m_busy);
   return true;
 }
 

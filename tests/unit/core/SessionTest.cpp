@@ -87,8 +87,7 @@ TEST_F(SessionTest, ServerClosingDuringALaterRequestEndsTheSession) {
   const size_t nFinished = Finished();
 
   const CFTPFile folder("newdir", m_pSession, false);
-  TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
-  ASSERT_EQ(m_pManager->CreateFolder(&folder, 0), 2u);
+  ASSERT_EQ(m_pManager->CreateFolder(&folder, MakeCallerData(C::OP_CREATE_FOLDER)), 2u);
   ASSERT_TRUE(WaitRequestEnd());
   ASSERT_TRUE(WaitSessionsGone());
   Pump();
@@ -154,8 +153,7 @@ TEST_F(SessionTest, DeleteOfThreeItemsIsOneRequest) {
   const size_t nFinished = Finished();
 
   const CFTPFile a("a.txt", m_pSession, true), b("pub/b.txt", m_pSession, true), c("c.txt", m_pSession, true);
-  TheAppState().m_nCurrentOperation = C::OP_DELETE;
-  const uint32_t nID = m_pManager->Delete({&a, &b, &c}, 0);
+  const uint32_t nID = m_pManager->Delete({&a, &b, &c}, MakeCallerData(C::OP_DELETE));
   EXPECT_EQ(nID, 2u);
   ASSERT_TRUE(WaitRequestEnd());
   Pump();
@@ -191,8 +189,7 @@ TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
   };
 
   const CFTPFile folder("made", m_pSession, false);
-  TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
-  ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u);
+  ASSERT_NE(m_pManager->CreateFolder(&folder, MakeCallerData(C::OP_CREATE_FOLDER)), 0u);
   ASSERT_TRUE(sent("MKD /home/ann/made"));
   m_pManager->StopAll(false);
   bRelease = true;
@@ -207,8 +204,7 @@ TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
   EXPECT_EQ(pItem->Get().GetPath(), "made");
 
   const CFTPFile pub("pub", m_pSession, false);
-  TheAppState().m_nCurrentOperation = C::OP_EXPLORE;
-  ASSERT_NE(m_pManager->Explore(&pub, 0), 0u);
+  ASSERT_NE(m_pManager->Explore(&pub, MakeCallerData(C::OP_EXPLORE)), 0u);
   ASSERT_TRUE(sent("CWD /home/ann/pub"));
   m_pManager->StopAll(false);
   bRelease = true;
@@ -240,8 +236,7 @@ TEST_F(SessionTest, LogSwitchesApplyToTheLinesOfASession) {
   m_settings.m_bLogCommand = true;
   const size_t nResponses = responses.size();
   const CFTPFile folder("made", m_pSession, false);
-  TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
-  ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u);
+  ASSERT_NE(m_pManager->CreateFolder(&folder, MakeCallerData(C::OP_CREATE_FOLDER)), 0u);
   ASSERT_TRUE(WaitRequestEnd());
   Pump();
   EXPECT_EQ(Strings(*m_logPane, C::WM_LOG_RESPONSE).size(), nResponses);
@@ -345,8 +340,7 @@ TEST_F(SessionTest, OversizedRepliesBreakTheConnection) {
     const size_t nAdded = m_folderPane->Count(C::WM_REMOTE_FOLDER_ADDED);
 
     const CFTPFile folder("newdir", m_pSession, false);
-    TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
-    ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u) << c.pName;
+    ASSERT_NE(m_pManager->CreateFolder(&folder, MakeCallerData(C::OP_CREATE_FOLDER)), 0u) << c.pName;
     ASSERT_TRUE(WaitRequestEnd()) << c.pName;
     ASSERT_TRUE(WaitSessionsGone()) << c.pName;
     Pump();
@@ -393,8 +387,7 @@ TEST_F(SessionTest, FloodOfRepliesEndsTheSession) {
     return plat::IDOK;
   });
   const CFTPFile folder("refused", m_pSession, false);
-  TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
-  ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u);
+  ASSERT_NE(m_pManager->CreateFolder(&folder, MakeCallerData(C::OP_CREATE_FOLDER)), 0u);
   ASSERT_TRUE(WaitRequestEnd());
   ASSERT_TRUE(WaitSessionsGone()) << "the flooding server's session ends";
   m_ui->SetMessageBoxHandler(nullptr);
@@ -515,15 +508,13 @@ class BlockingStepTest : public SessionTest {
   // connect and then a folder whose MKD line is far more than the
   // connection holds.
   void ReachBlockedStep(CBlockedStep& step) {
-    TheAppState().m_nCurrentOperation = C::OP_CONNECT;
-    ASSERT_NE(m_pManager->Connect(step.Host(), "ann", "pw", "", step.Port(), 0, &m_pSession, true,
+    ASSERT_NE(m_pManager->Connect(step.Host(), "ann", "pw", "", step.Port(), MakeCallerData(C::OP_CONNECT), &m_pSession, true,
                                   static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", ""),
               0u);
     if (step.Kind() == CBlockedStep::kSend) {
       ASSERT_TRUE(WaitRequestEnd());
       const CFTPFile huge(std::string(16 << 20, 'x'), m_pSession, false);
-      TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
-      ASSERT_NE(m_pManager->CreateFolder(&huge, 0), 0u);
+      ASSERT_NE(m_pManager->CreateFolder(&huge, MakeCallerData(C::OP_CREATE_FOLDER)), 0u);
     }
     ASSERT_TRUE(m_ui->PumpUntil([&] { return step.IsBlocked(); }, kGuard));
   }
@@ -568,5 +559,6 @@ TEST_F(BlockingStepTest, ProgramCloseEndsTheBlockingSteps) {
     m_pManager = new CFTPManager(&CFTPRemoteManager::Create);
     ASSERT_TRUE(m_pManager->CreateThread());
     m_pManager->SetSecretary(&m_secretary);
+    m_pManager->SetBusyState(&TheAppState().m_busy);
   }
 }

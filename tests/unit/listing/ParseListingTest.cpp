@@ -55,7 +55,7 @@ class ParseListingTest : public ::testing::Test {
 
   // An explore action that has received kListing, running on the session.
   CFTPActionDir& StartExplore(const CFTPFile* pFolder) {
-    m_pAction = std::make_unique<CFTPActionDir>(1, 0, pFolder, false, true);
+    m_pAction = std::make_unique<CFTPActionDir>(1, nullptr, pFolder, false, true);
     m_pAction->m_pFile = std::make_unique<plat::CMemFile>();
     m_pAction->m_pFile->Write(kListing, sizeof kListing - 1);
     m_pSession->SetCurActionForTest(m_pAction.get());
@@ -158,7 +158,7 @@ TEST_F(ParseListingTest, FailureTextsNameTheItemsSite) {
   const CFTPFile readme(&pub, "readme.txt", m_pSession, true);
   auto text = [this](const CFTPFile& item) {
     std::string strText;
-    CFTPActionDel(1, 0, &item, false, true, false).GetFailureText(strText, m_pSession);
+    CFTPActionDel(1, nullptr, &item, false, true, false).GetFailureText(strText, m_pSession);
     return strText;
   };
   EXPECT_EQ(text(readme), "Failed to delete\npub/readme.txt\n") << "never connected: no label";
