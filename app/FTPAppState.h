@@ -1,5 +1,5 @@
 // The application object's state that the engine reads and writes: the
-// window handles that notifications go to, the operation code, the closing
+// window handles that notifications go to, the busy state, the closing
 // and refresh flags, the settings, the status bar model, the folder pane's
 // direct-call interface, and the posting operations of every notification.
 // The windowed program and the command-line tools each fill one of these.
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shared/FTPBusyState.h"
 #include "app/shared/FTPConstants.h"
 #include "app/shared/FTPSiteHandle.h"
 #include "platform/Window.h"
@@ -49,8 +50,11 @@ class CFTPAppState : public CFTPConstants {
   // Read and written by every thread without a lock.
   std::atomic<bool> m_bExiting{false};
   std::atomic<bool> m_bSuppressNotify{false};
-  std::atomic<uint16_t> m_nCurrentOperation{OP_IDLE};
   std::atomic<bool> m_bStopPressed{false};
+
+  // What the program is busy with: the open requests with their
+  // operations (the manager enters them), start-up and in-place editing.
+  CFTPBusyState m_busy;
 
   CFTPSettings* m_pSettings = nullptr;    // not owned
   CFTPStatusBar* m_pStatusBar = nullptr;  // not owned

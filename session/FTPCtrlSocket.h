@@ -8,17 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "actions/FTPSiteLabels.h"
 #include "app/shared/FTPConstants.h"
-#include "app/shared/FTPSiteHandle.h"
 #include "platform/Socket.h"
 
 class CFTPRemoteManager;
 
 class CFTPCtrlSocket : public plat::CSocket, public CFTPConstants {
  public:
-  // hSite: the session's site, whose label the connection's host is.
-  CFTPCtrlSocket(CFTPRemoteManager* pSession, CFTPSiteHandle hSite);
+  explicit CFTPCtrlSocket(CFTPRemoteManager* pSession);
   ~CFTPCtrlSocket() override;
 
   bool ConnectTo(const std::string& strHost, uint32_t nPort);
@@ -77,18 +74,15 @@ class CFTPCtrlSocket : public plat::CSocket, public CFTPConstants {
   };
 
   CFTPRemoteManager* m_pSession;
-  // The host of the connection ("" while there is none): written on the
-  // session thread, read by other threads (status labels), guarded so a
-  // reader never sees it mid-change. Each host that is not empty is also
-  // noted as the label of the session's site, which failure texts read
-  // after the connection closed (FTPSiteLabels.h).
+  // Written on the session thread, read by other threads (failure texts,
+  // status labels): guarded so a reader never sees it mid-change. The last
+  // text that was not empty stays readable after the connection closed.
   class CGuardedText {
    public:
-    explicit CGuardedText(CFTPSiteHandle hSite) : m_hSite(hSite) {}
     CGuardedText& operator=(const std::string& str) {
       std::lock_guard<std::mutex> lock(m_mutex);
       m_str = str;
-      NoteSiteLabel(m_hSite, str);
+      if (!str.empty()) m_strLast = str;
       return *this;
     }
     void clear() { *this = std::string(); }
@@ -96,11 +90,15 @@ class CFTPCtrlSocket : public plat::CSocket, public CFTPConstants {
       std::lock_guard<std::mutex> lock(m_mutex);
       return m_str;
     }
+    std::string GetLast() const {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      return m_strLast;
+    }
 
    private:
-    const CFTPSiteHandle m_hSite;
     mutable std::mutex m_mutex;
     std::string m_str;
+    std::string m_strLast;
   };
   CGuardedText m_strHost;
   std::string m_strLocalAddress;

@@ -9,9 +9,7 @@
 #include <utility>
 
 #include "app/shared/FTPCallerData.h"
-#include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
-#include "actions/FTPSiteLabels.h"
 #include "app/FTPAppState.h"
 #include "app/FTPStatusBar.h"
 #include "platform/Window.h"
@@ -39,12 +37,15 @@ namespace {
 std::atomic<uint64_t> g_nNextSessionSerial{1};
 }  // namespace
 
-CFTPRemoteManager::CFTPRemoteManager(CFTPManager* pManager, CFTPSiteHandle hSite)
-    : m_pManager(pManager), m_hSite(hSite), m_nSerial(g_nNextSessionSerial.fetch_add(1)) {
+CFTPRemoteManager::CFTPRemoteManager(IFTPSessionHost* pHost, CFTPSiteHandle hSite, const CFTPSessionSetup& setup)
+    : m_pHost(pHost),
+      m_hSite(hSite),
+      m_setup(setup),
+      m_nSerial(g_nNextSessionSerial.fetch_add(1)) {
   // The socket objects exist before the thread does, so that other threads
   // asking for the host label never race their creation; they are opened
   // (and so bound to this session's thread) only on the thread itself.
-  m_pCtrlSocket = std::make_unique<CFTPCtrlSocket>(this, m_hSite);
+  m_pCtrlSocket = std::make_unique<CFTPCtrlSocket>(this);
   m_pListenSocket = std::make_unique<CFTPListenSocket>(this);
   m_pDataSocket = std::make_unique<CFTPDataSocket>(this);
   m_bAutoDelete = false;
@@ -63,6 +64,13 @@ CFTPRemoteManager::~CFTPRemoteManager() {
   m_replyLines.clear();
   m_replyCodes.clear();
   // m_queue deletes the actions still queued.
+}
+
+std::unique_ptr<IFTPSession> CFTPRemoteManager::Create(IFTPSessionHost& host, CFTPSiteHandle hSite,
+                                                       const CFTPSessionSetup& setup) {
+  auto pSession = std::make_unique<CFTPRemoteManager>(&host, hSite, setup);
+  if (!pSession->m_bThreadCreated) return nullptr;
+  return pSession;
 }
 
 bool CFTPRemoteManager::InitInstance() {
@@ -100,6 +108,17 @@ void CFTPRemoteManager::EndSession() {
   PostThreadMessage(WM_SESSION_RUN);
 }
 
+void CFTPRemoteManager::PostRun(bool bRaise) {
+  if (bRaise) SetThreadPriority(plat::ThreadPriority::AboveNormal);
+  PostThreadMessage(WM_SESSION_RUN);
+}
+
+void CFTPRemoteManager::ReleaseAction() {
+  m_pCurAction = nullptr;
+  if (m_pListenSocket) m_pListenSocket->Close();
+  if (m_pDataSocket) m_pDataSocket->Close();
+}
+
 bool CFTPRemoteManager::IsStopping() const {
   if (m_bStopRequested) return true;
   const CFTPAction* pAction = m_pCurAction;
@@ -110,7 +129,22 @@ std::string CFTPRemoteManager::GetHostLabel() const {
   return m_pCtrlSocket ? m_pCtrlSocket->m_strHost.Get() : std::string();
 }
 
-std::string CFTPRemoteManager::GetSiteLabel() const { return SiteLabelOf(m_hSite); }
+std::string CFTPRemoteManager::GetSiteLabel() const {
+  return m_pCtrlSocket ? m_pCtrlSocket->m_strHost.GetLast() : std::string();
+}
+
+std::string CFTPRemoteManager::GetLabelFor(const std::string& strHostAddress, uint32_t nPort) const {
+  CFTPHostAddress address;
+  std::string strIgnored;
+  return ParseHostAddress(strHostAddress, nPort, address, strIgnored) ? address.m_strHost : strHostAddress;
+}
+
+std::string CFTPRemoteManager::GetSiteLabelOf(const CFTPFile& item) const {
+  if (!item.m_hSite) return std::string();
+  if (item.m_hSite == m_hSite) return GetSiteLabel();
+  // The other site of a copy between two sites.
+  return m_pHost ? m_pHost->GetSiteLabel(item.m_hSite) : std::string();
+}
 
 void CFTPRemoteManager::ReportPercent(int nPercent) {
   if (IsStopping()) return;
@@ -126,7 +160,7 @@ void CFTPRemoteManager::ReportBytes(uint64_t nBytes) {
 }
 
 void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
-  pAction->SetState(static_cast<int>(session.m_nPane), nState);
+  pAction->SetState(static_cast<int>(session.GetPane()), nState);
 }
 
 // --- running actions ---
@@ -140,7 +174,7 @@ void CFTPRemoteManager::OnRunNext() {
     }
     return;
   }
-  if (m_pManager->IsEmpty(this)) {
+  if (m_pHost->IsEmpty(*this)) {
     if (m_bStopRequested) {
       ExitThread(0);
     } else {
@@ -152,11 +186,11 @@ void CFTPRemoteManager::OnRunNext() {
   if (m_bStopRequested) {
     // Finished in turn without being started, each closing its parent's
     // accounting as one that did not succeed.
-    plat::CSingleLock lock(m_pManager->m_lock);
+    plat::CSingleLock lock(m_pHost->GetQueueLock());
     m_queue.CancelAll();
   }
 
-  m_pCurAction = m_pManager->GetHead(this);
+  m_pCurAction = m_pHost->GetHead(*this);
   if (!m_pCurAction) {
     PostThreadMessage(WM_SESSION_RUN);
     return;
@@ -272,7 +306,7 @@ void CFTPRemoteManager::OnReplyReady() {
   m_replyCodes.pop_front();
   NoteActivity();
   if (TakeKeepAliveReply(nCode)) {
-    if (CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr)
+    if (CFTPSecretary* pSecretary = GetSecretary())
       pSecretary->LogResponse(this, lines);
   } else {
     if (nCode >= 200) NoteFinalReply();
@@ -287,7 +321,7 @@ void CFTPRemoteManager::OnReplyReady() {
 }
 
 void CFTPRemoteManager::DiscardStaleReplies() {
-  CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr;
+  CFTPSecretary* pSecretary = GetSecretary();
   while (!m_replyLines.empty()) {
     if (pSecretary) pSecretary->LogResponse(this, m_replyLines.front());
     TakeKeepAliveReply(m_replyCodes.front());
@@ -297,7 +331,7 @@ void CFTPRemoteManager::DiscardStaleReplies() {
 }
 
 void CFTPRemoteManager::DispatchReply(const std::vector<std::string>& lines, uint16_t nCode) {
-  if (CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr)
+  if (CFTPSecretary* pSecretary = GetSecretary())
     pSecretary->LogResponse(this, lines);
   CFTPAction* pAction = m_pCurAction;
   if (!pAction) return;
@@ -373,7 +407,7 @@ void CFTPRemoteManager::ApplyCancelledReply(uint16_t nCode) {
     case STATE_RNTO:  // RNTO sent
       if (nCode == 250) {
         if (auto* pRen = dynamic_cast<CFTPActionRen*>(pAction)) ForgetRenamedWorkFolder(*pRen);
-        if (auto* pData = dynamic_cast<CFTPActionCallerDataRen*>(pAction->GetCallerDataObject()))
+        if (const auto* pData = pAction->CallerData<CFTPActionCallerDataRen>())
           app.PostRemoteRenamed(*pData);
       }
       break;
@@ -394,12 +428,10 @@ void CFTPRemoteManager::FinishAction() {
   const bool bQuiet = IsStopping() || pAction->m_bCancelled;
   pAction->SetState(bQuiet ? 0 : static_cast<int>(m_nPane), STATE_FINISHED);
   bool bDone = false;
-  if (!m_bStopRequested) bDone = m_pManager->ActionFinished(this);
+  if (!m_bStopRequested) bDone = m_pHost->ActionFinished(*this);
   if (!bDone) {
-    m_pCurAction = nullptr;
-    if (m_pListenSocket) m_pListenSocket->Close();
-    if (m_pDataSocket) m_pDataSocket->Close();
-    plat::CSingleLock lock(m_pManager->m_lock);
+    ReleaseAction();
+    plat::CSingleLock lock(m_pHost->GetQueueLock());
     CFTPAction* pHead = m_queue.GetHead();
     m_queue.RemoveHead(pHead && !pHead->m_bOwnedByParent);
   }
@@ -430,7 +462,7 @@ void CFTPRemoteManager::ReportFailure(uint16_t nResult, const std::vector<std::s
   CFTPAction* pAction = m_pCurAction;
   if (!pAction) return;
   if (pAction->m_nKind == ACTION_COPY) SettleIncompleteDownload(static_cast<CFTPActionCopy*>(pAction));
-  pAction->SetResult(nResult, lines);
+  pAction->SetResult(nResult, lines, this);
   // A stopped session finishes without a message, also when the stop broke
   // off a blocking step (a connect that gave up on the stop).
   const bool bShow = (eReport == EReport::Always ||
@@ -444,7 +476,7 @@ void CFTPRemoteManager::ReportConnectionLost(bool bShowAlways) {
   CFTPAction* pAction = m_pCurAction;
   if (!pAction) return;
   const bool bWanted = (bShowAlways || pAction->WantsFailureReport()) && !IsStopping();
-  const bool bShow = bWanted && m_pManager->ClaimLossReport(pAction->m_nID);
+  const bool bShow = bWanted && m_pHost->ClaimLossReport(pAction->m_nID);
   const std::string strWhy = m_strLossReason.empty() ? std::string(kConnectionClosed) : m_strLossReason;
   ReportFailure(RESULT_FAILED, {strWhy}, bShow ? EReport::Always : EReport::Never);
 }
@@ -470,7 +502,7 @@ bool CFTPRemoteManager::FailIfOtherSideLost(CFTPActionCopy* pAction) {
   // A copy that is about to start would only receive a file, or look at a
   // folder, that nothing can take any more.
   const bool bLost = hTurn != m_hSite ||
-                     (pAction->m_nState == STATE_COPY && !m_pManager->HasSession(hDestination));
+                     (pAction->m_nState == STATE_COPY && !m_pHost->HasSession(hDestination));
   if (!bLost) return false;
   ReportConnectionLost(false);
   return true;
@@ -482,7 +514,7 @@ void CFTPRemoteManager::OnControlConnectionLost() {
   if (!m_strLossReason.empty()) LogText(m_strLossReason);
   if (!m_pCurAction) {
     // A connect that waits for its next attempt opens a fresh connection.
-    CFTPAction* pHead = m_pManager->GetHead(this);
+    CFTPAction* pHead = m_pHost->GetHead(*this);
     if (pHead && pHead->m_nKind == ACTION_CONNECT) {
       if (m_pCtrlSocket) m_pCtrlSocket->Close();
       return;
@@ -512,7 +544,7 @@ void CFTPRemoteManager::OnControlConnectionLost() {
     }
   }
   if (m_pCtrlSocket) m_pCtrlSocket->Close();
-  m_pManager->SessionLost(this);
+  m_pHost->SessionLost(*this);
 }
 
 void CFTPRemoteManager::OnAllocationFailure() {
@@ -537,7 +569,7 @@ void CFTPRemoteManager::OnAllocationFailure() {
     m_bConnectionLost = false;
     m_replyLines.clear();
     m_replyCodes.clear();
-    m_pManager->SessionLost(this);
+    m_pHost->SessionLost(*this);
   } else {
     PostThreadMessage(WM_SESSION_RUN);
   }
@@ -547,12 +579,46 @@ void CFTPRemoteManager::StartChild(CFTPAction* pParent, CFTPAction* pChild, uint
   if (pParent->m_pChild != pChild) pParent->DeleteChild();
   pParent->m_pChild = pChild;
   pParent->SetState(IsStopping() ? 0 : static_cast<int>(m_nPane), nNextState);
-  if (!m_pManager->AddHead(this, pChild)) {
+  if (!QueueAtHead(pChild)) {
     pParent->DeleteChild();
     FailAction(RESULT_FAILED);
     return;
   }
   m_pCurAction = nullptr;
+}
+
+void CFTPRemoteManager::SetFoldersForTest(const std::string& strLoginPath,
+                                          const std::optional<std::string>& workPath) {
+  m_pLoginFolder = std::make_unique<CFTPFile>(strLoginPath, m_hSite, false);
+  m_pWorkFolder = workPath ? std::make_unique<CFTPFile>(*workPath, m_hSite, false) : nullptr;
+}
+
+void CFTPRemoteManager::SetServerForTest(const std::string& strHost, uint32_t nPort) {
+  m_address.m_strHost = strHost;
+  m_address.m_nPort = nPort;
+}
+
+bool CFTPRemoteManager::QueueAtHead(CFTPAction* pAction) { return m_pHost->AddHead(*this, pAction); }
+
+void CFTPRemoteManager::HandOver(CFTPSiteHandle hTo, bool bCloseData) {
+  if (bCloseData) {
+    m_pListenSocket->Close();
+    m_pDataSocket->Close();
+  }
+  m_pHost->MoveHead(*this, hTo);
+  m_pCurAction = nullptr;
+  PostThreadMessage(WM_SESSION_RUN);
+}
+
+void CFTPRemoteManager::ForgetConnectionLoss() {
+  m_bConnectionLost = false;
+  m_strLossReason.clear();
+}
+
+void CFTPRemoteManager::BreakOffReplies(const std::string& strWhy) {
+  m_replyLines.clear();
+  m_replyCodes.clear();
+  m_strLossReason = strWhy;
 }
 
 void CFTPRemoteManager::AbortTransfer() {

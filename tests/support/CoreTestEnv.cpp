@@ -32,7 +32,7 @@ void CoreTest::SetUp() {
   app.m_hStatusBar = m_statusWnd->GetHandle();
   app.m_bExiting = false;
   app.m_bSuppressNotify = false;
-  app.m_nCurrentOperation = CFTPConstants::OP_IDLE;
+  app.m_busy.Reset();
   app.m_bStopPressed = false;
   app.m_pSettings = &m_settings;
   app.m_pStatusBar = &m_statusBar;
@@ -47,7 +47,7 @@ void CoreTest::TearDown() {
   app.m_pStatusBar = nullptr;
   app.m_pFolderPane = nullptr;
   app.m_bExiting = false;
-  app.m_nCurrentOperation = CFTPConstants::OP_IDLE;
+  app.m_busy.Reset();
   app.TakeOpenedDownloads();
 }
 

@@ -20,9 +20,10 @@ class SessionTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    m_pManager = new CFTPManager();
+    m_pManager = new CFTPManager(&CFTPRemoteManager::Create);
     ASSERT_TRUE(m_pManager->CreateThread());
     m_pManager->SetSecretary(&m_secretary);
+    m_pManager->SetBusyState(&TheAppState().m_busy);
   }
   void TearDown() override {
     if (m_pManager) m_pManager->Shutdown();
@@ -34,21 +35,21 @@ class SessionTest : public CoreTest {
   // A passive-mode connect as the folder pane issues it: m_hSite is the new
   // site, m_pSession its session.
   uint32_t Connect(uint16_t nPort, const std::string& strUser = "ann", const std::string& strPass = "pw") {
-    TheAppState().m_nCurrentOperation = C::OP_CONNECT;
-    const uint32_t nID = m_pManager->Connect("ftp://127.0.0.1", strUser, strPass, "", nPort, 0, &m_hSite, true,
+    const uint32_t nID = m_pManager->Connect("ftp://127.0.0.1", strUser, strPass, "", nPort,
+                                             MakeCallerData(C::OP_CONNECT), &m_hSite, true,
                                              static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", "");
     TakeSession();
     return nID;
   }
   // m_pSession: the session of m_hSite, which the manager holds until
   // nothing can reach it any more (the test looks into it).
-  void TakeSession() { m_pSession = m_pManager->SessionOfSite(m_hSite); }
-  // The request has closed: the operation code is back to idle and the
-  // content pane got its WM_REQUEST_FINISHED (one more than before).
+  void TakeSession() { m_pSession = dynamic_cast<CFTPRemoteManager*>(m_pManager->SessionOfSite(m_hSite)); }
+  // The request has closed: no request is busy any more and the content
+  // pane got its WM_REQUEST_FINISHED (one more than before).
   bool WaitRequestEnd() {
     const size_t nWanted = ++m_nRequestsClosed;
     return m_ui->PumpUntil(
-        [&] { return TheAppState().m_nCurrentOperation == C::OP_IDLE && Finished() >= nWanted; }, kGuard);
+        [&] { return TheAppState().m_busy.IsIdle() && Finished() >= nWanted; }, kGuard);
   }
   bool WaitSessionsGone() {
     return m_ui->PumpUntil([this] { return m_pManager->GetSessionCount() == 0; }, kGuard);

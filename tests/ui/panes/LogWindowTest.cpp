@@ -31,6 +31,7 @@
 #include <regex>
 #include <sstream>
 
+#include "tests/support/BusyState.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
 #include "app/FTPAppState.h"
@@ -61,7 +62,7 @@ class CLogFrame : public wxFrame {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->ClearLog(); }, WxCommandId(CFTPLogListBox::kIdClearLog));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->SaveLogAs(); }, WxCommandId(CFTPLogListBox::kIdSaveLogAs));
     for (int nId : {WxCommandId(CFTPLogListBox::kIdClearLog), WxCommandId(CFTPLogListBox::kIdSaveLogAs)})
-      Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(TheAppState().m_nCurrentOperation == C::OP_IDLE); },
+      Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(TheAppState().m_busy.IsIdle()); },
            nId);
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
       ++m_nMenusOpened;
@@ -80,7 +81,7 @@ class CSessions {
   CSessions() {
     for (const char* pszHost : {"alpha.example.org", "beta.example.org"}) {
       auto pSession = std::make_unique<CFTPRemoteManager>(&m_manager, CFTPManager::NewSiteHandle());
-      pSession->m_pCtrlSocket->m_strHost = pszHost;
+      pSession->GetCtrlSocket()->m_strHost = pszHost;
       m_sessions.push_back(std::move(pSession));
     }
   }
@@ -95,7 +96,8 @@ class CSessions {
   CFTPRemoteManager* operator[](size_t i) const { return m_sessions[i].get(); }
 
  private:
-  CFTPManager m_manager;  // its lock and queues only; no thread of its own
+  // Its lock and queues only; no thread of its own, no connect.
+  CFTPManager m_manager{&CFTPRemoteManager::Create};
   std::vector<std::unique_ptr<CFTPRemoteManager>> m_sessions;
 };
 
@@ -122,7 +124,7 @@ class LogWindowTest : public ::testing::Test {
   void SetUp() override {
     CFTPAppState& app = TheAppState();
     app.m_bExiting = false;
-    app.m_nCurrentOperation = C::OP_IDLE;
+    app.m_busy.Reset();
     m_settings.m_bLogHostAddress = true;
     app.m_pSettings = &m_settings;
     m_pFrame = new CLogFrame;
@@ -133,7 +135,7 @@ class LogWindowTest : public ::testing::Test {
   void TearDown() override {
     CFTPAppState& app = TheAppState();
     app.m_bExiting = false;
-    app.m_nCurrentOperation = C::OP_IDLE;
+    app.m_busy.Reset();
     wxWeakRef<wxFrame> pFrame(m_pFrame);
     m_pFrame->Destroy();
     WaitUntil([&] { return !pFrame; }, 5000);
@@ -446,13 +448,13 @@ TEST_F(LogWindowTest, ClearLogFromTheContextMenu) {
 
   // Not while a request runs: no menu at all (an Esc at the end closes one
   // that would wrongly open).
-  TheAppState().m_nCurrentOperation = C::OP_EXPLORE;
+  SetBusyOperation(C::OP_EXPLORE);
   ASSERT_TRUE(uitest::RunScript({RightClickLog(), Pause(400), [&] {
                                    if (m_pFrame->m_nMenusOpened) Key(WXK_ESCAPE)();
                                    return true;
                                  }}));
   EXPECT_EQ(m_pFrame->m_nMenusOpened, 0);
-  TheAppState().m_nCurrentOperation = C::OP_IDLE;
+  SetBusyOperation(C::OP_IDLE);
 
   // Shift+F10 opens it from the keyboard; Esc closes it with nothing done.
   m_pList->SetFocus();

@@ -91,7 +91,7 @@ class LostSessionTest : public SessionTest {
            " failed: Connection refused.\n";
   }
   bool RequestOpen() {
-    return TheAppState().m_nCurrentOperation != C::OP_IDLE && Finished() == m_nFinishedBefore;
+    return !TheAppState().m_busy.IsIdle() && Finished() == m_nFinishedBefore;
   }
 
   CFTPSiteHandle m_hA, m_hB;
@@ -109,8 +109,7 @@ TEST_F(LostSessionTest, CopyWhoseDestinationIsLostDuringTheDownloadFailsWithTheR
   ConnectBoth(source, destination);
   const CFTPFile from("a.txt", m_hA, true);
   const CFTPFile to("in/a.txt", m_hB, true);
-  TheAppState().m_nCurrentOperation = C::OP_COPY;
-  ASSERT_NE(m_pManager->Copy(&from, &to, 0, false), 0u);
+  ASSERT_NE(m_pManager->Copy(&from, &to, MakeCallerData(C::OP_COPY), false), 0u);
   ASSERT_TRUE(WaitFor([&] { return source.Count("RETR") == 1; }));
   ASSERT_TRUE(LoseIdle(destination, m_hB));
   source.Release();
@@ -135,8 +134,7 @@ TEST_F(LostSessionTest, FolderMoveWhoseDestinationIsLostEndsWithOneReport) {
   ConnectBoth(source, destination);
   const CFTPFile from("tree", m_hA, false);
   const CFTPFile to("dest/tree", m_hB, false);
-  TheAppState().m_nCurrentOperation = C::OP_MOVE;
-  ASSERT_NE(m_pManager->Copy(&from, &to, 0, true), 0u);
+  ASSERT_NE(m_pManager->Copy(&from, &to, MakeCallerData(C::OP_MOVE), true), 0u);
   ASSERT_TRUE(WaitFor([&] { return source.Count("RETR") == 1; }));
   ASSERT_TRUE(LoseIdle(destination, m_hB));
   source.Release();
@@ -162,12 +160,11 @@ TEST_F(LostSessionTest, SourceLostWhileTheDestinationUploadsKeepsTheRequestOpen)
   ConnectBoth(source, destination);
   const CFTPFile from("tree", m_hA, false);
   const CFTPFile to("dest/tree", m_hB, false);
-  TheAppState().m_nCurrentOperation = C::OP_MOVE;
-  ASSERT_NE(m_pManager->Copy(&from, &to, 0, true), 0u);
+  ASSERT_NE(m_pManager->Copy(&from, &to, MakeCallerData(C::OP_MOVE), true), 0u);
   // Both files received, both handed over; the first upload is held.
   ASSERT_TRUE(WaitFor([&] {
-    plat::CSingleLock lock(m_pManager->m_lock);
-    return destination.Count("STOR") == 1 && m_pB->m_queue.GetCount() == 2;
+    plat::CSingleLock lock(m_pManager->GetQueueLock());
+    return destination.Count("STOR") == 1 && m_pB->GetQueue().GetCount() == 2;
   }));
   ASSERT_TRUE(Lose(source, m_hA));
   Pump();

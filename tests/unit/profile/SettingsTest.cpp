@@ -3,18 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ProfileFixtures.h"
-#include "app/FTPAppState.h"
 #include "profile/FTPProfile.h"
 
 namespace {
-
-struct OperationScope {
-  explicit OperationScope(uint16_t n) : m_nSaved(TheAppState().m_nCurrentOperation) {
-    TheAppState().m_nCurrentOperation = n;
-  }
-  ~OperationScope() { TheAppState().m_nCurrentOperation = m_nSaved; }
-  uint16_t m_nSaved;
-};
 
 TEST(TransferType, DecisionTable) {
   constexpr uint16_t kIdle = CFTPConstants::OP_IDLE;
@@ -45,16 +36,15 @@ TEST(TransferType, DecisionTable) {
   };
   CFTPSettings s;
   for (const auto& c : cases) {
-    OperationScope op(c.nOperation);
     s.m_nTransferMode = c.nMode;
-    EXPECT_EQ(s.GetTransferType(c.name), c.expected)
+    EXPECT_EQ(s.GetTransferType(c.name, c.nOperation), c.expected)
         << "mode " << c.nMode << ", operation " << c.nOperation << ", " << c.name;
   }
   // The extension list is the setting's, whatever it holds.
   s.m_nTransferMode = 2;
   s.m_arrTextExtensions = {"md"};
-  EXPECT_EQ(s.GetTransferType("README.MD"), "A");
-  EXPECT_EQ(s.GetTransferType("readme.txt"), "I");
+  EXPECT_EQ(s.GetTransferType("README.MD", kCopy), "A");
+  EXPECT_EQ(s.GetTransferType("readme.txt", kCopy), "I");
 }
 
 TEST(ProxyLogin, DecisionTable) {
