@@ -18,7 +18,9 @@
 #include "app/shared/FTPFile.h"
 
 class CFTPActionCallerData;
+class CFTPEngineConfig;
 class CFTPRemoteManager;
+class IFTPEngineEvents;
 
 // The accounting of a parent's attached children: how many have not ended
 // yet, and whether every one that ended succeeded. Shared between the
@@ -58,8 +60,9 @@ class CFTPAction : public CFTPConstants {
   virtual bool GetFailureText(std::string& strText) const = 0;
 
   // Stores the state and shows its text in the status bar pane (1 or 2;
-  // 0 or less shows nothing, nor does a cancelled action).
-  void SetState(int nPane, uint16_t nState);
+  // 0 or less shows nothing, nor does a cancelled action) through the
+  // events of the session that runs the action.
+  void SetState(IFTPEngineEvents& events, int nPane, uint16_t nState);
   void SetResult(uint16_t nCode, const std::vector<std::string>& lines);
   bool Succeeded() const;
   void DeleteChild();
@@ -240,6 +243,15 @@ class CFTPActionCopy : public CFTPAction {
   // (0 for the request's own items); the folder machine gives each entry
   // one more than its folder.
   uint32_t m_nFolderLevel = 0;
+  // A download to view: always in text type, and (a link's target) with
+  // its source path sent to the server as given, not under the login
+  // folder. The entries of a folder copy take their folder's.
+  bool m_bViewText = false;
+  bool m_bPathAsGiven = false;
+  // Where a download to open (OPEN_AFTER_DOWNLOAD) is listed for deletion
+  // when the program ends: the configuration of the manager that made the
+  // action (null: not listed).
+  CFTPEngineConfig* m_pConfig = nullptr;
 };
 
 // The actions of one session, head first. No lock of its own: the

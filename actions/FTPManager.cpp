@@ -10,8 +10,7 @@
 #include "actions/FTPAction.h"
 #include "app/shared/FTPCallerData.h"
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
-#include "app/FTPStatusBar.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "platform/Window.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPDataSocket.h"
@@ -24,7 +23,8 @@ namespace {
 constexpr std::chrono::seconds kSessionEndLimit{10};
 }  // namespace
 
-CFTPManager::CFTPManager() {
+CFTPManager::CFTPManager(IFTPEngineEvents& events, CFTPEngineConfig& config)
+    : m_events(events), m_config(config) {
   // The window thread deletes the manager (Shutdown), never its own thread.
   m_bAutoDelete = false;
 }
@@ -114,8 +114,7 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
     m_mapCallerData[nID] = pAction->m_pCallerData;
     m_mapKind[nID] = nKind;
   }
-  CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
-  if (pBar) pBar->BeginSlots(strLabel1, strLabel2);
+  m_events.BeginSlots(strLabel1, strLabel2);
   bool bQueued = false;
   bool bSecure1 = false, bSecure2 = false;
   {
@@ -142,12 +141,12 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
   }
   // Before any notification of the session reaches the window thread,
   // which runs this.
-  if (bQueued && pBar) pBar->SetSlotSessions(pSession, bSecure1, pSecond, bSecure2);
+  if (bQueued) m_events.SetSlotSessions(pSession, bSecure1, pSecond, bSecure2);
   if (bQueued) {
     if (m_fnAfterQueued) m_fnAfterQueued(nID);
     return nID;
   }
-  if (pBar) pBar->ResetSlots();
+  m_events.ResetSlots();
   delete pAction;
   GiveBackID();
   return 0;
@@ -256,8 +255,7 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
     m_mapCallerData[nID] = pCallerData;
     m_mapKind[nID] = nKind;
   }
-  CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
-  if (pBar) pBar->BeginSlots(LabelOf(*this, pWorking), pSecond ? LabelOf(*this, pSecond) : std::string());
+  m_events.BeginSlots(LabelOf(*this, pWorking), pSecond ? LabelOf(*this, pSecond) : std::string());
   size_t nQueued = 0;
   bool bSecure1 = false, bSecure2 = false;
   {
@@ -290,11 +288,11 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
   }
   if (nQueued == 0) {
     // Nothing would ever close the request: refuse it as a whole.
-    if (pBar) pBar->ResetSlots();
+    m_events.ResetSlots();
     GiveBackID();
     return 0;
   }
-  if (pBar) pBar->SetSlotSessions(pWorking, bSecure1, pSecond, bSecure2);
+  m_events.SetSlotSessions(pWorking, bSecure1, pSecond, bSecure2);
   if (m_fnAfterQueued) m_fnAfterQueued(nID);
   return nID;
 }
@@ -328,6 +326,15 @@ std::unique_ptr<CFTPFile> CFTPManager::DestinationFor(const CFTPFile& source, co
 
 uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination, intptr_t pCallerData,
                            bool bMove) {
+  return QueueCopy(pSource, pDestination, pCallerData, bMove, false, false);
+}
+
+uint32_t CFTPManager::ViewText(const CFTPFile* pSource, const CFTPFile* pLocal, bool bPathAsGiven) {
+  return QueueCopy(pSource, pLocal, OPEN_AFTER_DOWNLOAD, false, true, bPathAsGiven);
+}
+
+uint32_t CFTPManager::QueueCopy(const CFTPFile* pSource, const CFTPFile* pDestination, intptr_t pCallerData,
+                                bool bMove, bool bViewText, bool bPathAsGiven) {
   if (!pSource || !pDestination) return 0;
   uint32_t nDirection = DirectionFor(*pSource, *pDestination);
   if (nDirection == 0) return 0;
@@ -337,6 +344,9 @@ uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination
   const std::string strLabel2 = pSecond ? LabelOf(*this, pSecond) : std::string();
   if (bMove) nDirection += DIR_MOVE;
   auto* pAction = new CFTPActionCopy(NextID(), pCallerData, pSource, pDestination, nDirection);
+  pAction->m_pConfig = &m_config;
+  pAction->m_bViewText = bViewText;
+  pAction->m_bPathAsGiven = bPathAsGiven;
   return QueueRequest(pAction, ACTION_COPY, pWorking, pSecond, LabelOf(*this, pWorking), strLabel2);
 }
 
@@ -353,7 +363,9 @@ uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, con
   return QueueBatch(ACTION_COPY, pCallerData, pWorking, pSecond, sources,
                     [&](uint32_t nID, const CFTPFile& source) -> CFTPAction* {
                       const std::unique_ptr<CFTPFile> pDestination = DestinationFor(source, *pFolder);
-                      return new CFTPActionCopy(nID, pCallerData, &source, pDestination.get(), nDirection);
+                      auto* pAction = new CFTPActionCopy(nID, pCallerData, &source, pDestination.get(), nDirection);
+                      pAction->m_pConfig = &m_config;
+                      return pAction;
                     });
 }
 
@@ -378,7 +390,7 @@ void CFTPManager::StopAll(bool bDisconnect) {
     if (bDisconnect) {
       pSession->EndSession();
       m_sessions.erase(m_sessions.begin() + static_cast<std::ptrdiff_t>(i));
-      if (!m_bShuttingDown) TheAppState().PostSessionEnded(pSession);
+      if (!m_bShuttingDown) m_events.SessionEnded(pSession);
     } else {
       // A connect waiting out its retry pause notices the stop at once.
       pSession->PostThreadMessage(WM_SESSION_RUN);
@@ -397,7 +409,7 @@ void CFTPManager::SessionLost(CFTPRemoteManager* pSession) {
   }
   pSession->EndSession();
   std::erase(m_sessions, pSession);
-  if (!m_bShuttingDown) TheAppState().PostSessionEnded(pSession);
+  if (!m_bShuttingDown) m_events.SessionEnded(pSession);
   // While the other session of a copy between two sites still works on
   // the request, its last action closes it (the lost session's own
   // actions end cancelled, without reporting).
@@ -574,17 +586,15 @@ void CFTPManager::RequestFinished(uint32_t nID) {
   ReapEndedSessions();
   if (m_pSecretary) m_pSecretary->RequestDone(nID, nKind, pCallerData);
 
-  CFTPAppState& app = TheAppState();
-  app.m_bStopPressed = false;
-  app.m_nCurrentOperation = OP_IDLE;
+  m_events.OperationEnded();
   plat::Ui().EndWaitCursor();
   plat::Ui().RestoreCursorPosition();
-  app.PostUpdateToolbar();
-  if (app.m_pStatusBar) app.m_pStatusBar->ResetSlots();
+  m_events.UpdateToolbar();
+  m_events.ResetSlots();
 
   // The rename action owns its caller data; OPEN_AFTER_DOWNLOAD is a plain
   // value, never an object.
   if (pCallerData != 0 && pCallerData != OPEN_AFTER_DOWNLOAD && nKind != ACTION_REN)
     delete reinterpret_cast<CFTPActionCallerData*>(pCallerData);
-  if (!m_bShuttingDown) app.PostRequestFinished();
+  if (!m_bShuttingDown) m_events.RequestFinished();
 }

@@ -1,7 +1,10 @@
 // The manager thread: owns the list of sessions, turns each user request
 // into actions with a request id and caller data, owns the one lock around
 // every session's action queue, and closes a request when its last action
-// has left its queue.
+// has left its queue. Everything it and its sessions tell the program goes
+// to the events object it is made with; what they read of the program's
+// configuration comes from the configuration object it is made with (both
+// owned by the program, and outliving the manager and its sessions).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -17,13 +20,15 @@
 #include "platform/Thread.h"
 
 class CFTPAction;
+class CFTPEngineConfig;
 class CFTPFile;
 class CFTPRemoteManager;
 class CFTPSecretary;
+class IFTPEngineEvents;
 
 class CFTPManager : public plat::CWinThread, public CFTPConstants {
  public:
-  CFTPManager();
+  CFTPManager(IFTPEngineEvents& events, CFTPEngineConfig& config);
   ~CFTPManager() override;
 
   bool InitInstance() override;
@@ -31,6 +36,8 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
 
   void SetSecretary(CFTPSecretary* pSecretary) { m_pSecretary = pSecretary; }
   CFTPSecretary* GetSecretary() const { return m_pSecretary; }
+  IFTPEngineEvents& GetEvents() const { return m_events; }
+  CFTPEngineConfig& GetConfig() const { return m_config; }
 
   // Requests (window thread). Each returns the request id, or 0 when refused.
   uint32_t Connect(const std::string& strHostAddress, const std::string& strUserID,
@@ -45,6 +52,11 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
   uint32_t Rename(const CFTPFile* pItem, const std::string& strNewName, intptr_t pCallerData);
   uint32_t Copy(const CFTPFile* pSource, const CFTPFile* pDestination, intptr_t pCallerData,
                 bool bMove);
+  // A remote file downloaded to pLocal in text type and opened with its
+  // program when it is there (caller data OPEN_AFTER_DOWNLOAD); the path of
+  // a link's target is sent as given (bPathAsGiven), not under the login
+  // folder.
+  uint32_t ViewText(const CFTPFile* pSource, const CFTPFile* pLocal, bool bPathAsGiven);
   uint32_t CopyItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
                      intptr_t pCallerData, bool bMove);
   uint32_t MoveItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
@@ -103,6 +115,8 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
 
  private:
   void RequestFinished(uint32_t nID);
+  uint32_t QueueCopy(const CFTPFile* pSource, const CFTPFile* pDestination, intptr_t pCallerData, bool bMove,
+                     bool bViewText, bool bPathAsGiven);
   // The requests of several items: one action per item, all under one id.
   uint32_t QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemoteManager* pWorking,
                       CFTPRemoteManager* pSecond, const std::vector<const CFTPFile*>& items,
@@ -113,6 +127,8 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
   bool InList(CFTPRemoteManager* pSession) const;
   void EndSessionMessage(CFTPRemoteManager* pSession, uint64_t nSerial);
 
+  IFTPEngineEvents& m_events;
+  CFTPEngineConfig& m_config;
   CFTPSecretary* m_pSecretary = nullptr;
   // The live sessions, in order of creation.
   std::vector<CFTPRemoteManager*> m_sessions;

@@ -1,6 +1,8 @@
 // The secretary: the only channel by which session threads hand log lines
 // and results to the windows. It applies the log settings, composes the
-// lines, and posts them or calls the folder pane.
+// lines, and gives them and the finished actions and requests to the
+// program's events object; the log settings come from the engine's
+// configuration.
 #pragma once
 #include <atomic>
 #include <string>
@@ -10,12 +12,17 @@
 #include "platform/Sync.h"
 
 class CFTPAction;
+class CFTPEngineConfig;
 class CFTPRemoteManager;
+class IFTPEngineEvents;
 
 class CFTPSecretary : public CFTPConstants {
  public:
-  CFTPSecretary() = default;
+  // Both are the program's and outlive the secretary.
+  CFTPSecretary(IFTPEngineEvents& events, const CFTPEngineConfig& config) : m_events(events), m_config(config) {}
   virtual ~CFTPSecretary() = default;
+  CFTPSecretary(const CFTPSecretary&) = delete;
+  CFTPSecretary& operator=(const CFTPSecretary&) = delete;
 
   virtual bool LogResponse(CFTPRemoteManager* pSession, const std::vector<std::string>& lines);
   virtual bool LogCommand(CFTPRemoteManager* pSession, const std::string& strCommand);
@@ -32,4 +39,8 @@ class CFTPSecretary : public CFTPConstants {
 
   plat::CCriticalSection m_lock;
   std::atomic<bool> m_bClosed{false};
+
+ private:
+  IFTPEngineEvents& m_events;
+  const CFTPEngineConfig& m_config;
 };

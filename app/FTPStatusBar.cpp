@@ -5,7 +5,6 @@
 
 #include <chrono>
 
-#include "app/FTPAppState.h"
 #include "resources/FTPStateTexts.h"
 
 namespace {
@@ -88,7 +87,8 @@ void CFTPStatusBar::RequestRefresh(bool bProgressOnly) {
   if (bProgressOnly && nLast != kNeverPosted && nNow - nLast < m_nProgressIntervalNs.load()) return;
   if (m_bRefreshPending.exchange(true)) return;
   m_nLastProgressPost = nNow;
-  if (!TheAppState().PostStatusRefresh()) m_bRefreshPending = false;
+  const plat::HWND hTarget = IsClosing() ? 0 : m_hRefreshTarget.load();
+  if (hTarget == 0 || !plat::PostMessage(hTarget, WM_STATUS_REFRESH)) m_bRefreshPending = false;
 }
 
 void CFTPStatusBar::SetSlotText(int nSlot, const std::string& strText, bool bRefresh) {
@@ -154,7 +154,7 @@ std::string CFTPStatusBar::ComposeSlotText(int nSlot) {
 }
 
 void CFTPStatusBar::RefreshPanes() {
-  if (TheAppState().m_bExiting) return;
+  if (IsClosing()) return;
   plat::CSingleLock lock(m_lock);
   // Cleared under the lock before composing: a change made after this point
   // asks for a redraw of its own.

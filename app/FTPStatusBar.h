@@ -1,8 +1,9 @@
 // The status bar's slot data: one or two slots (the site or sites of the
 // running request), each with a label, the session's state text, the bytes
 // moved and the percent done. Session threads write the slots under the
-// lock and post WM_STATUS_REFRESH; the window thread composes the pane
-// texts. The wx window subclasses this and shows the texts.
+// lock and post WM_STATUS_REFRESH to the window that shows the bar; the
+// window thread composes the pane texts. The wx window subclasses this and
+// shows the texts.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -10,11 +11,21 @@
 
 #include "app/shared/FTPConstants.h"
 #include "platform/Sync.h"
+#include "platform/Window.h"
 
 class CFTPStatusBar : public CFTPConstants {
  public:
   CFTPStatusBar() = default;
   virtual ~CFTPStatusBar() = default;
+
+  // Where redraws are asked for: WM_STATUS_REFRESH is posted to hWnd (0:
+  // nothing is posted), and once *pbClosing is set (the program closes;
+  // null: never) nothing is posted or redrawn any more. Set by the owner
+  // before any session writes the slots.
+  void SetRefreshTarget(plat::HWND hWnd, const std::atomic<bool>* pbClosing) {
+    m_hRefreshTarget = hWnd;
+    m_pbClosing = pbClosing;
+  }
 
   void BeginSlots(const std::string& strLabel1, const std::string& strLabel2);
   void ResetSlots();
@@ -65,6 +76,9 @@ class CFTPStatusBar : public CFTPConstants {
   // Empties what slot i shows and the session it shows (the label stays);
   // the caller holds m_lock.
   void ClearSlot(int i);
+  bool IsClosing() const { return m_pbClosing && m_pbClosing->load(); }
+  std::atomic<plat::HWND> m_hRefreshTarget{0};
+  const std::atomic<bool>* m_pbClosing = nullptr;
   std::atomic<bool> m_bRefreshPending{false};
   // Steady clock of the last redraw request, in ns; kNeverPosted until the
   // first one, so the first progress change always redraws, however soon

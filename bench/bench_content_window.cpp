@@ -47,7 +47,7 @@
 
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPMainFrame.h"
 #include "bench/BenchWindow.h"
@@ -180,6 +180,7 @@ double RunPlainList(wxFrame& frame, const CFTPVI& node) {
 // end of a listing's data), on the session thread that got it.
 class CTimingSecretary : public CFTPSecretary {
  public:
+  using CFTPSecretary::CFTPSecretary;
   bool LogResponse(CFTPRemoteManager* pSession, const std::vector<std::string>& lines) override {
     for (const std::string& strLine : lines) {
       if (strLine.compare(0, 3, "226") == 0) m_n226 = Clock::now().time_since_epoch().count();
@@ -258,7 +259,7 @@ int RunExplore(uint16_t nPort, const std::string& strFolder, const std::string& 
     std::fprintf(stderr, "start-up failed\n");
     return 2;
   }
-  auto* pSecretary = new CTimingSecretary;
+  auto* pSecretary = new CTimingSecretary(TheAppState(), pApp->m_engineConfig);
   pApp->m_pSecretary.reset(pSecretary);
   pApp->m_pManager->SetSecretary(pSecretary);
   CFTPFolderView* pTree = pApp->m_pFolderView;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/FTPAppState.h"
 #include "platform/Window.h"
 
 namespace {
@@ -38,9 +37,8 @@ void CFTPSettings::SetSettingDefaults() {
   m_arrGotoHistory.clear();
 }
 
-std::string CFTPSettings::GetTransferType(const std::string& strFileName) const {
-  const uint16_t op = TheAppState().m_nCurrentOperation;
-  if (op == OP_VIEW_TEXT || op == OP_VIEW_TEXT_FULLPATH) return "A";
+std::string CFTPSettings::GetTransferType(const std::string& strFileName, bool bViewText) const {
+  if (bViewText) return "A";
   if (m_nTransferMode == 0) return "A";
   if (m_nTransferMode != 2) return "I";
   const auto dot = strFileName.rfind('.');

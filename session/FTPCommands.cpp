@@ -4,7 +4,6 @@
 
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPDataSocket.h"
 
@@ -103,7 +102,7 @@ std::string CFTPRemoteManager::BuildPathArgument(int nCommand, const std::string
   return strLogin + "/" + strRelPath;
 }
 
-bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument, bool bIsFile) {
+bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument, bool bIsFile, bool bPathAsGiven) {
   const char* pWord = CommandWord(nCommand);
   if (!pWord) {
     ReportFailure(RESULT_FAILED, {}, EReport::IfWanted);
@@ -111,8 +110,7 @@ bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument
   }
   std::string strArg;
   if (nCommand != CMD_LIST) {
-    const bool bKeep = nCommand == CMD_RETR &&
-                       TheAppState().m_nCurrentOperation == OP_VIEW_TEXT_FULLPATH;
+    const bool bKeep = nCommand == CMD_RETR && bPathAsGiven;
     const std::string strLogin = m_pLoginFolder ? m_pLoginFolder->GetPath() : std::string();
     strArg = BuildPathArgument(nCommand, strArgument, bIsFile, strLogin, m_nServerType, bKeep);
   }

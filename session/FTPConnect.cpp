@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "actions/FTPAction.h"
-#include "app/FTPAppState.h"
+#include "actions/FTPEngineConfig.h"
 #include "platform/Window.h"
 #include "profile/FTPSettings.h"
 #include "session/FTPCtrlSocket.h"
@@ -146,10 +146,10 @@ void FailUnprotected(CFTPRemoteManager& session, const std::vector<std::string>&
 // The proxy login is recorded in the settings on the window thread, which
 // reads the same fields.
 void RecordProxyLogin(const CFTPRemoteManager& session) {
-  plat::Ui().Post([strAddress = session.m_strProxyAddress, nPort = session.m_nProxyPort,
-                   strUser = session.m_strProxyUserID, strPassword = session.m_strProxyPassword] {
-    if (CFTPSettings* pSettings = TheAppState().m_pSettings)
-      pSettings->RememberProxyLogin(strAddress, nPort, strUser, strPassword);
+  session.Config().PostToSettings([strAddress = session.m_strProxyAddress, nPort = session.m_nProxyPort,
+                                   strUser = session.m_strProxyUserID,
+                                   strPassword = session.m_strProxyPassword](CFTPSettings& settings) {
+    settings.RememberProxyLogin(strAddress, nPort, strUser, strPassword);
   });
 }
 

@@ -20,7 +20,6 @@
 #include "actions/FTPAction.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPRemoteManager.h"
 
@@ -160,7 +159,7 @@ bool CFTPListenSocket::AcceptPending() {
     data.SendData();
     data.Close();
     if (CFTPAction* pAction = m_pSession->m_pCurAction)
-      pAction->SetState(static_cast<int>(m_pSession->m_nPane), STATE_PUT_SENT);
+      pAction->SetState(m_pSession->Events(), static_cast<int>(m_pSession->m_nPane), STATE_PUT_SENT);
   }
   return true;
 }

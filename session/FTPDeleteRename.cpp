@@ -14,7 +14,7 @@
 #include "actions/FTPAction.h"
 #include "actions/FTPManager.h"
 #include "app/shared/FTPCallerData.h"
-#include "app/FTPAppState.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "session/FTPRemoteManager.h"
 
 namespace {
@@ -155,9 +155,9 @@ void CFTPRemoteManager::ReplyDel(CFTPActionDel* pAction, const std::vector<std::
     case STATE_DEL_SENT:
       if ((nCode != 200 && nCode != 250) || !pItem) break;
       if (pItem->m_bIsFile) {
-        TheAppState().PostRemoteFileRemoved(*pItem);
+        Events().RemoteFileRemoved(*pItem);
       } else {
-        TheAppState().PostRemoteFolderRemoved(*pItem);
+        Events().RemoteFolderRemoved(*pItem);
       }
       FinishAction();
       return;
@@ -201,7 +201,7 @@ void CFTPRemoteManager::ReplyRen(CFTPActionRen* pAction, const std::vector<std::
       if (nCode != 250) break;
       ForgetRenamedWorkFolder(*pAction);
       if (const auto* pData = dynamic_cast<const CFTPActionCallerDataRen*>(pAction->GetCallerDataObject()))
-        TheAppState().PostRemoteRenamed(*pData);
+        Events().RemoteRenamed(*pData);
       FinishAction();
       return;
     default:

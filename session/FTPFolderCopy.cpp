@@ -148,7 +148,7 @@ void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
           // folder: a link would take the content somewhere else.
           const std::string strFolder = pAction->m_pDestination->GetPath();
           if (lfs::EntryExists(strFolder) && !lfs::IsRealFolder(strFolder)) break;
-          if (!EnsureLocalFolder(strFolder)) {
+          if (!EnsureLocalFolder(strFolder, Events())) {
             FailAction(RESULT_FAILED);
             return;
           }
@@ -236,6 +236,9 @@ void CFTPRemoteManager::QueueFolderEntries(CFTPActionCopy* pAction,
                                                     pEntry.get(), &destination,
                                                     pAction->m_nDirection);
       pCopy->m_nFolderLevel = pAction->m_nFolderLevel + 1;
+      pCopy->m_pConfig = pAction->m_pConfig;
+      pCopy->m_bViewText = pAction->m_bViewText;
+      pCopy->m_bPathAsGiven = pAction->m_bPathAsGiven;
       if (bMove) {
         pAction->AttachChild(pCopy.get());
         // Not queued: the entry is destroyed here, uncopied, and its
@@ -288,7 +291,7 @@ void CFTPRemoteManager::WaitForMovedEntries(CFTPActionCopy* pAction) {
   }
   Enter(*this, pAction, STATE_COPY_DEL_FOLDER);
   if (BaseDirection(pAction) == DIR_LOCAL_TO_REMOTE) {
-    if (ForceRemoveFolder(pAction->m_pSource->GetPath())) {
+    if (ForceRemoveFolder(pAction->m_pSource->GetPath(), Events())) {
       FinishAction();
     } else {
       FailAction(RESULT_FAILED);

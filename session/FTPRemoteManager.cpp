@@ -11,8 +11,7 @@
 #include "app/shared/FTPCallerData.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
-#include "app/FTPStatusBar.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "platform/Window.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPDataSocket.h"
@@ -113,21 +112,23 @@ std::string CFTPRemoteManager::GetSiteLabel() const {
   return m_pCtrlSocket ? m_pCtrlSocket->m_strHost.GetLast() : std::string();
 }
 
+IFTPEngineEvents& CFTPRemoteManager::Events() const { return m_pManager->GetEvents(); }
+
+CFTPEngineConfig& CFTPRemoteManager::Config() const { return m_pManager->GetConfig(); }
+
 void CFTPRemoteManager::ReportPercent(int nPercent) {
   if (IsStopping()) return;
-  if (CFTPStatusBar* pBar = TheAppState().m_pStatusBar)
-    pBar->SetSlotPercent(static_cast<int>(m_nPane), nPercent, true);
+  Events().SetSlotPercent(static_cast<int>(m_nPane), nPercent, true);
 }
 
 void CFTPRemoteManager::ReportBytes(uint64_t nBytes) {
   if (nBytes != 0) NoteActivity();
   if (IsStopping()) return;
-  if (CFTPStatusBar* pBar = TheAppState().m_pStatusBar)
-    pBar->SetSlotBytes(static_cast<int>(m_nPane), nBytes, true);
+  Events().SetSlotBytes(static_cast<int>(m_nPane), nBytes, true);
 }
 
 void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
-  pAction->SetState(static_cast<int>(session.m_nPane), nState);
+  pAction->SetState(session.Events(), static_cast<int>(session.m_nPane), nState);
 }
 
 // --- running actions ---
@@ -349,7 +350,7 @@ void CFTPRemoteManager::DispatchReply(const std::vector<std::string>& lines, uin
 void CFTPRemoteManager::ApplyCancelledReply(uint16_t nCode) {
   CFTPAction* pAction = m_pCurAction;
   if (!pAction) return;
-  CFTPAppState& app = TheAppState();
+  IFTPEngineEvents& events = Events();
   switch (pAction->m_nState) {
     case STATE_CD_SENT:  // CWD sent
       if (nCode == 250) {
@@ -364,9 +365,9 @@ void CFTPRemoteManager::ApplyCancelledReply(uint16_t nCode) {
       if (nCode == 250) {
         if (auto* pDel = dynamic_cast<CFTPActionDel*>(pAction); pDel && pDel->m_pSource) {
           if (pDel->m_pSource->m_bIsFile) {
-            app.PostRemoteFileRemoved(*pDel->m_pSource);
+            events.RemoteFileRemoved(*pDel->m_pSource);
           } else {
-            app.PostRemoteFolderRemoved(*pDel->m_pSource);
+            events.RemoteFolderRemoved(*pDel->m_pSource);
           }
         }
       }
@@ -375,13 +376,13 @@ void CFTPRemoteManager::ApplyCancelledReply(uint16_t nCode) {
       if (nCode == 250) {
         if (auto* pRen = dynamic_cast<CFTPActionRen*>(pAction)) ForgetRenamedWorkFolder(*pRen);
         if (auto* pData = dynamic_cast<CFTPActionCallerDataRen*>(pAction->GetCallerDataObject()))
-          app.PostRemoteRenamed(*pData);
+          events.RemoteRenamed(*pData);
       }
       break;
     case STATE_MD_SENT:  // MKD sent
       if (nCode == 257) {
         if (auto* pFolder = dynamic_cast<CFTPActionFolder*>(pAction); pFolder && pFolder->m_pSource)
-          app.PostRemoteFolderAdded(*pFolder->m_pSource);
+          events.RemoteFolderAdded(*pFolder->m_pSource);
       }
       break;
     default:  // no command of this state completes with a side effect
@@ -393,7 +394,7 @@ void CFTPRemoteManager::FinishAction() {
   CFTPAction* pAction = m_pCurAction;
   if (!pAction) return;
   const bool bQuiet = IsStopping() || pAction->m_bCancelled;
-  pAction->SetState(bQuiet ? 0 : static_cast<int>(m_nPane), STATE_FINISHED);
+  pAction->SetState(Events(), bQuiet ? 0 : static_cast<int>(m_nPane), STATE_FINISHED);
   bool bDone = false;
   if (!m_bStopRequested) bDone = m_pManager->ActionFinished(this);
   if (!bDone) {
@@ -547,7 +548,7 @@ void CFTPRemoteManager::OnAllocationFailure() {
 void CFTPRemoteManager::StartChild(CFTPAction* pParent, CFTPAction* pChild, uint16_t nNextState) {
   if (pParent->m_pChild != pChild) pParent->DeleteChild();
   pParent->m_pChild = pChild;
-  pParent->SetState(IsStopping() ? 0 : static_cast<int>(m_nPane), nNextState);
+  pParent->SetState(Events(), IsStopping() ? 0 : static_cast<int>(m_nPane), nNextState);
   if (!m_pManager->AddHead(this, pChild)) {
     pParent->DeleteChild();
     FailAction(RESULT_FAILED);

@@ -33,6 +33,7 @@
 #include "session/FTPHostAddress.h"
 
 class CFTPManager;
+class CFTPEngineConfig;
 class CFTPCtrlSocket;
 class CFTPListenSocket;
 class CFTPDataSocket;
@@ -43,6 +44,7 @@ class CFTPActionDel;
 class CFTPActionRen;
 class CFTPActionCopy;
 class CFTPFolderContent;
+class IFTPEngineEvents;
 
 class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
  public:
@@ -75,6 +77,10 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   void ReportPercent(int nPercent);
   void ReportBytes(uint64_t nBytes);
   CFTPManager* GetManager() const { return m_pManager; }
+  // What this session tells the program, and what it reads of the
+  // program's configuration: its manager's.
+  IFTPEngineEvents& Events() const;
+  CFTPEngineConfig& Config() const;
 
   // --- thread message handlers and the dispatch (FTPRemoteManager.cpp) ---
   void OnRunNext();
@@ -99,8 +105,9 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
 
   // --- command sender (FTPCommands.cpp) ---
   // Builds and sends one command line. An argument holding CR, LF or NUL is
-  // never sent: the running action fails and false is returned.
-  bool SendCommand(int nCommand, const std::string& strArgument, bool bIsFile = true);
+  // never sent: the running action fails and false is returned. The path
+  // of a RETR whose bPathAsGiven is set is sent as given.
+  bool SendCommand(int nCommand, const std::string& strArgument, bool bIsFile = true, bool bPathAsGiven = false);
   bool SendCommandValue(int nCommand, uint64_t nValue);
   // The argument as the server type expects it (exposed for tests).
   static std::string BuildPathArgument(int nCommand, const std::string& strRelPath,

@@ -10,7 +10,7 @@
 #include <unordered_set>
 
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPFile.h"
 #include "app/shared/FTPHelpers.h"
@@ -740,7 +740,7 @@ void CFTPFolderContentView::StartViewDownload(const CFTPFile& source, uint16_t n
   const CFTPFile local(strLocal, nullptr, true);
   wxBusyCursor wait;
   TheAppState().m_nCurrentOperation = nOperation;
-  if (pApp->m_pManager->Copy(&source, &local, OPEN_AFTER_DOWNLOAD, false) == 0)
+  if (pApp->m_pManager->ViewText(&source, &local, nOperation == OP_VIEW_TEXT_FULLPATH) == 0)
     TheAppState().m_nCurrentOperation = OP_IDLE;
 }
 

@@ -34,7 +34,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/shared/FTPConstants.h"
 #include "app/ui/FTPPane.h"
 #include "app/ui/FTPWindowCall.h"

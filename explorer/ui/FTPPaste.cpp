@@ -7,7 +7,7 @@
 #include <wx/utils.h>
 
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/shared/FTPFile.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPConfirmDlgs.h"
@@ -31,7 +31,7 @@ std::string LabelOf(const std::string& strPath) {
 
 bool IsIdle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
 
-const CFTPSettings* Settings() { return TheAppState().m_pSettings; }
+const CFTPSettings* Settings() { return TheApp() ? TheApp()->m_engineConfig.GetSettings() : nullptr; }
 
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <wx/menu.h>
 
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPFile.h"
 #include "app/shared/FTPHelpers.h"

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPCommandIds.h"
 #include "app/ui/FTPUiText.h"
 #include "log/FTPLogColors.h"

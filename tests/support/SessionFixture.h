@@ -20,7 +20,7 @@ class SessionTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    m_pManager = new CFTPManager();
+    m_pManager = new CFTPManager(m_events, m_config);
     ASSERT_TRUE(m_pManager->CreateThread());
     m_pManager->SetSecretary(&m_secretary);
   }
@@ -33,7 +33,7 @@ class SessionTest : public CoreTest {
 
   // A passive-mode connect as the folder pane issues it.
   uint32_t Connect(uint16_t nPort, const std::string& strUser = "ann", const std::string& strPass = "pw") {
-    TheAppState().m_nCurrentOperation = C::OP_CONNECT;
+    m_events.m_nCurrentOperation = C::OP_CONNECT;
     return m_pManager->Connect("ftp://127.0.0.1", strUser, strPass, "", nPort, 0, &m_pSession, true,
                                static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", "");
   }
@@ -42,7 +42,7 @@ class SessionTest : public CoreTest {
   bool WaitRequestEnd() {
     const size_t nWanted = ++m_nRequestsClosed;
     return m_ui->PumpUntil(
-        [&] { return TheAppState().m_nCurrentOperation == C::OP_IDLE && Finished() >= nWanted; }, kGuard);
+        [&] { return m_events.m_nCurrentOperation == C::OP_IDLE && Finished() >= nWanted; }, kGuard);
   }
   bool WaitSessionsGone() {
     return m_ui->PumpUntil([this] { return m_pManager->GetSessionCount() == 0; }, kGuard);
@@ -50,7 +50,7 @@ class SessionTest : public CoreTest {
   size_t Finished() { return m_contentPane->Count(C::WM_REQUEST_FINISHED); }
 
   CFTPManager* m_pManager = nullptr;
-  CFTPSecretary m_secretary;
+  CFTPSecretary m_secretary{m_events, m_config};
   CFTPRemoteManager* m_pSession = nullptr;
   size_t m_nRequestsClosed = 0;
 };

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FTPPostedEvents.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSHeadless.h"
 #include "platform/Drives.h"
@@ -183,8 +184,11 @@ int RunLocalCommand(int argc, char** argv) {
   auto pBackend = std::make_shared<plat::CHeadlessBackend>();
   plat::SetUiBackend(pBackend);
   const bool bDelete = args.strVerb == "delete";
+  // No pane of this tool watches the local files: the changes are told to
+  // an events object without windows, which posts nothing.
+  CFTPPostedEvents events;
   CLFSHeadlessDialog dialog(bDelete ? CLFSDialogCore::Kind::Delete : CLFSDialogCore::Kind::Copy,
-                            *pBackend);
+                            *pBackend, events);
   const size_t nSources = bDelete ? args.paths.size() : args.paths.size() - 1;
   for (size_t i = 0; i < nSources; ++i)
     dialog.m_data.m_items.Add(std::make_unique<CLFSFile>(LocalKind(args.paths[i]) != 2, args.paths[i]));

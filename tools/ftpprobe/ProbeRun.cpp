@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
 #include "app/shared/FTPFile.h"
 #include "session/FTPRemoteManager.h"
 #include "session/FTPSecurity.h"
@@ -65,14 +64,7 @@ void CProbeRun::ManagerShutdown::operator()(CFTPManager* pManager) const {
 CProbeRun::CProbeRun(const CProbeSetup& setup, const CProbeTable& table)
     : m_setup(setup), m_table(table) {}
 
-CProbeRun::~CProbeRun() {
-  m_pManager.reset();
-  CFTPAppState& app = TheAppState();
-  app.m_hMainFrame = app.m_hFolderPane = app.m_hContentPane = app.m_hLogPane = app.m_hStatusBar = 0;
-  app.m_pSettings = nullptr;
-  app.m_pStatusBar = nullptr;
-  app.m_pFolderPane = nullptr;
-}
+CProbeRun::~CProbeRun() { m_pManager.reset(); }
 
 void CProbeRun::SetDialogAnswer(const std::string& strDialog, DialogAnswer answer) {
   m_mapDialogs[strDialog] = std::move(answer);
@@ -104,16 +96,15 @@ bool CProbeRun::Start() {
   SetDialogAnswer("Login Proxy Server",
                   [this](plat::CDialogRequest& request) { return AnswerProxyLogin(request); });
   SetDialogAnswer(CERT_DIALOG, [this](plat::CDialogRequest& request) { return AnswerCertificate(request); });
-  TheAppState().SetTrustStorePath(m_setup.m_strTrustFile);
-  TheAppState().SetConnectionSettings(m_setup.m_connection);
+  m_config.SetTrustStorePath(m_setup.m_strTrustFile);
+  m_config.SetConnectionSettings(m_setup.m_connection);
+  m_config.SetSettings(&m_settings);
 
-  CFTPAppState& app = TheAppState();
-  app.m_pSettings = &m_settings;
   m_statusBar.m_fnChanged = [this](int nSlot, const std::string& strText) {
     OnStatusChanged(nSlot, strText);
   };
-  app.m_pStatusBar = &m_statusBar;
-  app.m_pFolderPane = &m_folderPane;
+  m_events.m_pStatusBar = &m_statusBar;
+  m_events.m_pFolderPane = &m_folderPane;
 
   // WM_UPDATE_TOOLBAR and WM_REFRESH_CONTENT have nothing to update here;
   // their payloads (none) are simply dropped.
@@ -132,16 +123,16 @@ bool CProbeRun::Start() {
       });
   m_pStatusBarWnd = std::make_unique<CProbeWindow>(
       [this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload>) {
-        if (nMsg == WM_STATUS_REFRESH && !TheAppState().m_bExiting) m_statusBar.RefreshPanes();
+        if (nMsg == WM_STATUS_REFRESH && !m_events.m_bExiting) m_statusBar.RefreshPanes();
       });
-  app.m_hMainFrame = m_pMainFrame->GetHandle();
-  app.m_hFolderPane = m_pFolderPaneWnd->GetHandle();
-  app.m_hContentPane = m_pContentPane->GetHandle();
-  app.m_hLogPane = m_pLogPane->GetHandle();
-  app.m_hStatusBar = m_pStatusBarWnd->GetHandle();
+  m_events.m_hMainFrame = m_pMainFrame->GetHandle();
+  m_events.m_hFolderPane = m_pFolderPaneWnd->GetHandle();
+  m_events.m_hContentPane = m_pContentPane->GetHandle();
+  m_events.m_hLogPane = m_pLogPane->GetHandle();
+  m_statusBar.SetRefreshTarget(m_pStatusBarWnd->GetHandle(), &m_events.m_bExiting);
 
-  m_pSecretary = std::make_unique<CProbeSecretary>();
-  std::unique_ptr<CFTPManager> pManager = std::make_unique<CFTPManager>();
+  m_pSecretary = std::make_unique<CProbeSecretary>(m_events, m_config);
+  std::unique_ptr<CFTPManager> pManager = std::make_unique<CFTPManager>(m_events, m_config);
   pManager->m_bAutoDelete = false;  // Shutdown deletes it
   if (!pManager->CreateThread()) {
     ProbeOut().Error("the manager thread could not be started");
@@ -239,13 +230,12 @@ bool CProbeRun::RunCommands() {
 bool CProbeRun::RunRequest(uint16_t nOperation, const std::string& strWhat,
                            const std::function<uint32_t(CFTPManager& manager)>& fnIssue) {
   if (!m_pManager) return false;
-  CFTPAppState& app = TheAppState();
   const uint64_t nFinishedBefore = m_nRequestsFinished;
   m_bStopPressed = false;
-  app.m_nCurrentOperation = nOperation;
+  m_events.m_nCurrentOperation = nOperation;
   const uint32_t nID = fnIssue(*m_pManager);
   if (nID == 0) {
-    app.m_nCurrentOperation = OP_IDLE;
+    m_events.m_nCurrentOperation = OP_IDLE;
     ProbeOut().Error(strWhat + ": the request was refused");
     return false;
   }
@@ -288,7 +278,7 @@ int CProbeRun::Finish(int nExitCode) {
     for (const auto& [nSlot, strText] : m_statusBar.TakeStoredTexts())
       ProbeOut().Line("STATE " + std::to_string(nSlot) + ": " + strText);
   }
-  TheAppState().m_bExiting = true;
+  m_events.m_bExiting = true;
   if (m_pBackend) m_pBackend->SetClosing(true);
   ProbeOut().Flush();
   if (bStuck) {
@@ -390,18 +380,17 @@ void CProbeRun::OnStatusChanged(int nSlot, const std::string& strText) {
 }
 
 void CProbeRun::PressStop(bool bDisconnect) {
-  CFTPAppState& app = TheAppState();
-  if (m_bStopped || !m_pManager || app.m_nCurrentOperation == OP_IDLE) return;
+  if (m_bStopped || !m_pManager || m_events.m_nCurrentOperation == OP_IDLE) return;
   m_bStopped = true;
   m_bStopPressed = true;
   // As the Stop command does: a stop during a connect breaks the
   // connection, other stops cancel the queues; stop by breaking the
   // connections leaves the stop flag alone.
   if (!bDisconnect) {
-    app.m_bStopPressed = true;
+    m_events.m_bStopPressed = true;
     m_statusBar.ShowCancelling();
   }
-  const bool bBreak = bDisconnect || app.m_nCurrentOperation == OP_CONNECT;
+  const bool bBreak = bDisconnect || m_events.m_nCurrentOperation == OP_CONNECT;
   m_pManager->SetThreadPriority(plat::ThreadPriority::Highest);
   m_pManager->PostThreadMessage(WM_MANAGER_STOP, bBreak ? 1 : 0);
   ProbeOut().Error(bDisconnect ? "stop by breaking the connections pressed" : "stop pressed");

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "actions/FTPEngineConfig.h"
+#include "app/FTPPostedEvents.h"
 #include "app/shared/FTPConstants.h"
 #include "platform/Headless.h"
 #include "profile/FTPSettings.h"
@@ -45,6 +47,7 @@ class CProbeRun : public CFTPConstants {
   CFTPRemoteManager* GetSession() const { return m_pSession; }
   CFTPManager& GetManager() { return *m_pManager; }
   CFTPSettings& GetSettings() { return m_settings; }
+  CFTPPostedEvents& GetEvents() { return m_events; }
   const CProbeSetup& GetSetup() const { return m_setup; }
   plat::CHeadlessBackend& GetBackend() { return *m_pBackend; }
 
@@ -77,6 +80,10 @@ class CProbeRun : public CFTPConstants {
   const CProbeSetup& m_setup;
   const CProbeTable& m_table;
   std::shared_ptr<plat::CHeadlessBackend> m_pBackend;
+  // The engine's events and configuration of this run: the events posted
+  // to the stand-in windows below, read on the main thread.
+  CFTPPostedEvents m_events;
+  CFTPEngineConfig m_config;
   CFTPSettings m_settings;
   CProbeStatusBar m_statusBar;
   CProbeFolderPane m_folderPane;

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
+#include "app/FTPPostedEvents.h"
 #include "app/FTPStatusBar.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
@@ -147,6 +147,7 @@ class CProbeFolderPane : public IFTPFolderPane {
 // on their own (no parent keeps them) and how many of them failed.
 class CProbeSecretary : public CFTPSecretary {
  public:
+  using CFTPSecretary::CFTPSecretary;
   struct Outcome {
     int m_nDone = 0;
     int m_nFailed = 0;

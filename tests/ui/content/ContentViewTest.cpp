@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <set>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPSplitter.h"
 #include "explorer/FTPVI.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/shared/FTPFile.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "localfs/ui/FTPReplaceDlgs.h"

@@ -31,9 +31,10 @@
 #include <regex>
 #include <sstream>
 
+#include "actions/FTPEngineConfig.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPCommandIds.h"
 #include "log/FTPLogColors.h"
 #include "log/ui/FTPLogView.h"
@@ -95,7 +96,8 @@ class CSessions {
   CFTPRemoteManager* operator[](size_t i) const { return m_sessions[i].get(); }
 
  private:
-  CFTPManager m_manager;  // its lock and queues only; no thread of its own
+  CFTPEngineConfig m_config;
+  CFTPManager m_manager{TheAppState(), m_config};  // its lock and queues only; no thread of its own
   std::vector<std::unique_ptr<CFTPRemoteManager>> m_sessions;
 };
 
@@ -124,7 +126,7 @@ class LogWindowTest : public ::testing::Test {
     app.m_bExiting = false;
     app.m_nCurrentOperation = C::OP_IDLE;
     m_settings.m_bLogHostAddress = true;
-    app.m_pSettings = &m_settings;
+    m_config.SetSettings(&m_settings);
     m_pFrame = new CLogFrame;
     m_pView = m_pFrame->m_pView;
     m_pList = &m_pView->GetListBox();
@@ -138,7 +140,6 @@ class LogWindowTest : public ::testing::Test {
     m_pFrame->Destroy();
     WaitUntil([&] { return !pFrame; }, 5000);
     EXPECT_EQ(app.m_hLogPane, 0u) << "the view unregisters its handle";
-    app.m_pSettings = nullptr;
   }
 
   std::vector<std::string> Lines() {
@@ -243,6 +244,7 @@ class LogWindowTest : public ::testing::Test {
   }
 
   CFTPSettings m_settings;
+  CFTPEngineConfig m_config;
   CLogFrame* m_pFrame = nullptr;
   CFTPLogView* m_pView = nullptr;
   CFTPLogListBox* m_pList = nullptr;
@@ -261,7 +263,7 @@ TEST_F(LogWindowTest, BannerThenSessionRepliesWholeAndInOrder) {
   // Two session threads log at once: every reply's five lines must stay
   // together, each session's exchanges in their order.
   CSessions sessions;
-  CFTPSecretary secretary;
+  CFTPSecretary secretary(TheAppState(), m_config);
   constexpr int kRounds = 300;
   auto session = [&](size_t nSession) {
     for (int i = 0; i < kRounds; ++i) {
@@ -313,7 +315,7 @@ TEST_F(LogWindowTest, BannerThenSessionRepliesWholeAndInOrder) {
 
 TEST_F(LogWindowTest, EachKindInItsColourOnTheWindowColour) {
   CSessions sessions;
-  CFTPSecretary secretary;
+  CFTPSecretary secretary(TheAppState(), m_config);
   m_settings.m_bLogHostAddress = false;
   std::thread([&] {
     secretary.LogCommand(sessions[0], "PASS secret");
@@ -409,10 +411,9 @@ TEST_F(LogWindowTest, LinesChosenWithTheMouseAreCopiedAndCtrlASelectsThemAll) {
   // With the setting on, every line shows the time it came, and is copied
   // and saved so; the setting's default is off.
   EXPECT_FALSE(m_pList->GetShowTimes());
-  CFTPConnectionSettings connection = TheAppState().GetConnectionSettings();
+  CFTPConnectionSettings connection;
   connection.m_bLogTimes = true;
-  TheAppState().SetConnectionSettings(connection);
-  m_pView->TakeSettings();
+  m_pView->TakeSettings(connection);
   EXPECT_TRUE(m_pList->GetShowTimes());
   ASSERT_TRUE(uitest::RunScript({ClickLine(5), Selected({5})}));
   uitest::PressKey('C', wxMOD_CONTROL);
@@ -434,8 +435,7 @@ TEST_F(LogWindowTest, LinesChosenWithTheMouseAreCopiedAndCtrlASelectsThemAll) {
   }
   EXPECT_EQ(nLines, 7u);
   connection.m_bLogTimes = false;
-  TheAppState().SetConnectionSettings(connection);
-  m_pView->TakeSettings();
+  m_pView->TakeSettings(connection);
 }
 
 TEST_F(LogWindowTest, ClearLogFromTheContextMenu) {

@@ -15,7 +15,7 @@
 
 #include <cstdlib>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPStatusBarWnd.h"
 #include "tests/ui/support/UiTest.h"
 

@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPCommandIds.h"
 #include "app/ui/FTPCommandTable.h"

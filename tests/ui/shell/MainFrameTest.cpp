@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPCommandIds.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPConfirmDlgs.h"

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPStatusBarWnd.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderView.h"

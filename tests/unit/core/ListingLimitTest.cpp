@@ -61,7 +61,7 @@ TEST_F(ListingLimitTest, ListingPastItsLimitFailsTheExploreWithAMessage) {
   m_pSession->m_nMaxListingBytes = uint64_t{1} << 20;  // a lower limit, so that the test is quick
 
   const CFTPFile folder("big", m_pSession, false);
-  TheAppState().m_nCurrentOperation = C::OP_EXPLORE;
+  m_events.m_nCurrentOperation = C::OP_EXPLORE;
   ASSERT_NE(m_pManager->Explore(&folder, 0), 0u);
   ASSERT_TRUE(WaitRequestEnd());
   Pump();
@@ -95,7 +95,7 @@ TEST_F(ListingLimitTest, AllocationFailureOnASessionThreadFailsTheActionNotThePr
     if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
 
     const CFTPFile folder("big", m_pSession, false);
-    TheAppState().m_nCurrentOperation = C::OP_EXPLORE;
+    m_events.m_nCurrentOperation = C::OP_EXPLORE;
     if (m_pManager->Explore(&folder, 0) == 0 || !WaitRequestEnd()) std::_Exit(4);
     Pump();
     const std::vector<std::string> boxes = m_ui->MessageBoxTexts();

@@ -90,7 +90,7 @@ class LostSessionTest : public SessionTest {
            " failed: Connection refused.\n";
   }
   bool RequestOpen() {
-    return TheAppState().m_nCurrentOperation != C::OP_IDLE && Finished() == m_nFinishedBefore;
+    return m_events.m_nCurrentOperation != C::OP_IDLE && Finished() == m_nFinishedBefore;
   }
 
   CFTPRemoteManager* m_pA = nullptr;
@@ -108,7 +108,7 @@ TEST_F(LostSessionTest, CopyWhoseDestinationIsLostDuringTheDownloadFailsWithTheR
   ConnectBoth(source, destination);
   const CFTPFile from("a.txt", m_pA, true);
   const CFTPFile to("in/a.txt", m_pB, true);
-  TheAppState().m_nCurrentOperation = C::OP_COPY;
+  m_events.m_nCurrentOperation = C::OP_COPY;
   ASSERT_NE(m_pManager->Copy(&from, &to, 0, false), 0u);
   ASSERT_TRUE(WaitFor([&] { return source.Count("RETR") == 1; }));
   ASSERT_TRUE(LoseIdle(destination, m_pB));
@@ -134,7 +134,7 @@ TEST_F(LostSessionTest, FolderMoveWhoseDestinationIsLostEndsWithOneReport) {
   ConnectBoth(source, destination);
   const CFTPFile from("tree", m_pA, false);
   const CFTPFile to("dest/tree", m_pB, false);
-  TheAppState().m_nCurrentOperation = C::OP_MOVE;
+  m_events.m_nCurrentOperation = C::OP_MOVE;
   ASSERT_NE(m_pManager->Copy(&from, &to, 0, true), 0u);
   ASSERT_TRUE(WaitFor([&] { return source.Count("RETR") == 1; }));
   ASSERT_TRUE(LoseIdle(destination, m_pB));
@@ -161,7 +161,7 @@ TEST_F(LostSessionTest, SourceLostWhileTheDestinationUploadsKeepsTheRequestOpen)
   ConnectBoth(source, destination);
   const CFTPFile from("tree", m_pA, false);
   const CFTPFile to("dest/tree", m_pB, false);
-  TheAppState().m_nCurrentOperation = C::OP_MOVE;
+  m_events.m_nCurrentOperation = C::OP_MOVE;
   ASSERT_NE(m_pManager->Copy(&from, &to, 0, true), 0u);
   // Both files received, both handed over; the first upload is held.
   ASSERT_TRUE(WaitFor([&] {

@@ -75,7 +75,7 @@ TEST_F(ManagerTest, RefusedRequestsLeaveNoTraceAndUseNoId) {
   ASSERT_TRUE(WaitRequestEnd());
   const CFTPFile item("a.txt", m_pSession, true);
   EXPECT_EQ(m_pManager->Rename(&item, "", 0), 0u) << "empty new name";
-  TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+  m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
   const CFTPFile folder("made", m_pSession, false);
   EXPECT_EQ(m_pManager->CreateFolder(&folder, 0), 2u);
   ASSERT_TRUE(WaitRequestEnd());
@@ -98,7 +98,7 @@ TEST_F(ManagerTest, RenameBuildsTheNewPathInTheSameFolder) {
   for (const Row& row : rows) {
     std::atomic<int> nDestroyed{0};
     const CFTPFile item(row.strPath, m_pSession, row.bIsFile);
-    TheAppState().m_nCurrentOperation = C::OP_RENAME;
+    m_events.m_nCurrentOperation = C::OP_RENAME;
     auto* pData = new CWatchedCallerData(&nDestroyed);
     ASSERT_NE(m_pManager->Rename(&item, row.strNewName, reinterpret_cast<intptr_t>(pData)), 0u);
     ASSERT_TRUE(WaitRequestEnd());
@@ -115,7 +115,7 @@ TEST_F(ManagerTest, RequestEndDeletesOtherCallerData) {
   CLoopbackFtpServer server(Serving());
   std::atomic<int> nDestroyed{0};
   auto* pData = new CWatchedDirData(&nDestroyed);
-  TheAppState().m_nCurrentOperation = C::OP_CONNECT;
+  m_events.m_nCurrentOperation = C::OP_CONNECT;
   ASSERT_NE(m_pManager->Connect("ftp://127.0.0.1", "ann", "pw", "", server.Port(), reinterpret_cast<intptr_t>(pData),
                                 &m_pSession, true, static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", ""),
             0u);
@@ -183,7 +183,7 @@ TEST_F(ManagerTest, CopyBetweenTwoSitesShowsTwoSlots) {
 
   const CFTPFile from("a.txt", pSource, true);
   const CFTPFile to("in/a.txt", pDestination, true);
-  TheAppState().m_nCurrentOperation = C::OP_COPY;
+  m_events.m_nCurrentOperation = C::OP_COPY;
   {
     // Read under the manager's lock, before the source session runs it.
     plat::CSingleLock lock(m_pManager->m_lock);
@@ -270,7 +270,7 @@ TEST_F(ManagerTest, RequestsForAnEndedSessionAreRefusedWithoutTouchingIt) {
     EXPECT_EQ(m_statusBar.GetSlots(), 0) << row.pName;
     EXPECT_TRUE(m_pManager->IsEmpty(pLive)) << row.pName << ": nothing was queued";
   }
-  TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+  m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
   EXPECT_EQ(m_pManager->CreateFolder(&liveDir, 0), 2u) << "the refusals gave their numbers back";
   ASSERT_TRUE(WaitRequestEnd());
 }

@@ -87,7 +87,7 @@ TEST_F(SessionTest, ServerClosingDuringALaterRequestEndsTheSession) {
   const size_t nFinished = Finished();
 
   const CFTPFile folder("newdir", m_pSession, false);
-  TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+  m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
   ASSERT_EQ(m_pManager->CreateFolder(&folder, 0), 2u);
   ASSERT_TRUE(WaitRequestEnd());
   ASSERT_TRUE(WaitSessionsGone());
@@ -154,7 +154,7 @@ TEST_F(SessionTest, DeleteOfThreeItemsIsOneRequest) {
   const size_t nFinished = Finished();
 
   const CFTPFile a("a.txt", m_pSession, true), b("pub/b.txt", m_pSession, true), c("c.txt", m_pSession, true);
-  TheAppState().m_nCurrentOperation = C::OP_DELETE;
+  m_events.m_nCurrentOperation = C::OP_DELETE;
   const uint32_t nID = m_pManager->Delete({&a, &b, &c}, 0);
   EXPECT_EQ(nID, 2u);
   ASSERT_TRUE(WaitRequestEnd());
@@ -191,7 +191,7 @@ TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
   };
 
   const CFTPFile folder("made", m_pSession, false);
-  TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+  m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
   ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u);
   ASSERT_TRUE(sent("MKD /home/ann/made"));
   m_pManager->StopAll(false);
@@ -207,7 +207,7 @@ TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
   EXPECT_EQ(pItem->Get().GetPath(), "made");
 
   const CFTPFile pub("pub", m_pSession, false);
-  TheAppState().m_nCurrentOperation = C::OP_EXPLORE;
+  m_events.m_nCurrentOperation = C::OP_EXPLORE;
   ASSERT_NE(m_pManager->Explore(&pub, 0), 0u);
   ASSERT_TRUE(sent("CWD /home/ann/pub"));
   m_pManager->StopAll(false);
@@ -240,7 +240,7 @@ TEST_F(SessionTest, LogSwitchesApplyToTheLinesOfASession) {
   m_settings.m_bLogCommand = true;
   const size_t nResponses = responses.size();
   const CFTPFile folder("made", m_pSession, false);
-  TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+  m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
   ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u);
   ASSERT_TRUE(WaitRequestEnd());
   Pump();
@@ -254,15 +254,16 @@ TEST_F(SessionTest, LogSwitchesApplyToTheLinesOfASession) {
 // other; in the ThreadSanitizer build (build/tsan) a switch that were a
 // plain bool fails this test with the race.
 TEST_F(SessionTest, LogSwitchesSetWhileAnIdleSessionSendsKeepAlives) {
-  const CFTPConnectionSettings saved = TheAppState().GetConnectionSettings();
+  const CFTPConnectionSettings saved = m_config.GetConnectionSettings();
   struct CRestore {
+    CFTPEngineConfig& config;
     const CFTPConnectionSettings& settings;
-    ~CRestore() { TheAppState().SetConnectionSettings(settings); }
-  } restore{saved};
+    ~CRestore() { config.SetConnectionSettings(settings); }
+  } restore{m_config, saved};
   CFTPConnectionSettings connection = saved;
   connection.m_bKeepAlive = true;
   connection.m_nKeepAliveSeconds = 1;
-  TheAppState().SetConnectionSettings(connection);
+  m_config.SetConnectionSettings(connection);
   m_settings.m_bLogHostAddress = false;
   CLoopbackFtpServer server([](CLoopbackFtpServer::CConn& conn) {
     conn.Send("220 ready\r\n");
@@ -345,7 +346,7 @@ TEST_F(SessionTest, OversizedRepliesBreakTheConnection) {
     const size_t nAdded = m_folderPane->Count(C::WM_REMOTE_FOLDER_ADDED);
 
     const CFTPFile folder("newdir", m_pSession, false);
-    TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+    m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
     ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u) << c.pName;
     ASSERT_TRUE(WaitRequestEnd()) << c.pName;
     ASSERT_TRUE(WaitSessionsGone()) << c.pName;
@@ -393,7 +394,7 @@ TEST_F(SessionTest, FloodOfRepliesEndsTheSession) {
     return plat::IDOK;
   });
   const CFTPFile folder("refused", m_pSession, false);
-  TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+  m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
   ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u);
   ASSERT_TRUE(WaitRequestEnd());
   ASSERT_TRUE(WaitSessionsGone()) << "the flooding server's session ends";
@@ -515,14 +516,14 @@ class BlockingStepTest : public SessionTest {
   // connect and then a folder whose MKD line is far more than the
   // connection holds.
   void ReachBlockedStep(CBlockedStep& step) {
-    TheAppState().m_nCurrentOperation = C::OP_CONNECT;
+    m_events.m_nCurrentOperation = C::OP_CONNECT;
     ASSERT_NE(m_pManager->Connect(step.Host(), "ann", "pw", "", step.Port(), 0, &m_pSession, true,
                                   static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", ""),
               0u);
     if (step.Kind() == CBlockedStep::kSend) {
       ASSERT_TRUE(WaitRequestEnd());
       const CFTPFile huge(std::string(16 << 20, 'x'), m_pSession, false);
-      TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+      m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
       ASSERT_NE(m_pManager->CreateFolder(&huge, 0), 0u);
     }
     ASSERT_TRUE(m_ui->PumpUntil([&] { return step.IsBlocked(); }, kGuard));
@@ -565,7 +566,7 @@ TEST_F(BlockingStepTest, ProgramCloseEndsTheBlockingSteps) {
     closing.join();
     // A manager for the next row (and for TearDown).
     m_secretary.m_bClosed = false;
-    m_pManager = new CFTPManager();
+    m_pManager = new CFTPManager(m_events, m_config);
     ASSERT_TRUE(m_pManager->CreateThread());
     m_pManager->SetSecretary(&m_secretary);
   }

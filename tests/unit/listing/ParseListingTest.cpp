@@ -1,4 +1,5 @@
-// The session's ParseListing on a real session object whose thread idles:
+// The session's ParseListing on a real session object whose thread idles
+// (its manager has no thread; its events go to a status bar model):
 // which folder the content is made for, the status bar slot, the thread
 // priority, unsupported server types and stop requests; and the paths of a
 // session's items written with its host label.
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "actions/FTPAction.h"
-#include "app/FTPAppState.h"
+#include "actions/FTPEngineConfig.h"
+#include "actions/FTPManager.h"
+#include "app/FTPPostedEvents.h"
 #include "app/FTPStatusBar.h"
 #include "platform/Headless.h"
 #include "session/FTPCtrlSocket.h"
@@ -32,9 +35,9 @@ class ParseListingTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    TheAppState().m_pStatusBar = &m_bar;
+    m_events.m_pStatusBar = &m_bar;
     m_bar.BeginSlots("site", "");
-    m_pOwned = std::make_unique<CFTPRemoteManager>(nullptr);
+    m_pOwned = std::make_unique<CFTPRemoteManager>(&m_manager);
     m_pSession = m_pOwned.get();
     m_pSession->m_pLoginFolder = std::make_unique<CFTPFile>("/home/user", m_pSession, false);
   }
@@ -50,7 +53,6 @@ class ParseListingTest : public ::testing::Test {
       ADD_FAILURE() << "the session's thread did not end";
       (void)m_pOwned.release();
     }
-    TheAppState().m_pStatusBar = nullptr;
   }
 
   // An explore action that has received kListing, running on the session.
@@ -64,6 +66,9 @@ class ParseListingTest : public ::testing::Test {
 
   static std::shared_ptr<plat::CHeadlessBackend> s_pBackend;
   CFTPStatusBar m_bar;
+  CFTPPostedEvents m_events;
+  CFTPEngineConfig m_config;
+  CFTPManager m_manager{m_events, m_config};
   std::unique_ptr<CFTPRemoteManager> m_pOwned;
   CFTPRemoteManager* m_pSession = nullptr;
   std::unique_ptr<CFTPActionDir> m_pAction;

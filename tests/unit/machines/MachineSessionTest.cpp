@@ -51,7 +51,7 @@ TEST_F(MachineSessionTest, OnlyASuccessfulLoginAtTheProxyIsRecorded) {
         return false;
       });
     });
-    TheAppState().m_nCurrentOperation = C::OP_CONNECT;
+    m_events.m_nCurrentOperation = C::OP_CONNECT;
     ASSERT_NE(m_pManager->Connect("remote.example", "ann", "pw", "", 21, 0, &m_pSession, true, c.nType,
                                   "127.0.0.1", proxy.Port(), "pu", "pp"),
               0u);
@@ -157,7 +157,7 @@ TEST_F(MachineSessionTest, ChangeFirstEnsureTriesTheFolderThenBuildsItLevelByLev
     const size_t nBoxes = m_ui->MessageBoxTexts().size();
 
     const CFTPFile folder(c.strTarget, m_pSession, false);
-    TheAppState().m_nCurrentOperation = C::OP_CREATE_FOLDER;
+    m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
     ASSERT_NE(m_pManager->EnsureFolder(&folder, 0, false), 0u);
     ASSERT_TRUE(WaitRequestEnd());
     Pump();

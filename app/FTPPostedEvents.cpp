@@ -1,0 +1,155 @@
+// CFTPPostedEvents: see FTPPostedEvents.h. Every posting operation checks
+// the closing flag and the target handle (and, for the two local-file
+// messages, the refresh flag) before it allocates its payload, so nothing
+// is allocated for a message that will not be posted.
+#include "app/FTPPostedEvents.h"
+
+#include <memory>
+
+#include "app/FTPStatusBar.h"
+#include "app/shared/FTPCallerData.h"
+#include "app/shared/FTPFile.h"
+
+namespace {
+
+// The handle a message may go to now, or 0 when nothing is to be posted.
+plat::HWND Target(const CFTPPostedEvents& app, plat::HWND hWnd) { return app.m_bExiting ? 0 : hWnd; }
+
+bool PostPlain(const CFTPPostedEvents& app, plat::HWND hWnd, plat::UINT nMsg, plat::LPARAM lParam) {
+  const plat::HWND hTarget = Target(app, hWnd);
+  if (hTarget == 0) return false;
+  return plat::PostMessage(hTarget, nMsg, 0, lParam);
+}
+
+}  // namespace
+
+bool CFTPPostedEvents::PostString(plat::HWND hWnd, plat::UINT nMsg, const std::string& strText) {
+  const plat::HWND hTarget = Target(*this, hWnd);
+  if (hTarget == 0) return false;
+  return plat::PostMessage(hTarget, nMsg, 0, 0, std::make_unique<CStringPayload>(strText));
+}
+
+bool CFTPPostedEvents::PostItem(plat::HWND hWnd, plat::UINT nMsg, const CFTPFile& file) {
+  const plat::HWND hTarget = Target(*this, hWnd);
+  if (hTarget == 0) return false;
+  return plat::PostMessage(hTarget, nMsg, 0, 0, std::make_unique<plat::CPayload<CFTPFile>>(file));
+}
+
+bool CFTPPostedEvents::PostUpdateToolbar() { return PostPlain(*this, m_hMainFrame, WM_UPDATE_TOOLBAR, 0); }
+
+bool CFTPPostedEvents::PostLocalFileRemoved(const std::string& strPath) {
+  if (m_bSuppressNotify) return false;
+  return PostString(m_hFolderPane, WM_LOCAL_FILE_REMOVED, strPath);
+}
+
+bool CFTPPostedEvents::PostLocalFolderRemoved(const std::string& strPath) {
+  return PostString(m_hFolderPane, WM_LOCAL_FOLDER_REMOVED, strPath);
+}
+
+bool CFTPPostedEvents::PostRemoteFileRemoved(const CFTPFile& file) {
+  return PostItem(m_hFolderPane, WM_REMOTE_FILE_REMOVED, file);
+}
+
+bool CFTPPostedEvents::PostRemoteFolderRemoved(const CFTPFile& file) {
+  return PostItem(m_hFolderPane, WM_REMOTE_FOLDER_REMOVED, file);
+}
+
+bool CFTPPostedEvents::PostLocalFileAdded(const std::string& strPath) {
+  if (m_bSuppressNotify) return false;
+  return PostString(m_hFolderPane, WM_LOCAL_FILE_ADDED, strPath);
+}
+
+bool CFTPPostedEvents::PostLocalFolderAdded(const std::string& strPath) {
+  return PostString(m_hFolderPane, WM_LOCAL_FOLDER_ADDED, strPath);
+}
+
+bool CFTPPostedEvents::PostRemoteFileAdded(const CFTPFile& file) {
+  return PostItem(m_hFolderPane, WM_REMOTE_FILE_ADDED, file);
+}
+
+bool CFTPPostedEvents::PostRemoteFolderAdded(const CFTPFile& file) {
+  return PostItem(m_hFolderPane, WM_REMOTE_FOLDER_ADDED, file);
+}
+
+bool CFTPPostedEvents::PostRedrawNode(intptr_t hItem) {
+  return PostPlain(*this, m_hFolderPane, WM_REDRAW_NODE, hItem);
+}
+
+bool CFTPPostedEvents::PostSessionEnded(CFTPRemoteManager* pSession) {
+  return PostPlain(*this, m_hFolderPane, WM_SESSION_ENDED, reinterpret_cast<plat::LPARAM>(pSession));
+}
+
+bool CFTPPostedEvents::PostSessionSecured(CFTPRemoteManager* pSession) {
+  const auto lParam = reinterpret_cast<plat::LPARAM>(pSession);
+  // The status bar's slots are marked here, on the session's thread, in
+  // order with the manager's ResetSlots at the request's end: a posted mark
+  // could arrive after the slots were gone.
+  if (m_pStatusBar) m_pStatusBar->MarkSecured(pSession);
+  return PostPlain(*this, m_hFolderPane, WM_SESSION_SECURED, lParam);
+}
+
+bool CFTPPostedEvents::PostRemoteRenamed(const CFTPActionCallerDataRen& data) {
+  const plat::HWND hTarget = Target(*this, m_hFolderPane);
+  if (hTarget == 0) return false;
+  return plat::PostMessage(hTarget, WM_REMOTE_RENAMED, 0, 0,
+                           std::make_unique<plat::CPayload<CFTPActionCallerDataRen>>(data));
+}
+
+bool CFTPPostedEvents::PostRefreshContent() { return PostPlain(*this, m_hContentPane, WM_REFRESH_CONTENT, 0); }
+
+bool CFTPPostedEvents::PostRequestFinished() {
+  return PostPlain(*this, m_hContentPane, WM_REQUEST_FINISHED, 0);
+}
+
+bool CFTPPostedEvents::PostLogCommand(const std::string& strText) {
+  return PostString(m_hLogPane, WM_LOG_COMMAND, strText);
+}
+
+bool CFTPPostedEvents::PostLogResponse(const std::string& strText) {
+  return PostString(m_hLogPane, WM_LOG_RESPONSE, strText);
+}
+
+bool CFTPPostedEvents::PostLogText(const std::string& strText) {
+  return PostString(m_hLogPane, WM_LOG_TEXT, strText);
+}
+
+void CFTPPostedEvents::OnConnectDone(CFTPAction* pAction) {
+  if (IFTPFolderPane* pPane = m_pFolderPane) pPane->OnConnectDone(pAction);
+}
+
+void CFTPPostedEvents::OnExploreDone(CFTPAction* pAction) {
+  if (IFTPFolderPane* pPane = m_pFolderPane) pPane->OnExploreDone(pAction);
+}
+
+void CFTPPostedEvents::SetItemOverlay(intptr_t hItem, int nOverlay) {
+  if (IFTPFolderPane* pPane = m_pFolderPane) pPane->SetItemOverlay(hItem, nOverlay);
+}
+
+void CFTPPostedEvents::BeginSlots(const std::string& strLabel1, const std::string& strLabel2) {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->BeginSlots(strLabel1, strLabel2);
+}
+
+void CFTPPostedEvents::SetSlotSessions(const void* pSession1, bool bSecure1, const void* pSession2, bool bSecure2) {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotSessions(pSession1, bSecure1, pSession2, bSecure2);
+}
+
+void CFTPPostedEvents::ResetSlots() {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->ResetSlots();
+}
+
+void CFTPPostedEvents::SetSlotText(int nSlot, const std::string& strText, bool bRefresh) {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotText(nSlot, strText, bRefresh);
+}
+
+void CFTPPostedEvents::SetSlotPercent(int nSlot, int nPercent, bool bRefresh) {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotPercent(nSlot, nPercent, bRefresh);
+}
+
+void CFTPPostedEvents::SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotBytes(nSlot, nBytes, bRefresh);
+}
+
+void CFTPPostedEvents::OperationEnded() {
+  m_bStopPressed = false;
+  m_nCurrentOperation = OP_IDLE;
+}

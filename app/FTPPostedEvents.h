@@ -1,0 +1,122 @@
+// The engine's events delivered as the program's notifications: each one
+// is posted to the window that receives it (WM_USER + n, the payload a
+// heap copy), the status bar's slot calls go to the status bar model, the
+// secretary's direct calls to the folder pane, and the end of an operation
+// makes the program idle again. Nothing is posted while the program is
+// closing, and the two local-file notices not while the content pane is
+// being refreshed.
+//
+// The windowed program keeps one for the whole process (its window state),
+// the command-line tools and the tests one each, registered with their
+// own windows, status bar and folder pane.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "app/shared/FTPConstants.h"
+#include "app/shared/FTPEngineEvents.h"
+#include "platform/Window.h"
+
+class CFTPAction;
+class CFTPActionCallerDataRen;
+class CFTPFile;
+class CFTPRemoteManager;
+class CFTPStatusBar;
+
+// What the secretary calls directly on the folder pane (from the thread
+// that finished the action or request; the pane makes that safe).
+class IFTPFolderPane {
+ public:
+  virtual ~IFTPFolderPane() = default;
+  virtual void OnConnectDone(CFTPAction* pAction) = 0;
+  virtual void OnExploreDone(CFTPAction* pAction) = 0;
+  virtual void SetItemOverlay(intptr_t hItem, int nOverlay) = 0;
+};
+
+// Payload types of the notifications.
+using CStringPayload = plat::CPayload<std::string>;
+
+class CFTPPostedEvents : public IFTPEngineEvents, public CFTPConstants {
+ public:
+  CFTPPostedEvents() = default;
+  ~CFTPPostedEvents() override = default;
+  CFTPPostedEvents(const CFTPPostedEvents&) = delete;
+  CFTPPostedEvents& operator=(const CFTPPostedEvents&) = delete;
+
+  // Window handles (0 = none); each window sets its own.
+  plat::HWND m_hMainFrame = 0;
+  plat::HWND m_hFolderPane = 0;
+  plat::HWND m_hContentPane = 0;
+  plat::HWND m_hLogPane = 0;
+
+  // Read and written by every thread without a lock.
+  std::atomic<bool> m_bExiting{false};
+  std::atomic<bool> m_bSuppressNotify{false};
+  // The program's operation code and stop flag: set by whoever starts a
+  // request or presses Stop, reset by the end of the operation.
+  std::atomic<uint16_t> m_nCurrentOperation{OP_IDLE};
+  std::atomic<bool> m_bStopPressed{false};
+
+  CFTPStatusBar* m_pStatusBar = nullptr;    // not owned
+  IFTPFolderPane* m_pFolderPane = nullptr;  // not owned
+
+  // Posting operations (any thread). Each checks m_bExiting and the
+  // handle first, and allocates the payload only when it will post.
+  bool PostUpdateToolbar();
+  bool PostLocalFileRemoved(const std::string& strPath);
+  bool PostLocalFolderRemoved(const std::string& strPath);
+  bool PostRemoteFileRemoved(const CFTPFile& file);
+  bool PostRemoteFolderRemoved(const CFTPFile& file);
+  bool PostLocalFileAdded(const std::string& strPath);
+  bool PostLocalFolderAdded(const std::string& strPath);
+  bool PostRemoteFileAdded(const CFTPFile& file);
+  bool PostRemoteFolderAdded(const CFTPFile& file);
+  bool PostRedrawNode(intptr_t hItem);
+  bool PostSessionEnded(CFTPRemoteManager* pSession);
+  // To the folder pane and to the status bar.
+  bool PostSessionSecured(CFTPRemoteManager* pSession);
+  bool PostRemoteRenamed(const CFTPActionCallerDataRen& data);
+  bool PostRefreshContent();
+  bool PostRequestFinished();
+  bool PostLogCommand(const std::string& strText);
+  bool PostLogResponse(const std::string& strText);
+  bool PostLogText(const std::string& strText);
+
+  // The engine's events: the posts above, the status bar's slot calls on
+  // m_pStatusBar and the folder pane's calls on m_pFolderPane (each only
+  // when one is registered).
+  void LocalFileAdded(const std::string& strPath) override { PostLocalFileAdded(strPath); }
+  void LocalFileRemoved(const std::string& strPath) override { PostLocalFileRemoved(strPath); }
+  void LocalFolderAdded(const std::string& strPath) override { PostLocalFolderAdded(strPath); }
+  void LocalFolderRemoved(const std::string& strPath) override { PostLocalFolderRemoved(strPath); }
+  void RemoteFileAdded(const CFTPFile& file) override { PostRemoteFileAdded(file); }
+  void RemoteFileRemoved(const CFTPFile& file) override { PostRemoteFileRemoved(file); }
+  void RemoteFolderAdded(const CFTPFile& file) override { PostRemoteFolderAdded(file); }
+  void RemoteFolderRemoved(const CFTPFile& file) override { PostRemoteFolderRemoved(file); }
+  void RemoteRenamed(const CFTPActionCallerDataRen& data) override { PostRemoteRenamed(data); }
+  void SessionEnded(CFTPRemoteManager* pSession) override { PostSessionEnded(pSession); }
+  void SessionSecured(CFTPRemoteManager* pSession) override { PostSessionSecured(pSession); }
+  void RedrawNode(intptr_t hItem) override { PostRedrawNode(hItem); }
+  void RefreshContent() override { PostRefreshContent(); }
+  void UpdateToolbar() override { PostUpdateToolbar(); }
+  void RequestFinished() override { PostRequestFinished(); }
+  void LogCommand(const std::string& strLine) override { PostLogCommand(strLine); }
+  void LogResponse(const std::string& strLine) override { PostLogResponse(strLine); }
+  void LogText(const std::string& strLine) override { PostLogText(strLine); }
+  void OnConnectDone(CFTPAction* pAction) override;
+  void OnExploreDone(CFTPAction* pAction) override;
+  void SetItemOverlay(intptr_t hItem, int nOverlay) override;
+  void BeginSlots(const std::string& strLabel1, const std::string& strLabel2) override;
+  void SetSlotSessions(const void* pSession1, bool bSecure1, const void* pSession2, bool bSecure2) override;
+  void ResetSlots() override;
+  void SetSlotText(int nSlot, const std::string& strText, bool bRefresh) override;
+  void SetSlotPercent(int nSlot, int nPercent, bool bRefresh) override;
+  void SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) override;
+  // No stop is pending any more, and the operation code is idle again.
+  void OperationEnded() override;
+
+ private:
+  bool PostString(plat::HWND hWnd, plat::UINT nMsg, const std::string& strText);
+  bool PostItem(plat::HWND hWnd, plat::UINT nMsg, const CFTPFile& file);
+};
