@@ -1,0 +1,3 @@
+#include "High.h"
+#include "mid/Mid.h"
+#include "low/Low.h"
