@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/FTPStatusBar.h"
+#include "app/shared/FTPStatusBar.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPFile.h"
 

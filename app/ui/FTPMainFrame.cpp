@@ -214,7 +214,7 @@ bool CMainFrame::CreateClient() {
   m_pContentView = new CFTPFolderContentView(m_pSplitterTop, profile, m_app.m_imlSmall.get(), m_app.m_imlLarge.get());
   m_pFolderView->SetContentView(m_pContentView);
   m_pLogView = new CFTPLogView(m_pSplitterMain);
-  m_pLogView->TakeSettings(m_app.m_engineConfig.GetConnectionSettings());
+  m_pLogView->TakeSettings(m_app.m_engineConfig.GetConnectionSettings().m_bLogTimes);
   m_app.m_pFolderView = m_pFolderView;
   m_app.m_pContentView = m_pContentView;
   m_app.m_pLogView = m_pLogView;
@@ -446,7 +446,7 @@ bool CMainFrame::RunCommand(int nID) {
     case cmd::ID_SAVE_LOG_AS: m_pLogView->SaveLogAs(); break;
     case cmd::ID_SETTINGS:
       ShowSettings(profile, m_app.m_engineConfig);
-      m_pLogView->TakeSettings(m_app.m_engineConfig.GetConnectionSettings());
+      m_pLogView->TakeSettings(m_app.m_engineConfig.GetConnectionSettings().m_bLogTimes);
       break;
     case cmd::ID_SAVE_SETTINGS_NOW: OnSaveSettingsNow(); break;
     case cmd::ID_STOP: OnStop(); break;

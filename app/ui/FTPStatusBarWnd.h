@@ -22,7 +22,7 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
-#include "app/FTPStatusBar.h"
+#include "app/shared/FTPStatusBar.h"
 #include "app/ui/FTPWindowCall.h"
 
 class CFTPStatusBarWnd : public wxStatusBar, public CFTPStatusBar {

@@ -90,9 +90,7 @@ void CFTPLogView::OnInitialUpdate() {
   TheAppState().m_hLogPane = m_call.GetHandle();
 }
 
-void CFTPLogView::TakeSettings(const CFTPConnectionSettings& connection) {
-  m_pList->SetShowTimes(connection.m_bLogTimes);
-}
+void CFTPLogView::TakeSettings(bool bLogTimes) { m_pList->SetShowTimes(bLogTimes); }
 
 bool CFTPLogView::IsLogCommand(int nID) { return nID == cmd::ID_EDIT_COPY || nID == cmd::ID_SELECT_ALL; }
 

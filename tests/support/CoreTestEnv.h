@@ -13,7 +13,7 @@
 
 #include "actions/FTPEngineConfig.h"
 #include "app/FTPPostedEvents.h"
-#include "app/FTPStatusBar.h"
+#include "app/shared/FTPStatusBar.h"
 #include "platform/Headless.h"
 #include "profile/FTPSettings.h"
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/FTPPostedEvents.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSHeadless.h"
 #include "platform/Drives.h"
@@ -184,9 +183,9 @@ int RunLocalCommand(int argc, char** argv) {
   auto pBackend = std::make_shared<plat::CHeadlessBackend>();
   plat::SetUiBackend(pBackend);
   const bool bDelete = args.strVerb == "delete";
-  // No pane of this tool watches the local files: the changes are told to
-  // an events object without windows, which posts nothing.
-  CFTPPostedEvents events;
+  // No window of this tool shows the local files: the changes are told to
+  // an events object that passes them on to nobody.
+  CProbeEvents events;
   CLFSHeadlessDialog dialog(bDelete ? CLFSDialogCore::Kind::Delete : CLFSDialogCore::Kind::Copy,
                             *pBackend, events);
   const size_t nSources = bDelete ? args.paths.size() : args.paths.size() - 1;

@@ -105,31 +105,14 @@ bool CProbeRun::Start() {
   };
   m_events.m_pStatusBar = &m_statusBar;
   m_events.m_pFolderPane = &m_folderPane;
-
-  // WM_UPDATE_TOOLBAR and WM_REFRESH_CONTENT have nothing to update here;
-  // their payloads (none) are simply dropped.
-  m_pMainFrame = std::make_unique<CProbeWindow>(nullptr);
-  m_pFolderPaneWnd = std::make_unique<CProbeWindow>(
-      [this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM lParam, std::unique_ptr<plat::CMsgPayload>) {
-        OnFolderPaneMessage(nMsg, lParam);
-      });
-  m_pContentPane = std::make_unique<CProbeWindow>(
-      [this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload>) {
-        if (nMsg == WM_REQUEST_FINISHED) ++m_nRequestsFinished;
-      });
-  m_pLogPane = std::make_unique<CProbeWindow>(
-      [this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload> pPayload) {
-        OnLogMessage(nMsg, std::move(pPayload));
-      });
+  m_events.m_fnSessionEnded = [this](CFTPRemoteManager* pSession) { OnSessionEnded(pSession); };
+  m_events.m_fnRequestFinished = [this] { ++m_nRequestsFinished; };
+  m_events.m_fnLogLine = [this](const char* pszMark, const std::string& strLine) { OnLogLine(pszMark, strLine); };
   m_pStatusBarWnd = std::make_unique<CProbeWindow>(
       [this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload>) {
-        if (nMsg == WM_STATUS_REFRESH && !m_events.m_bExiting) m_statusBar.RefreshPanes();
+        if (nMsg == WM_STATUS_REFRESH && !m_events.m_bClosing) m_statusBar.RefreshPanes();
       });
-  m_events.m_hMainFrame = m_pMainFrame->GetHandle();
-  m_events.m_hFolderPane = m_pFolderPaneWnd->GetHandle();
-  m_events.m_hContentPane = m_pContentPane->GetHandle();
-  m_events.m_hLogPane = m_pLogPane->GetHandle();
-  m_statusBar.SetRefreshTarget(m_pStatusBarWnd->GetHandle(), &m_events.m_bExiting);
+  m_statusBar.SetRefreshTarget(m_pStatusBarWnd->GetHandle(), &m_events.m_bClosing);
 
   m_pSecretary = std::make_unique<CProbeSecretary>(m_events, m_config);
   std::unique_ptr<CFTPManager> pManager = std::make_unique<CFTPManager>(m_events, m_config);
@@ -278,7 +261,7 @@ int CProbeRun::Finish(int nExitCode) {
     for (const auto& [nSlot, strText] : m_statusBar.TakeStoredTexts())
       ProbeOut().Line("STATE " + std::to_string(nSlot) + ": " + strText);
   }
-  m_events.m_bExiting = true;
+  m_events.m_bClosing = true;
   if (m_pBackend) m_pBackend->SetClosing(true);
   ProbeOut().Flush();
   if (bStuck) {
@@ -386,29 +369,17 @@ void CProbeRun::PressStop(bool bDisconnect) {
   // As the Stop command does: a stop during a connect breaks the
   // connection, other stops cancel the queues; stop by breaking the
   // connections leaves the stop flag alone.
-  if (!bDisconnect) {
-    m_events.m_bStopPressed = true;
-    m_statusBar.ShowCancelling();
-  }
+  if (!bDisconnect) m_statusBar.ShowCancelling();
   const bool bBreak = bDisconnect || m_events.m_nCurrentOperation == OP_CONNECT;
   m_pManager->SetThreadPriority(plat::ThreadPriority::Highest);
   m_pManager->PostThreadMessage(WM_MANAGER_STOP, bBreak ? 1 : 0);
   ProbeOut().Error(bDisconnect ? "stop by breaking the connections pressed" : "stop pressed");
 }
 
-void CProbeRun::OnLogMessage(plat::UINT nMsg, std::unique_ptr<plat::CMsgPayload> pPayload) {
-  if (!m_setup.m_bLog) return;
-  const auto* pText = dynamic_cast<const CStringPayload*>(pPayload.get());
-  if (!pText) return;
-  const char* pMark = nMsg == WM_LOG_COMMAND    ? "> "
-                      : nMsg == WM_LOG_RESPONSE ? "< "
-                      : nMsg == WM_LOG_TEXT     ? "* "
-                                                : nullptr;
-  if (pMark) ProbeOut().Line(pMark + pText->Get());
+void CProbeRun::OnLogLine(const char* pszMark, const std::string& strLine) {
+  if (m_setup.m_bLog) ProbeOut().Line(pszMark + strLine);
 }
 
-void CProbeRun::OnFolderPaneMessage(plat::UINT nMsg, plat::LPARAM lParam) {
-  if (nMsg == WM_SESSION_ENDED && m_pSession &&
-      lParam == reinterpret_cast<plat::LPARAM>(m_pSession))
-    m_bSessionEnded = true;
+void CProbeRun::OnSessionEnded(CFTPRemoteManager* pSession) {
+  if (m_pSession && pSession == m_pSession) m_bSessionEnded = true;
 }

@@ -1,8 +1,8 @@
 // One ftpprobe session run. The main thread plays the window thread: it
-// installs the headless backend, registers the pane stand-ins, starts the
-// manager thread with the secretary, connects one session and then issues
-// one request at a time, pumping the backend until the content pane gets
-// WM_REQUEST_FINISHED (or the session ends, or the time limit passes).
+// installs the headless backend, sets up the stand-ins of the panes, starts
+// the manager thread with them and the secretary, connects one session and
+// then issues one request at a time, pumping the backend until the end of
+// the request reaches it (or the session ends, or the time limit passes).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -11,7 +11,6 @@
 #include <string>
 
 #include "actions/FTPEngineConfig.h"
-#include "app/FTPPostedEvents.h"
 #include "app/shared/FTPConstants.h"
 #include "platform/Headless.h"
 #include "profile/FTPSettings.h"
@@ -47,7 +46,7 @@ class CProbeRun : public CFTPConstants {
   CFTPRemoteManager* GetSession() const { return m_pSession; }
   CFTPManager& GetManager() { return *m_pManager; }
   CFTPSettings& GetSettings() { return m_settings; }
-  CFTPPostedEvents& GetEvents() { return m_events; }
+  CProbeEvents& GetEvents() { return m_events; }
   const CProbeSetup& GetSetup() const { return m_setup; }
   plat::CHeadlessBackend& GetBackend() { return *m_pBackend; }
 
@@ -74,22 +73,20 @@ class CProbeRun : public CFTPConstants {
   int AnswerCertificate(plat::CDialogRequest& request);
   void OnStatusChanged(int nSlot, const std::string& strText);
   void PressStop(bool bDisconnect);
-  void OnLogMessage(plat::UINT nMsg, std::unique_ptr<plat::CMsgPayload> pPayload);
-  void OnFolderPaneMessage(plat::UINT nMsg, plat::LPARAM lParam);
+  void OnLogLine(const char* pszMark, const std::string& strLine);
+  void OnSessionEnded(CFTPRemoteManager* pSession);
 
   const CProbeSetup& m_setup;
   const CProbeTable& m_table;
   std::shared_ptr<plat::CHeadlessBackend> m_pBackend;
-  // The engine's events and configuration of this run: the events posted
-  // to the stand-in windows below, read on the main thread.
-  CFTPPostedEvents m_events;
+  // The engine's events and configuration of this run.
+  CProbeEvents m_events;
   CFTPEngineConfig m_config;
   CFTPSettings m_settings;
   CProbeStatusBar m_statusBar;
   CProbeFolderPane m_folderPane;
   std::unique_ptr<CProbeSecretary> m_pSecretary;
-  std::unique_ptr<CProbeWindow> m_pMainFrame, m_pFolderPaneWnd, m_pContentPane, m_pLogPane,
-      m_pStatusBarWnd;
+  std::unique_ptr<CProbeWindow> m_pStatusBarWnd;
   std::unique_ptr<CFTPManager, ManagerShutdown> m_pManager;
   std::map<std::string, DialogAnswer> m_mapDialogs;
 

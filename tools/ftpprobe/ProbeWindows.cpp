@@ -88,10 +88,6 @@ void CProbeFolderPane::OnExploreDone(CFTPAction* pAction) {
   m_listing = std::move(listing);
 }
 
-void CProbeFolderPane::SetItemOverlay(intptr_t, int) {
-  // ftpprobe passes no tree nodes, so there is no overlay to clear.
-}
-
 CProbeFolderPane::ConnectResult CProbeFolderPane::GetConnectResult() {
   std::lock_guard<std::mutex> guard(m_mutex);
   return m_connect;
@@ -166,4 +162,65 @@ CProbeSecretary::Outcome CProbeSecretary::GetOutcome(uint32_t nID) {
   std::lock_guard<std::mutex> guard(m_mutex);
   const auto it = m_mapOutcomes.find(nID);
   return it == m_mapOutcomes.end() ? Outcome() : it->second;
+}
+
+void CProbeEvents::OnMainThread(std::function<void()> fn) {
+  if (m_bClosing || plat::Ui().IsClosing()) return;
+  plat::Ui().Post(std::move(fn));
+}
+
+void CProbeEvents::SessionEnded(CFTPRemoteManager* pSession) {
+  OnMainThread([this, pSession] {
+    if (m_fnSessionEnded) m_fnSessionEnded(pSession);
+  });
+}
+
+void CProbeEvents::SessionSecured(CFTPRemoteManager* pSession) {
+  // Marked on the session's thread, in order with the slots' reset at the
+  // request's end (as the program's status bar is).
+  if (m_pStatusBar) m_pStatusBar->MarkSecured(pSession);
+}
+
+void CProbeEvents::RequestFinished() {
+  OnMainThread([this] {
+    if (m_fnRequestFinished) m_fnRequestFinished();
+  });
+}
+
+void CProbeEvents::LogLine(const char* pszMark, const std::string& strLine) {
+  OnMainThread([this, pszMark, strLine] {
+    if (m_fnLogLine) m_fnLogLine(pszMark, strLine);
+  });
+}
+
+void CProbeEvents::OnConnectDone(CFTPAction* pAction) {
+  if (m_pFolderPane) m_pFolderPane->OnConnectDone(pAction);
+}
+
+void CProbeEvents::OnExploreDone(CFTPAction* pAction) {
+  if (m_pFolderPane) m_pFolderPane->OnExploreDone(pAction);
+}
+
+void CProbeEvents::BeginSlots(const std::string& strLabel1, const std::string& strLabel2) {
+  if (m_pStatusBar) m_pStatusBar->BeginSlots(strLabel1, strLabel2);
+}
+
+void CProbeEvents::SetSlotSessions(const void* pSession1, bool bSecure1, const void* pSession2, bool bSecure2) {
+  if (m_pStatusBar) m_pStatusBar->SetSlotSessions(pSession1, bSecure1, pSession2, bSecure2);
+}
+
+void CProbeEvents::ResetSlots() {
+  if (m_pStatusBar) m_pStatusBar->ResetSlots();
+}
+
+void CProbeEvents::SetSlotText(int nSlot, const std::string& strText, bool bRefresh) {
+  if (m_pStatusBar) m_pStatusBar->SetSlotText(nSlot, strText, bRefresh);
+}
+
+void CProbeEvents::SetSlotPercent(int nSlot, int nPercent, bool bRefresh) {
+  if (m_pStatusBar) m_pStatusBar->SetSlotPercent(nSlot, nPercent, bRefresh);
+}
+
+void CProbeEvents::SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) {
+  if (m_pStatusBar) m_pStatusBar->SetSlotBytes(nSlot, nBytes, bRefresh);
 }

@@ -411,9 +411,7 @@ TEST_F(LogWindowTest, LinesChosenWithTheMouseAreCopiedAndCtrlASelectsThemAll) {
   // With the setting on, every line shows the time it came, and is copied
   // and saved so; the setting's default is off.
   EXPECT_FALSE(m_pList->GetShowTimes());
-  CFTPConnectionSettings connection;
-  connection.m_bLogTimes = true;
-  m_pView->TakeSettings(connection);
+  m_pView->TakeSettings(true);
   EXPECT_TRUE(m_pList->GetShowTimes());
   ASSERT_TRUE(uitest::RunScript({ClickLine(5), Selected({5})}));
   uitest::PressKey('C', wxMOD_CONTROL);
@@ -434,8 +432,7 @@ TEST_F(LogWindowTest, LinesChosenWithTheMouseAreCopiedAndCtrlASelectsThemAll) {
     ++nLines;
   }
   EXPECT_EQ(nLines, 7u);
-  connection.m_bLogTimes = false;
-  m_pView->TakeSettings(connection);
+  m_pView->TakeSettings(false);
 }
 
 TEST_F(LogWindowTest, ClearLogFromTheContextMenu) {

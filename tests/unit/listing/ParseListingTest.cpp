@@ -13,7 +13,7 @@
 #include "actions/FTPEngineConfig.h"
 #include "actions/FTPManager.h"
 #include "app/FTPPostedEvents.h"
-#include "app/FTPStatusBar.h"
+#include "app/shared/FTPStatusBar.h"
 #include "platform/Headless.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPListingParser.h"

@@ -1,7 +1,7 @@
 // Status bar slot data and text composition. Writers on any thread store
 // under the lock and ask for a redraw only when a value really changed; the
 // window thread composes the pane texts under the same lock.
-#include "app/FTPStatusBar.h"
+#include "app/shared/FTPStatusBar.h"
 
 #include <chrono>
 
