@@ -6,9 +6,9 @@
 // closing, and the two local-file notices not while the content pane is
 // being refreshed.
 //
-// The windowed program keeps one for the whole process (its window state),
-// the command-line tools and the tests one each, registered with their
-// own windows, status bar and folder pane.
+// The windowed program keeps one for the whole process (its window state);
+// the tests of the engine keep one each, registered with windows, a status
+// bar and a folder pane of their own.
 #pragma once
 #include <atomic>
 #include <cstdint>
