@@ -47,9 +47,9 @@
 
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
-#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPMainFrame.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "bench/BenchWindow.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"
@@ -72,6 +72,20 @@ class CBenchApp : public wxApp {
     plat::SetUiBackend(std::make_shared<plat::CWxBackend>());
     return true;
   }
+};
+
+// The services of a content pane on its own, with no application and no
+// main frame: no manager, no drag images, no frame commands.
+class CAlonePaneServices : public IFTPAppServices, public IFTPFrameServices {
+ public:
+  CFTPManager* GetManager() override { return nullptr; }
+  const CFTPSettings* GetSettings() override { return nullptr; }
+  wxImageList* GetDragImages(int) override { return nullptr; }
+  void SetPendingView(const std::string&, CFTPRemoteManager*) override {}
+  void ClearPendingView() override {}
+  bool TakePendingView(std::string&, CFTPRemoteManager*&) override { return false; }
+  bool IsFrameCommandEnabled(int) override { return false; }
+  bool RunFrameCommand(int) override { return false; }
 };
 
 // Notes the first paint of a window inside pInside after Arm().
@@ -404,7 +418,8 @@ int main(int argc, char** argv) {
     auto pSmall = res::ui::CreateItemImageList(16);
     auto pLarge = res::ui::CreateItemImageList(32);
     auto* pFrame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 600));
-    auto* pView = new CFTPFolderContentView(pFrame, profile, pSmall.get(), pLarge.get());
+    CAlonePaneServices services;
+    auto* pView = new CFTPFolderContentView(pFrame, services, services, profile, pSmall.get(), pLarge.get());
     pFrame->Show();
     RunUntil([] { return false; }, 300);
     const Clock::time_point tMake = Clock::now();

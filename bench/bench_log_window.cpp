@@ -33,7 +33,7 @@
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
 #include "app/ui/shared/FTPAppState.h"
-#include "app/ui/FTPWindowCall.h"
+#include "app/ui/shared/FTPWindowCall.h"
 #include "log/ui/FTPLogView.h"
 #include "platform/Thread.h"
 #include "platform/wx/WxBackend.h"

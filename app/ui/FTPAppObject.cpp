@@ -12,11 +12,11 @@
 
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
-#include "app/ui/shared/FTPAppState.h"
 #include "app/FTPUserGuide.h"
 #include "app/ui/FTPAboutDlg.h"
 #include "app/ui/FTPMainFrame.h"
 #include "app/ui/FTPSplashWnd.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "explorer/ui/FTPPaste.h"
 #include "platform/File.h"
@@ -249,6 +249,28 @@ int CFTPApp::ExitInstance() {
 }
 
 void CFTPApp::OnAppAbout() { ShowAboutBox(m_pMainFrame, 0); }
+
+wxImageList* CFTPApp::GetDragImages(int nSize) {
+  return nSize == 32 ? m_imlLargeDrag.get() : m_imlSmallDrag.get();
+}
+
+void CFTPApp::SetPendingView(const std::string& strTarget, CFTPRemoteManager* pSession) {
+  m_strPendingView = strTarget;
+  m_pPendingViewSession = pSession;
+}
+
+void CFTPApp::ClearPendingView() {
+  m_strPendingView.clear();
+  m_pPendingViewSession = nullptr;
+}
+
+bool CFTPApp::TakePendingView(std::string& strTarget, CFTPRemoteManager*& pSession) {
+  if (m_strPendingView.empty()) return false;
+  strTarget = m_strPendingView;
+  pSession = m_pPendingViewSession;
+  ClearPendingView();
+  return true;
+}
 
 void CFTPApp::OnWebPage() {
   wxBeginBusyCursor();

@@ -6,9 +6,10 @@
 // The windows' shared state (operation code, closing flag, window handles)
 // lives in TheAppState(), which is also the events object the manager is
 // made with; this object holds the engine's configuration and the window
-// side. The program's wxApp (app/ui/FTPApp.cpp) makes one and calls
-// InitInstance from OnInit and ExitInstance from OnExit; window tests make
-// their own, one run after the other.
+// side, and gives the panes what they take from it (IFTPAppServices). The
+// program's wxApp (app/ui/FTPApp.cpp) makes one and calls InitInstance from
+// OnInit and ExitInstance from OnExit; window tests make their own, one run
+// after the other.
 #pragma once
 #include <wx/brush.h>
 #include <wx/imaglist.h>
@@ -19,6 +20,7 @@
 
 #include "actions/FTPEngineConfig.h"
 #include "app/shared/FTPConstants.h"
+#include "app/ui/shared/FTPAppServices.h"
 
 class CMainFrame;
 class CFTPFolderView;
@@ -39,7 +41,7 @@ struct CFTPCommandLine {
   static CFTPCommandLine Parse(const std::vector<std::string>& arrArgs);
 };
 
-class CFTPApp : public CFTPConstants {
+class CFTPApp : public CFTPConstants, public IFTPAppServices {
  public:
   // The texts of start-up failures.
   // "Cannot find the following profile!\n%s" with the path.
@@ -62,6 +64,14 @@ class CFTPApp : public CFTPConstants {
   // The application's commands.
   void OnAppAbout();
   void OnWebPage();
+
+  // IFTPAppServices: what the panes take from the application.
+  CFTPManager* GetManager() override { return m_pManager; }
+  const CFTPSettings* GetSettings() override { return m_engineConfig.GetSettings(); }
+  wxImageList* GetDragImages(int nSize) override;
+  void SetPendingView(const std::string& strTarget, CFTPRemoteManager* pSession) override;
+  void ClearPendingView() override;
+  bool TakePendingView(std::string& strTarget, CFTPRemoteManager*& pSession) override;
 
   // Pane activation that the panes record (0 tree, 1 content, 2 log).
   int m_nLastActivePane = 0;

@@ -6,13 +6,13 @@
 #include <wx/menu.h>
 
 #include "actions/FTPManager.h"
-#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPCommandTable.h"
-#include "app/ui/FTPConfirmDlgs.h"
 #include "app/ui/FTPSplashWnd.h"
 #include "app/ui/FTPSplitter.h"
 #include "app/ui/FTPStatusBarWnd.h"
+#include "app/ui/shared/FTPAppState.h"
+#include "app/ui/shared/FTPConfirmDlgs.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "explorer/ui/FTPGotoDlg.h"
@@ -112,6 +112,9 @@ CMainFrame::~CMainFrame() {
   m_pClickFilter.reset();
   Unregister();
   if (m_app.m_pMainFrame == this) m_app.m_pMainFrame = nullptr;
+  // The panes are destroyed after this (the children of the window): from
+  // here on the content pane does not reach the tree.
+  if (m_pContentView) m_pContentView->SetFolderView(nullptr);
   m_app.m_pFolderView = nullptr;
   m_app.m_pContentView = nullptr;
   m_app.m_pLogView = nullptr;
@@ -210,8 +213,10 @@ bool CMainFrame::CreateClient() {
   m_pSplitterTop->SetIdealFirst(nW / 2);
 
   CFTPProfile& profile = *m_app.m_pProfile;
-  m_pFolderView = new CFTPFolderView(m_pSplitterTop, profile, m_app.m_imlSmall.get());
-  m_pContentView = new CFTPFolderContentView(m_pSplitterTop, profile, m_app.m_imlSmall.get(), m_app.m_imlLarge.get());
+  m_pFolderView = new CFTPFolderView(m_pSplitterTop, m_app, *this, profile, m_app.m_imlSmall.get());
+  m_pContentView =
+      new CFTPFolderContentView(m_pSplitterTop, m_app, *this, profile, m_app.m_imlSmall.get(), m_app.m_imlLarge.get());
+  // The two panes know each other from here on.
   m_pFolderView->SetContentView(m_pContentView);
   m_pLogView = new CFTPLogView(m_pSplitterMain);
   m_pLogView->TakeSettings(m_app.m_engineConfig.GetConnectionSettings().m_bLogTimes);
@@ -477,11 +482,6 @@ void CMainFrame::OnGoTo() {
   m_pFolderView->GoTo(dlg.m_strPath);
 }
 
-void CMainFrame::ClearPendingView() {
-  m_app.m_strPendingView.clear();
-  m_app.m_pPendingViewSession = nullptr;
-}
-
 void CMainFrame::PostManagerStop(bool bDisconnect) {
   if (!m_app.m_pManager) return;
   // Raised first, so that the stop is handled at once.
@@ -494,7 +494,7 @@ void CMainFrame::OnStop() {
   if (state.m_bStopPressed) {
     // A stop is still running: offer to break the connections.
     if (ConfirmStopByDisconnect(this)) {
-      ClearPendingView();
+      m_app.ClearPendingView();
       PostManagerStop(true);
     }
     return;
@@ -505,14 +505,14 @@ void CMainFrame::OnStop() {
     return;
   if (!IsBusy()) return;
   state.m_bStopPressed = true;
-  ClearPendingView();
+  m_app.ClearPendingView();
   if (m_pStatusBar) m_pStatusBar->ShowCancelling();
   PostManagerStop(CurrentOperation() == OP_CONNECT);
 }
 
 void CMainFrame::OnStopByDisconnect() {
   if (!ConfirmStopByDisconnect(this)) return;
-  ClearPendingView();
+  m_app.ClearPendingView();
   PostManagerStop(true);
 }
 

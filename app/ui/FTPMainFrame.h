@@ -4,7 +4,8 @@
 // bottom). It carries out the commands that belong to no pane, routes the
 // selection's commands to the active pane, decides which commands are
 // enabled, translates the keys, asks before exiting while work runs, and
-// records its layout into the profile when it closes.
+// records its layout into the profile when it closes. The panes reach it
+// through IFTPFrameServices.
 #pragma once
 #include <wx/frame.h>
 #include <wx/toolbar.h>
@@ -12,7 +13,8 @@
 #include <memory>
 
 #include "app/shared/FTPConstants.h"
-#include "app/ui/FTPWindowCall.h"
+#include "app/ui/shared/FTPFrameServices.h"
+#include "app/ui/shared/FTPWindowCall.h"
 
 class CFTPApp;
 class CFTPFolderView;
@@ -25,7 +27,7 @@ class CFTPStatusBarWnd;
 class CFTPPane;
 struct CFTPDockState;
 
-class CMainFrame : public wxFrame, public CFTPConstants {
+class CMainFrame : public wxFrame, public CFTPConstants, public IFTPFrameServices {
  public:
   enum EPane { PANE_FOLDER = 0, PANE_CONTENT = 1, PANE_LOG = 2, PANE_COUNT = 3 };
 
@@ -61,6 +63,10 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   // Carries out a command if it is enabled now; false when it was not.
   bool RunCommand(int nID);
   void UpdateToolbarNow();
+
+  // IFTPFrameServices: the panes' way to the frame's commands.
+  bool IsFrameCommandEnabled(int nID) override { return IsCommandEnabled(nID); }
+  bool RunFrameCommand(int nID) override { return RunCommand(nID); }
 
   // Panes.
   void ActivatePane(int nPane);
@@ -115,7 +121,6 @@ class CMainFrame : public wxFrame, public CFTPConstants {
   void OnStopByDisconnect();
   void OnSaveSettingsNow();
   void PostManagerStop(bool bDisconnect);
-  void ClearPendingView();
 
   static CFTPDockState DefaultDockState();
 

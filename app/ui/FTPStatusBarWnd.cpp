@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/ui/shared/FTPAppState.h"
-#include "app/ui/FTPUiText.h"
+#include "app/ui/shared/FTPUiText.h"
 #include "resources/FTPStateTexts.h"
 #include "resources/ui/FTPImages.h"
 

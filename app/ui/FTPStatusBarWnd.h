@@ -23,7 +23,7 @@
 #include <wx/timer.h>
 
 #include "app/shared/FTPStatusBar.h"
-#include "app/ui/FTPWindowCall.h"
+#include "app/ui/shared/FTPWindowCall.h"
 
 class CFTPStatusBarWnd : public wxStatusBar, public CFTPStatusBar {
  public:

@@ -4,25 +4,16 @@
 #include <wx/menu.h>
 
 #include "app/ui/shared/FTPAppState.h"
-#include "app/ui/FTPAppObject.h"
-#include "app/ui/FTPCommandIds.h"
-#include "app/ui/FTPCommandTable.h"
-#include "app/ui/FTPMainFrame.h"
+#include "app/ui/shared/FTPCommandIds.h"
 #include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "explorer/ui/FTPTreeDialogs.h"
 
-namespace {
-
-CFTPFolderView* Tree() { return TheApp() ? TheApp()->m_pFolderView : nullptr; }
-
-}  // namespace
-
 intptr_t CFTPFolderContentView::GetRowNode(long nRow) const {
   const CFTPVI* pItem = RowItem(nRow);
-  CFTPFolderView* pTree = Tree();
+  CFTPFolderView* pTree = m_pFolderView;
   if (!pItem || !pTree || !HasTreeNode(*pItem)) return 0;
   const wxTreeItemId listed = pTree->NodeOfHandle(m_listed.m_hNode);
   for (const wxTreeItemId& child : pTree->GetChildNodes(listed)) {
@@ -37,7 +28,7 @@ intptr_t CFTPFolderContentView::GetRowNode(long nRow) const {
 }
 
 void CFTPFolderContentView::DeleteSelectedRows() {
-  CFTPFolderView* pTree = Tree();
+  CFTPFolderView* pTree = m_pFolderView;
   if (!pTree || !m_bListed) return;
   explorer::CFTPDeleteBasket basket;
   for (const CFTPVI* pItem : SelectedItems())
@@ -48,7 +39,7 @@ void CFTPFolderContentView::DeleteSelectedRows() {
 void CFTPFolderContentView::ShowRowProperties(long nRow) {
   if (nRow < 0) nRow = GetFirstSelected();
   const CFTPVI* pItem = RowItem(nRow);
-  CFTPFolderView* pTree = Tree();
+  CFTPFolderView* pTree = m_pFolderView;
   if (!pItem || !pTree || TheAppState().m_nCurrentOperation != OP_IDLE) return;
   wxWindow* pParent = wxGetTopLevelParent(this);
   if (const intptr_t hNode = GetRowNode(nRow)) {
@@ -61,7 +52,7 @@ void CFTPFolderContentView::ShowRowProperties(long nRow) {
 }
 
 bool CFTPFolderContentView::RenameNodeRow(long nRow, const std::string& strNew) {
-  CFTPFolderView* pTree = Tree();
+  CFTPFolderView* pTree = m_pFolderView;
   const wxTreeItemId node = pTree ? pTree->NodeOfHandle(GetRowNode(nRow)) : wxTreeItemId();
   // A row without its node (the tree changed meanwhile) keeps its name.
   if (!node.IsOk()) return true;
@@ -124,12 +115,11 @@ bool IsFrameCommand(int nID) {
 }  // namespace
 
 void CFTPFolderContentView::ShowContextMenu(long nRow, const wxPoint& ptScreen) {
-  CFTPFolderView* pTree = Tree();
+  CFTPFolderView* pTree = m_pFolderView;
   if (!pTree || TheAppState().m_nCurrentOperation != OP_IDLE) return;
   const CFTPVI* pItem = RowItem(nRow);
   m_nContextRow = pItem ? nRow : -1;
   const wxTreeItemId node = pTree->NodeOfHandle(GetRowNode(m_nContextRow));
-  wxWindow* pFrame = wxGetTopLevelParent(this);
   const auto isEnabled = [&](int nID) -> bool {
     switch (nID) {
       case cmd::ID_VIEW_REMOTE_TEXT_ROW: return pItem && pItem->GetKind() == CFTPVI::RemoteFile;
@@ -144,8 +134,7 @@ void CFTPFolderContentView::ShowContextMenu(long nRow, const wxPoint& ptScreen) 
       case cmd::ID_EDIT_PASTE: return IsPaneCommandEnabled(nID);
       default: {
         // The frame's View, Sort and New commands, as its menus enable them.
-        auto* pMainFrame = dynamic_cast<CMainFrame*>(pFrame);
-        return pMainFrame && pMainFrame->IsCommandEnabled(nID);
+        return m_frameServices.IsFrameCommandEnabled(nID);
       }
     }
   };
@@ -187,11 +176,10 @@ void CFTPFolderContentView::ShowContextMenu(long nRow, const wxPoint& ptScreen) 
 }
 
 void CFTPFolderContentView::RunContextCommand(int nID, long nRow) {
-  CFTPFolderView* pTree = Tree();
+  CFTPFolderView* pTree = m_pFolderView;
   if (!pTree || TheAppState().m_nCurrentOperation != OP_IDLE) return;
   if (IsFrameCommand(nID)) {
-    wxCommandEvent command(wxEVT_MENU, WxCommandId(nID));
-    if (wxWindow* pFrame = wxGetTopLevelParent(this)) pFrame->GetEventHandler()->ProcessEvent(command);
+    m_frameServices.RunFrameCommand(nID);
     return;
   }
   const CFTPVI* pItem = RowItem(nRow);

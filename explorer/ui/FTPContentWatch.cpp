@@ -6,7 +6,6 @@
 #include <unordered_map>
 
 #include "app/ui/shared/FTPAppState.h"
-#include "app/ui/FTPAppObject.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPDragDrop.h"
 #include "explorer/ui/FTPFolderContentView.h"
@@ -91,7 +90,7 @@ bool CFTPFolderContentView::CanListAgainNow() const {
   // Not while a request runs or a name is edited, a menu is open, a drag is
   // on its way or a dialog waits for an answer: their rows must stay.
   if (TheAppState().m_nCurrentOperation != OP_IDLE || m_bMenuOpen || IsModalDialogOpen()) return false;
-  const CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr;
+  const CFTPFolderView* pTree = m_pFolderView;
   return !pTree || (!pTree->IsContextMenuOpen() && !(pTree->GetDragDrop() && pTree->GetDragDrop()->IsDragging()));
 }
 
@@ -104,7 +103,7 @@ void CFTPFolderContentView::OnWatchedChange() {
   const CView view = SaveView();
   // The tree reads its selected node, so that its subfolder nodes follow,
   // and lists it here.
-  CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr;
+  CFTPFolderView* pTree = m_pFolderView;
   const wxTreeItemId node = pTree ? pTree->NodeOfHandle(m_listed.m_hNode) : wxTreeItemId();
   if (node.IsOk() && node == pTree->GetTree()->GetSelection()) pTree->ExploreNode(node, false);
   else ListLocalFolder(m_listed);

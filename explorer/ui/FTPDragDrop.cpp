@@ -16,8 +16,7 @@
 #include <filesystem>
 
 #include "app/ui/shared/FTPAppState.h"
-#include "app/ui/FTPAppObject.h"
-#include "app/ui/FTPCommandIds.h"
+#include "app/ui/shared/FTPCommandIds.h"
 #include "explorer/FTPClipboard.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"
@@ -33,12 +32,6 @@ bool IsIdle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_ID
 bool IsRowFileKind(uint16_t nKind) {
   return nKind == CFTPVI::LocalFolder || nKind == CFTPVI::LocalFile || nKind == CFTPVI::RemoteFolder ||
          nKind == CFTPVI::RemoteFile;
-}
-
-wxImageList* DragImages(int nSize) {
-  CFTPApp* pApp = TheApp();
-  if (!pApp) return nullptr;
-  return nSize == 32 ? pApp->m_imlLargeDrag.get() : pApp->m_imlSmallDrag.get();
 }
 
 // An icon and a label side by side, as the drag image of one item.
@@ -64,11 +57,15 @@ wxBitmap IconAndLabel(wxImageList* pImages, int nImage, const wxString& strLabel
 }  // namespace
 
 // The window that follows the pointer: the item's image with the cursor
-// image of the moment at the hotspot (the pointer itself is hidden).
+// image of the moment (one of pCursors) at the hotspot (the pointer itself
+// is hidden).
 class CFTPDragDrop::CDragImage : public wxPopupWindow {
  public:
-  CDragImage(wxWindow* pParent, const wxBitmap& image, const wxPoint& ptHotspot)
-      : wxPopupWindow(pParent, wxBORDER_NONE | wxFRAME_SHAPED), m_image(image), m_ptHotspot(ptHotspot) {
+  CDragImage(wxWindow* pParent, const wxBitmap& image, const wxPoint& ptHotspot, wxImageList* pCursors)
+      : wxPopupWindow(pParent, wxBORDER_NONE | wxFRAME_SHAPED),
+        m_image(image),
+        m_ptHotspot(ptHotspot),
+        m_pCursors(pCursors) {
     const wxSize szCursor(16, 16);
     SetClientSize(std::max(image.GetWidth(), ptHotspot.x + szCursor.x), std::max(image.GetHeight(), ptHotspot.y + szCursor.y));
     SetBackgroundStyle(wxBG_STYLE_PAINT);
@@ -91,8 +88,8 @@ class CFTPDragDrop::CDragImage : public wxPopupWindow {
     dc.SetBackground(wxBrush(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW)));
     dc.Clear();
     dc.DrawBitmap(m_image, 0, 0, true);
-    if (wxImageList* pCursors = DragImages(16); pCursors && m_nCursor < pCursors->GetImageCount())
-      pCursors->Draw(m_nCursor, dc, m_ptHotspot.x, m_ptHotspot.y, wxIMAGELIST_DRAW_TRANSPARENT);
+    if (m_pCursors && m_nCursor < m_pCursors->GetImageCount())
+      m_pCursors->Draw(m_nCursor, dc, m_ptHotspot.x, m_ptHotspot.y, wxIMAGELIST_DRAW_TRANSPARENT);
   }
   // The window keeps only the pixels of the image and the cursor: its
   // background would otherwise hide the labels of the rows it passes over,
@@ -110,6 +107,7 @@ class CFTPDragDrop::CDragImage : public wxPopupWindow {
 
   wxBitmap m_image;
   wxPoint m_ptHotspot;
+  wxImageList* m_pCursors;
   int m_nCursor = IMAGE_NO_DROP;
 };
 
@@ -285,7 +283,7 @@ void CFTPDragDrop::StartListDrag() {
     const wxPoint ptMouse = pList->ScreenToClient(wxGetMousePosition());
     ptHotspot = wxPoint(std::clamp(ptMouse.x - rc.x, 0, std::max(0, image.GetWidth() - 1)),
                         std::clamp(ptMouse.y - rc.y, 0, std::max(0, image.GetHeight() - 1)));
-  } else if (wxImageList* pLarge = DragImages(32)) {
+  } else if (wxImageList* pLarge = m_tree.m_appServices.GetDragImages(32)) {
     image = pLarge->GetBitmap(IMAGE_SEVERAL);
   }
   StartDrag(pCapture, image, ptHotspot);
@@ -300,7 +298,8 @@ void CFTPDragDrop::StartDrag(wxWindow* pCapture, const wxBitmap& image, const wx
   m_nCursorImage = IMAGE_NO_DROP;
   m_bCtrl = wxGetKeyState(WXK_CONTROL);
   m_nScrollDirection = 0;
-  m_pImage = std::make_unique<CDragImage>(m_tree.GetTree(), image.IsOk() ? image : wxBitmap(16, 16), ptHotspot);
+  m_pImage = std::make_unique<CDragImage>(m_tree.GetTree(), image.IsOk() ? image : wxBitmap(16, 16), ptHotspot,
+                                          m_tree.m_appServices.GetDragImages(16));
   m_pImage->MoveTo(wxGetMousePosition());
   m_pImage->Show();
   pCapture->Bind(wxEVT_MOTION, &CFTPDragDrop::OnMotion, this);

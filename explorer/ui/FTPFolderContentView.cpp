@@ -10,12 +10,11 @@
 #include <unordered_set>
 
 #include "actions/FTPManager.h"
-#include "app/ui/shared/FTPAppState.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPFile.h"
 #include "app/shared/FTPHelpers.h"
-#include "app/ui/FTPAppObject.h"
-#include "app/ui/FTPCommandTable.h"
+#include "app/ui/shared/FTPAppState.h"
+#include "app/ui/shared/FTPCommandIds.h"
 #include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"
 #include "explorer/FTPVINames.h"
@@ -162,9 +161,12 @@ class CFTPFolderContentView::CList : public wxListCtrl {
   mutable wxItemAttr m_attr;
 };
 
-CFTPFolderContentView::CFTPFolderContentView(wxWindow* pParent, CFTPProfile& profile, wxImageList* pSmallImages,
-                                             wxImageList* pLargeImages)
+CFTPFolderContentView::CFTPFolderContentView(wxWindow* pParent, IFTPAppServices& appServices,
+                                             IFTPFrameServices& frameServices, CFTPProfile& profile,
+                                             wxImageList* pSmallImages, wxImageList* pLargeImages)
     : wxPanel(pParent, wxID_ANY),
+      m_appServices(appServices),
+      m_frameServices(frameServices),
       m_profile(profile),
       m_pSmallImages(pSmallImages),
       m_pLargeImages(pLargeImages),
@@ -182,7 +184,6 @@ CFTPFolderContentView::~CFTPFolderContentView() {
   m_pWatch.reset();
   if (TheAppState().m_hContentPane == m_link.GetHandle()) TheAppState().m_hContentPane = 0;
   m_link.Close();
-  if (CFTPApp* pApp = TheApp(); pApp && pApp->m_pContentView == this) pApp->m_pContentView = nullptr;
 }
 
 // The Modified column is 150 pixels wide, or wider where the desktop's font
@@ -277,7 +278,7 @@ bool CFTPFolderContentView::IsPaneCommandEnabled(int nID) {
   switch (nID) {
     case cmd::ID_CONNECT_EXPLORE: return nSelected == 1 && pFirst && HasTreeNode(*pFirst);
     case cmd::ID_DISCONNECT: {
-      CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr;
+      CFTPFolderView* pTree = m_pFolderView;
       const intptr_t hNode = nSelected == 1 ? GetRowNode(GetFirstSelected()) : 0;
       return pTree && hNode && pTree->IsNodeCommandEnabled(nID, pTree->NodeOfHandle(hNode));
     }
@@ -299,7 +300,7 @@ void CFTPFolderContentView::OnPaneCommand(int nID) {
     case cmd::ID_RENAME: BeginRename(-1); break;
     case cmd::ID_DELETE: DeleteSelectedRows(); break;
     case cmd::ID_DISCONNECT:
-      if (CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr)
+      if (CFTPFolderView* pTree = m_pFolderView)
         pTree->RunNodeCommand(nID, pTree->NodeOfHandle(GetRowNode(GetFirstSelected())));
       break;
     case cmd::ID_PROPERTIES: ShowRowProperties(-1); break;
@@ -308,7 +309,7 @@ void CFTPFolderContentView::OnPaneCommand(int nID) {
     case cmd::ID_EDIT_CUT:
     case cmd::ID_EDIT_COPY:
     case cmd::ID_EDIT_PASTE:
-      if (CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr) {
+      if (CFTPFolderView* pTree = m_pFolderView) {
         CFTPPaster paster(*pTree, this);
         if (nID == cmd::ID_EDIT_CUT) paster.ContentCut();
         else if (nID == cmd::ID_EDIT_COPY) paster.ContentCopy();
@@ -362,7 +363,7 @@ void CFTPFolderContentView::ListTreeItems(const CListedNode& node, const std::ve
 
 void CFTPFolderContentView::SetRows(std::vector<CRow> arrRows) {
   CListedNode node;
-  CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr;
+  CFTPFolderView* pTree = m_pFolderView;
   if (pTree) node.m_strPath = pTree->GetSelectedPath();
   const int nKind = pTree ? pTree->GetSelectedKind() : 0;
   if (pTree && IsLocalNodeKind(nKind)) {
@@ -399,7 +400,7 @@ void CFTPFolderContentView::ListNode(intptr_t hNode, bool bRowOnly) {
   const CView view = SaveView();
   if (m_rows.IsLocalListing()) {
     ListLocalFolder(m_listed);
-  } else if (CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr) {
+  } else if (CFTPFolderView* pTree = m_pFolderView) {
     // The tree's items: the tree lists its selected node again.
     pTree->SelectCurrentOrFirst();
   }
@@ -701,7 +702,7 @@ void CFTPFolderContentView::OpenRow(long nRow) {
     return;
   }
   if (pItem->GetKind() == CFTPVI::RemoteFile) return;  // View Remote Text downloads it
-  CFTPFolderView* pTree = TheApp() ? TheApp()->m_pFolderView : nullptr;
+  CFTPFolderView* pTree = m_pFolderView;
   if (!pTree) return;
   const bool bLocal = pItem->IsLocalContainer() || CFTPVI::IsDriveKind(pItem->GetKind());
   const std::string strListed = m_listed.m_strPath;
@@ -733,14 +734,14 @@ std::string CFTPFolderContentView::MakeViewFileName() {
 }
 
 void CFTPFolderContentView::StartViewDownload(const CFTPFile& source, uint16_t nOperation) {
-  CFTPApp* pApp = TheApp();
-  if (!pApp || !pApp->m_pManager) return;
+  CFTPManager* pManager = m_appServices.GetManager();
+  if (!pManager) return;
   const std::string strLocal = MakeViewFileName();
   if (strLocal.empty()) return;
   const CFTPFile local(strLocal, nullptr, true);
   wxBusyCursor wait;
   TheAppState().m_nCurrentOperation = nOperation;
-  if (pApp->m_pManager->ViewText(&source, &local, nOperation == OP_VIEW_TEXT_FULLPATH) == 0)
+  if (pManager->ViewText(&source, &local, nOperation == OP_VIEW_TEXT_FULLPATH) == 0)
     TheAppState().m_nCurrentOperation = OP_IDLE;
 }
 
@@ -761,17 +762,12 @@ void CFTPFolderContentView::OnPosted(plat::UINT nMsg) {
     state.m_bSuppressNotify = false;
     ListNode(0, false);
   } else if (nMsg == WM_REQUEST_FINISHED) {
-    CFTPApp* pApp = TheApp();
-    if (!pApp) return;
-    if (!pApp->m_strPendingView.empty()) {
-      const std::string strTarget = pApp->m_strPendingView;
-      CFTPRemoteManager* pSession = pApp->m_pPendingViewSession;
-      pApp->m_strPendingView.clear();
-      pApp->m_pPendingViewSession = nullptr;
-      if (pSession) StartViewDownload(CFTPFile(strTarget, pSession, true), OP_VIEW_TEXT_FULLPATH);
-    }
+    std::string strTarget;
+    CFTPRemoteManager* pSession = nullptr;
+    if (m_appServices.TakePendingView(strTarget, pSession) && pSession)
+      StartViewDownload(CFTPFile(strTarget, pSession, true), OP_VIEW_TEXT_FULLPATH);
     // The tree's walks and refreshes that wait for a request to end.
-    if (pApp->m_pFolderView) pApp->m_pFolderView->OnRequestFinished();
+    if (m_pFolderView) m_pFolderView->OnRequestFinished();
   }
 }
 
@@ -871,15 +867,15 @@ bool CFTPFolderContentView::RenameRemoteFile(CFTPVI& item, const std::string& st
     return false;
   }
   if (!IsValidLabel(item.GetKind(), strNew)) return false;
-  CFTPApp* pApp = TheApp();
+  CFTPManager* pManager = m_appServices.GetManager();
   const std::unique_ptr<CFTPFile> pFile = RemoteFileOf(item);
-  if (!pApp || !pApp->m_pManager || !pFile) return true;
+  if (!pManager || !pFile) return true;
   // The rename action owns its caller data; the row changes when the
   // session reports the rename (WM_REMOTE_RENAMED to the tree).
   auto pData = std::make_unique<CFTPActionCallerDataRen>(item.GetName(), strNew, m_listed.m_hNode);
   wxBusyCursor wait;
   TheAppState().m_nCurrentOperation = OP_RENAME;
-  if (pApp->m_pManager->Rename(pFile.get(), strNew, reinterpret_cast<intptr_t>(pData.get())) != 0) {
+  if (pManager->Rename(pFile.get(), strNew, reinterpret_cast<intptr_t>(pData.get())) != 0) {
     pData.release();
   } else {
     TheAppState().m_nCurrentOperation = OP_IDLE;
@@ -907,8 +903,7 @@ void CFTPFolderContentView::OnKeyDown(wxKeyEvent& event) {
     if (IsIdle()) ShowKeyboardContextMenu();
     return;
   }
-  if (nKey == WXK_ESCAPE && IsIdle() && TheApp() && TheApp()->m_pFolderView)
-    CFTPPaster(*TheApp()->m_pFolderView, this).WithdrawCut(true);
+  if (nKey == WXK_ESCAPE && IsIdle() && m_pFolderView) CFTPPaster(*m_pFolderView, this).WithdrawCut(true);
   event.Skip();
 }
 

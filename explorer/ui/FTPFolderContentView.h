@@ -43,12 +43,15 @@
 #include <vector>
 
 #include "app/shared/FTPConstants.h"
-#include "app/ui/FTPPane.h"
-#include "app/ui/FTPWindowCall.h"
+#include "app/ui/shared/FTPAppServices.h"
+#include "app/ui/shared/FTPFrameServices.h"
+#include "app/ui/shared/FTPPane.h"
+#include "app/ui/shared/FTPWindowCall.h"
 #include "explorer/FTPContentRows.h"
 #include "platform/FolderWatch.h"
 
 class CFTPFile;
+class CFTPFolderView;
 class CFTPIconGrid;
 class CFTPProfile;
 class CFTPRemoteManager;
@@ -88,9 +91,14 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   // list's client width, at least this.
   static constexpr int kMinNameWidth = 60;
 
-  CFTPFolderContentView(wxWindow* pParent, CFTPProfile& profile, wxImageList* pSmallImages,
-                        wxImageList* pLargeImages);
+  // The application's and the frame's services serve the pane for its
+  // whole life.
+  CFTPFolderContentView(wxWindow* pParent, IFTPAppServices& appServices, IFTPFrameServices& frameServices,
+                        CFTPProfile& profile, wxImageList* pSmallImages, wxImageList* pLargeImages);
   ~CFTPFolderContentView() override;
+  // The folder tree whose selected node the pane lists (the tree gives
+  // itself when it is given the pane); null: none, or no longer.
+  void SetFolderView(CFTPFolderView* pTree) { m_pFolderView = pTree; }
 
   // CFTPPane.
   wxWindow* GetFocusWindow() override { return m_pList; }
@@ -244,6 +252,9 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   void ShowBackgroundText();
   void OnPosted(plat::UINT nMsg);
 
+  IFTPAppServices& m_appServices;
+  IFTPFrameServices& m_frameServices;
+  CFTPFolderView* m_pFolderView = nullptr;
   CFTPProfile& m_profile;
   wxImageList* m_pSmallImages;
   wxImageList* m_pLargeImages;

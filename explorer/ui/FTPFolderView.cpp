@@ -7,8 +7,7 @@
 
 #include <algorithm>
 
-#include "app/ui/FTPAppObject.h"
-#include "app/ui/FTPCommandTable.h"
+#include "app/ui/shared/FTPCommandIds.h"
 #include "explorer/FTPVI.h"
 #include "explorer/FTPVIMerge.h"
 #include "explorer/FTPVINames.h"
@@ -57,8 +56,11 @@ std::string LocalFolderPath(const std::string& strItemPath) {
 
 }  // namespace
 
-CFTPFolderView::CFTPFolderView(wxWindow* pParent, CFTPProfile& profile, wxImageList* pSmallImages)
+CFTPFolderView::CFTPFolderView(wxWindow* pParent, IFTPAppServices& appServices, IFTPFrameServices& frameServices,
+                               CFTPProfile& profile, wxImageList* pSmallImages)
     : wxPanel(pParent, wxID_ANY),
+      m_appServices(appServices),
+      m_frameServices(frameServices),
       m_profile(profile),
       m_timer(this),
       m_link([this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM lParam, std::unique_ptr<plat::CMsgPayload> pPayload) {
@@ -111,7 +113,10 @@ wxWindow* CFTPFolderView::GetFocusWindow() { return m_pTree; }
 void CFTPFolderView::SetContentView(CFTPFolderContentView* pContent) {
   m_pDragDrop.reset();
   m_pContent = pContent;
-  if (m_pContent) m_pDragDrop = std::make_unique<CFTPDragDrop>(*this, *m_pContent);
+  if (m_pContent) {
+    m_pContent->SetFolderView(this);
+    m_pDragDrop = std::make_unique<CFTPDragDrop>(*this, *m_pContent);
+  }
 }
 
 // ---------------------------------------------------------------- nodes

@@ -34,14 +34,17 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/ui/shared/FTPAppState.h"
 #include "app/shared/FTPConstants.h"
-#include "app/ui/FTPPane.h"
-#include "app/ui/FTPWindowCall.h"
+#include "app/ui/shared/FTPAppServices.h"
+#include "app/ui/shared/FTPAppState.h"
+#include "app/ui/shared/FTPFrameServices.h"
+#include "app/ui/shared/FTPPane.h"
+#include "app/ui/shared/FTPWindowCall.h"
 
 class CFTPDragDrop;
 class CFTPFile;
 class CFTPFolderContent;
+class CFTPManager;
 class CFTPProfile;
 class CFTPRemoteManager;
 class CFTPVI;
@@ -62,9 +65,13 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   static constexpr int kSelectionDelayMs = 500;
   static constexpr const char* kDisconnectQuestion = "Are you sure you want to disconnect from %s ?";
 
-  CFTPFolderView(wxWindow* pParent, CFTPProfile& profile, wxImageList* pSmallImages);
+  // The application's and the frame's services serve the pane for its
+  // whole life.
+  CFTPFolderView(wxWindow* pParent, IFTPAppServices& appServices, IFTPFrameServices& frameServices,
+                 CFTPProfile& profile, wxImageList* pSmallImages);
   ~CFTPFolderView() override;
-  // The content pane; with it, drag and drop between the two panes.
+  // The content pane, which is given this tree; with it, drag and drop
+  // between the two panes.
   void SetContentView(CFTPFolderContentView* pContent);
   CFTPDragDrop* GetDragDrop() const { return m_pDragDrop.get(); }
 
@@ -205,6 +212,8 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   void ListSelected();
   void SetCaption();
   bool IsBusy() const;
+  // The manager of the requests, or null.
+  CFTPManager* Manager() const { return m_appServices.GetManager(); }
   // The operation of a request about to be issued (returns the one before);
   // UndoOperation puts that back when the manager refuses the request.
   uint16_t BeginOperation(uint16_t nOperation);
@@ -263,6 +272,8 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   void OnMouse(wxMouseEvent& event);
   void OnSetCursor(wxSetCursorEvent& event);
 
+  IFTPAppServices& m_appServices;
+  IFTPFrameServices& m_frameServices;
   CFTPProfile& m_profile;
   CFTPFolderContentView* m_pContent = nullptr;
   wxTreeCtrl* m_pTree = nullptr;  // a CTree

@@ -8,7 +8,6 @@
 #include "actions/FTPManager.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPFile.h"
-#include "app/ui/FTPAppObject.h"
 #include "explorer/FTPVI.h"
 #include "explorer/FTPVIMerge.h"
 #include "explorer/FTPVISort.h"
@@ -22,8 +21,6 @@
 #include "session/FTPRemoteManager.h"
 
 namespace {
-
-CFTPManager* Manager() { return TheApp() ? TheApp()->m_pManager : nullptr; }
 
 // The listing of a finished action, taken from it (no copy: a listing of
 // 100,000 files is some 10 MB) so that the window thread can use it after
@@ -158,10 +155,7 @@ bool CFTPFolderView::ExploreRemoteFolder(const wxTreeItemId& id, bool bExpand) {
   // A link's explore that fails (a link to a file) says nothing: the
   // target is downloaded instead when the request ends.
   folder.m_strLinkTarget = pItem->GetLinkTarget();
-  if (CFTPApp* pApp = TheApp()) {
-    pApp->m_strPendingView = pItem->GetLinkTarget();
-    pApp->m_pPendingViewSession = pSession;
-  }
+  m_appServices.SetPendingView(pItem->GetLinkTarget(), pSession);
   auto pData = std::make_unique<CFTPActionCallerDataDir>(HandleOf(id), bExpand);
   const uint16_t nOverlayBefore = pItem->GetOverlay();
   pItem->SetOverlay(CFTPVI::OVERLAY_EXPLORING);
@@ -278,10 +272,7 @@ void CFTPFolderView::ExploreDone(intptr_t hItem, bool bExpand, const std::shared
   const wxTreeItemId id = NodeOfHandle(hItem);
   CFTPVI* pItem = GetItem(id);
   if (!pItem || !pContent) return;
-  if (CFTPApp* pApp = TheApp()) {
-    pApp->m_strPendingView.clear();
-    pApp->m_pPendingViewSession = nullptr;
-  }
+  m_appServices.ClearPendingView();
   const bool bSelected = m_pTree->GetSelection() == id;
   // The rows refer to items about to change; what the user sees of them
   // comes back where their names still are.

@@ -7,10 +7,9 @@
 #include <wx/utils.h>
 
 #include "actions/FTPManager.h"
-#include "app/ui/shared/FTPAppState.h"
 #include "app/shared/FTPFile.h"
-#include "app/ui/FTPAppObject.h"
-#include "app/ui/FTPConfirmDlgs.h"
+#include "app/ui/shared/FTPAppState.h"
+#include "app/ui/shared/FTPConfirmDlgs.h"
 #include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"
 #include "explorer/FTPVISort.h"
@@ -30,8 +29,6 @@ std::string LabelOf(const std::string& strPath) {
 }
 
 bool IsIdle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
-
-const CFTPSettings* Settings() { return TheApp() ? TheApp()->m_engineConfig.GetSettings() : nullptr; }
 
 }  // namespace
 
@@ -83,6 +80,8 @@ bool CFTPPaster::ConfirmMoveCopy(const std::string& strItems, const std::string&
 bool CFTPPaster::ConfirmDelete(const std::string& strItems) {
   return ::ConfirmDelete(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, strItems);
 }
+
+const CFTPSettings* CFTPPaster::Settings() const { return m_tree.m_appServices.GetSettings(); }
 
 bool CFTPPaster::IsMoveConfirmed() const { return Settings() && Settings()->m_bConfirmMove; }
 bool CFTPPaster::IsCopyConfirmed() const { return Settings() && Settings()->m_bConfirmCopy; }
@@ -257,8 +256,8 @@ bool CFTPPaster::LocalPaste(CFTPClipboard& clip, const wxTreeItemId& target, boo
 
 bool CFTPPaster::TransferPaste(CFTPClipboard& clip, const wxTreeItemId& target, bool bMove) {
   const CFTPVI* pTarget = m_tree.GetItem(target);
-  CFTPApp* pApp = TheApp();
-  if (!pTarget || !pApp || !pApp->m_pManager) return false;
+  CFTPManager* pManager = m_tree.Manager();
+  if (!pTarget || !pManager) return false;
   const std::string strTarget = m_tree.GetItemPath(target);
   std::unique_ptr<CFTPFile> pFolder;
   if (pTarget->IsLocalContainer()) {
@@ -283,8 +282,8 @@ bool CFTPPaster::TransferPaste(CFTPClipboard& clip, const wxTreeItemId& target, 
     // once resets it from the manager's side.
     TheAppState().m_nCurrentOperation = bMove ? CFTPConstants::OP_MOVE : CFTPConstants::OP_COPY;
     plat::Ui().BeginWaitCursor();
-    const uint32_t nID = bMove ? pApp->m_pManager->MoveItems(arrSources, pFolder.get(), 0)
-                               : pApp->m_pManager->CopyItems(arrSources, pFolder.get(), 0, false);
+    const uint32_t nID = bMove ? pManager->MoveItems(arrSources, pFolder.get(), 0)
+                               : pManager->CopyItems(arrSources, pFolder.get(), 0, false);
     if (nID == 0) {
       TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
       plat::Ui().EndWaitCursor();

@@ -5,7 +5,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include "app/ui/FTPUiText.h"
+#include "app/ui/shared/FTPUiText.h"
 #include "explorer/FTPVI.h"
 #include "platform/Window.h"
 #include "profile/ui/FTPDlgFields.h"

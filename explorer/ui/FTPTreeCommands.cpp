@@ -5,14 +5,12 @@
 #include <wx/menu.h>
 
 #include "actions/FTPManager.h"
-#include "app/ui/shared/FTPAppState.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPFile.h"
 #include "app/shared/FTPHelpers.h"
-#include "app/ui/FTPAppObject.h"
-#include "app/ui/FTPCommandIds.h"
-#include "app/ui/FTPCommandTable.h"
-#include "app/ui/FTPConfirmDlgs.h"
+#include "app/ui/shared/FTPAppState.h"
+#include "app/ui/shared/FTPCommandIds.h"
+#include "app/ui/shared/FTPConfirmDlgs.h"
 #include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"
 #include "explorer/FTPVIMerge.h"
@@ -31,8 +29,6 @@ using explorer::FormatMessage;
 namespace menu = explorer::treemenu;
 
 namespace {
-
-CFTPManager* Manager() { return TheApp() ? TheApp()->m_pManager : nullptr; }
 
 bool IsIdle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
 
@@ -524,11 +520,7 @@ void CFTPFolderView::ShowProperties(const wxTreeItemId& node) {
     return;
   }
   switch (pItem->GetKind()) {
-    case CFTPVI::Root: {
-      wxCommandEvent about(wxEVT_MENU, WxCommandId(cmd::ID_APP_ABOUT));
-      if (pParent) pParent->GetEventHandler()->ProcessEvent(about);
-      break;
-    }
+    case CFTPVI::Root: m_frameServices.RunFrameCommand(cmd::ID_APP_ABOUT); break;
     case CFTPVI::SiteFolder:
       if (CFTPSiteFolder* pFolder = m_profile.FindFolder(GetItemPath(node))) treedlg::EditSiteFolder(pParent, *pFolder);
       break;

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "app/ui/FTPUiText.h"
+#include "app/ui/shared/FTPUiText.h"
 #include "explorer/FTPVI.h"
 #include "platform/Drives.h"
 #include "platform/Window.h"

@@ -6,7 +6,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include "app/ui/FTPUiText.h"
+#include "app/ui/shared/FTPUiText.h"
 #include "explorer/FTPVI.h"
 #include "localfs/LFSSystem.h"
 #include "platform/Drives.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/shared/FTPHelpers.h"
-#include "app/ui/FTPUiText.h"
+#include "app/ui/shared/FTPUiText.h"
 #include "explorer/FTPVI.h"
 #include "localfs/LFSSystem.h"
 #include "platform/Drives.h"

@@ -3,8 +3,8 @@
 
 #include <wx/window.h>
 
-#include "app/ui/FTPWindowCall.h"
 #include "app/ui/shared/FTPAppState.h"
+#include "app/ui/shared/FTPWindowCall.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSSystem.h"
 #include "localfs/ui/FTPLFSDlg.h"

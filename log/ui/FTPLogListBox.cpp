@@ -11,8 +11,8 @@
 #include <algorithm>
 
 #include "app/ui/shared/FTPAppState.h"
-#include "app/ui/FTPCommandIds.h"
-#include "app/ui/FTPUiText.h"
+#include "app/ui/shared/FTPCommandIds.h"
+#include "app/ui/shared/FTPUiText.h"
 #include "log/FTPLogColors.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <wx/utils.h>
 
 #include "app/ui/shared/FTPAppState.h"
-#include "app/ui/FTPCommandTable.h"
-#include "app/ui/FTPUiText.h"
+#include "app/ui/shared/FTPCommandIds.h"
+#include "app/ui/shared/FTPUiText.h"
 #include "platform/Window.h"
 
 namespace {

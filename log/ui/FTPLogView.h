@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/shared/FTPConstants.h"
-#include "app/ui/FTPWindowCall.h"
+#include "app/ui/shared/FTPWindowCall.h"
 #include "log/ui/FTPLogListBox.h"
 
 class CFTPLogView : public wxPanel, public CFTPConstants {

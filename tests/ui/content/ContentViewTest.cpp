@@ -15,9 +15,9 @@
 #include <filesystem>
 #include <set>
 
-#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPSplitter.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPDragDrop.h"
 #include "explorer/ui/FTPFolderContentView.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/FTPConfirmDlgs.h"
+#include "app/ui/shared/FTPConfirmDlgs.h"
 #include "tests/ui/support/UiTest.h"
 
 using uitest::CUser;

@@ -35,7 +35,7 @@
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
 #include "app/ui/shared/FTPAppState.h"
-#include "app/ui/FTPCommandIds.h"
+#include "app/ui/shared/FTPCommandIds.h"
 #include "log/FTPLogColors.h"
 #include "log/ui/FTPLogView.h"
 #include "platform/Thread.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/ui/shared/FTPAppState.h"
-#include "app/ui/FTPWindowCall.h"
+#include "app/ui/shared/FTPWindowCall.h"
 #include "tests/ui/support/UiTest.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <atomic>
 #include <optional>
 
-#include "app/ui/FTPWindowCall.h"
+#include "app/ui/shared/FTPWindowCall.h"
 #include "tests/ui/support/UiTest.h"
 
 using uitest::WaitUntil;

@@ -20,7 +20,7 @@
 #include <filesystem>
 
 #include "app/ui/shared/FTPAppState.h"
-#include "app/ui/FTPConfirmDlgs.h"
+#include "app/ui/shared/FTPConfirmDlgs.h"
 #include "explorer/FTPClipboard.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPDragDrop.h"

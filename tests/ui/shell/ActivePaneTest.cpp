@@ -11,11 +11,11 @@
 
 #include <filesystem>
 
-#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPAppObject.h"
-#include "app/ui/FTPCommandIds.h"
 #include "app/ui/FTPCommandTable.h"
-#include "app/ui/FTPConfirmDlgs.h"
+#include "app/ui/shared/FTPAppState.h"
+#include "app/ui/shared/FTPCommandIds.h"
+#include "app/ui/shared/FTPConfirmDlgs.h"
 #include "explorer/FTPClipboard.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"

@@ -16,12 +16,12 @@
 #include <thread>
 #include <vector>
 
-#include "app/ui/shared/FTPAppState.h"
-#include "app/ui/FTPCommandIds.h"
 #include "app/ui/FTPCommandTable.h"
-#include "app/ui/FTPConfirmDlgs.h"
 #include "app/ui/FTPSplitter.h"
 #include "app/ui/FTPStatusBarWnd.h"
+#include "app/ui/shared/FTPAppState.h"
+#include "app/ui/shared/FTPCommandIds.h"
+#include "app/ui/shared/FTPConfirmDlgs.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "explorer/ui/FTPGotoDlg.h"

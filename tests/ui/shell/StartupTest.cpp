@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPAboutDlg.h"
 #include "app/ui/FTPMainFrame.h"
 #include "app/ui/FTPSplashWnd.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "log/ui/FTPLogView.h"
 #include "platform/Thread.h"
 #include "profile/FTPProfile.h"

@@ -15,7 +15,7 @@
 #include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPAboutDlg.h"
 #include "app/ui/FTPCommandTable.h"
-#include "app/ui/FTPConfirmDlgs.h"
+#include "app/ui/shared/FTPConfirmDlgs.h"
 #include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"

@@ -1,4 +1,4 @@
-#include "app/ui/FTPConfirmDlgs.h"
+#include "app/ui/shared/FTPConfirmDlgs.h"
 
 #include <wx/artprov.h>
 #include <wx/button.h>

@@ -1,5 +1,5 @@
 // CFTPWindowCall: see FTPWindowCall.h.
-#include "app/ui/FTPWindowCall.h"
+#include "app/ui/shared/FTPWindowCall.h"
 
 #include "app/ui/shared/FTPAppState.h"
 

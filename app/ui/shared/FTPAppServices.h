@@ -1,0 +1,36 @@
+// What the panes take from the application: the manager that carries out
+// their requests, the settings the engine reads, the images that follow a
+// drag, and the view of a link
+// target that waits for the current request to end. The application
+// object implements it and hands it to the panes when the main frame makes
+// them; the panes keep the reference for their whole life.
+#pragma once
+#include <string>
+
+class CFTPManager;
+class CFTPRemoteManager;
+class CFTPSettings;
+class wxImageList;
+
+class IFTPAppServices {
+ public:
+  // The manager; null before start-up has made it and after shutdown.
+  virtual CFTPManager* GetManager() = 0;
+  // The settings (the profile) the engine is configured with; null before
+  // start-up has loaded them and after shutdown.
+  virtual const CFTPSettings* GetSettings() = 0;
+  // The images of a drag: 32 the large ones (the image of several items),
+  // else the small ones (the cursors); null when there are none.
+  virtual wxImageList* GetDragImages(int nSize) = 0;
+
+  // The link target whose explore is under way: when the explore fails
+  // (the link names a file), the target is downloaded and viewed once the
+  // request has ended. An explore that succeeds, or a stop, forgets it.
+  virtual void SetPendingView(const std::string& strTarget, CFTPRemoteManager* pSession) = 0;
+  virtual void ClearPendingView() = 0;
+  // Takes the pending view (it is forgotten); false when none waits.
+  virtual bool TakePendingView(std::string& strTarget, CFTPRemoteManager*& pSession) = 0;
+
+ protected:
+  ~IFTPAppServices() = default;
+};
