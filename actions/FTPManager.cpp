@@ -6,6 +6,7 @@
 #include "actions/FTPManager.h"
 
 #include <functional>
+#include <mutex>
 
 #include "actions/FTPAction.h"
 #include "app/shared/FTPCallerData.h"
@@ -535,11 +536,10 @@ void CFTPManager::Wake(CFTPRemoteManager* pSession) {
 }
 
 bool CFTPManager::ActionFinished(CFTPRemoteManager* pSession) {
-  m_lock.Lock();
-  if (pSession->m_bStopRequested) {
-    m_lock.Unlock();
-    return false;
-  }
+  // Let go before the end of the session is posted (below): the message is
+  // sent without the lock.
+  std::unique_lock<plat::CCriticalSection> lock(m_lock);
+  if (pSession->m_bStopRequested) return false;
   CFTPAction* pAction = pSession->m_queue.GetHead();
   // (A reconnect that failed is reported by the action it ran for, which
   // then ends the session.)
@@ -557,13 +557,13 @@ bool CFTPManager::ActionFinished(CFTPRemoteManager* pSession) {
     for (CFTPRemoteManager* p : m_sessions)
       if (!p->m_queue.IsEmpty()) bBusy = true;
     if (bBusy) {
-      m_lock.Unlock();
+      lock.unlock();
       if (bEndSession) PostThreadMessage(WM_MANAGER_END_SESSION, pSession->m_nSerial, reinterpret_cast<plat::LPARAM>(pSession));
       return true;
     }
   }
   RequestFinished(nID);
-  m_lock.Unlock();
+  lock.unlock();
   if (!m_bShuttingDown && bEndSession)
     PostThreadMessage(WM_MANAGER_END_SESSION, pSession->m_nSerial, reinterpret_cast<plat::LPARAM>(pSession));
   return true;

@@ -96,13 +96,12 @@ struct SyncCall {
 
 }  // namespace
 
-bool CallOnUiThread(const std::function<void()>& fn) {
-  CUiBackend& ui = Ui();
+bool CallOnUiThread(CUiBackend& ui, const std::function<void()>& fn) {
   if (ui.IsUiThread()) {
     fn();
     return true;
   }
-  if (ui.IsClosing()) return false;
+  if (ui.IsClosing() || !ui.CanRunPosted()) return false;
   auto call = std::make_shared<SyncCall>();
   ui.Post([call, fn] {
     {
@@ -125,10 +124,13 @@ bool CallOnUiThread(const std::function<void()>& fn) {
       call->state = SyncCall::State::Abandoned;
       return false;
     }
-    // Already running on the window thread: it finishes, wait for it.
+    // Already running on the window thread (a message box on the screen
+    // is answered or closed with the program's windows): wait for it.
   }
   return true;
 }
+
+bool CallOnUiThread(const std::function<void()>& fn) { return CallOnUiThread(Ui(), fn); }
 
 int MessageBox(const std::string& strText, unsigned nStyle) { return Ui().MessageBox(strText, nStyle); }
 

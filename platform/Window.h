@@ -70,6 +70,10 @@ class CUiBackend {
   // Runs fn on the window thread, asynchronously.
   virtual void Post(std::function<void()> fn) = 0;
   virtual bool IsUiThread() const = 0;
+  // False while nothing would ever run what is posted (a toolkit whose
+  // application object is not there): a synchronous call then gives up at
+  // once instead of waiting for the program to close.
+  virtual bool CanRunPosted() const { return true; }
 
   // Shows a message box (caption: the program's name) and returns the id
   // of the button chosen. Callable from any thread; a worker waits.
@@ -95,9 +99,14 @@ class CUiBackend {
 void SetUiBackend(std::shared_ptr<CUiBackend> backend);
 CUiBackend& Ui();
 
-// Runs fn on the window thread while the caller waits. Runs it in place
-// when called on the window thread. Returns false, without waiting any
-// longer, once the program is closing.
+// Runs fn on the window thread of ui while the caller waits. Runs it in
+// place when called on the window thread. Returns false, and fn does not
+// run, when the program is closing (or nothing runs posted work) before fn
+// started; fn that has started is always waited for, so it may refer to
+// the caller's frame. The backends' own waits (message boxes, dialogs)
+// use it too.
+bool CallOnUiThread(CUiBackend& ui, const std::function<void()>& fn);
+// The same on the backend in use.
 bool CallOnUiThread(const std::function<void()>& fn);
 
 // Shorthands.

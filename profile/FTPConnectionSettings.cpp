@@ -41,40 +41,35 @@ bool ReadSwitch(const std::string& strValue, bool& bValue) {
 
 }  // namespace
 
+void CFTPConnectionSettings::ReadLine(const std::string& strLine, bool& bInSection) {
+  if (strLine.front() == ';') return;  // a comment, as "#" is
+  if (strLine.front() == '[') {
+    bInSection = strLine == std::string("[") + kSection + "]";
+    return;
+  }
+  if (!bInSection) return;
+  const size_t nEq = strLine.find('=');
+  if (nEq == std::string::npos) return;
+  const std::string strKey = Trim(strLine.substr(0, nEq));
+  const std::string strValue = Trim(strLine.substr(nEq + 1));
+  if (strKey == "IdleTimeout") {
+    ReadSeconds(strValue, m_nIdleTimeoutSeconds);
+  } else if (strKey == "KeepAlive") {
+    ReadSwitch(strValue, m_bKeepAlive);
+  } else if (strKey == "KeepAliveInterval") {
+    uint32_t n = 0;
+    if (ReadSeconds(strValue, n) && n > 0) m_nKeepAliveSeconds = n;
+  } else if (strKey == "UseMLSD") {
+    ReadSwitch(strValue, m_bUseMlsd);
+  } else if (strKey == "LogTimes") {
+    ReadSwitch(strValue, m_bLogTimes);
+  }
+}
+
 void CFTPConnectionSettings::Parse(const std::string& strText) {
   *this = CFTPConnectionSettings();
   bool bInSection = false;
-  size_t nStart = 0;
-  while (nStart < strText.size()) {
-    size_t nEnd = strText.find('\n', nStart);
-    if (nEnd == std::string::npos) nEnd = strText.size();
-    std::string strLine = strText.substr(nStart, nEnd - nStart);
-    nStart = nEnd + 1;
-    if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
-    const std::string strClean = Trim(strLine);
-    if (strClean.empty() || strClean[0] == '#' || strClean[0] == ';') continue;
-    if (strClean.front() == '[') {
-      bInSection = strClean == std::string("[") + kSection + "]";
-      continue;
-    }
-    if (!bInSection) continue;
-    const size_t nEq = strClean.find('=');
-    if (nEq == std::string::npos) continue;
-    const std::string strKey = Trim(strClean.substr(0, nEq));
-    const std::string strValue = Trim(strClean.substr(nEq + 1));
-    if (strKey == "IdleTimeout") {
-      ReadSeconds(strValue, m_nIdleTimeoutSeconds);
-    } else if (strKey == "KeepAlive") {
-      ReadSwitch(strValue, m_bKeepAlive);
-    } else if (strKey == "KeepAliveInterval") {
-      uint32_t n = 0;
-      if (ReadSeconds(strValue, n) && n > 0) m_nKeepAliveSeconds = n;
-    } else if (strKey == "UseMLSD") {
-      ReadSwitch(strValue, m_bUseMlsd);
-    } else if (strKey == "LogTimes") {
-      ReadSwitch(strValue, m_bLogTimes);
-    }
-  }
+  profilestore::ForEachSideFileLine(strText, [&](const std::string& strLine) { ReadLine(strLine, bInSection); });
 }
 
 std::string CFTPConnectionSettings::Format() const {
@@ -88,11 +83,10 @@ std::string CFTPConnectionSettings::Format() const {
 
 bool CFTPConnectionSettings::Load(const std::string& strPath, std::string& strError) {
   *this = CFTPConnectionSettings();
-  std::string strText;
-  bool bFound = false;
-  if (!profilestore::ReadSmallFile(strPath, kMaxFileBytes, "connection settings", strText, bFound, strError)) return false;
-  if (bFound) Parse(strText);
-  return true;
+  bool bInSection = false;
+  return profilestore::ReadSideFileLines(strPath, kMaxFileBytes, "connection settings",
+                                         [&](const std::string& strLine) { ReadLine(strLine, bInSection); },
+                                         strError);
 }
 
 bool CFTPConnectionSettings::Save(const std::string& strPath, std::string& strError) const {

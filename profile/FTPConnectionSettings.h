@@ -47,4 +47,9 @@ struct CFTPConnectionSettings {
 
   // The file beside the profile at strProfilePath.
   static std::string PathBeside(const std::string& strProfilePath);
+
+ private:
+  // One line of the file (ForEachSideFileLine); bInSection: the lines
+  // read so far opened the [Connection] section.
+  void ReadLine(const std::string& strLine, bool& bInSection);
 };

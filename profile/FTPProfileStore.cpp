@@ -273,6 +273,29 @@ bool ReadSmallFile(const std::string& strPath, uint64_t nMaxBytes, const char* p
   return true;
 }
 
+void ForEachSideFileLine(const std::string& strText, const std::function<void(const std::string& strLine)>& fnLine) {
+  size_t nStart = 0;
+  while (nStart < strText.size()) {
+    size_t nEnd = strText.find('\n', nStart);
+    if (nEnd == std::string::npos) nEnd = strText.size();
+    std::string strLine = strText.substr(nStart, nEnd - nStart);
+    nStart = nEnd + 1;
+    if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+    const size_t nFirst = strLine.find_first_not_of(" \t");
+    if (nFirst == std::string::npos || strLine[nFirst] == '#') continue;
+    fnLine(strLine.substr(nFirst, strLine.find_last_not_of(" \t") - nFirst + 1));
+  }
+}
+
+bool ReadSideFileLines(const std::string& strPath, uint64_t nMaxBytes, const char* pszWhat,
+                       const std::function<void(const std::string& strLine)>& fnLine, std::string& strError) {
+  std::string strText;
+  bool bFound = false;
+  if (!ReadSmallFile(strPath, nMaxBytes, pszWhat, strText, bFound, strError)) return false;
+  ForEachSideFileLine(strText, fnLine);
+  return true;
+}
+
 bool WriteTextReplacing(const std::string& strPath, const std::string& strText, std::string& strError) {
   return WriteFileReplacing(strPath, std::vector<char>(strText.begin(), strText.end()), strError);
 }

@@ -23,6 +23,7 @@
 // a failure in the middle of that write can leave it damaged.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,15 @@ bool KeepDamagedCopy(const std::string& strPath, const std::vector<char>& data, 
 // "<path> is not a file of <pszWhat>".
 bool ReadSmallFile(const std::string& strPath, uint64_t nMaxBytes, const char* pszWhat,
                    std::string& strText, bool& bFound, std::string& strError);
+// Their lines as the readers of those files take them: each line ends at
+// "\n" (a "\r" before it is dropped) and comes without the blanks (spaces
+// and tabs) at both ends; blank lines and lines that start with "#" are
+// not given.
+void ForEachSideFileLine(const std::string& strText, const std::function<void(const std::string& strLine)>& fnLine);
+// ReadSmallFile, then ForEachSideFileLine over the text (a missing file
+// has no lines).
+bool ReadSideFileLines(const std::string& strPath, uint64_t nMaxBytes, const char* pszWhat,
+                       const std::function<void(const std::string& strLine)>& fnLine, std::string& strError);
 // Saves the text as WriteFileReplacing does (mode 0600, old file kept on failure).
 bool WriteTextReplacing(const std::string& strPath, const std::string& strText, std::string& strError);
 // The file named pszFileName in the profile's folder (bare name when the

@@ -5,6 +5,7 @@
 
 #include "platform/Tls.h"
 #include "profile/FTPProfileStore.h"
+#include "session/FTPHostAddress.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ std::mutex& StoreLock() {
   return *s_pMutex;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
 
 std::string CFTPTrustStore::KeyOf(const std::string& strHost, uint32_t nPort) {
@@ -26,14 +25,9 @@ std::string CFTPTrustStore::KeyOf(const std::string& strHost, uint32_t nPort) {
 
 bool CFTPTrustStore::IsValidKey(const std::string& strKey) {
   const size_t nColon = strKey.rfind(':');
-  if (nColon == std::string::npos || nColon == 0 || nColon + 1 == strKey.size()) return false;
-  if (nColon + 6 < strKey.size()) return false;
+  if (nColon == std::string::npos || nColon == 0) return false;
   uint32_t nPort = 0;
-  for (size_t i = nColon + 1; i < strKey.size(); ++i) {
-    if (strKey[i] < '0' || strKey[i] > '9') return false;
-    nPort = nPort * 10 + static_cast<uint32_t>(strKey[i] - '0');
-  }
-  if (nPort < 1 || nPort > 65535) return false;
+  if (!ParsePortText(strKey.substr(nColon + 1), nPort)) return false;
   for (size_t i = 0; i < nColon; ++i) {
     const unsigned char c = static_cast<unsigned char>(strKey[i]);
     if (c <= ' ' || c == 0x7F || c == '#') return false;
@@ -41,29 +35,18 @@ bool CFTPTrustStore::IsValidKey(const std::string& strKey) {
   return true;
 }
 
+void CFTPTrustStore::ReadEntry(const std::string& strLine) {
+  // "key fingerprint": two words, blanks between them.
+  const size_t nKeyEnd = strLine.find_first_of(" \t");
+  if (nKeyEnd == std::string::npos) return;
+  const size_t nValue = strLine.find_first_not_of(" \t", nKeyEnd);
+  if (strLine.find_first_of(" \t", nValue) != std::string::npos) return;  // more than two words: not an entry
+  Set(strLine.substr(0, nKeyEnd), strLine.substr(nValue));
+}
+
 void CFTPTrustStore::Parse(const std::string& strText) {
   m_mapEntries.clear();
-  size_t nStart = 0;
-  while (nStart < strText.size()) {
-    size_t nEnd = strText.find('\n', nStart);
-    if (nEnd == std::string::npos) nEnd = strText.size();
-    std::string strLine = strText.substr(nStart, nEnd - nStart);
-    nStart = nEnd + 1;
-    if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
-    size_t i = 0;
-    while (i < strLine.size() && IsBlank(strLine[i])) ++i;
-    if (i == strLine.size() || strLine[i] == '#') continue;
-    size_t nKeyEnd = i;
-    while (nKeyEnd < strLine.size() && !IsBlank(strLine[nKeyEnd])) ++nKeyEnd;
-    size_t nValue = nKeyEnd;
-    while (nValue < strLine.size() && IsBlank(strLine[nValue])) ++nValue;
-    size_t nValueEnd = nValue;
-    while (nValueEnd < strLine.size() && !IsBlank(strLine[nValueEnd])) ++nValueEnd;
-    size_t nRest = nValueEnd;
-    while (nRest < strLine.size() && IsBlank(strLine[nRest])) ++nRest;
-    if (nRest != strLine.size()) continue;  // more than two words: not an entry
-    Set(strLine.substr(i, nKeyEnd - i), strLine.substr(nValue, nValueEnd - nValue));
-  }
+  profilestore::ForEachSideFileLine(strText, [this](const std::string& strLine) { ReadEntry(strLine); });
 }
 
 std::string CFTPTrustStore::Format() const {
@@ -86,11 +69,8 @@ bool CFTPTrustStore::Set(const std::string& strKey, const std::string& strFinger
 
 bool CFTPTrustStore::Load(const std::string& strPath, std::string& strError) {
   m_mapEntries.clear();
-  std::string strText;
-  bool bFound = false;
-  if (!profilestore::ReadSmallFile(strPath, kMaxFileBytes, "trusted certificates", strText, bFound, strError)) return false;
-  if (bFound) Parse(strText);
-  return true;
+  return profilestore::ReadSideFileLines(strPath, kMaxFileBytes, "trusted certificates",
+                                         [this](const std::string& strLine) { ReadEntry(strLine); }, strError);
 }
 
 bool CFTPTrustStore::Save(const std::string& strPath, std::string& strError) const {

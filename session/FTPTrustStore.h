@@ -40,6 +40,9 @@ class CFTPTrustStore {
   static bool IsValidKey(const std::string& strKey);
 
  private:
+  // One line of the file (ForEachSideFileLine): an entry, or skipped.
+  void ReadEntry(const std::string& strLine);
+
   std::map<std::string, std::string> m_mapEntries;
 };
 

@@ -5,16 +5,11 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
-#include <memory>
-
-#include "platform/Sync.h"
 #include "platform/wx/WxMessageBox.h"
 
 namespace plat {
 
 namespace {
-
-constexpr std::chrono::milliseconds kWaitRound{50};
 
 long ToWxStyle(unsigned nStyle) {
   long style = 0;
@@ -101,42 +96,7 @@ void CWxBackend::Drain() {
 
 bool CWxBackend::IsUiThread() const { return wxIsMainThread(); }
 
-int CWxBackend::CallAndWait(const std::function<int()>& fn, int nIfClosing) {
-  if (IsClosing() || !wxTheApp) return nIfClosing;
-  struct Call {
-    std::mutex mutex;
-    bool bStarted = false;
-    bool bAbandoned = false;
-    int nResult = 0;
-    CEvent done{false, true};
-  };
-  auto call = std::make_shared<Call>();
-  Post([call, fn] {
-    {
-      std::lock_guard<std::mutex> lock(call->mutex);
-      if (call->bAbandoned) return;
-      call->bStarted = true;
-    }
-    int nResult = fn();
-    {
-      std::lock_guard<std::mutex> lock(call->mutex);
-      call->nResult = nResult;
-    }
-    call->done.SetEvent();
-  });
-  while (!call->done.Wait(kWaitRound)) {
-    if (!IsClosing()) continue;
-    std::lock_guard<std::mutex> lock(call->mutex);
-    if (!call->bStarted) {
-      call->bAbandoned = true;
-      return nIfClosing;
-    }
-    // A box already on the screen is answered by the user or closed with
-    // the program's windows; the wait goes on until then.
-  }
-  std::lock_guard<std::mutex> lock(call->mutex);
-  return call->nResult;
-}
+bool CWxBackend::CanRunPosted() const { return wxTheApp != nullptr; }
 
 int CWxBackend::MessageBoxOnUi(const std::string& strText, unsigned nStyle) {
   const wxString text = wxString::FromUTF8(strText.c_str());
@@ -151,8 +111,11 @@ int CWxBackend::MessageBoxOnUi(const std::string& strText, unsigned nStyle) {
 }
 
 int CWxBackend::MessageBox(const std::string& strText, unsigned nStyle) {
-  if (IsUiThread()) return MessageBoxOnUi(strText, nStyle);
-  return CallAndWait([this, strText, nStyle] { return MessageBoxOnUi(strText, nStyle); }, IDCANCEL);
+  // A worker that gives up waiting (the program closes before the box is
+  // shown) gets IDCANCEL.
+  int nAnswer = IDCANCEL;
+  CallOnUiThread(*this, [&] { nAnswer = MessageBoxOnUi(strText, nStyle); });
+  return nAnswer;
 }
 
 void CWxBackend::RegisterDialog(const std::string& strName, DialogFn fn) {
@@ -172,10 +135,11 @@ int CWxBackend::RunDialogOnUi(CDialogRequest& request) {
 }
 
 int CWxBackend::RunDialog(CDialogRequest& request) {
-  if (IsUiThread()) return RunDialogOnUi(request);
   // The request is filled in on the window thread while this thread waits;
   // when the wait is given up the dialog never starts, so it is not touched.
-  return CallAndWait([this, &request] { return RunDialogOnUi(request); }, IDCANCEL);
+  int nResult = IDCANCEL;
+  CallOnUiThread(*this, [&] { nResult = RunDialogOnUi(request); });
+  return nResult;
 }
 
 void CWxBackend::BeginWaitCursor() {

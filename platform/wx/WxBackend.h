@@ -20,6 +20,8 @@ class CWxBackend : public CUiBackend {
 
   void Post(std::function<void()> fn) override;
   bool IsUiThread() const override;
+  // Posted work runs only while the wx application object is there.
+  bool CanRunPosted() const override;
   int MessageBox(const std::string& strText, unsigned nStyle) override;
   int RunDialog(CDialogRequest& request) override;
   void BeginWaitCursor() override;
@@ -34,9 +36,6 @@ class CWxBackend : public CUiBackend {
  private:
   int MessageBoxOnUi(const std::string& strText, unsigned nStyle);
   int RunDialogOnUi(CDialogRequest& request);
-  // Runs fn on the window thread and waits; returns nIfClosing when the
-  // program closes before fn started.
-  int CallAndWait(const std::function<int()>& fn, int nIfClosing);
 
   // Work for the window thread waits in one queue; the window is woken
   // once per batch, not once per item (a long log would otherwise post a

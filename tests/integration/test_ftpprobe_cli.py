@@ -51,6 +51,8 @@ class UsageTests(unittest.TestCase):
         (["ftp://127.0.0.1:65536"], "port"),
         (["ftp://127.0.0.1:21x"], "port"),
         (["ftp://127.0.0.1:"], "port"),
+        (["ftp://127.0.0.1:000021"], "port"),
+        (["ftp://127.0.0.1:21:22"], "port"),
         (["ftp://[::1"], "["),
         (["ftp://us%zzer:pw@127.0.0.1"], "user name"),
         (["ftp://user:pw%4@127.0.0.1"], "password"),
@@ -86,6 +88,9 @@ class UsageTests(unittest.TestCase):
         (["ftp://127.0.0.1", "rename", "a", ""], "NEWNAME"),
         (["ftp://127.0.0.1", "rename", "a", "b/c"], "NEWNAME"),
         (["ftp://127.0.0.1", "ls", "--", "frob"], "unknown command"),
+        # Local paths of transfers follow the rule of ftpprobe local.
+        (["ftp://127.0.0.1", "get", "a", "c:/x/../y"], 'no ".", ".."'),
+        (["ftp://127.0.0.1", "put", "c:x", "b/"], "not a drive-letter path"),
     ]
 
     def test_bad_usage_exits_2_before_connecting(self):

@@ -40,38 +40,6 @@ int Usage(const std::string& strError) {
   return kExitUsage;
 }
 
-// A drive-letter path as the workers take it: "/" separators, no trailing
-// "/", and only plain names after the drive (no ".", ".." or empty parts),
-// so that the operation stays inside the folders named.
-bool NormalisePath(const std::string& strIn, std::string& strOut, std::string& strError) {
-  std::string strPath = strIn;
-  std::replace(strPath.begin(), strPath.end(), '\\', '/');
-  while (strPath.size() > 3 && strPath.back() == '/') strPath.pop_back();
-  std::string strSystem;
-  if (strPath.size() < 2 || strPath[1] != ':' || !plat::ToSystemPath(strPath, strSystem)) {
-    strError = "not a path on a known drive: " + strIn;
-    return false;
-  }
-  if (strPath.size() == 3 && strPath[2] == '/') strPath.pop_back();  // "c:/" is the drive
-  size_t nStart = 2;
-  while (nStart < strPath.size()) {
-    if (strPath[nStart] != '/') {
-      strError = "not a drive-letter path: " + strIn;
-      return false;
-    }
-    const size_t nNext = strPath.find('/', nStart + 1);
-    const std::string strPart = strPath.substr(
-        nStart + 1, nNext == std::string::npos ? std::string::npos : nNext - nStart - 1);
-    if (strPart.empty() || strPart == "." || strPart == "..") {
-      strError = "a path must name its folders plainly (no \".\", \"..\" or \"//\"): " + strIn;
-      return false;
-    }
-    nStart = nNext == std::string::npos ? strPath.size() : nNext;
-  }
-  strOut = strPath;
-  return true;
-}
-
 std::string ParentOf(const std::string& strPath) { return CLFSFile(true, strPath).GetParentPath(); }
 
 bool ParseArgs(int argc, char** argv, CLocalArgs& args, std::string& strError) {
@@ -103,7 +71,7 @@ bool ParseArgs(int argc, char** argv, CLocalArgs& args, std::string& strError) {
       args.strVerb = w;
     } else {
       std::string strPath;
-      if (!NormalisePath(w, strPath, strError)) return false;
+      if (!NormaliseLocalPath(w, strPath, strError)) return false;
       args.paths.push_back(strPath);
     }
   }

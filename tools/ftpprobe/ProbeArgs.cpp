@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/Tls.h"
+#include "session/FTPHostAddress.h"
 
 namespace {
 
@@ -19,50 +20,26 @@ bool ParseNumber(const std::string& strText, uint32_t nMin, uint32_t nMax, uint3
   return true;
 }
 
-// "host", "host:port", "[v6]" or "[v6]:port".
-bool SplitHostPort(const std::string& strText, std::string& strHost, uint32_t& nPort,
-                   std::string& strError, bool* pPortGiven = nullptr) {
-  std::string strPort;
-  bool bHasPort = false;
-  if (!strText.empty() && strText[0] == '[') {
-    const auto close = strText.find(']');
-    if (close == std::string::npos) {
-      strError = "unclosed \"[\" in the host";
+// "host", "host:port", "[v6]" or "[v6]:port", as the engine splits them
+// (FTPHostAddress.h); strError says why a text was refused.
+bool ReadHostPort(const std::string& strText, std::string& strHost, uint32_t& nPort,
+                  std::string& strError, bool* pPortGiven = nullptr) {
+  CHostPort split;
+  switch (SplitHostPort(strText, split)) {
+    case EHostPortError::None: break;
+    case EHostPortError::NoHost: strError = "no host"; return false;
+    case EHostPortError::UnclosedBracket: strError = "unclosed \"[\" in the host"; return false;
+    case EHostPortError::TextAfterBracket: strError = "unexpected text after the host"; return false;
+    case EHostPortError::BadHost:
+      strError = "the host \"" + split.m_strHost + "\" is not a host name or address";
       return false;
-    }
-    strHost = strText.substr(1, close - 1);
-    const std::string strRest = strText.substr(close + 1);
-    if (!strRest.empty()) {
-      if (strRest[0] != ':') {
-        strError = "unexpected text after the host";
-        return false;
-      }
-      bHasPort = true;
-      strPort = strRest.substr(1);
-    }
-  } else {
-    const auto colon = strText.find(':');
-    strHost = strText.substr(0, colon);
-    if (colon != std::string::npos) {
-      bHasPort = true;
-      strPort = strText.substr(colon + 1);
-    }
-  }
-  if (strHost.empty()) {
-    strError = "no host";
-    return false;
-  }
-  for (unsigned char c : strHost) {
-    if (std::isspace(c) || c < 0x20 || c == '/' || c == '@') {
-      strError = "the host \"" + strHost + "\" is not a host name or address";
+    case EHostPortError::BadPort:
+      strError = "the port \"" + split.m_strPortText + "\" is not a number from 1 to 65535";
       return false;
-    }
   }
-  if (bHasPort && !ParseNumber(strPort, 1, 65535, nPort)) {
-    strError = "the port \"" + strPort + "\" is not a number from 1 to 65535";
-    return false;
-  }
-  if (pPortGiven) *pPortGiven = bHasPort;
+  strHost = split.m_strHost;
+  if (split.m_bPortGiven) nPort = split.m_nPort;
+  if (pPortGiven) *pPortGiven = split.m_bPortGiven;
   return true;
 }
 
@@ -89,27 +66,21 @@ bool PercentDecode(const std::string& strIn, std::string& strOut) {
 std::string SiteHostAddress(const CProbeUrl& url, bool bTryTls) {
   const std::string strPort = url.m_bPortGiven ? ":" + std::to_string(url.m_nPort) : std::string();
   // An IPv6 address keeps its brackets, so that a port can follow it.
-  const std::string strHost = url.m_strHost.find(':') != std::string::npos ? "[" + url.m_strHost + "]" : url.m_strHost;
+  const std::string strHost = FormatHostForUrl(url.m_strHost);
   if (url.m_strScheme == "ftp" && bTryTls) return strHost;
   return url.m_strScheme + "://" + strHost + strPort;
 }
 
 bool ParseProbeUrl(const std::string& strUrl, CProbeUrl& url, std::string& strError) {
   CProbeUrl result;
-  std::string strScheme;
-  for (const char* pszScheme : {"ftp", "ftpes", "ftps"}) {
-    const std::string strPrefix = std::string(pszScheme) + "://";
-    if (strUrl.size() >= strPrefix.size() &&
-        std::equal(strPrefix.begin(), strPrefix.end(), strUrl.begin(),
-                   [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); }))
-      strScheme = pszScheme;
-  }
-  if (strScheme.empty()) {
+  ETlsMode eMode = ETlsMode::Plain;
+  size_t nPrefix = 0;
+  if (!FindScheme(strUrl, eMode, nPrefix)) {
     strError = "the address must start with ftp://, ftpes:// or ftps://";
     return false;
   }
-  result.m_strScheme = strScheme;
-  const std::string strRest = strUrl.substr(strScheme.size() + 3);
+  result.m_strScheme = eMode == ETlsMode::Explicit ? "ftpes" : eMode == ETlsMode::Implicit ? "ftps" : "ftp";
+  const std::string strRest = strUrl.substr(nPrefix);
   const auto slash = strRest.find('/');
   std::string strAuthority = strRest.substr(0, slash);
   const std::string strPath = slash == std::string::npos ? "" : strRest.substr(slash);
@@ -138,7 +109,7 @@ bool ParseProbeUrl(const std::string& strUrl, CProbeUrl& url, std::string& strEr
       return false;
     }
   }
-  if (!SplitHostPort(strAuthority, result.m_strHost, result.m_nPort, strError, &result.m_bPortGiven))
+  if (!ReadHostPort(strAuthority, result.m_strHost, result.m_nPort, strError, &result.m_bPortGiven))
     return false;
   // "/x" goes to the server as written; a bare "/" names no folder.
   if (!PercentDecode(strPath, result.m_strFolder)) {
@@ -185,7 +156,7 @@ CProbeTable::CProbeTable() {
   AddOption({"--proxy", "HOST[:PORT]", "the proxy of firewall types 1 to 4 (port 21 by default)",
              [](CProbeSetup& s, const std::string& v) {
                std::string strError;
-               if (!SplitHostPort(v, s.m_strProxyHost, s.m_nProxyPort, strError))
+               if (!ReadHostPort(v, s.m_strProxyHost, s.m_nProxyPort, strError))
                  return "--proxy: " + strError;
                s.m_bProxyGiven = true;
                return std::string();

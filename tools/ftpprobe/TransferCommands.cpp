@@ -8,7 +8,6 @@
 
 #include "actions/FTPManager.h"
 #include "localfs/LFSConfirm.h"
-#include "platform/Drives.h"
 #include "app/shared/FTPFile.h"
 #include "session/FTPRemoteManager.h"
 #include "tools/ftpprobe/LocalKind.h"
@@ -34,31 +33,6 @@ std::string Extra(const CProbeRun& run, const std::string& strName) {
   return it == extra.end() ? std::string() : it->second;
 }
 
-// A drive-letter path with plain names after the drive: no ".", ".." or
-// empty parts, "/" as separator, no trailing "/".
-bool NormaliseLocal(const std::string& strIn, std::string& strOut, std::string& strError) {
-  std::string strPath = strIn;
-  std::replace(strPath.begin(), strPath.end(), '\\', '/');
-  while (strPath.size() > 2 && strPath.back() == '/') strPath.pop_back();
-  std::string strSystem;
-  if (strPath.size() < 2 || strPath[1] != ':' || !plat::ToSystemPath(strPath, strSystem)) {
-    strError = "not a path on a known drive: " + strIn;
-    return false;
-  }
-  size_t nStart = 2;
-  while (nStart < strPath.size()) {
-    const size_t nNext = std::min(strPath.find('/', nStart + 1), strPath.size());
-    const std::string strPart = strPath.substr(nStart + 1, nNext - nStart - 1);
-    if (strPath[nStart] != '/' || strPart.empty() || strPart == "." || strPart == "..") {
-      strError = "a local path must name its folders plainly (c:/dir/file): " + strIn;
-      return false;
-    }
-    nStart = nNext;
-  }
-  strOut = strPath;
-  return true;
-}
-
 std::string CheckRemote(const std::string& strArg, bool bAllowEmpty) {
   std::string strPath, strError;
   bool bSlash = false;
@@ -69,7 +43,7 @@ std::string CheckRemote(const std::string& strArg, bool bAllowEmpty) {
 
 std::string CheckLocal(const std::string& strArg) {
   std::string strPath, strError;
-  NormaliseLocal(strArg, strPath, strError);
+  NormaliseLocalPath(strArg, strPath, strError);
   return strError;
 }
 
@@ -173,7 +147,7 @@ bool Transfer(CProbeRun& run, const std::string& strWhat,
 bool RunGet(CProbeRun& run, const std::vector<std::string>& args) {
   PrepareRun(run);
   std::string strFolder, strError;
-  NormaliseLocal(args.back(), strFolder, strError);
+  NormaliseLocalPath(args.back(), strFolder, strError);
   if (LocalKind(strFolder) != 2) {
     ProbeOut().Error("get: the local folder does not exist: " + args.back());
     return false;
@@ -188,7 +162,7 @@ bool RunPut(CProbeRun& run, const std::vector<std::string>& args) {
   std::vector<std::unique_ptr<CFTPFile>> sources;
   for (size_t i = 0; i + 1 < args.size(); ++i) {
     std::string strPath, strError;
-    NormaliseLocal(args[i], strPath, strError);
+    NormaliseLocalPath(args[i], strPath, strError);
     const int nKind = LocalKind(strPath);
     if (nKind == 0) {
       ProbeOut().Error("put: no such local file or folder: " + args[i]);

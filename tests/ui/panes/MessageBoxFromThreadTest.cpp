@@ -11,6 +11,8 @@
 #include <wx/timer.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -145,4 +147,33 @@ TEST(MessageBoxFromThreadTest, ASessionsBoxIsAnsweredOnTheWindowThreadAndNothing
   UnregisterWindow(hTarget);
   pFrame->Destroy();
   uitest::Settle(100);
+}
+
+// Without the wx application object nothing would run what a worker
+// posts: its message box and its synchronous call give up at once instead
+// of waiting until the program closes. (The window thread stays in this
+// test meanwhile and handles no events.)
+TEST(MessageBoxFromThreadTest, AWorkerDoesNotWaitForAWindowThreadWithoutItsApplication) {
+  auto* pBackend = dynamic_cast<CWxBackend*>(&Ui());
+  ASSERT_NE(pBackend, nullptr) << "the window tests run on the wx backend";
+  wxAppConsole* pApp = wxAppConsole::GetInstance();
+  ASSERT_NE(pApp, nullptr);
+  wxAppConsole::SetInstance(nullptr);
+  std::atomic<bool> bRan{false};
+  std::atomic<int> nAnswer{-1};
+  std::atomic<int> nCalled{-1};
+  std::future<void> worker = std::async(std::launch::async, [&] {
+    nAnswer = MessageBox("nobody shows this", MB_YESNO);
+    nCalled = CallOnUiThread([&] { bRan = true; }) ? 1 : 0;
+  });
+  const bool bReturned = worker.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  if (!bReturned) pBackend->SetClosing(true);  // frees a worker that waits
+  worker.wait();
+  pBackend->SetClosing(false);
+  wxAppConsole::SetInstance(pApp);
+  EXPECT_TRUE(bReturned) << "the worker gave up at once";
+  EXPECT_EQ(nAnswer, IDCANCEL) << "the box that cannot be shown gives IDCANCEL";
+  EXPECT_EQ(nCalled, 0) << "the call that cannot run reports that it did not";
+  uitest::Settle(100);
+  EXPECT_FALSE(bRan) << "nothing was left queued to run later";
 }

@@ -51,6 +51,15 @@ TEST(HostAddress, SchemesChooseTheSecurity) {
       {"text after the bracket", "ftp://[::1]x", 21, false, ETlsMode::Auto, "", 0},
       {"empty brackets", "ftp://[]:21", 21, false, ETlsMode::Auto, "", 0},
       {"bad port after IPv6", "ftp://[::1]:0", 21, false, ETlsMode::Auto, "", 0},
+      {"bare empty brackets name no host", "[]", 21, false, ETlsMode::Auto, "", 0},
+      {"bare empty brackets with a port", "[]:21", 21, false, ETlsMode::Auto, "", 0},
+      {"a user in the host", "ftp://user@h", 21, false, ETlsMode::Auto, "", 0},
+      {"a blank in the host", "ftpes://h st", 21, false, ETlsMode::Auto, "", 0},
+      {"two ports", "ftp://h:21:22", 21, false, ETlsMode::Auto, "", 0},
+      {"a port of six digits", "ftp://h:000021", 21, false, ETlsMode::Auto, "", 0},
+      {"a port of five digits", "ftp://h:00021", 2121, true, ETlsMode::Plain, "h", 21},
+      {"an empty port", "ftps://h:", 21, false, ETlsMode::Auto, "", 0},
+      {"IPv6 with a zone without brackets", "ftp://fe80::1%eth0", 21, true, ETlsMode::Plain, "fe80::1%eth0", 21},
   };
   for (const CAddressCase& c : cases) {
     CFTPHostAddress address;
@@ -64,6 +73,117 @@ TEST(HostAddress, SchemesChooseTheSecurity) {
     EXPECT_EQ(address.m_eMode, c.eMode) << c.pszName;
     EXPECT_EQ(address.m_strHost, c.pszHost) << c.pszName;
     EXPECT_EQ(address.m_nPort, c.nPort) << c.pszName;
+  }
+}
+
+// "host[:port]" as the host address field and ftpprobe (its addresses and
+// its proxy) split it.
+TEST(HostAddress, HostAndPortSplitOneWayForEveryCaller) {
+  struct CCase {
+    const char* pszText;
+    EHostPortError eError;
+    const char* pszHost;  // on success, and what was read on refusal
+    bool bPortGiven;
+    uint32_t nPort;
+    const char* pszPortText;
+  };
+  using E = EHostPortError;
+  const CCase cases[] = {
+      {"h", E::None, "h", false, 0, ""},
+      {"ftp.example.org:2121", E::None, "ftp.example.org", true, 2121, "2121"},
+      {"127.0.0.1:21", E::None, "127.0.0.1", true, 21, "21"},
+      {"h:1", E::None, "h", true, 1, "1"},
+      {"h:65535", E::None, "h", true, 65535, "65535"},
+      {"h:00021", E::None, "h", true, 21, "00021"},
+      {"ftp.ex\xC3\xA4mple.org", E::None, "ftp.ex\xC3\xA4mple.org", false, 0, ""},
+      // Ports that are not 1 to 65535 in one to five digits.
+      {"h:", E::BadPort, "h", true, 0, ""},
+      {"h:0", E::BadPort, "h", true, 0, "0"},
+      {"h:65536", E::BadPort, "h", true, 0, "65536"},
+      {"h:99999", E::BadPort, "h", true, 0, "99999"},
+      {"h:000021", E::BadPort, "h", true, 0, "000021"},
+      {"h:4294967317", E::BadPort, "h", true, 0, "4294967317"},
+      {"h:+21", E::BadPort, "h", true, 0, "+21"},
+      {"h:-1", E::BadPort, "h", true, 0, "-1"},
+      {"h:21x", E::BadPort, "h", true, 0, "21x"},
+      {"h:x1", E::BadPort, "h", true, 0, "x1"},
+      {"h:2 1", E::BadPort, "h", true, 0, "2 1"},
+      {"h:21:22", E::BadPort, "h", true, 0, "21:22"},
+      // No host.
+      {"", E::NoHost, "", false, 0, ""},
+      {":21", E::NoHost, "", true, 0, "21"},
+      {":", E::NoHost, "", true, 0, ""},
+      {"[]", E::NoHost, "", false, 0, ""},
+      {"[]:21", E::NoHost, "", true, 0, "21"},
+      // IPv6 in brackets.
+      {"[::1]", E::None, "::1", false, 0, ""},
+      {"[::1]:2121", E::None, "::1", true, 2121, "2121"},
+      {"[2001:db8::7]:990", E::None, "2001:db8::7", true, 990, "990"},
+      {"[::1]:", E::BadPort, "::1", true, 0, ""},
+      {"[::1]:0", E::BadPort, "::1", true, 0, "0"},
+      {"[::1]:65536", E::BadPort, "::1", true, 0, "65536"},
+      {"[::1", E::UnclosedBracket, "", false, 0, ""},
+      {"[", E::UnclosedBracket, "", false, 0, ""},
+      {"[::1]x", E::TextAfterBracket, "::1", false, 0, ""},
+      {"[::1]]", E::TextAfterBracket, "::1", false, 0, ""},
+      // IPv6 without brackets is the whole host; other text with two
+      // colons is a host and a bad port.
+      {"::1", E::None, "::1", false, 0, ""},
+      {"fe80::1", E::None, "fe80::1", false, 0, ""},
+      {"2001:DB8::7", E::None, "2001:DB8::7", false, 0, ""},
+      {"::ffff:127.0.0.1", E::None, "::ffff:127.0.0.1", false, 0, ""},
+      {"fe80::1%eth0", E::None, "fe80::1%eth0", false, 0, ""},
+      {"fe80::1%", E::BadPort, "fe80", true, 0, ":1%"},
+      {"host::1", E::BadPort, "host", true, 0, ":1"},
+      {"127.0.0.1:21:22", E::BadPort, "127.0.0.1", true, 0, "21:22"},
+      {"1:2:3", E::BadPort, "1", true, 0, "2:3"},
+      // What no host name or address holds.
+      {"h st", E::BadHost, "h st", false, 0, ""},
+      {"h\t", E::BadHost, "h\t", false, 0, ""},
+      {"h\x01:21", E::BadHost, "h\x01", true, 0, "21"},
+      {"h\x7F", E::BadHost, "h\x7F", false, 0, ""},
+      {"user@h", E::BadHost, "user@h", false, 0, ""},
+      {"h/pub:21", E::BadHost, "h/pub", true, 0, "21"},
+      {"[::1 ]:21", E::BadHost, "::1 ", true, 0, "21"},
+      {"[a@b]", E::BadHost, "a@b", false, 0, ""},
+  };
+  for (const CCase& c : cases) {
+    CHostPort split;
+    split.m_nPort = 7;  // nothing of an earlier split is left behind
+    EXPECT_EQ(SplitHostPort(c.pszText, split), c.eError) << "[" << c.pszText << "]";
+    EXPECT_EQ(split.m_strHost, c.pszHost) << "[" << c.pszText << "]";
+    EXPECT_EQ(split.m_bPortGiven, c.bPortGiven) << "[" << c.pszText << "]";
+    EXPECT_EQ(split.m_strPortText, c.pszPortText) << "[" << c.pszText << "]";
+    if (c.eError == E::None && c.bPortGiven) {
+      EXPECT_EQ(split.m_nPort, c.nPort) << "[" << c.pszText << "]";
+    }
+    if (c.eError == E::BadPort) {
+      EXPECT_EQ(split.m_nPort, 0u) << "[" << c.pszText << "]";
+    }
+  }
+}
+
+TEST(HostAddress, SchemesAreFoundInAnyCase) {
+  struct CCase {
+    const char* pszText;
+    bool bFound;
+    ETlsMode eMode;
+    size_t nPrefix;
+  };
+  const CCase cases[] = {
+      {"ftp://h", true, ETlsMode::Plain, 6},     {"FTP://h", true, ETlsMode::Plain, 6},
+      {"ftpes://h", true, ETlsMode::Explicit, 8}, {"FtPeS://", true, ETlsMode::Explicit, 8},
+      {"ftps://h", true, ETlsMode::Implicit, 7},  {"FTPS://[::1]", true, ETlsMode::Implicit, 7},
+      {"ftp:/h", false, ETlsMode::Auto, 0},       {"ftpx://h", false, ETlsMode::Auto, 0},
+      {"sftp://h", false, ETlsMode::Auto, 0},     {"http://h", false, ETlsMode::Auto, 0},
+      {"h", false, ETlsMode::Auto, 0},            {"", false, ETlsMode::Auto, 0},
+  };
+  for (const CCase& c : cases) {
+    ETlsMode eMode = ETlsMode::Auto;
+    size_t nPrefix = 0;
+    ASSERT_EQ(FindScheme(c.pszText, eMode, nPrefix), c.bFound) << c.pszText;
+    EXPECT_EQ(eMode, c.eMode) << c.pszText;
+    EXPECT_EQ(nPrefix, c.nPrefix) << c.pszText;
   }
 }
 

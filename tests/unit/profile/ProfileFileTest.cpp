@@ -627,4 +627,29 @@ TEST(ProfilePath, FoldersAreMadeOnTheFirstSave) {
   EXPECT_FALSE(strError.empty());
 }
 
+// The lines of the small files beside the profile, as both of their
+// readers (connection settings, trusted certificates) take them.
+TEST(SideFileLines, EachLineWithoutItsEndItsOuterBlanksAndNoComments) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::vector<std::string>> cases[] = {
+      {"", {}},
+      {"one", {"one"}},
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"last without its end\r", {"last without its end"}},
+      {"  \t a = b \t \n", {"a = b"}},
+      {"\n\n \t \n\r\nx", {"x"}},
+      {"# comment\n  # indented comment\nk=v # not a comment\n", {"k=v # not a comment"}},
+      {";kept for the reader\n[Section]\n", {";kept for the reader", "[Section]"}},
+      {"a\r\r\n", {"a\r"}},             // one "\r" belongs to the line end
+      {"a\rb\n", {"a\rb"}},              // a lone "\r" is no line end
+      {"x\0y\n"s, {"x\0y"s}},
+  };
+  for (const auto& [strText, expected] : cases) {
+    std::vector<std::string> lines;
+    profilestore::ForEachSideFileLine(strText, [&](const std::string& strLine) { lines.push_back(strLine); });
+    EXPECT_EQ(lines, expected) << "[" << strText << "]";
+  }
+}
+
 }  // namespace
