@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "app/shared/FTPStatusBar.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPFile.h"
 
@@ -123,30 +122,6 @@ void CFTPPostedEvents::OnExploreDone(CFTPAction* pAction) {
 
 void CFTPPostedEvents::SetItemOverlay(intptr_t hItem, int nOverlay) {
   if (IFTPFolderPane* pPane = m_pFolderPane) pPane->SetItemOverlay(hItem, nOverlay);
-}
-
-void CFTPPostedEvents::BeginSlots(const std::string& strLabel1, const std::string& strLabel2) {
-  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->BeginSlots(strLabel1, strLabel2);
-}
-
-void CFTPPostedEvents::SetSlotSessions(const void* pSession1, bool bSecure1, const void* pSession2, bool bSecure2) {
-  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotSessions(pSession1, bSecure1, pSession2, bSecure2);
-}
-
-void CFTPPostedEvents::ResetSlots() {
-  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->ResetSlots();
-}
-
-void CFTPPostedEvents::SetSlotText(int nSlot, const std::string& strText, bool bRefresh) {
-  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotText(nSlot, strText, bRefresh);
-}
-
-void CFTPPostedEvents::SetSlotPercent(int nSlot, int nPercent, bool bRefresh) {
-  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotPercent(nSlot, nPercent, bRefresh);
-}
-
-void CFTPPostedEvents::SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) {
-  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotBytes(nSlot, nBytes, bRefresh);
 }
 
 void CFTPPostedEvents::OperationEnded() {

@@ -16,13 +16,13 @@
 
 #include "app/shared/FTPConstants.h"
 #include "app/shared/FTPEngineEvents.h"
+#include "app/shared/FTPStatusBar.h"
 #include "platform/Window.h"
 
 class CFTPAction;
 class CFTPActionCallerDataRen;
 class CFTPFile;
 class CFTPRemoteManager;
-class CFTPStatusBar;
 
 // What the secretary calls directly on the folder pane (from the thread
 // that finished the action or request; the pane makes that safe).
@@ -37,7 +37,7 @@ class IFTPFolderPane {
 // Payload types of the notifications.
 using CStringPayload = plat::CPayload<std::string>;
 
-class CFTPPostedEvents : public IFTPEngineEvents, public CFTPConstants {
+class CFTPPostedEvents : public CFTPStatusBarEvents, public CFTPConstants {
  public:
   CFTPPostedEvents() = default;
   ~CFTPPostedEvents() override = default;
@@ -58,7 +58,6 @@ class CFTPPostedEvents : public IFTPEngineEvents, public CFTPConstants {
   std::atomic<uint16_t> m_nCurrentOperation{OP_IDLE};
   std::atomic<bool> m_bStopPressed{false};
 
-  CFTPStatusBar* m_pStatusBar = nullptr;    // not owned
   IFTPFolderPane* m_pFolderPane = nullptr;  // not owned
 
   // Posting operations (any thread). Each checks m_bExiting and the
@@ -83,9 +82,9 @@ class CFTPPostedEvents : public IFTPEngineEvents, public CFTPConstants {
   bool PostLogResponse(const std::string& strText);
   bool PostLogText(const std::string& strText);
 
-  // The engine's events: the posts above, the status bar's slot calls on
-  // m_pStatusBar and the folder pane's calls on m_pFolderPane (each only
-  // when one is registered).
+  // The engine's events: the posts above, and the folder pane's calls on
+  // m_pFolderPane (only when one is registered); the status bar's slot
+  // calls go to m_pStatusBar (CFTPStatusBarEvents).
   void LocalFileAdded(const std::string& strPath) override { PostLocalFileAdded(strPath); }
   void LocalFileRemoved(const std::string& strPath) override { PostLocalFileRemoved(strPath); }
   void LocalFolderAdded(const std::string& strPath) override { PostLocalFolderAdded(strPath); }
@@ -107,12 +106,6 @@ class CFTPPostedEvents : public IFTPEngineEvents, public CFTPConstants {
   void OnConnectDone(CFTPAction* pAction) override;
   void OnExploreDone(CFTPAction* pAction) override;
   void SetItemOverlay(intptr_t hItem, int nOverlay) override;
-  void BeginSlots(const std::string& strLabel1, const std::string& strLabel2) override;
-  void SetSlotSessions(const void* pSession1, bool bSecure1, const void* pSession2, bool bSecure2) override;
-  void ResetSlots() override;
-  void SetSlotText(int nSlot, const std::string& strText, bool bRefresh) override;
-  void SetSlotPercent(int nSlot, int nPercent, bool bRefresh) override;
-  void SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) override;
   // No stop is pending any more, and the operation code is idle again.
   void OperationEnded() override;
 

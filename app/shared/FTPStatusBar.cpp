@@ -168,3 +168,28 @@ void CFTPStatusBar::RefreshPanes() {
   const std::string strPane1 = m_nSlots == 2 ? ComposeSlotText(2) : std::string();
   SetPaneTexts(m_nSlots, strPane0, strPane1);
 }
+
+void CFTPStatusBarEvents::BeginSlots(const std::string& strLabel1, const std::string& strLabel2) {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->BeginSlots(strLabel1, strLabel2);
+}
+
+void CFTPStatusBarEvents::SetSlotSessions(const void* pSession1, bool bSecure1, const void* pSession2,
+                                          bool bSecure2) {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotSessions(pSession1, bSecure1, pSession2, bSecure2);
+}
+
+void CFTPStatusBarEvents::ResetSlots() {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->ResetSlots();
+}
+
+void CFTPStatusBarEvents::SetSlotText(int nSlot, const std::string& strText, bool bRefresh) {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotText(nSlot, strText, bRefresh);
+}
+
+void CFTPStatusBarEvents::SetSlotPercent(int nSlot, int nPercent, bool bRefresh) {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotPercent(nSlot, nPercent, bRefresh);
+}
+
+void CFTPStatusBarEvents::SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotBytes(nSlot, nBytes, bRefresh);
+}

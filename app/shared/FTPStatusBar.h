@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/shared/FTPConstants.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "platform/Sync.h"
 #include "platform/Window.h"
 
@@ -102,4 +103,19 @@ class CFTPStatusBar : public CFTPConstants {
   // lasts a few milliseconds may never be drawn; a recorder that must see
   // every one of them listens here. Default: nothing.
   virtual void OnSlotTextStored(int nSlot, const std::string& strText) { (void)nSlot; (void)strText; }
+};
+
+// The engine's status bar slot calls handed to a status bar model (nothing
+// while none is set); the rest of the engine's events are the deriving
+// class's.
+class CFTPStatusBarEvents : public IFTPEngineEvents {
+ public:
+  CFTPStatusBar* m_pStatusBar = nullptr;  // not owned
+
+  void BeginSlots(const std::string& strLabel1, const std::string& strLabel2) override;
+  void SetSlotSessions(const void* pSession1, bool bSecure1, const void* pSession2, bool bSecure2) override;
+  void ResetSlots() override;
+  void SetSlotText(int nSlot, const std::string& strText, bool bRefresh) override;
+  void SetSlotPercent(int nSlot, int nPercent, bool bRefresh) override;
+  void SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) override;
 };

@@ -200,27 +200,3 @@ void CProbeEvents::OnConnectDone(CFTPAction* pAction) {
 void CProbeEvents::OnExploreDone(CFTPAction* pAction) {
   if (m_pFolderPane) m_pFolderPane->OnExploreDone(pAction);
 }
-
-void CProbeEvents::BeginSlots(const std::string& strLabel1, const std::string& strLabel2) {
-  if (m_pStatusBar) m_pStatusBar->BeginSlots(strLabel1, strLabel2);
-}
-
-void CProbeEvents::SetSlotSessions(const void* pSession1, bool bSecure1, const void* pSession2, bool bSecure2) {
-  if (m_pStatusBar) m_pStatusBar->SetSlotSessions(pSession1, bSecure1, pSession2, bSecure2);
-}
-
-void CProbeEvents::ResetSlots() {
-  if (m_pStatusBar) m_pStatusBar->ResetSlots();
-}
-
-void CProbeEvents::SetSlotText(int nSlot, const std::string& strText, bool bRefresh) {
-  if (m_pStatusBar) m_pStatusBar->SetSlotText(nSlot, strText, bRefresh);
-}
-
-void CProbeEvents::SetSlotPercent(int nSlot, int nPercent, bool bRefresh) {
-  if (m_pStatusBar) m_pStatusBar->SetSlotPercent(nSlot, nPercent, bRefresh);
-}
-
-void CProbeEvents::SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) {
-  if (m_pStatusBar) m_pStatusBar->SetSlotBytes(nSlot, nBytes, bRefresh);
-}

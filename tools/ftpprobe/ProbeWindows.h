@@ -170,9 +170,8 @@ class CProbeSecretary : public CFTPSecretary {
 // folder pane, on the thread that makes them. Items that come and go, the
 // tree's nodes, the content pane's refresh and the toolbar concern no
 // window of ftpprobe.
-class CProbeEvents : public IFTPEngineEvents, public CFTPConstants {
+class CProbeEvents : public CFTPStatusBarEvents, public CFTPConstants {
  public:
-  CProbeStatusBar* m_pStatusBar = nullptr;    // not owned; null: none
   CProbeFolderPane* m_pFolderPane = nullptr;  // not owned; null: none
   // Main thread. pszMark: "> " for a command, "< " for a reply line, "* "
   // for a text of the program.
@@ -205,12 +204,6 @@ class CProbeEvents : public IFTPEngineEvents, public CFTPConstants {
   void LogText(const std::string& strLine) override { LogLine("* ", strLine); }
   void OnConnectDone(CFTPAction* pAction) override;
   void OnExploreDone(CFTPAction* pAction) override;
-  void BeginSlots(const std::string& strLabel1, const std::string& strLabel2) override;
-  void SetSlotSessions(const void* pSession1, bool bSecure1, const void* pSession2, bool bSecure2) override;
-  void ResetSlots() override;
-  void SetSlotText(int nSlot, const std::string& strText, bool bRefresh) override;
-  void SetSlotPercent(int nSlot, int nPercent, bool bRefresh) override;
-  void SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) override;
   void OperationEnded() override { m_nCurrentOperation = OP_IDLE; }
 
  private:
