@@ -7,12 +7,12 @@
 #include <new>
 
 #include "actions/FTPEngineConfig.h"
+#include "actions/FTPSession.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPEngineEvents.h"
 #include "platform/Drives.h"
 #include "platform/Window.h"
 #include "resources/FTPStateTexts.h"
-#include "session/FTPRemoteManager.h"
 
 namespace {
 
@@ -51,8 +51,8 @@ bool TwoItemText(std::string& strText, const std::string& strFrom, const std::st
 
 // --- CFTPAction ---
 
-CFTPAction::CFTPAction(uint32_t nID, intptr_t pCallerData, uint16_t nKind, uint16_t nState)
-    : m_nID(nID), m_pCallerData(pCallerData), m_nKind(nKind), m_nState(nState) {}
+CFTPAction::CFTPAction(uint32_t nID, CFTPCallerDataPtr pCallerData, uint16_t nKind, uint16_t nState)
+    : m_nID(nID), m_pCallerData(std::move(pCallerData)), m_nKind(nKind), m_nState(nState) {}
 
 CFTPAction::~CFTPAction() {
   // Children that end later wake no one: this parent's session may be gone.
@@ -73,14 +73,14 @@ std::unique_ptr<CFTPFile> CFTPAction::CopyItem(const CFTPFile* pItem) {
   return pItem ? std::make_unique<CFTPFile>(*pItem) : nullptr;
 }
 
-std::string CFTPAction::ItemPath(const CFTPFile* pItem) {
+std::string CFTPAction::ItemPath(const CFTPFile* pItem, const IFTPSession* pRunner) {
   if (!pItem) return std::string();
   const std::string strPath = pItem->GetPath();
   if (strPath.empty()) return std::string();
   // The session an item names outlives every action that holds the item
   // (the manager keeps an ended session while any queue holds an action),
   // and keeps its label after its connection has gone.
-  const std::string strHost = pItem->m_pSession ? pItem->m_pSession->GetSiteLabel() : std::string();
+  const std::string strHost = pRunner ? pRunner->GetSiteLabelOf(*pItem) : std::string();
   return strHost.empty() ? strPath : strHost + " : " + strPath;
 }
 
@@ -105,10 +105,11 @@ void CFTPAction::SetState(IFTPEngineEvents& events, int nPane, uint16_t nState) 
   events.SetSlotText(nPane, GetStateText(nState), true);
 }
 
-void CFTPAction::SetResult(uint16_t nCode, const std::vector<std::string>& lines) {
+void CFTPAction::SetResult(uint16_t nCode, const std::vector<std::string>& lines,
+                           const IFTPSession* pRunner) {
   m_nResult = nCode;
   std::string strOwn;
-  GetFailureText(strOwn);
+  GetFailureText(strOwn, pRunner);
   m_arrMessages.push_back(std::move(strOwn));
   if (!lines.empty()) {
     m_arrMessages.emplace_back("\n");
@@ -161,26 +162,21 @@ CFTPFolderContent* CFTPAction::GetFolderContent() const {
 
 bool CFTPAction::WantsFailureReport() const { return m_bReportFailure; }
 
-CFTPActionCallerData* CFTPAction::GetCallerDataObject() const {
-  if (m_pCallerData == 0 || m_pCallerData == OPEN_AFTER_DOWNLOAD) return nullptr;
-  return reinterpret_cast<CFTPActionCallerData*>(m_pCallerData);
-}
-
 // --- CFTPActionConnect ---
 
-CFTPActionConnect::CFTPActionConnect(uint32_t nID, intptr_t pCallerData,
+CFTPActionConnect::CFTPActionConnect(uint32_t nID, CFTPCallerDataPtr pCallerData,
                                      const std::string& strHostAddress,
                                      const std::string& strUserID,
                                      const std::string& strPassword,
                                      const std::string& strLoginFolder, uint32_t nPort)
-    : CFTPAction(nID, pCallerData, ACTION_CONNECT, STATE_TRY_CONNECT),
+    : CFTPAction(nID, std::move(pCallerData), ACTION_CONNECT, STATE_TRY_CONNECT),
       m_strHostAddress(strHostAddress),
       m_strUserID(strUserID),
       m_strPassword(strPassword),
       m_strLoginFolder(strLoginFolder),
       m_nPort(nPort) {}
 
-bool CFTPActionConnect::GetFailureText(std::string& strText) const {
+bool CFTPActionConnect::GetFailureText(std::string& strText, const IFTPSession* /*pRunner*/) const {
   strText = "Failed to connect!";
   return true;
 }
@@ -198,9 +194,9 @@ bool CFTPActionConnect::ResetConnect() {
 
 // --- CFTPActionDir ---
 
-CFTPActionDir::CFTPActionDir(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+CFTPActionDir::CFTPActionDir(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pFolder,
                              bool bOwnedByParent, bool bReportFailure)
-    : CFTPAction(nID, pCallerData, ACTION_DIR, STATE_DIR), m_pSource(CopyItem(pFolder)) {
+    : CFTPAction(nID, std::move(pCallerData), ACTION_DIR, STATE_DIR), m_pSource(CopyItem(pFolder)) {
   m_bOwnedByParent = bOwnedByParent;
   m_bReportFailure = bReportFailure;
 }
@@ -209,8 +205,8 @@ CFTPActionDir::~CFTPActionDir() {
   if (m_pFile) m_pFile->Close();
 }
 
-bool CFTPActionDir::GetFailureText(std::string& strText) const {
-  return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to explore folder\n%s\n",
+bool CFTPActionDir::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
+  return OneItemText(strText, ItemPath(m_pSource.get(), pRunner), "Failed to explore folder\n%s\n",
                      "Failed to explore folder!\n");
 }
 
@@ -223,94 +219,88 @@ bool CFTPActionDir::WantsFailureReport() const {
 
 // --- folder kinds ---
 
-CFTPActionFolder::CFTPActionFolder(uint32_t nID, intptr_t pCallerData, uint16_t nKind,
+CFTPActionFolder::CFTPActionFolder(uint32_t nID, CFTPCallerDataPtr pCallerData, uint16_t nKind,
                                    uint16_t nState, const CFTPFile* pFolder, bool bOwnedByParent,
                                    bool bReportFailure)
-    : CFTPAction(nID, pCallerData, nKind, nState), m_pSource(CopyItem(pFolder)) {
+    : CFTPAction(nID, std::move(pCallerData), nKind, nState), m_pSource(CopyItem(pFolder)) {
   m_bOwnedByParent = bOwnedByParent;
   m_bReportFailure = bReportFailure;
 }
 
-CFTPActionCd::CFTPActionCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+CFTPActionCd::CFTPActionCd(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pFolder,
                            bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_CD, STATE_CD, pFolder, bOwnedByParent, bReportFailure) {}
+    : CFTPActionFolder(nID, std::move(pCallerData), ACTION_CD, STATE_CD, pFolder, bOwnedByParent, bReportFailure) {}
 
-bool CFTPActionCd::GetFailureText(std::string& strText) const {
-  return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to change working folder to\n%s\n",
+bool CFTPActionCd::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
+  return OneItemText(strText, ItemPath(m_pSource.get(), pRunner), "Failed to change working folder to\n%s\n",
                      "Failed to change working folder!\n");
 }
 
-CFTPActionMd::CFTPActionMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+CFTPActionMd::CFTPActionMd(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pFolder,
                            bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_MD, STATE_MD, pFolder, bOwnedByParent, bReportFailure) {}
+    : CFTPActionFolder(nID, std::move(pCallerData), ACTION_MD, STATE_MD, pFolder, bOwnedByParent, bReportFailure) {}
 
-bool CFTPActionMd::GetFailureText(std::string& strText) const {
-  return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to create folder\n%s\n",
+bool CFTPActionMd::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
+  return OneItemText(strText, ItemPath(m_pSource.get(), pRunner), "Failed to create folder\n%s\n",
                      "Failed to create folder!\n");
 }
 
-CFTPActionCdMd::CFTPActionCdMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+CFTPActionCdMd::CFTPActionCdMd(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pFolder,
                                bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_CDMD, STATE_CDMD, pFolder, bOwnedByParent,
+    : CFTPActionFolder(nID, std::move(pCallerData), ACTION_CDMD, STATE_CDMD, pFolder, bOwnedByParent,
                        bReportFailure) {}
 
-bool CFTPActionCdMd::GetFailureText(std::string& strText) const {
-  return OneItemText(strText, ItemPath(m_pSource.get()),
+bool CFTPActionCdMd::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
+  return OneItemText(strText, ItemPath(m_pSource.get(), pRunner),
                      "Failed to change working folder or create folder\n%s\n",
                      "Failed to create folder!\n");
 }
 
-CFTPActionMdCd::CFTPActionMdCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+CFTPActionMdCd::CFTPActionMdCd(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pFolder,
                                bool bOwnedByParent, bool bReportFailure)
-    : CFTPActionFolder(nID, pCallerData, ACTION_MDCD, STATE_MDCD, pFolder, bOwnedByParent,
+    : CFTPActionFolder(nID, std::move(pCallerData), ACTION_MDCD, STATE_MDCD, pFolder, bOwnedByParent,
                        bReportFailure) {}
 
-bool CFTPActionMdCd::GetFailureText(std::string& strText) const {
-  return OneItemText(strText, ItemPath(m_pSource.get()),
+bool CFTPActionMdCd::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
+  return OneItemText(strText, ItemPath(m_pSource.get(), pRunner),
                      "Failed to create folder or change working folder\n%s\n",
                      "Failed to create folder or change working folder!\n");
 }
 
 // --- CFTPActionDel ---
 
-CFTPActionDel::CFTPActionDel(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem,
+CFTPActionDel::CFTPActionDel(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pItem,
                              bool bOwnedByParent, bool bReportFailure, bool bContentDone)
-    : CFTPAction(nID, pCallerData, ACTION_DEL, STATE_DEL),
+    : CFTPAction(nID, std::move(pCallerData), ACTION_DEL, STATE_DEL),
       m_pSource(CopyItem(pItem)),
       m_bContentDone(bContentDone) {
   m_bOwnedByParent = bOwnedByParent;
   m_bReportFailure = bReportFailure;
 }
 
-bool CFTPActionDel::GetFailureText(std::string& strText) const {
-  return OneItemText(strText, ItemPath(m_pSource.get()), "Failed to delete\n%s\n",
+bool CFTPActionDel::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
+  return OneItemText(strText, ItemPath(m_pSource.get(), pRunner), "Failed to delete\n%s\n",
                      "Failed to delete!\n");
 }
 
 // --- CFTPActionRen ---
 
-CFTPActionRen::CFTPActionRen(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem,
+CFTPActionRen::CFTPActionRen(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pItem,
                              const CFTPFile* pNewItem)
-    : CFTPAction(nID, pCallerData, ACTION_REN, STATE_REN),
+    : CFTPAction(nID, std::move(pCallerData), ACTION_REN, STATE_REN),
       m_pSource(CopyItem(pItem)),
       m_pDestination(CopyItem(pNewItem)) {}
 
-CFTPActionRen::~CFTPActionRen() {
-  // The rename owns its caller data (the manager's tables do not delete it).
-  delete GetCallerDataObject();
-  m_pCallerData = 0;
-}
-
-bool CFTPActionRen::GetFailureText(std::string& strText) const {
-  return TwoItemText(strText, ItemPath(m_pSource.get()), ItemPath(m_pDestination.get()),
+bool CFTPActionRen::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
+  return TwoItemText(strText, ItemPath(m_pSource.get(), pRunner), ItemPath(m_pDestination.get(), pRunner),
                      "Failed to rename\nfrom %s\nto %s\n", "Failed to rename!\n");
 }
 
 // --- CFTPActionCopy ---
 
-CFTPActionCopy::CFTPActionCopy(uint32_t nID, intptr_t pCallerData, const CFTPFile* pSource,
+CFTPActionCopy::CFTPActionCopy(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pSource,
                                const CFTPFile* pDestination, uint32_t nDirection)
-    : CFTPAction(nID, pCallerData, ACTION_COPY, STATE_COPY),
+    : CFTPAction(nID, std::move(pCallerData), ACTION_COPY, STATE_COPY),
       m_pSource(CopyItem(pSource)),
       m_pDestination(CopyItem(pDestination)),
       m_nDirection(nDirection) {}
@@ -335,7 +325,7 @@ void OpenDownloaded(const std::string& strPath, CFTPEngineConfig* pConfig) {
 
 CFTPActionCopy::~CFTPActionCopy() {
   std::string strOpenPath;
-  const bool bOpen = m_pCallerData == OPEN_AFTER_DOWNLOAD && m_pDestination;
+  const bool bOpen = CallerData<CFTPActionCallerDataOpen>() && m_pDestination;
   if (bOpen) strOpenPath = m_pDestination->GetPath();
   m_pSource.reset();
   m_pDestination.reset();
@@ -353,9 +343,9 @@ CFTPActionCopy::~CFTPActionCopy() {
   if (bOpen) OpenDownloaded(strOpenPath, m_pConfig);
 }
 
-bool CFTPActionCopy::GetFailureText(std::string& strText) const {
+bool CFTPActionCopy::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {
   const bool bMove = (m_nDirection & DIR_MOVE) != 0;
-  return TwoItemText(strText, ItemPath(m_pSource.get()), ItemPath(m_pDestination.get()),
+  return TwoItemText(strText, ItemPath(m_pSource.get(), pRunner), ItemPath(m_pDestination.get(), pRunner),
                      bMove ? "Failed to move\nfrom %s\nto %s\n" : "Failed to copy\nfrom %s\nto %s\n",
                      bMove ? "Failed to move!\n" : "Failed to copy!\n");
 }

@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPConstants.h"
 #include "platform/File.h"
 #include "app/shared/FTPFile.h"
 
-class CFTPActionCallerData;
 class CFTPEngineConfig;
 class CFTPRemoteManager;
 class IFTPEngineEvents;
+class IFTPSession;
 
 // The accounting of a parent's attached children: how many have not ended
 // yet, and whether every one that ended succeeded. Shared between the
@@ -51,19 +52,21 @@ struct CFTPChildTally {
 
 class CFTPAction : public CFTPConstants {
  public:
-  CFTPAction(uint32_t nID, intptr_t pCallerData, uint16_t nKind, uint16_t nState);
+  CFTPAction(uint32_t nID, CFTPCallerDataPtr pCallerData, uint16_t nKind, uint16_t nState);
   virtual ~CFTPAction();
   CFTPAction(const CFTPAction&) = delete;
   CFTPAction& operator=(const CFTPAction&) = delete;
 
-  // The action's own failure sentence.
-  virtual bool GetFailureText(std::string& strText) const = 0;
+  // The action's own failure sentence. pRunner, the session that runs the
+  // action, gives the labels of the sites its items name (null: the paths
+  // stand alone).
+  virtual bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const = 0;
 
   // Stores the state and shows its text in the status bar pane (1 or 2;
   // 0 or less shows nothing, nor does a cancelled action) through the
   // events of the session that runs the action.
   void SetState(IFTPEngineEvents& events, int nPane, uint16_t nState);
-  void SetResult(uint16_t nCode, const std::vector<std::string>& lines);
+  void SetResult(uint16_t nCode, const std::vector<std::string>& lines, const IFTPSession* pRunner);
   bool Succeeded() const;
   void DeleteChild();
   // Counts the child in this action's tally; the child's end (whatever
@@ -87,10 +90,20 @@ class CFTPAction : public CFTPConstants {
   // The status text of a state (string resource state + 199).
   std::string GetStateText(uint16_t nState) const;
 
-  CFTPActionCallerData* GetCallerDataObject() const;
+  // The request's caller data as the kind the reader understands: null
+  // when the request has none or one of another kind.
+  template <class TData>
+  const TData* CallerData() const {
+    return dynamic_cast<const TData*>(m_pCallerData.get());
+  }
+
+  // The request's operation as its caller data names it (OP_IDLE for none).
+  uint16_t GetOperation() const { return m_pCallerData ? m_pCallerData->m_nOperation : OP_IDLE; }
 
   uint32_t m_nID;
-  intptr_t m_pCallerData;  // CFTPActionCallerData*, 0, or OPEN_AFTER_DOWNLOAD
+  // Shared with the request's table and its other actions (see
+  // FTPCallerData.h); children are given their parent's.
+  CFTPCallerDataPtr m_pCallerData;
   uint16_t m_nKind;
   uint16_t m_nState;
   uint16_t m_nResult = 0;
@@ -109,15 +122,16 @@ class CFTPAction : public CFTPConstants {
  protected:
   // Source and destination items that most kinds carry (owned copies).
   static std::unique_ptr<CFTPFile> CopyItem(const CFTPFile* pItem);
-  static std::string ItemPath(const CFTPFile* pItem);  // with host, "" if none
+  // With the site's label, "" if none.
+  static std::string ItemPath(const CFTPFile* pItem, const IFTPSession* pRunner);
 };
 
 class CFTPActionConnect : public CFTPAction {
  public:
-  CFTPActionConnect(uint32_t nID, intptr_t pCallerData, const std::string& strHostAddress,
+  CFTPActionConnect(uint32_t nID, CFTPCallerDataPtr pCallerData, const std::string& strHostAddress,
                     const std::string& strUserID, const std::string& strPassword,
                     const std::string& strLoginFolder, uint32_t nPort);
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
   // Starts the login again after a refused greeting or user name (never
   // for a reconnect, which is tried once).
   bool ResetConnect();
@@ -136,10 +150,10 @@ class CFTPActionConnect : public CFTPAction {
 
 class CFTPActionDir : public CFTPAction {
  public:
-  CFTPActionDir(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder, bool bOwnedByParent,
+  CFTPActionDir(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pFolder, bool bOwnedByParent,
                 bool bReportFailure);
   ~CFTPActionDir() override;
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
   bool WantsFailureReport() const override;
 
   std::unique_ptr<CFTPFile> m_pSource;
@@ -154,44 +168,44 @@ class CFTPActionDir : public CFTPAction {
 // Change folder, create folder and the two ensure-folder kinds share one shape.
 class CFTPActionFolder : public CFTPAction {
  public:
-  CFTPActionFolder(uint32_t nID, intptr_t pCallerData, uint16_t nKind, uint16_t nState,
+  CFTPActionFolder(uint32_t nID, CFTPCallerDataPtr pCallerData, uint16_t nKind, uint16_t nState,
                    const CFTPFile* pFolder, bool bOwnedByParent, bool bReportFailure);
   std::unique_ptr<CFTPFile> m_pSource;
 };
 
 class CFTPActionCd : public CFTPActionFolder {
  public:
-  CFTPActionCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder, bool bOwnedByParent,
+  CFTPActionCd(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pFolder, bool bOwnedByParent,
                bool bReportFailure);
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
 };
 
 class CFTPActionMd : public CFTPActionFolder {
  public:
-  CFTPActionMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder, bool bOwnedByParent,
+  CFTPActionMd(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pFolder, bool bOwnedByParent,
                bool bReportFailure);
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
 };
 
 class CFTPActionCdMd : public CFTPActionFolder {
  public:
-  CFTPActionCdMd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+  CFTPActionCdMd(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pFolder,
                  bool bOwnedByParent, bool bReportFailure);
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
 };
 
 class CFTPActionMdCd : public CFTPActionFolder {
  public:
-  CFTPActionMdCd(uint32_t nID, intptr_t pCallerData, const CFTPFile* pFolder,
+  CFTPActionMdCd(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pFolder,
                  bool bOwnedByParent, bool bReportFailure);
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
 };
 
 class CFTPActionDel : public CFTPAction {
  public:
-  CFTPActionDel(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem, bool bOwnedByParent,
+  CFTPActionDel(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pItem, bool bOwnedByParent,
                 bool bReportFailure, bool bContentDone);
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
 
   std::unique_ptr<CFTPFile> m_pSource;
   bool m_bContentDone;
@@ -202,10 +216,9 @@ class CFTPActionDel : public CFTPAction {
 
 class CFTPActionRen : public CFTPAction {
  public:
-  CFTPActionRen(uint32_t nID, intptr_t pCallerData, const CFTPFile* pItem,
+  CFTPActionRen(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pItem,
                 const CFTPFile* pNewItem);
-  ~CFTPActionRen() override;  // deletes its caller data
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
 
   std::unique_ptr<CFTPFile> m_pSource;
   std::unique_ptr<CFTPFile> m_pDestination;
@@ -213,10 +226,10 @@ class CFTPActionRen : public CFTPAction {
 
 class CFTPActionCopy : public CFTPAction {
  public:
-  CFTPActionCopy(uint32_t nID, intptr_t pCallerData, const CFTPFile* pSource,
+  CFTPActionCopy(uint32_t nID, CFTPCallerDataPtr pCallerData, const CFTPFile* pSource,
                  const CFTPFile* pDestination, uint32_t nDirection);
   ~CFTPActionCopy() override;
-  bool GetFailureText(std::string& strText) const override;
+  bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const override;
 
   std::unique_ptr<CFTPFile> m_pSource;
   std::unique_ptr<CFTPFile> m_pDestination;
@@ -243,12 +256,7 @@ class CFTPActionCopy : public CFTPAction {
   // (0 for the request's own items); the folder machine gives each entry
   // one more than its folder.
   uint32_t m_nFolderLevel = 0;
-  // A download to view: always in text type, and (a link's target) with
-  // its source path sent to the server as given, not under the login
-  // folder. The entries of a folder copy take their folder's.
-  bool m_bViewText = false;
-  bool m_bPathAsGiven = false;
-  // Where a download to open (OPEN_AFTER_DOWNLOAD) is listed for deletion
+  // Where a download to view (CFTPActionCallerDataOpen) is listed for deletion
   // when the program ends: the configuration of the manager that made the
   // action (null: not listed).
   CFTPEngineConfig* m_pConfig = nullptr;

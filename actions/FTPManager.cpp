@@ -5,18 +5,15 @@
 // taken, it is taken after this one.
 #include "actions/FTPManager.h"
 
+#include <algorithm>
 #include <functional>
-#include <mutex>
 
 #include "actions/FTPAction.h"
+#include "app/shared/FTPBusyState.h"
 #include "app/shared/FTPCallerData.h"
 #include "actions/FTPSecretary.h"
 #include "app/shared/FTPEngineEvents.h"
 #include "platform/Window.h"
-#include "session/FTPCtrlSocket.h"
-#include "session/FTPDataSocket.h"
-#include "session/FTPHostAddress.h"
-#include "session/FTPRemoteManager.h"
 
 namespace {
 // How long the manager's destructor waits for a session it was not asked
@@ -24,17 +21,17 @@ namespace {
 constexpr std::chrono::seconds kSessionEndLimit{10};
 }  // namespace
 
-CFTPManager::CFTPManager(IFTPEngineEvents& events, CFTPEngineConfig& config)
-    : m_events(events), m_config(config) {
+CFTPManager::CFTPManager(FTPSessionFactory fnMakeSession, IFTPEngineEvents& events, CFTPEngineConfig& config)
+    : m_fnMakeSession(std::move(fnMakeSession)), m_events(events), m_config(config) {
   // The window thread deletes the manager (Shutdown), never its own thread.
   m_bAutoDelete = false;
 }
 
 CFTPManager::~CFTPManager() {
-  std::vector<std::unique_ptr<CFTPRemoteManager>> owned;
+  std::vector<std::unique_ptr<IFTPSession>> owned;
   {
     plat::CSingleLock lock(m_lock);
-    for (CFTPRemoteManager* pSession : m_sessions) pSession->EndSession();
+    for (IFTPSession* pSession : m_sessions) pSession->EndSession();
     m_sessions.clear();
     m_mapCallerData.clear();
     m_mapKind.clear();
@@ -43,8 +40,8 @@ CFTPManager::~CFTPManager() {
   // Shutdown has waited for every session; without it, a session whose
   // thread does not end in time is left alone rather than deleted under
   // its own thread.
-  for (std::unique_ptr<CFTPRemoteManager>& pSession : owned) {
-    if (!pSession->WaitForEnd(kSessionEndLimit)) (void)pSession.release();
+  for (std::unique_ptr<IFTPSession>& pSession : owned) {
+    if (!plat::CWinThread::WaitForEnd(pSession->GetEndState(), kSessionEndLimit)) (void)pSession.release();
   }
 }
 
@@ -70,23 +67,29 @@ bool CFTPManager::PreTranslateMessage(const plat::ThreadMsg& msg) {
 // The message names the session by address and serial: the address alone
 // may by now belong to a newer session (the one named may have been
 // disconnected and deleted before this message was handled).
-void CFTPManager::EndSessionMessage(CFTPRemoteManager* pSession, uint64_t nSerial) {
+void CFTPManager::EndSessionMessage(CFTPRemoteManager* pSite, uint64_t nSerial) {
   plat::CSingleLock lock(m_lock);
-  if (!InList(pSession) || pSession->m_nSerial != nSerial) return;
+  IFTPSession* pSession = FindLive(pSite);
+  if (!pSession || pSession->GetSerial() != nSerial) return;
   std::erase(m_sessions, pSession);
   pSession->EndSession();
 }
 
-bool CFTPManager::InList(CFTPRemoteManager* pSession) const {
-  if (!pSession) return false;
-  for (CFTPRemoteManager* p : m_sessions)
-    if (p == pSession) return true;
-  return false;
+IFTPSession* CFTPManager::FindLive(const CFTPRemoteManager* pSite) const {
+  if (!pSite) return nullptr;
+  for (IFTPSession* p : m_sessions)
+    if (p->GetSite() == pSite) return p;
+  return nullptr;
 }
 
-bool CFTPManager::HasSession(CFTPRemoteManager* pSession) {
+bool CFTPManager::InList(const IFTPSession* pSession) const {
+  return pSession && std::find(m_sessions.begin(), m_sessions.end(), pSession) != m_sessions.end();
+}
+
+bool CFTPManager::HasSession(CFTPRemoteManager* pSite) {
   plat::CSingleLock lock(m_lock);
-  return InList(pSession) && !pSession->m_bEnding;
+  const IFTPSession* pSession = FindLive(pSite);
+  return pSession && !pSession->IsEnding();
 }
 
 size_t CFTPManager::GetSessionCount() {
@@ -110,11 +113,7 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
                                    CFTPRemoteManager* pSecond, const std::string& strLabel1,
                                    const std::string& strLabel2) {
   const uint32_t nID = pAction->m_nID;
-  {
-    plat::CSingleLock lock(m_lock);
-    m_mapCallerData[nID] = pAction->m_pCallerData;
-    m_mapKind[nID] = nKind;
-  }
+  OpenRequest(nID, nKind, pAction->m_pCallerData);
   m_events.BeginSlots(strLabel1, strLabel2);
   bool bQueued = false;
   bool bSecure1 = false, bSecure2 = false;
@@ -125,19 +124,20 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
     // refused. The same holds for the destination session of a copy
     // between two sites.
     plat::CSingleLock lock(m_lock);
-    if (InList(pSession) && (!pSecond || InList(pSecond))) {
-      pSession->m_nPane = 1;
-      if (pSecond) pSecond->m_nPane = 2;
-      bSecure1 = pSession->IsEncrypted();
-      bSecure2 = pSecond && pSecond->IsEncrypted();
-      bQueued = pSession->m_queue.AddTail(pAction);
+    IFTPSession* pFirst = FindLive(pSession);
+    IFTPSession* pOther = FindLive(pSecond);
+    if (pFirst && (!pSecond || pOther)) {
+      pFirst->SetPane(1);
+      if (pOther) pOther->SetPane(2);
+      bSecure1 = pFirst->IsEncrypted();
+      bSecure2 = pOther && pOther->IsEncrypted();
+      bQueued = pFirst->GetQueue().AddTail(pAction);
     }
     if (bQueued) {
       // Woken under the lock: the session cannot end in between.
-      Wake(pSession);
+      Wake(*pFirst);
     } else {
-      m_mapCallerData.erase(nID);
-      m_mapKind.erase(nID);
+      ForgetRequest(nID);
     }
   }
   // Before any notification of the session reaches the window thread,
@@ -153,38 +153,49 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemo
   return 0;
 }
 
-namespace {
-
-// The host label of a session that is still in the manager's list; empty
-// for any other (see QueueRequest: an ended session is never touched).
-std::string LabelOf(CFTPManager& manager, CFTPRemoteManager* pSession) {
-  plat::CSingleLock lock(manager.m_lock);
-  // A session that waits to connect again has its last host still.
-  return manager.HasSession(pSession) ? pSession->GetSiteLabel() : std::string();
+void CFTPManager::OpenRequest(uint32_t nID, uint16_t nKind, CFTPCallerDataPtr pCallerData) {
+  plat::CSingleLock lock(m_lock);
+  const uint16_t nOperation = pCallerData->m_nOperation;
+  m_mapCallerData[nID] = std::move(pCallerData);
+  m_mapKind[nID] = nKind;
+  if (m_pBusy) m_pBusy->RequestOpened(nID, nOperation);
 }
 
-}  // namespace
+void CFTPManager::ForgetRequest(uint32_t nID) {
+  plat::CSingleLock lock(m_lock);
+  m_mapCallerData.erase(nID);
+  m_mapKind.erase(nID);
+  if (m_pBusy) m_pBusy->RequestClosed(nID);
+}
+
+std::string CFTPManager::LabelOf(CFTPRemoteManager* pSite) {
+  plat::CSingleLock lock(m_lock);
+  // A session that waits to connect again has its last host still.
+  return HasSession(pSite) ? FindLive(pSite)->GetSiteLabel() : std::string();
+}
 
 uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::string& strUserID,
                               const std::string& strPassword, const std::string& strLoginFolder,
-                              uint32_t nPort, intptr_t pCallerData, CFTPRemoteManager** ppSession,
+                              uint32_t nPort, CFTPCallerDataPtr pCallerData, CFTPRemoteManager** ppSession,
                               bool bUseFirewall, uint16_t nFirewallType,
                               const std::string& strProxyAddress, uint32_t nProxyPort,
                               const std::string& strProxyUserID,
                               const std::string& strProxyPassword) {
   if (ppSession) *ppSession = nullptr;
-  if (strHostAddress.empty()) return 0;
+  if (!pCallerData || strHostAddress.empty()) return 0;
   if (strUserID.empty() != strPassword.empty()) return 0;
 
-  auto pSession = std::make_unique<CFTPRemoteManager>(this);
-  if (!pSession->m_bThreadCreated) return 0;  // never ran: deleted here
-  pSession->m_bUseFirewall = bUseFirewall;
-  pSession->m_nFirewallType = nFirewallType;
-  pSession->m_strProxyAddress = strProxyAddress;
-  pSession->m_nProxyPort = nProxyPort;
-  pSession->m_strProxyUserID = strProxyUserID;
-  pSession->m_strProxyPassword = strProxyPassword;
-  CFTPRemoteManager* pRaw = pSession.get();
+  CFTPSessionSetup setup;
+  setup.bUseFirewall = bUseFirewall;
+  setup.nFirewallType = nFirewallType;
+  setup.strProxyAddress = strProxyAddress;
+  setup.nProxyPort = nProxyPort;
+  setup.strProxyUserID = strProxyUserID;
+  setup.strProxyPassword = strProxyPassword;
+  std::unique_ptr<IFTPSession> pSession = m_fnMakeSession ? m_fnMakeSession(*this, setup) : nullptr;
+  if (!pSession) return 0;  // never ran: deleted here
+  IFTPSession* pRaw = pSession.get();
+  CFTPRemoteManager* pSite = pRaw->GetSite();
   {
     plat::CSingleLock lock(m_lock);
     ReapEndedSessions();
@@ -194,38 +205,34 @@ uint32_t CFTPManager::Connect(const std::string& strHostAddress, const std::stri
 
   auto* pAction = new CFTPActionConnect(NextID(), pCallerData, strHostAddress, strUserID,
                                         strPassword, strLoginFolder, nPort);
-  pAction->m_pSession = pRaw;
-  // The status bar names the site by its host, as later requests do (the
-  // field may carry a scheme: ftpes://host).
-  CFTPHostAddress address;
-  std::string strIgnored;
-  const std::string strLabel =
-      ParseHostAddress(strHostAddress, nPort, address, strIgnored) ? address.m_strHost : strHostAddress;
-  const uint32_t nID = QueueRequest(pAction, ACTION_CONNECT, pRaw, nullptr, strLabel, "");
+  pAction->m_pSession = pSite;
+  // The status bar names the site by its host, as later requests do.
+  const std::string strLabel = pRaw->GetLabelFor(strHostAddress, nPort);
+  const uint32_t nID = QueueRequest(pAction, ACTION_CONNECT, pSite, nullptr, strLabel, "");
   if (nID == 0) {
     plat::CSingleLock lock(m_lock);
     std::erase(m_sessions, pRaw);
     pRaw->EndSession();
     return 0;
   }
-  if (ppSession) *ppSession = pRaw;
+  if (ppSession) *ppSession = pSite;
   return nID;
 }
 
-uint32_t CFTPManager::Explore(const CFTPFile* pFolder, intptr_t pCallerData) {
-  if (!pFolder) return 0;
+uint32_t CFTPManager::Explore(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData) {
+  if (!pFolder || !pCallerData) return 0;
   auto* pAction = new CFTPActionDir(NextID(), pCallerData, pFolder, false, true);
-  return QueueRequest(pAction, ACTION_DIR, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
+  return QueueRequest(pAction, ACTION_DIR, pFolder->m_pSession, nullptr, LabelOf(pFolder->m_pSession), "");
 }
 
-uint32_t CFTPManager::CreateFolder(const CFTPFile* pFolder, intptr_t pCallerData) {
-  if (!pFolder) return 0;
+uint32_t CFTPManager::CreateFolder(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData) {
+  if (!pFolder || !pCallerData) return 0;
   auto* pAction = new CFTPActionMd(NextID(), pCallerData, pFolder, false, true);
-  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
+  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(pFolder->m_pSession), "");
 }
 
-uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData, bool bCreateFirst) {
-  if (!pFolder) return 0;
+uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData, bool bCreateFirst) {
+  if (!pFolder || !pCallerData) return 0;
   const uint32_t nID = NextID();
   CFTPAction* pAction = nullptr;
   if (bCreateFirst) {
@@ -235,11 +242,11 @@ uint32_t CFTPManager::EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData
   }
   // Kept as a folder creation, so that the end of the request refreshes the
   // content pane.
-  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(*this, pFolder->m_pSession), "");
+  return QueueRequest(pAction, ACTION_MD, pFolder->m_pSession, nullptr, LabelOf(pFolder->m_pSession), "");
 }
 
-uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, intptr_t pCallerData) {
-  if (items.empty() || !items.front() || !items.front()->m_pSession) return 0;
+uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, CFTPCallerDataPtr pCallerData) {
+  if (!pCallerData || items.empty() || !items.front() || !items.front()->m_pSession) return 0;
   CFTPRemoteManager* pSession = items.front()->m_pSession;
   return QueueBatch(ACTION_DEL, pCallerData, pSession, nullptr, items,
                     [&](uint32_t nID, const CFTPFile& item) -> CFTPAction* {
@@ -247,16 +254,12 @@ uint32_t CFTPManager::Delete(const std::vector<const CFTPFile*>& items, intptr_t
                     });
 }
 
-uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemoteManager* pWorking,
+uint32_t CFTPManager::QueueBatch(uint16_t nKind, CFTPCallerDataPtr pCallerData, CFTPRemoteManager* pWorking,
                                  CFTPRemoteManager* pSecond, const std::vector<const CFTPFile*>& items,
                                  const std::function<CFTPAction*(uint32_t, const CFTPFile&)>& makeAction) {
   const uint32_t nID = NextID();
-  {
-    plat::CSingleLock lock(m_lock);
-    m_mapCallerData[nID] = pCallerData;
-    m_mapKind[nID] = nKind;
-  }
-  m_events.BeginSlots(LabelOf(*this, pWorking), pSecond ? LabelOf(*this, pSecond) : std::string());
+  OpenRequest(nID, nKind, pCallerData);
+  m_events.BeginSlots(LabelOf(pWorking), pSecond ? LabelOf(pSecond) : std::string());
   size_t nQueued = 0;
   bool bSecure1 = false, bSecure2 = false;
   {
@@ -264,27 +267,28 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
     // cannot finish the first before the last is in and close the request
     // early. Ended sessions are never touched (see QueueRequest).
     plat::CSingleLock lock(m_lock);
-    const bool bListed = InList(pWorking) && (!pSecond || InList(pSecond));
+    IFTPSession* pFirst = FindLive(pWorking);
+    IFTPSession* pOther = FindLive(pSecond);
+    const bool bListed = pFirst && (!pSecond || pOther);
     if (bListed) {
-      pWorking->m_nPane = 1;
-      if (pSecond) pSecond->m_nPane = 2;
-      bSecure1 = pWorking->IsEncrypted();
-      bSecure2 = pSecond && pSecond->IsEncrypted();
+      pFirst->SetPane(1);
+      if (pOther) pOther->SetPane(2);
+      bSecure1 = pFirst->IsEncrypted();
+      bSecure2 = pOther && pOther->IsEncrypted();
     }
     for (const CFTPFile* pItem : items) {
       if (!pItem) continue;
       CFTPAction* pAction = makeAction(nID, *pItem);
-      if (bListed && pWorking->m_queue.AddTail(pAction)) {
+      if (bListed && pFirst->GetQueue().AddTail(pAction)) {
         ++nQueued;
       } else {
         delete pAction;
       }
     }
     if (nQueued == 0) {
-      m_mapCallerData.erase(nID);
-      m_mapKind.erase(nID);
+      ForgetRequest(nID);
     } else {
-      Wake(pWorking);
+      Wake(*pFirst);
     }
   }
   if (nQueued == 0) {
@@ -298,15 +302,15 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemot
   return nID;
 }
 
-uint32_t CFTPManager::Rename(const CFTPFile* pItem, const std::string& strNewName, intptr_t pCallerData) {
-  if (!pItem || strNewName.empty()) return 0;
+uint32_t CFTPManager::Rename(const CFTPFile* pItem, const std::string& strNewName, CFTPCallerDataPtr pCallerData) {
+  if (!pItem || strNewName.empty() || !pCallerData) return 0;
   const std::string strPath = pItem->GetPath();
   const size_t nSlash = strPath.rfind('/');
   const std::string strNewPath =
       (nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1)) + strNewName;
   CFTPFile newItem(strNewPath, pItem->m_pSession, pItem->m_bIsFile);
   auto* pAction = new CFTPActionRen(NextID(), pCallerData, pItem, &newItem);
-  return QueueRequest(pAction, ACTION_REN, pItem->m_pSession, nullptr, LabelOf(*this, pItem->m_pSession), "");
+  return QueueRequest(pAction, ACTION_REN, pItem->m_pSession, nullptr, LabelOf(pItem->m_pSession), "");
 }
 
 uint32_t CFTPManager::DirectionFor(const CFTPFile& source, const CFTPFile& destination) {
@@ -325,35 +329,24 @@ std::unique_ptr<CFTPFile> CFTPManager::DestinationFor(const CFTPFile& source, co
   return std::make_unique<CFTPFile>(strPath, folder.m_pSession, source.m_bIsFile);
 }
 
-uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination, intptr_t pCallerData,
+uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination, CFTPCallerDataPtr pCallerData,
                            bool bMove) {
-  return QueueCopy(pSource, pDestination, pCallerData, bMove, false, false);
-}
-
-uint32_t CFTPManager::ViewText(const CFTPFile* pSource, const CFTPFile* pLocal, bool bPathAsGiven) {
-  return QueueCopy(pSource, pLocal, OPEN_AFTER_DOWNLOAD, false, true, bPathAsGiven);
-}
-
-uint32_t CFTPManager::QueueCopy(const CFTPFile* pSource, const CFTPFile* pDestination, intptr_t pCallerData,
-                                bool bMove, bool bViewText, bool bPathAsGiven) {
-  if (!pSource || !pDestination) return 0;
+  if (!pSource || !pDestination || !pCallerData) return 0;
   uint32_t nDirection = DirectionFor(*pSource, *pDestination);
   if (nDirection == 0) return 0;
   CFTPRemoteManager* pWorking =
       nDirection == DIR_LOCAL_TO_REMOTE ? pDestination->m_pSession : pSource->m_pSession;
   CFTPRemoteManager* pSecond = nDirection == DIR_BETWEEN_SITES ? pDestination->m_pSession : nullptr;
-  const std::string strLabel2 = pSecond ? LabelOf(*this, pSecond) : std::string();
+  const std::string strLabel2 = pSecond ? LabelOf(pSecond) : std::string();
   if (bMove) nDirection += DIR_MOVE;
   auto* pAction = new CFTPActionCopy(NextID(), pCallerData, pSource, pDestination, nDirection);
   pAction->m_pConfig = &m_config;
-  pAction->m_bViewText = bViewText;
-  pAction->m_bPathAsGiven = bPathAsGiven;
-  return QueueRequest(pAction, ACTION_COPY, pWorking, pSecond, LabelOf(*this, pWorking), strLabel2);
+  return QueueRequest(pAction, ACTION_COPY, pWorking, pSecond, LabelOf(pWorking), strLabel2);
 }
 
 uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
-                                intptr_t pCallerData, bool bMove) {
-  if (!pFolder || sources.empty() || !sources.front()) return 0;
+                                CFTPCallerDataPtr pCallerData, bool bMove) {
+  if (!pFolder || sources.empty() || !sources.front() || !pCallerData) return 0;
   uint32_t nDirection = DirectionFor(*sources.front(), *pFolder);
   if (nDirection == 0) return 0;
   CFTPRemoteManager* pWorking =
@@ -372,9 +365,10 @@ uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, con
 
 // --- sessions ---
 
-bool CFTPManager::RemoveSession(CFTPRemoteManager* pSession) {
+bool CFTPManager::RemoveSession(CFTPRemoteManager* pSite) {
   plat::CSingleLock lock(m_lock);
-  if (!InList(pSession)) return false;
+  IFTPSession* pSession = FindLive(pSite);
+  if (!pSession) return false;
   std::erase(m_sessions, pSession);
   pSession->EndSession();
   return true;
@@ -384,33 +378,35 @@ void CFTPManager::StopAll(bool bDisconnect) {
   plat::CSingleLock lock(m_lock);
   uint32_t nID = 0;
   for (size_t i = m_sessions.size(); i-- > 0;) {
-    CFTPRemoteManager* pSession = m_sessions[i];
-    if (pSession->m_queue.IsEmpty()) continue;
-    if (bDisconnect) nID = pSession->m_queue.GetHead() ? pSession->m_queue.GetHead()->m_nID : nID;
-    pSession->m_queue.CancelAll();
+    IFTPSession* pSession = m_sessions[i];
+    CFTPActionQueue& queue = pSession->GetQueue();
+    if (queue.IsEmpty()) continue;
+    if (bDisconnect) nID = queue.GetHead() ? queue.GetHead()->m_nID : nID;
+    queue.CancelAll();
     if (bDisconnect) {
       pSession->EndSession();
       m_sessions.erase(m_sessions.begin() + static_cast<std::ptrdiff_t>(i));
-      if (!m_bShuttingDown) m_events.SessionEnded(pSession);
+      if (!m_bShuttingDown) m_events.SessionEnded(pSession->GetSite());
     } else {
       // A connect waiting out its retry pause notices the stop at once.
-      pSession->PostThreadMessage(WM_SESSION_RUN);
+      pSession->PostRun(false);
     }
   }
   if (nID != 0) RequestFinished(nID);
 }
 
-void CFTPManager::SessionLost(CFTPRemoteManager* pSession) {
+void CFTPManager::SessionLost(IFTPSession& session) {
   plat::CSingleLock lock(m_lock);
-  if (!InList(pSession)) return;
+  if (!InList(&session)) return;
   uint32_t nID = 0;
-  if (!pSession->m_queue.IsEmpty()) {
-    if (CFTPAction* pHead = pSession->m_queue.GetHead()) nID = pHead->m_nID;
-    pSession->m_queue.CancelAll();
+  CFTPActionQueue& queue = session.GetQueue();
+  if (!queue.IsEmpty()) {
+    if (CFTPAction* pHead = queue.GetHead()) nID = pHead->m_nID;
+    queue.CancelAll();
   }
-  pSession->EndSession();
-  std::erase(m_sessions, pSession);
-  if (!m_bShuttingDown) m_events.SessionEnded(pSession);
+  session.EndSession();
+  std::erase(m_sessions, &session);
+  if (!m_bShuttingDown) m_events.SessionEnded(session.GetSite());
   // While the other session of a copy between two sites still works on
   // the request, its last action closes it (the lost session's own
   // actions end cancelled, without reporting).
@@ -430,17 +426,18 @@ bool CFTPManager::ClaimLossReport(uint32_t nID) {
 }
 
 bool CFTPManager::AnyQueueBusy() const {
-  for (CFTPRemoteManager* pSession : m_sessions)
-    if (!pSession->m_queue.IsEmpty()) return true;
+  for (IFTPSession* pSession : m_sessions)
+    if (!pSession->GetQueue().IsEmpty()) return true;
   return false;
 }
 
 void CFTPManager::ReapEndedSessions() {
   if (!m_mapKind.empty()) return;
-  for (const std::unique_ptr<CFTPRemoteManager>& pSession : m_owned)
-    if (!pSession->m_queue.IsEmpty()) return;
-  std::erase_if(m_owned, [this](const std::unique_ptr<CFTPRemoteManager>& pSession) {
-    return !InList(pSession.get()) && pSession->WaitForEnd(std::chrono::milliseconds(0));
+  for (const std::unique_ptr<IFTPSession>& pSession : m_owned)
+    if (!pSession->GetQueue().IsEmpty()) return;
+  std::erase_if(m_owned, [this](const std::unique_ptr<IFTPSession>& pSession) {
+    return !InList(pSession.get()) &&
+           plat::CWinThread::WaitForEnd(pSession->GetEndState(), std::chrono::milliseconds(0));
   });
 }
 
@@ -448,15 +445,15 @@ void CFTPManager::WaitForSessions() {
   std::vector<std::shared_ptr<plat::ThreadEndState>> ends;
   {
     plat::CSingleLock lock(m_lock);
-    for (CFTPRemoteManager* pSession : m_sessions) pSession->EndSession();
+    for (IFTPSession* pSession : m_sessions) pSession->EndSession();
     m_sessions.clear();
-    for (const std::unique_ptr<CFTPRemoteManager>& pSession : m_owned) ends.push_back(pSession->GetEndState());
+    for (const std::unique_ptr<IFTPSession>& pSession : m_owned) ends.push_back(pSession->GetEndState());
   }
   // A session whose stop is requested finishes its actions without
   // starting them and ends; its blocking steps (name lookup, connect,
   // send, receive) give up on the stop.
   for (const auto& state : ends) plat::CWinThread::WaitForEnd(state, std::chrono::milliseconds::max());
-  std::vector<std::unique_ptr<CFTPRemoteManager>> owned;
+  std::vector<std::unique_ptr<IFTPSession>> owned;
   {
     plat::CSingleLock lock(m_lock);
     owned.swap(m_owned);
@@ -479,93 +476,89 @@ void CFTPManager::Shutdown() {
 
 // --- session-thread operations ---
 
-CFTPAction* CFTPManager::GetHead(CFTPRemoteManager* pSession) {
+CFTPAction* CFTPManager::GetHead(IFTPSession& session) {
   plat::CSingleLock lock(m_lock);
-  return pSession->m_queue.GetHead();
+  return session.GetQueue().GetHead();
 }
 
-bool CFTPManager::IsEmpty(CFTPRemoteManager* pSession) {
+bool CFTPManager::IsEmpty(IFTPSession& session) {
   plat::CSingleLock lock(m_lock);
-  return pSession->m_queue.IsEmpty();
+  return session.GetQueue().IsEmpty();
 }
 
-bool CFTPManager::AddHead(CFTPRemoteManager* pSession, CFTPAction* pAction) {
+bool CFTPManager::AddHead(IFTPSession& session, CFTPAction* pAction) {
   plat::CSingleLock lock(m_lock);
-  return pSession->m_queue.AddHead(pAction);
+  return session.GetQueue().AddHead(pAction);
 }
 
-bool CFTPManager::AddTail(CFTPRemoteManager* pSession, CFTPAction* pAction) {
+bool CFTPManager::AddTail(IFTPSession& session, CFTPAction* pAction) {
   plat::CSingleLock lock(m_lock);
-  return pSession->m_queue.AddTail(pAction);
+  return session.GetQueue().AddTail(pAction);
 }
 
-bool CFTPManager::InsertAfterHead(CFTPRemoteManager* pSession, CFTPAction* pAction) {
+bool CFTPManager::InsertAfterHead(IFTPSession& session, CFTPAction* pAction) {
   plat::CSingleLock lock(m_lock);
-  return pSession->m_queue.InsertAfterHead(pAction);
+  return session.GetQueue().InsertAfterHead(pAction);
 }
 
-bool CFTPManager::RemoveHead(CFTPRemoteManager* pSession, bool bDelete) {
+bool CFTPManager::RemoveHead(IFTPSession& session, bool bDelete) {
   plat::CSingleLock lock(m_lock);
-  return pSession->m_queue.RemoveHead(bDelete);
+  return session.GetQueue().RemoveHead(bDelete);
 }
 
-bool CFTPManager::MoveHead(CFTPRemoteManager* pFrom, CFTPRemoteManager* pTo) {
+bool CFTPManager::MoveHead(IFTPSession& from, CFTPRemoteManager* pTo) {
   plat::CSingleLock lock(m_lock);
-  CFTPAction* pAction = pFrom->m_queue.GetHead();
-  // pFrom's current action is its own thread's: the session that hands
-  // over clears it itself.
-  if (!InList(pTo)) {
+  CFTPAction* pAction = from.GetQueue().GetHead();
+  // The sending session's current action is its own thread's: the session
+  // that hands over clears it itself.
+  IFTPSession* pToSession = FindLive(pTo);
+  if (!pToSession) {
     // The other session has ended (its control connection was lost, say).
     // The action stays here, and this session's next run finds it on the
     // wrong side and fails it with the lost connection, which closes the
     // accounting of its parent and, with its last action, the request.
     return false;
   }
-  pFrom->m_queue.RemoveHead(false);
-  if (pAction && !pTo->m_queue.AddTail(pAction)) delete pAction;
+  from.GetQueue().RemoveHead(false);
+  if (pAction && !pToSession->GetQueue().AddTail(pAction)) delete pAction;
   // Woken under the lock: the session cannot end in between.
-  Wake(pTo);
+  Wake(*pToSession);
   return true;
 }
 
-void CFTPManager::Wake(CFTPRemoteManager* pSession) {
+void CFTPManager::Wake(CFTPRemoteManager* pSite) {
   plat::CSingleLock lock(m_lock);
-  if (!InList(pSession)) return;
-  pSession->SetThreadPriority(plat::ThreadPriority::AboveNormal);
-  pSession->PostThreadMessage(WM_SESSION_RUN);
+  if (IFTPSession* pSession = FindLive(pSite)) Wake(*pSession);
 }
 
-bool CFTPManager::ActionFinished(CFTPRemoteManager* pSession) {
-  // Let go before the end of the session is posted (below): the message is
-  // sent without the lock.
-  std::unique_lock<plat::CCriticalSection> lock(m_lock);
-  if (pSession->m_bStopRequested) return false;
-  CFTPAction* pAction = pSession->m_queue.GetHead();
-  // (A reconnect that failed is reported by the action it ran for, which
-  // then ends the session.)
-  const bool bEndSession =
-      pAction && pAction->m_nKind == ACTION_CONNECT && !pAction->m_bOwnedByParent && !pAction->Succeeded();
-  pSession->m_pCurAction = nullptr;
-  if (pSession->m_pListenSocket) pSession->m_pListenSocket->Close();
-  if (pSession->m_pDataSocket) pSession->m_pDataSocket->Close();
-  if (pAction && !m_bShuttingDown && m_pSecretary) m_pSecretary->ActionDone(pAction);
-  const uint32_t nID = pAction ? pAction->m_nID : 0;
-  pSession->m_queue.RemoveHead(pAction && !pAction->m_bOwnedByParent);
+void CFTPManager::Wake(IFTPSession& session) {
+  plat::CSingleLock lock(m_lock);
+  if (InList(&session)) session.PostRun(true);
+}
 
-  if (!m_bShuttingDown) {
-    bool bBusy = false;
-    for (CFTPRemoteManager* p : m_sessions)
-      if (!p->m_queue.IsEmpty()) bBusy = true;
-    if (bBusy) {
-      lock.unlock();
-      if (bEndSession) PostThreadMessage(WM_MANAGER_END_SESSION, pSession->m_nSerial, reinterpret_cast<plat::LPARAM>(pSession));
-      return true;
-    }
+bool CFTPManager::ActionFinished(IFTPSession& session) {
+  bool bEndSession = false;
+  bool bBusy = false;
+  {
+    plat::CSingleLock lock(m_lock);
+    if (session.IsStopRequested()) return false;
+    CFTPAction* pAction = session.GetQueue().GetHead();
+    // (A reconnect that failed is reported by the action it ran for, which
+    // then ends the session.)
+    bEndSession =
+        pAction && pAction->m_nKind == ACTION_CONNECT && !pAction->m_bOwnedByParent && !pAction->Succeeded();
+    session.ReleaseAction();
+    if (pAction && !m_bShuttingDown && m_pSecretary) m_pSecretary->ActionDone(pAction);
+    const uint32_t nID = pAction ? pAction->m_nID : 0;
+    session.GetQueue().RemoveHead(pAction && !pAction->m_bOwnedByParent);
+    bBusy = !m_bShuttingDown && AnyQueueBusy();
+    if (!bBusy) RequestFinished(nID);
   }
-  RequestFinished(nID);
-  lock.unlock();
-  if (!m_bShuttingDown && bEndSession)
-    PostThreadMessage(WM_MANAGER_END_SESSION, pSession->m_nSerial, reinterpret_cast<plat::LPARAM>(pSession));
+  // A connect that failed ends its session through the manager's thread;
+  // not once the shutdown, which ends every session, has begun.
+  if (bEndSession && (bBusy || !m_bShuttingDown))
+    PostThreadMessage(WM_MANAGER_END_SESSION, session.GetSerial(),
+                      reinterpret_cast<plat::LPARAM>(session.GetSite()));
   return true;
 }
 
@@ -576,7 +569,9 @@ void CFTPManager::RequestFinished(uint32_t nID) {
   if (m_bShuttingDown) return;
   auto itData = m_mapCallerData.find(nID);
   if (itData == m_mapCallerData.end()) return;
-  const intptr_t pCallerData = itData->second;
+  // The table's share of the caller data, released when this returns (the
+  // request's actions hold their own for as long as they live).
+  const CFTPCallerDataPtr pCallerData = std::move(itData->second);
   m_mapCallerData.erase(itData);
   uint16_t nKind = 0;
   if (auto itKind = m_mapKind.find(nID); itKind != m_mapKind.end()) {
@@ -584,17 +579,14 @@ void CFTPManager::RequestFinished(uint32_t nID) {
     m_mapKind.erase(itKind);
   }
   ReapEndedSessions();
-  if (m_pSecretary) m_pSecretary->RequestDone(nID, nKind, pCallerData);
+  if (m_pSecretary) m_pSecretary->RequestDone(nID, nKind, pCallerData.get());
 
   m_events.OperationEnded();
+  if (m_pBusy) m_pBusy->RequestClosed(nID);
   plat::Ui().EndWaitCursor();
   plat::Ui().RestoreCursorPosition();
   m_events.UpdateToolbar();
   m_events.ResetSlots();
 
-  // The rename action owns its caller data; OPEN_AFTER_DOWNLOAD is a plain
-  // value, never an object.
-  if (pCallerData != 0 && pCallerData != OPEN_AFTER_DOWNLOAD && nKind != ACTION_REN)
-    delete reinterpret_cast<CFTPActionCallerData*>(pCallerData);
   if (!m_bShuttingDown) m_events.RequestFinished();
 }

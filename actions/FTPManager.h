@@ -15,85 +15,98 @@
 #include <unordered_set>
 #include <vector>
 
+#include "actions/FTPSession.h"
+#include "actions/FTPSessionHost.h"
+#include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPConstants.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 
 class CFTPAction;
+class CFTPBusyState;
 class CFTPEngineConfig;
 class CFTPFile;
 class CFTPRemoteManager;
 class CFTPSecretary;
 class IFTPEngineEvents;
 
-class CFTPManager : public plat::CWinThread, public CFTPConstants {
+class CFTPManager : public plat::CWinThread, public IFTPSessionHost, public CFTPConstants {
  public:
-  CFTPManager(IFTPEngineEvents& events, CFTPEngineConfig& config);
+  // fnMakeSession makes the session of each connect; everything the
+  // manager and its sessions tell the program goes to events, and what
+  // they read of its configuration comes from config (both the program's,
+  // outliving the manager).
+  CFTPManager(FTPSessionFactory fnMakeSession, IFTPEngineEvents& events, CFTPEngineConfig& config);
   ~CFTPManager() override;
 
   bool InitInstance() override;
   bool PreTranslateMessage(const plat::ThreadMsg& msg) override;
 
   void SetSecretary(CFTPSecretary* pSecretary) { m_pSecretary = pSecretary; }
-  CFTPSecretary* GetSecretary() const { return m_pSecretary; }
-  IFTPEngineEvents& GetEvents() const { return m_events; }
-  CFTPEngineConfig& GetConfig() const { return m_config; }
+  CFTPSecretary* GetSecretary() const override { return m_pSecretary; }
+  IFTPEngineEvents& GetEvents() const override { return m_events; }
+  CFTPEngineConfig& GetConfig() const override { return m_config; }
+  // The windows' busy state: each request is entered in it, with its
+  // operation, before it can run, and leaves it when it ends.
+  void SetBusyState(CFTPBusyState* pBusy) { m_pBusy = pBusy; }
 
   // Requests (window thread). Each returns the request id, or 0 when refused.
+  // The caller data names the request's operation (a request without one
+  // is refused) and is shared: the caller may keep its own reference, and
+  // the request's table and actions release theirs when they are done.
   uint32_t Connect(const std::string& strHostAddress, const std::string& strUserID,
                    const std::string& strPassword, const std::string& strLoginFolder,
-                   uint32_t nPort, intptr_t pCallerData, CFTPRemoteManager** ppSession,
+                   uint32_t nPort, CFTPCallerDataPtr pCallerData, CFTPRemoteManager** ppSession,
                    bool bUseFirewall, uint16_t nFirewallType, const std::string& strProxyAddress,
                    uint32_t nProxyPort, const std::string& strProxyUserID,
                    const std::string& strProxyPassword);
-  uint32_t Explore(const CFTPFile* pFolder, intptr_t pCallerData);
-  uint32_t CreateFolder(const CFTPFile* pFolder, intptr_t pCallerData);
-  uint32_t Delete(const std::vector<const CFTPFile*>& items, intptr_t pCallerData);
-  uint32_t Rename(const CFTPFile* pItem, const std::string& strNewName, intptr_t pCallerData);
-  uint32_t Copy(const CFTPFile* pSource, const CFTPFile* pDestination, intptr_t pCallerData,
+  uint32_t Explore(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData);
+  uint32_t CreateFolder(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData);
+  uint32_t Delete(const std::vector<const CFTPFile*>& items, CFTPCallerDataPtr pCallerData);
+  uint32_t Rename(const CFTPFile* pItem, const std::string& strNewName, CFTPCallerDataPtr pCallerData);
+  uint32_t Copy(const CFTPFile* pSource, const CFTPFile* pDestination, CFTPCallerDataPtr pCallerData,
                 bool bMove);
-  // A remote file downloaded to pLocal in text type and opened with its
-  // program when it is there (caller data OPEN_AFTER_DOWNLOAD); the path of
-  // a link's target is sent as given (bPathAsGiven), not under the login
-  // folder.
-  uint32_t ViewText(const CFTPFile* pSource, const CFTPFile* pLocal, bool bPathAsGiven);
   uint32_t CopyItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
-                     intptr_t pCallerData, bool bMove);
+                     CFTPCallerDataPtr pCallerData, bool bMove);
   uint32_t MoveItems(const std::vector<const CFTPFile*>& sources, const CFTPFile* pFolder,
-                     intptr_t pCallerData) {
-    return CopyItems(sources, pFolder, pCallerData, true);
+                     CFTPCallerDataPtr pCallerData) {
+    return CopyItems(sources, pFolder, std::move(pCallerData), true);
   }
   // Ensure-folder requests (used by tools and folder copies): kind 9 or 10.
-  uint32_t EnsureFolder(const CFTPFile* pFolder, intptr_t pCallerData, bool bCreateFirst);
+  uint32_t EnsureFolder(const CFTPFile* pFolder, CFTPCallerDataPtr pCallerData, bool bCreateFirst);
 
+  // The sessions are named as their items name them (CFTPFile::m_pSession).
   bool RemoveSession(CFTPRemoteManager* pSession);
   void StopAll(bool bDisconnect);
   void Shutdown();  // window thread, at exit; deletes this object
 
-  // Session-thread operations, each under m_lock.
-  CFTPAction* GetHead(CFTPRemoteManager* pSession);
-  bool IsEmpty(CFTPRemoteManager* pSession);
-  bool AddHead(CFTPRemoteManager* pSession, CFTPAction* pAction);
-  bool AddTail(CFTPRemoteManager* pSession, CFTPAction* pAction);
-  bool InsertAfterHead(CFTPRemoteManager* pSession, CFTPAction* pAction);
-  bool RemoveHead(CFTPRemoteManager* pSession, bool bDelete);
-  bool MoveHead(CFTPRemoteManager* pFrom, CFTPRemoteManager* pTo);
-  // Raises the session's priority and posts it WM_SESSION_RUN; nothing for
-  // a session that is not in the list (an ended one is never posted to).
-  void Wake(CFTPRemoteManager* pSession);
-  bool ActionFinished(CFTPRemoteManager* pSession);
-
+  // --- what the sessions see (IFTPSessionHost), each under m_lock ---
+  plat::CCriticalSection& GetQueueLock() override { return m_lock; }
+  CFTPAction* GetHead(IFTPSession& session) override;
+  bool IsEmpty(IFTPSession& session) override;
+  bool AddHead(IFTPSession& session, CFTPAction* pAction) override;
+  bool AddTail(IFTPSession& session, CFTPAction* pAction) override;
+  bool InsertAfterHead(IFTPSession& session, CFTPAction* pAction) override;
+  bool RemoveHead(IFTPSession& session, bool bDelete) override;
+  bool MoveHead(IFTPSession& from, CFTPRemoteManager* pTo) override;
+  bool ActionFinished(IFTPSession& session) override;
   // Ends a session whose control connection broke: removes it from the
   // list, ends it, and tells the folder pane (as StopAll does). The
   // request stays open while another session still works on it.
-  void SessionLost(CFTPRemoteManager* pSession);
+  void SessionLost(IFTPSession& session) override;
   // A lost connection is reported once per request: true the first time
   // it is asked for the request, false afterwards (the other side of a
   // copy between two sites, and the entries that follow, then fail
   // without a box of their own).
-  bool ClaimLossReport(uint32_t nID);
+  bool ClaimLossReport(uint32_t nID) override;
+  bool HasSession(CFTPRemoteManager* pSession) override;
+  bool IsShuttingDown() const override { return m_bShuttingDown; }
+  uint8_t GetReplaceAllChoice() const override { return m_nReplaceAllChoice; }
+  void SetReplaceAllChoice(uint8_t nChoice) override { m_nReplaceAllChoice = nChoice; }
 
-  bool HasSession(CFTPRemoteManager* pSession);
+  // Raises the session's priority and posts it WM_SESSION_RUN; nothing for
+  // a session that is not in the list (an ended one is never posted to).
+  void Wake(CFTPRemoteManager* pSession);
   size_t GetSessionCount();
   // A request that has been queued and has not finished yet.
   bool IsRequestOpen(uint32_t nID);
@@ -109,37 +122,48 @@ class CFTPManager : public plat::CWinThread, public CFTPConstants {
   // The copy direction of a source and a destination item (0: both local).
   static uint32_t DirectionFor(const CFTPFile& source, const CFTPFile& destination);
 
-  plat::CCriticalSection m_lock;
-  std::atomic<uint8_t> m_nReplaceAllChoice{0};
-  std::atomic<bool> m_bShuttingDown{false};
-
  private:
   void RequestFinished(uint32_t nID);
-  uint32_t QueueCopy(const CFTPFile* pSource, const CFTPFile* pDestination, intptr_t pCallerData, bool bMove,
-                     bool bViewText, bool bPathAsGiven);
   // The requests of several items: one action per item, all under one id.
-  uint32_t QueueBatch(uint16_t nKind, intptr_t pCallerData, CFTPRemoteManager* pWorking,
+  uint32_t QueueBatch(uint16_t nKind, CFTPCallerDataPtr pCallerData, CFTPRemoteManager* pWorking,
                       CFTPRemoteManager* pSecond, const std::vector<const CFTPFile*>& items,
                       const std::function<CFTPAction*(uint32_t, const CFTPFile&)>& makeAction);
   uint32_t QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPRemoteManager* pSession,
                         CFTPRemoteManager* pSecond, const std::string& strLabel1,
                         const std::string& strLabel2);
-  bool InList(CFTPRemoteManager* pSession) const;
-  void EndSessionMessage(CFTPRemoteManager* pSession, uint64_t nSerial);
+  // The request's entries in the tables (and the busy state), under m_lock;
+  // and their removal when it is refused.
+  void OpenRequest(uint32_t nID, uint16_t nKind, CFTPCallerDataPtr pCallerData);
+  void ForgetRequest(uint32_t nID);
+  // The session in the list that items name pSite; null for any other
+  // (never touched: it may be gone). Under m_lock.
+  IFTPSession* FindLive(const CFTPRemoteManager* pSite) const;
+  bool InList(const IFTPSession* pSession) const;
+  // The host label of a session that is still in the list; empty for any
+  // other (see QueueRequest: an ended session is never touched).
+  std::string LabelOf(CFTPRemoteManager* pSite);
+  void Wake(IFTPSession& session);
+  void EndSessionMessage(CFTPRemoteManager* pSite, uint64_t nSerial);
 
+  FTPSessionFactory m_fnMakeSession;
   IFTPEngineEvents& m_events;
   CFTPEngineConfig& m_config;
+  plat::CCriticalSection m_lock;
+  std::atomic<uint8_t> m_nReplaceAllChoice{0};
+  std::atomic<bool> m_bShuttingDown{false};
   CFTPSecretary* m_pSecretary = nullptr;
+  CFTPBusyState* m_pBusy = nullptr;
   // The live sessions, in order of creation.
-  std::vector<CFTPRemoteManager*> m_sessions;
+  std::vector<IFTPSession*> m_sessions;
   // Every session this manager created, live or ended: the manager owns
   // them. An ended session is kept, its thread finishing or finished,
   // until nothing can reach it any more (see ReapEndedSessions): the items
   // of actions on the other session of a copy between two sites name it,
   // and their failure texts read its host label.
-  std::vector<std::unique_ptr<CFTPRemoteManager>> m_owned;
+  std::vector<std::unique_ptr<IFTPSession>> m_owned;
   uint32_t m_nLastID = 0;
-  std::unordered_map<uint32_t, intptr_t> m_mapCallerData;
+  // The caller data of every open request: held until the request ends.
+  std::unordered_map<uint32_t, CFTPCallerDataPtr> m_mapCallerData;
   std::unordered_map<uint32_t, uint16_t> m_mapKind;
   // Requests whose lost connection has been reported.
   std::unordered_set<uint32_t> m_lossReported;

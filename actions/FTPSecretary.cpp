@@ -10,10 +10,10 @@
 
 #include "actions/FTPAction.h"
 #include "actions/FTPEngineConfig.h"
+#include "actions/FTPSession.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPEngineEvents.h"
 #include "profile/FTPSettings.h"
-#include "session/FTPRemoteManager.h"
 
 namespace {
 
@@ -59,24 +59,24 @@ std::string CFTPSecretary::ComposeResponseLine(const std::string& strHost, bool 
   return strOut;
 }
 
-bool CFTPSecretary::LogCommand(CFTPRemoteManager* pSession, const std::string& strCommand) {
+bool CFTPSecretary::LogCommand(const IFTPSession* pSession, const std::string& strCommand) {
   if (!pSession) return false;
   const LogSwitches switches = CurrentSwitches(m_config);
   if (m_bClosed || !switches.bCommands) return true;
   const std::string strLine =
       ComposeCommandLine(pSession->GetHostLabel(), switches.bHostAddress, strCommand);
   plat::CSingleLock lock(m_lock);
-  if (!pSession->m_bStopRequested) m_events.LogCommand(strLine);
+  if (!pSession->IsStopRequested()) m_events.LogCommand(strLine);
   return true;
 }
 
-bool CFTPSecretary::LogResponse(CFTPRemoteManager* pSession, const std::vector<std::string>& lines) {
+bool CFTPSecretary::LogResponse(const IFTPSession* pSession, const std::vector<std::string>& lines) {
   if (!pSession) return false;
   const LogSwitches switches = CurrentSwitches(m_config);
   if (m_bClosed || !switches.bResponses) return true;
   const std::string strHost = switches.bHostAddress ? pSession->GetHostLabel() : std::string();
   plat::CSingleLock lock(m_lock);
-  if (pSession->m_bStopRequested) return true;
+  if (pSession->IsStopRequested()) return true;
   for (const std::string& strLine : lines)
     m_events.LogResponse(ComposeResponseLine(strHost, switches.bHostAddress, strLine));
   return true;
@@ -99,16 +99,14 @@ void CFTPSecretary::ActionDone(CFTPAction* pAction) {
   }
 }
 
-void CFTPSecretary::RequestDone(uint32_t nID, uint16_t nKind, intptr_t pCallerData) {
+void CFTPSecretary::RequestDone(uint32_t nID, uint16_t nKind, const CFTPActionCallerData* pCallerData) {
   (void)nID;
   if (m_bClosed) return;
   switch (nKind) {
     case ACTION_CONNECT:
     case ACTION_DIR:
-      if (pCallerData != 0 && pCallerData != OPEN_AFTER_DOWNLOAD) {
-        auto* pData = reinterpret_cast<CFTPActionCallerData*>(pCallerData);
-        if (auto* pDir = dynamic_cast<CFTPActionCallerDataDir*>(pData)) m_events.SetItemOverlay(pDir->m_hItem, 0);
-      }
+      if (const auto* pDir = dynamic_cast<const CFTPActionCallerDataDir*>(pCallerData))
+        m_events.SetItemOverlay(pDir->m_hItem, 0);
       m_events.RefreshContent();
       break;
     case ACTION_MD:

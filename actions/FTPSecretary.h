@@ -12,9 +12,10 @@
 #include "platform/Sync.h"
 
 class CFTPAction;
+class CFTPActionCallerData;
 class CFTPEngineConfig;
-class CFTPRemoteManager;
 class IFTPEngineEvents;
+class IFTPSession;
 
 class CFTPSecretary : public CFTPConstants {
  public:
@@ -24,11 +25,12 @@ class CFTPSecretary : public CFTPConstants {
   CFTPSecretary(const CFTPSecretary&) = delete;
   CFTPSecretary& operator=(const CFTPSecretary&) = delete;
 
-  virtual bool LogResponse(CFTPRemoteManager* pSession, const std::vector<std::string>& lines);
-  virtual bool LogCommand(CFTPRemoteManager* pSession, const std::string& strCommand);
+  virtual bool LogResponse(const IFTPSession* pSession, const std::vector<std::string>& lines);
+  virtual bool LogCommand(const IFTPSession* pSession, const std::string& strCommand);
   virtual bool LogText(const std::string& strText);
   virtual void ActionDone(CFTPAction* pAction);
-  virtual void RequestDone(uint32_t nID, uint16_t nKind, intptr_t pCallerData);
+  // The caller data is the request's (null for none), alive for the call.
+  virtual void RequestDone(uint32_t nID, uint16_t nKind, const CFTPActionCallerData* pCallerData);
 
   // The text of a command line as the log shows it (PASS masked, host
   // prefix when asked for). Exposed for tests.

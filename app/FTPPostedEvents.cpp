@@ -124,7 +124,4 @@ void CFTPPostedEvents::SetItemOverlay(intptr_t hItem, int nOverlay) {
   if (IFTPFolderPane* pPane = m_pFolderPane) pPane->SetItemOverlay(hItem, nOverlay);
 }
 
-void CFTPPostedEvents::OperationEnded() {
-  m_bStopPressed = false;
-  m_nCurrentOperation = OP_IDLE;
-}
+void CFTPPostedEvents::OperationEnded() { m_bStopPressed = false; }

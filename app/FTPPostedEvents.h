@@ -2,7 +2,7 @@
 // is posted to the window that receives it (WM_USER + n, the payload a
 // heap copy), the status bar's slot calls go to the status bar model, the
 // secretary's direct calls to the folder pane, and the end of an operation
-// makes the program idle again. Nothing is posted while the program is
+// clears the stop flag. Nothing is posted while the program is
 // closing, and the two local-file notices not while the content pane is
 // being refreshed.
 //
@@ -53,9 +53,7 @@ class CFTPPostedEvents : public CFTPStatusBarEvents, public CFTPConstants {
   // Read and written by every thread without a lock.
   std::atomic<bool> m_bExiting{false};
   std::atomic<bool> m_bSuppressNotify{false};
-  // The program's operation code and stop flag: set by whoever starts a
-  // request or presses Stop, reset by the end of the operation.
-  std::atomic<uint16_t> m_nCurrentOperation{OP_IDLE};
+  // A stop was asked for: set by Stop, reset by the end of the operation.
   std::atomic<bool> m_bStopPressed{false};
 
   IFTPFolderPane* m_pFolderPane = nullptr;  // not owned
@@ -106,7 +104,7 @@ class CFTPPostedEvents : public CFTPStatusBarEvents, public CFTPConstants {
   void OnConnectDone(CFTPAction* pAction) override;
   void OnExploreDone(CFTPAction* pAction) override;
   void SetItemOverlay(intptr_t hItem, int nOverlay) override;
-  // No stop is pending any more, and the operation code is idle again.
+  // No stop is pending any more.
   void OperationEnded() override;
 
  private:

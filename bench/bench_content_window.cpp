@@ -195,14 +195,14 @@ double RunPlainList(wxFrame& frame, const CFTPVI& node) {
 class CTimingSecretary : public CFTPSecretary {
  public:
   using CFTPSecretary::CFTPSecretary;
-  bool LogResponse(CFTPRemoteManager* pSession, const std::vector<std::string>& lines) override {
+  bool LogResponse(const IFTPSession* pSession, const std::vector<std::string>& lines) override {
     for (const std::string& strLine : lines) {
       if (strLine.compare(0, 3, "226") == 0) m_n226 = Clock::now().time_since_epoch().count();
       if (m_bTrace) std::fprintf(stderr, "< %s\n", strLine.c_str());
     }
     return CFTPSecretary::LogResponse(pSession, lines);
   }
-  bool LogCommand(CFTPRemoteManager* pSession, const std::string& strCommand) override {
+  bool LogCommand(const IFTPSession* pSession, const std::string& strCommand) override {
     if (m_bTrace) std::fprintf(stderr, "> %s\n", strCommand.c_str());
     return CFTPSecretary::LogCommand(pSession, strCommand);
   }
@@ -291,7 +291,7 @@ int RunExplore(uint16_t nPort, const std::string& strFolder, const std::string& 
   std::printf("FIGURE rss_start_mb %.1f\n", ProcStatusKiB("VmHWM:") / 1024.0);
   auto idle = [&] {
     const CFTPVI* pItem = pTree->GetItem(site);
-    return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE && pItem && pItem->GetOverlay() == 0;
+    return TheAppState().m_busy.IsIdle() && pItem && pItem->GetOverlay() == 0;
   };
 
   // Keeps the window system's loop turning while nothing else comes, so

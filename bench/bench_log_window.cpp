@@ -151,9 +151,9 @@ class CBenchApp : public wxApp {
   // and three reply lines per round, as a listing's exchange), probing the
   // window all the while; returns when the sink has them all.
   CRunResult Feed(long nLines, const std::function<size_t()>& shown, const char* pszWhat) {
-    CFTPManager manager(TheAppState(), m_config);  // its lock for the session; no thread of its own
+    CFTPManager manager(&CFTPRemoteManager::Create, TheAppState(), m_config);  // its lock for the session; no thread of its own
     auto* pSession = new CFTPRemoteManager(&manager);
-    pSession->m_pCtrlSocket->m_strHost = "ftp.example.org";
+    pSession->GetCtrlSocket()->m_strHost = "ftp.example.org";
     CFTPSecretary secretary(TheAppState(), m_config);
     const size_t nBase = shown();
 

@@ -37,8 +37,8 @@ void CFTPSettings::SetSettingDefaults() {
   m_arrGotoHistory.clear();
 }
 
-std::string CFTPSettings::GetTransferType(const std::string& strFileName, bool bViewText) const {
-  if (bViewText) return "A";
+std::string CFTPSettings::GetTransferType(const std::string& strFileName, uint16_t nOperation) const {
+  if (nOperation == OP_VIEW_TEXT || nOperation == OP_VIEW_TEXT_FULLPATH) return "A";
   if (m_nTransferMode == 0) return "A";
   if (m_nTransferMode != 2) return "I";
   const auto dot = strFileName.rfind('.');

@@ -43,9 +43,9 @@ class CFTPSettings : public CFTPConstants {
   // Gives every setting its default (the values of a new profile).
   void SetSettingDefaults();
 
-  // "A" or "I" for a transfer of the named file; a download to view as
-  // text is always "A".
-  std::string GetTransferType(const std::string& strFileName, bool bViewText) const;
+  // "A" or "I" for a transfer of the named file by a request of the given
+  // operation (a download to view is always text).
+  std::string GetTransferType(const std::string& strFileName, uint16_t nOperation) const;
 
   // The proxy values for a connect through the firewall; false when the
   // user cancelled the "Login Proxy Server" dialog. Called on the window thread.

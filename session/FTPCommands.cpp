@@ -2,7 +2,6 @@
 // the server types, and the one-line send with its log entry.
 #include "session/FTPRemoteManager.h"
 
-#include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPDataSocket.h"
@@ -102,7 +101,7 @@ std::string CFTPRemoteManager::BuildPathArgument(int nCommand, const std::string
   return strLogin + "/" + strRelPath;
 }
 
-bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument, bool bIsFile, bool bPathAsGiven) {
+bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument, bool bIsFile) {
   const char* pWord = CommandWord(nCommand);
   if (!pWord) {
     ReportFailure(RESULT_FAILED, {}, EReport::IfWanted);
@@ -110,7 +109,10 @@ bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument
   }
   std::string strArg;
   if (nCommand != CMD_LIST) {
-    const bool bKeep = nCommand == CMD_RETR && bPathAsGiven;
+    // A download to view whose path is the target of a link: the path is
+    // sent as the link gives it.
+    const bool bKeep = nCommand == CMD_RETR && m_pCurAction &&
+                       m_pCurAction->GetOperation() == OP_VIEW_TEXT_FULLPATH;
     const std::string strLogin = m_pLoginFolder ? m_pLoginFolder->GetPath() : std::string();
     strArg = BuildPathArgument(nCommand, strArgument, bIsFile, strLogin, m_nServerType, bKeep);
   }
@@ -143,7 +145,7 @@ bool CFTPRemoteManager::SendCommand(int nCommand, const std::string& strArgument
   }
   if (nCommand == CMD_USER || nCommand == CMD_TYPE) m_strWireType.clear();
   if (nCommand == CMD_TYPE) m_strTypeSent = strArg;
-  if (CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr)
+  if (CFTPSecretary* pSecretary = GetSecretary())
     pSecretary->LogCommand(this, strLine);
   NoteCommandSent();
   if ((nCommand == CMD_LIST || nCommand == CMD_MLSD || nCommand == CMD_RETR || nCommand == CMD_STOR) &&

@@ -28,8 +28,42 @@ bool IsPositive(uint16_t nCode) { return nCode >= 200 && nCode <= 399; }
 
 }  // namespace
 
+// The proxy login is recorded in the settings on the window thread, which
+// reads the same fields.
+void CFTPRemoteManager::RecordProxyLogin() const {
+  Config().PostToSettings([setup = m_setup](CFTPSettings& settings) {
+    settings.RememberProxyLogin(setup.strProxyAddress, setup.nProxyPort, setup.strProxyUserID,
+                                setup.strProxyPassword);
+  });
+}
+
+void CFTPRemoteManager::StartLoginFolder(CFTPActionConnect* pAction, const std::string& strPwdLine) {
+  if (pAction->m_bReconnect) {
+    FinishReconnect(strPwdLine);
+    return;
+  }
+  m_pLoginFolder = std::make_unique<CFTPFile>(FolderFromPwdReply(strPwdLine), this, false);
+  m_pWorkFolder = std::make_unique<CFTPFile>(std::string(), this, false);
+  StartChild(pAction,
+             new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData, m_pWorkFolder.get(), true, false),
+             STATE_LOGIN_CONTENT);
+  // The child runs from the next WM_SESSION_RUN (this runs from a reply).
+  PostThreadMessage(WM_SESSION_RUN);
+}
+
+void CFTPRemoteManager::NoteRestProbeReply(uint16_t nCode) {
+  // The probe runs in the login's text mode, where some servers refuse
+  // any REST (pyftpdlib does); one that lists REST STREAM among its
+  // features restarts binary transfers, the only ones that resume.
+  m_bResumeSupported = nCode == 350 || m_features.m_bRestStream;
+}
+
+void CFTPRemoteManager::NoteSystReply(const std::string& strLine) {
+  m_nServerType = ServerTypeFromSyst(strLine.size() > 4 ? strLine.substr(4) : "");
+}
+
 bool CFTPRemoteManager::UsesProxy() const {
-  return m_bUseFirewall && m_nFirewallType >= FIREWALL_SITE && m_nFirewallType <= FIREWALL_OPEN;
+  return m_setup.bUseFirewall && m_setup.nFirewallType >= FIREWALL_SITE && m_setup.nFirewallType <= FIREWALL_OPEN;
 }
 
 void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
@@ -65,7 +99,7 @@ void CFTPRemoteManager::StartConnect(CFTPActionConnect* pAction) {
         return;
       }
       const bool bConnected =
-          bProxy ? m_pCtrlSocket->ConnectTo(m_strProxyAddress, m_nProxyPort)
+          bProxy ? m_pCtrlSocket->ConnectTo(m_setup.strProxyAddress, m_setup.nProxyPort)
                  : m_pCtrlSocket->ConnectTo(m_address.m_strHost, m_address.m_nPort);
       if (!bConnected) {
         // Why, below "Failed to connect!" and in the log (nothing after a stop).
@@ -123,7 +157,7 @@ void AfterProtection(CFTPRemoteManager& session, CFTPActionConnect* pAction) {
 // What follows the features: on a secured connection the data
 // connections are protected first (before any of them is made).
 void AfterFeatures(CFTPRemoteManager& session, CFTPActionConnect* pAction) {
-  if (!session.m_bTlsControl) {
+  if (!session.IsTlsControl()) {
     AfterProtection(session, pAction);
     return;
   }
@@ -141,33 +175,6 @@ void FailUnprotected(CFTPRemoteManager& session, const std::vector<std::string>&
   std::vector<std::string> report{"The server refused to encrypt the data connections (PBSZ 0, PROT P)."};
   report.insert(report.end(), lines.begin(), lines.end());
   session.FailAction(CFTPConstants::RESULT_FAILED, nCode, report);
-}
-
-// The proxy login is recorded in the settings on the window thread, which
-// reads the same fields.
-void RecordProxyLogin(const CFTPRemoteManager& session) {
-  session.Config().PostToSettings([strAddress = session.m_strProxyAddress, nPort = session.m_nProxyPort,
-                                   strUser = session.m_strProxyUserID,
-                                   strPassword = session.m_strProxyPassword](CFTPSettings& settings) {
-    settings.RememberProxyLogin(strAddress, nPort, strUser, strPassword);
-  });
-}
-
-// Reply 257 to PWD: the login folder, then its content through a child explore.
-void StartLoginFolder(CFTPRemoteManager& session, CFTPActionConnect* pAction,
-                      const std::string& strPwdLine) {
-  if (pAction->m_bReconnect) {
-    session.FinishReconnect(strPwdLine);
-    return;
-  }
-  session.m_pLoginFolder = std::make_unique<CFTPFile>(session.FolderFromPwdReply(strPwdLine), &session, false);
-  session.m_pWorkFolder = std::make_unique<CFTPFile>(std::string(), &session, false);
-  session.StartChild(pAction,
-             new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData, session.m_pWorkFolder.get(), true,
-                               false),
-             STATE_LOGIN_CONTENT);
-  // The child runs from the next WM_SESSION_RUN (this runs from a reply).
-  session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
 }
 
 // States 8 to 14, the same with and without a proxy.
@@ -215,10 +222,7 @@ void ReplyLogin(CFTPRemoteManager& session, CFTPActionConnect* pAction,
       if (session.SendCommandValue(CFTPRemoteManager::CMD_REST, 100)) Enter(session, pAction, STATE_REST_PROBE);
       return;
     case STATE_REST_PROBE:
-      // The probe runs in the login's text mode, where some servers refuse
-      // any REST (pyftpdlib does); one that lists REST STREAM among its
-      // features restarts binary transfers, the only ones that resume.
-      session.m_bResumeSupported = nCode == 350 || session.m_features.m_bRestStream;
+      session.NoteRestProbeReply(nCode);
       // Only an accepted probe left a restart point to take back.
       if (nCode == 350) {
         if (session.SendCommandValue(CFTPRemoteManager::CMD_REST, 0)) Enter(session, pAction, STATE_REST_RESET);
@@ -232,12 +236,12 @@ void ReplyLogin(CFTPRemoteManager& session, CFTPActionConnect* pAction,
     case STATE_SYST:
       // A multi-line answer, or a refusal, leaves the type as it is.
       if (nCode >= 200 && nCode <= 299 && lines.size() == 1)
-        session.m_nServerType = session.ServerTypeFromSyst(lines.front().size() > 4 ? lines.front().substr(4) : "");
+        session.NoteSystReply(lines.front());
       if (session.SendCommand(CFTPRemoteManager::CMD_PWD, std::string())) Enter(session, pAction, STATE_PWD);
       return;
     case STATE_PWD:
       if (nCode != 257) break;
-      StartLoginFolder(session, pAction, lines.empty() ? std::string() : lines.front());
+      session.StartLoginFolder(pAction, lines.empty() ? std::string() : lines.front());
       return;
     default:
       break;
@@ -259,9 +263,9 @@ void CFTPRemoteManager::ReplyConnect(CFTPActionConnect* pAction,
     switch (nState) {
       case STATE_PROXY_WELCOME:
         if (!IsPositive(nCode)) break;
-        if (m_nFirewallType == FIREWALL_SITE || m_nFirewallType == FIREWALL_USER_AT_HOST_PROXY) {
-          if (SendCommand(CMD_USER, m_strProxyUserID)) Enter(*this, pAction, STATE_PROXY_USER);
-        } else if (m_nFirewallType == FIREWALL_USER_AT_HOST) {
+        if (m_setup.nFirewallType == FIREWALL_SITE || m_setup.nFirewallType == FIREWALL_USER_AT_HOST_PROXY) {
+          if (SendCommand(CMD_USER, m_setup.strProxyUserID)) Enter(*this, pAction, STATE_PROXY_USER);
+        } else if (m_setup.nFirewallType == FIREWALL_USER_AT_HOST) {
           m_pCtrlSocket->m_strHost = strHost;
           if (SendCommand(CMD_USER, strUserAtHost)) Enter(*this, pAction, STATE_USER);
         } else {
@@ -271,15 +275,15 @@ void CFTPRemoteManager::ReplyConnect(CFTPActionConnect* pAction,
         return;
       case STATE_PROXY_USER:
         if (!IsPositive(nCode)) break;
-        if (SendCommand(CMD_PASS, m_strProxyPassword)) Enter(*this, pAction, STATE_PROXY_PASS);
+        if (SendCommand(CMD_PASS, m_setup.strProxyPassword)) Enter(*this, pAction, STATE_PROXY_PASS);
         return;
       case STATE_PROXY_PASS:
         if (!IsPositive(nCode)) break;
-        if (m_nFirewallType != FIREWALL_SITE && m_nFirewallType != FIREWALL_USER_AT_HOST_PROXY)
+        if (m_setup.nFirewallType != FIREWALL_SITE && m_setup.nFirewallType != FIREWALL_USER_AT_HOST_PROXY)
           break;
-        RecordProxyLogin(*this);
+        RecordProxyLogin();
         m_pCtrlSocket->m_strHost = strHost;
-        if (m_nFirewallType == FIREWALL_SITE) {
+        if (m_setup.nFirewallType == FIREWALL_SITE) {
           if (SendCommand(CMD_SITE, strHost)) Enter(*this, pAction, STATE_WELCOME);
         } else {
           if (SendCommand(CMD_USER, strUserAtHost)) Enter(*this, pAction, STATE_USER);

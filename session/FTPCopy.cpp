@@ -28,7 +28,6 @@
 
 #include "actions/FTPAction.h"
 #include "actions/FTPEngineConfig.h"
-#include "actions/FTPManager.h"
 #include "app/shared/FTPEngineEvents.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSHelpers.h"
@@ -45,7 +44,7 @@ namespace {
 using enum res::EState;  // the copy machines name their states
 
 // Replace choices of a copy (m_nReplaceChoice) and of a request
-// (m_nReplaceAllChoice).
+// (the host's replace-all choice).
 constexpr uint8_t kChoiceAsk = 0;
 constexpr uint8_t kChoiceOverwrite = 1;
 constexpr uint8_t kChoiceResume = 2;
@@ -58,10 +57,11 @@ bool ChildSucceeded(const CFTPAction* pAction) {
 bool IsMove(const CFTPActionCopy* pAction) { return (pAction->m_nDirection & CFTPConstants::DIR_MOVE) != 0; }
 
 // "A" or "I" for the remote file of a transfer, by the settings of the
-// session's configuration (a download to view as text is "A").
-std::string TransferType(const CFTPRemoteManager& session, const CFTPActionCopy* pAction, const CFTPFile& remote) {
+// session's configuration and the request's operation (a download to view
+// is text).
+std::string TransferType(const CFTPRemoteManager& session, const CFTPAction& action, const CFTPFile& remote) {
   const CFTPSettings* pSettings = session.Config().GetSettings();
-  return pSettings ? pSettings->GetTransferType(remote.GetName(), pAction->m_bViewText) : std::string("I");
+  return pSettings ? pSettings->GetTransferType(remote.GetName(), action.GetOperation()) : std::string("I");
 }
 
 bool IsTextType(const std::string& strType) { return strType == "A"; }
@@ -223,40 +223,11 @@ void CFTPRemoteManager::ReplyCopy(CFTPActionCopy* pAction, const std::vector<std
 
 namespace {
 
-// The overwrite question for a download over an existing local file. The
-// answers that end in All are remembered for the rest of the request.
-uint8_t ChooseReplace(CFTPRemoteManager& session, const CFTPActionCopy* pAction) {
-  CFTPManager& manager = *session.m_pManager;
-  uint8_t nChoice = manager.m_nReplaceAllChoice;
-  if (nChoice != kChoiceAsk) return nChoice;
-  const std::string strExisting = pAction->m_pDestination->GetPath();
-  const std::string strNew = session.GetHostLabel() + " : " + pAction->m_pSource->GetPath();
-  switch (AskOverwriteConfirmation(strExisting, strNew, session.m_bResumeSupported)) {
-    case TL_OVERWRITE:
-      return kChoiceOverwrite;
-    case TL_RESUME:
-      return kChoiceResume;
-    case TL_OVERWRITE_ALL:
-      nChoice = kChoiceOverwrite;
-      break;
-    case TL_RESUME_ALL:
-      nChoice = kChoiceResume;
-      break;
-    case TL_CANCEL_ALL:
-      nChoice = kChoiceSkip;
-      break;
-    default:  // Cancel, or the box was closed
-      return kChoiceSkip;
-  }
-  manager.m_nReplaceAllChoice = nChoice;
-  return nChoice;
-}
-
 // 125 or 150 to RETR: the size the server announces, and the data that may
 // already be there.
 void OnReceiveStarts(CFTPRemoteManager& session, const std::vector<std::string>& lines) {
-  session.m_pListenSocket->AcceptPending();
-  CFTPDataSocket& data = *session.m_pDataSocket;
+  session.GetListenSocket()->AcceptPending();
+  CFTPDataSocket& data = *session.GetDataSocket();
   // An announced size that is the data socket's own "no transfer" mark
   // stands for no known size, or what follows would be dropped. It is kept
   // also when the data has ended already: the final reply checks it.
@@ -289,7 +260,7 @@ CReceiveCheck CheckReceive(const CFTPRemoteManager& session, const CFTPDataSocke
   // An encrypted connection that did not end its TLS session may have been
   // cut by anyone on the way: the size announced proves nothing then.
   if (data.m_nTlsFault != 0) return {data.TlsFaultText()};
-  const bool bBinary = session.m_strWireType == "I";
+  const bool bBinary = session.GetWireType() == "I";
   const uint64_t nOffset = pAction->m_nResumeOffset;
   const uint64_t nMoved = data.m_nMoved;
   const uint64_t nHave = nOffset + nMoved;
@@ -318,10 +289,10 @@ CReceiveCheck CheckReceive(const CFTPRemoteManager& session, const CFTPDataSocke
 CReceiveCheck OnReceiveEnds(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   // In active mode the final reply can be read before the accept
   // notification of a connection the server already made and closed.
-  session.m_pListenSocket->AcceptPending();
+  session.GetListenSocket()->AcceptPending();
   // Still listening: the server never connected, so nothing came at all.
-  const bool bNeverConnected = session.m_pListenSocket->m_bListening;
-  CFTPDataSocket& data = *session.m_pDataSocket;
+  const bool bNeverConnected = session.GetListenSocket()->m_bListening;
+  CFTPDataSocket& data = *session.GetDataSocket();
   if (data.IsOpen()) data.ReceiveData();
   if (data.IsOpen() || data.IsPrepared()) data.Close();
   if (data.m_bWriteFailed) pAction->m_bLocalFault = true;
@@ -369,11 +340,11 @@ std::string KeepLongerDownload(IFTPEngineEvents& events, CFTPActionCopy* pAction
 // that fails is kept in the data socket for the final reply.
 void OnSendStarts(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   session.Events().RemoteFileAdded(*pAction->m_pDestination);
-  CFTPDataSocket& data = *session.m_pDataSocket;
+  CFTPDataSocket& data = *session.GetDataSocket();
   data.m_bSendPending = true;
   // A connection the server made already is accepted here; the accept
   // sends and closes at once.
-  session.m_pListenSocket->AcceptPending();
+  session.GetListenSocket()->AcceptPending();
   if (data.m_bConnected) {
     data.SendData();
     data.Close();
@@ -433,7 +404,7 @@ CTransferStep OnTransferReply(CFTPRemoteManager& session, CFTPActionCopy* pActio
   const bool bSendEnds = nState == STATE_PUT_SENT && bEnds;
   // Any other reply is a refusal.
   if (!bSendEnds && !(nState == STATE_GET_RETR && bEnds)) return FailTransfer(session, pAction, "", nCode, lines);
-  const CFTPDataSocket& data = *session.m_pDataSocket;
+  const CFTPDataSocket& data = *session.GetDataSocket();
   if (bSendEnds && data.m_bBroken)
     strFault = data.m_nTlsFault != 0 ? data.TlsFaultText()
                                      : "Data connection broken after " + std::to_string(data.m_nMoved) + " bytes";
@@ -499,7 +470,7 @@ void CFTPRemoteManager::SettleIncompleteDownload(CFTPActionCopy* pAction) {
   // cut a write short, and a file that was already there (an overwrite)
   // stays as it was.
   plat::CFileStatus status;
-  if (!m_bResumeSupported || IsTextType(TransferType(*this, pAction, *pAction->m_pSource)) || pAction->m_bLocalFault ||
+  if (!m_bResumeSupported || IsTextType(TransferType(*this, *pAction, *pAction->m_pSource)) || pAction->m_bLocalFault ||
       !plat::GetFileStatus(pPart->GetPath(), status) || status.m_size <= 0 || !pPart->Place(false))
     return;
   const std::string strPath = pAction->m_pDestination->GetPath();
@@ -531,15 +502,6 @@ void FinishSourceDelete(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   }
 }
 
-// Hands the running action to another session (copies between two sites).
-void HandOver(CFTPRemoteManager& session, CFTPRemoteManager* pTo) {
-  session.m_pListenSocket->Close();
-  session.m_pDataSocket->Close();
-  session.m_pManager->MoveHead(&session, pTo);
-  session.m_pCurAction = nullptr;
-  session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
-}
-
 // A move deletes its source only once the server is known to hold all of
 // it: a server can answer 226 for a file it kept only part of. Where the
 // server has SIZE (its FEAT lists it), the size of the stored file is asked
@@ -547,8 +509,8 @@ void HandOver(CFTPRemoteManager& session, CFTPRemoteManager* pTo) {
 // its size says nothing). True when SIZE went out: its reply goes on in
 // state 79; false when there is nothing to ask.
 bool AskStoredSize(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
-  if (!IsMove(pAction) || !session.m_features.m_bSize || session.m_strWireType != "I") return false;
-  pAction->m_nStoredBytes = session.m_pDataSocket->m_nMoved;
+  if (!IsMove(pAction) || !session.GetFeatures().m_bSize || session.GetWireType() != "I") return false;
+  pAction->m_nStoredBytes = session.GetDataSocket()->m_nMoved;
   if (session.SendCommand(CFTPRemoteManager::CMD_SIZE, pAction->m_pDestination->GetPath()))
     Enter(session, pAction, STATE_PUT_SIZE);
   return true;
@@ -574,10 +536,38 @@ bool OnStoredSizeReply(CFTPRemoteManager& session, CFTPActionCopy* pAction,
 
 // --- download (direction 2) ---
 
+// The overwrite question for a download over an existing local file. The
+// answers that end in All are remembered for the rest of the request.
+uint8_t CFTPRemoteManager::ChooseReplace(const CFTPActionCopy* pAction) {
+  uint8_t nChoice = m_pHost->GetReplaceAllChoice();
+  if (nChoice != kChoiceAsk) return nChoice;
+  const std::string strExisting = pAction->m_pDestination->GetPath();
+  const std::string strNew = GetHostLabel() + " : " + pAction->m_pSource->GetPath();
+  switch (AskOverwriteConfirmation(strExisting, strNew, m_bResumeSupported)) {
+    case TL_OVERWRITE:
+      return kChoiceOverwrite;
+    case TL_RESUME:
+      return kChoiceResume;
+    case TL_OVERWRITE_ALL:
+      nChoice = kChoiceOverwrite;
+      break;
+    case TL_RESUME_ALL:
+      nChoice = kChoiceResume;
+      break;
+    case TL_CANCEL_ALL:
+      nChoice = kChoiceSkip;
+      break;
+    default:  // Cancel, or the box was closed
+      return kChoiceSkip;
+  }
+  m_pHost->SetReplaceAllChoice(nChoice);
+  return nChoice;
+}
+
 void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
   switch (pAction->m_nState) {
     case STATE_COPY: {
-      const std::string strType = TransferType(*this, pAction, *pAction->m_pSource);
+      const std::string strType = TransferType(*this, *pAction, *pAction->m_pSource);
       const std::string strSystem = SystemPath(*pAction->m_pDestination);
       if (strSystem.empty()) {
         FailAction(RESULT_FAILED);
@@ -587,7 +577,7 @@ void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
       pAction->m_nReplaceChoice = kChoiceAsk;
       pAction->m_nResumeOffset = 0;
       if (lfs::EntryExists(pAction->m_pDestination->GetPath())) {
-        pAction->m_nReplaceChoice = ChooseReplace(*this, pAction);
+        pAction->m_nReplaceChoice = ChooseReplace(pAction);
         if (pAction->m_nReplaceChoice == kChoiceSkip) {
           // Skipped without a message; the file was not moved, so the
           // folder of a folder move stays where it is.
@@ -657,16 +647,16 @@ bool OpenDownloadFile(CFTPActionCopy* pAction, bool bText, bool bResume) {
 // resumed file is there already and is announced now; a new one when it
 // takes its place.
 void BeginRetrieve(CFTPRemoteManager& session, CFTPActionCopy* pAction, bool bResume) {
-  const bool bText = IsTextType(TransferType(session, pAction, *pAction->m_pSource));
+  const bool bText = IsTextType(TransferType(session, *pAction, *pAction->m_pSource));
   if (!bResume) pAction->m_nResumeOffset = 0;
   if (!OpenDownloadFile(pAction, bText, bResume)) {
     session.FailAction(CFTPConstants::RESULT_FAILED, 0, LocalReason(pAction));
     return;
   }
   if (bResume) session.Events().LocalFileAdded(pAction->m_pDestination->GetPath());
-  session.m_pDataSocket->PrepareTransfer(pAction->m_pFile2.get(), false,
+  session.GetDataSocket()->PrepareTransfer(pAction->m_pFile2.get(), false,
                                          bResume ? pAction->m_nResumeOffset : 0);
-  if (session.SendCommand(CFTPRemoteManager::CMD_RETR, pAction->m_pSource->GetPath(), true, pAction->m_bPathAsGiven))
+  if (session.SendCommand(CFTPRemoteManager::CMD_RETR, pAction->m_pSource->GetPath()))
     Enter(session, pAction, STATE_GET_RETR);
 }
 
@@ -738,7 +728,7 @@ void CFTPRemoteManager::StartUpload(CFTPActionCopy* pAction) {
     FailAction(RESULT_FAILED);
     return;
   }
-  SendTypeStep(pAction, TransferType(*this, pAction, *pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
+  SendTypeStep(pAction, TransferType(*this, *pAction, *pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
 }
 
 namespace {
@@ -748,12 +738,12 @@ namespace {
 void BeginStore(CFTPRemoteManager& session, CFTPActionCopy* pAction, plat::CFile* pFile,
                 const std::vector<std::string>& lines, uint16_t nCode) {
   if (!session.AcceptDataConnectionReply(lines, nCode, true)) return;
-  if (session.IsPassive()) session.m_pDataSocket->m_bConnected = true;
+  if (session.IsPassive()) session.GetDataSocket()->m_bConnected = true;
   if (!pFile) {
     session.FailAction(CFTPConstants::RESULT_FAILED);
     return;
   }
-  session.m_pDataSocket->PrepareTransfer(pFile, true, 0);
+  session.GetDataSocket()->PrepareTransfer(pFile, true, 0);
   if (session.SendCommand(CFTPRemoteManager::CMD_STOR, pAction->m_pDestination->GetPath()))
     Enter(session, pAction, STATE_PUT_STOR);
 }
@@ -767,7 +757,7 @@ void CFTPRemoteManager::ReplyUpload(CFTPActionCopy* pAction, const std::vector<s
       if (OnTypeReply(*this, pAction, nCode, STATE_PUT_DATA)) return;
       break;
     case STATE_PUT_DATA: {
-      const bool bText = IsTextType(TransferType(*this, pAction, *pAction->m_pDestination));
+      const bool bText = IsTextType(TransferType(*this, *pAction, *pAction->m_pDestination));
       if (!pAction->m_pFile1 &&
           !OpenLocal(pAction->m_pFile1, pAction, *pAction->m_pSource, bText,
                      plat::CFile::modeRead | plat::CFile::modeRegular)) {
@@ -825,12 +815,12 @@ void CFTPRemoteManager::StartRemoteCopy(CFTPActionCopy* pAction) {
       FailAction(RESULT_FAILED);
       return;
     }
-    SendTypeStep(pAction, TransferType(*this, pAction, *pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
+    SendTypeStep(pAction, TransferType(*this, *pAction, *pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
     return;
   }
   switch (pAction->m_nState) {
     case STATE_COPY:
-      SendTypeStep(pAction, TransferType(*this, pAction, *pAction->m_pSource), STATE_GET_TYPE, STATE_GET_DATA);
+      SendTypeStep(pAction, TransferType(*this, *pAction, *pAction->m_pSource), STATE_GET_TYPE, STATE_GET_DATA);
       return;
     case STATE_PUT_DONE:
       if (!bBetweenSites) break;
@@ -854,7 +844,7 @@ bool CFTPRemoteManager::DeleteMovedRemoteSource(CFTPActionCopy* pAction) {
   CFTPRemoteManager* pBack = pAction->m_pSource->m_pSession;
   if (!pBack) return false;
   Enter(*this, pAction, STATE_PUT_DONE);
-  HandOver(*this, pBack);
+  HandOver(pBack, true);
   return true;
 }
 
@@ -886,13 +876,13 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
       const uint16_t nAbortState = bBetweenSites ? STATE_PUT_ABORT : STATE_GET_ABORT;
       if (OnTransferReply(*this, pAction, lines, nCode, nAbortState) != CTransferStep::Whole) return;
       if (!bBetweenSites) {
-        SendTypeStep(pAction, TransferType(*this, pAction, *pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
+        SendTypeStep(pAction, TransferType(*this, *pAction, *pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
         return;
       }
       CFTPRemoteManager* pTo = pAction->m_pDestination->m_pSession;
       if (!pTo) break;
       Enter(*this, pAction, STATE_PUT_WAIT);
-      HandOver(*this, pTo);
+      HandOver(pTo, true);
       return;
     }
     case STATE_PUT_TYPE:

@@ -71,8 +71,7 @@ bool CFTPCtrlSocket::ConnectTo(const std::string& strHost, uint32_t nPort) {
   m_strHost.clear();
   // A new connection starts with an empty framer and no loss pending.
   m_framer = CReplyFramer();
-  m_pSession->m_bConnectionLost = false;
-  m_pSession->m_strLossReason.clear();
+  m_pSession->ForgetConnectionLoss();
   m_strConnectError.clear();
   if (nPort == 0 || nPort > 65535) {
     m_strConnectError = "The port " + std::to_string(nPort) + " of " + strHost + " is not a port number.";
@@ -134,7 +133,7 @@ void CFTPCtrlSocket::OnReceive(int nErrorCode) {
   if (nErrorCode == plat::SOCK_ENETDOWN) return;
   CFTPRemoteManager* pSession = m_pSession;
   CWaitingReplies waiting;
-  for (const std::vector<std::string>& reply : pSession->m_replyLines) waiting.Add(reply);
+  for (const std::vector<std::string>& reply : pSession->GetWaitingReplies()) waiting.Add(reply);
   auto sink = [pSession, &waiting](std::vector<std::string>&& lines, uint16_t nCode) {
     waiting.Add(lines);
     pSession->QueueReply(std::move(lines), nCode);
@@ -169,24 +168,22 @@ void CFTPCtrlSocket::OnReceive(int nErrorCode) {
     // server sent. The socket stays open until the session has made its
     // report, so that the report's paths still carry the host.
     m_bCloseReported = true;
-    pSession->m_replyLines.clear();
-    pSession->m_replyCodes.clear();
     bLost = true;
     // The client ends the connection here, not the server: the report
     // says which limit the server went past.
     const std::string strWhich = m_framer.Overflowed() ? m_framer.OverflowText()
                                                       : "more replies at once than the client keeps waiting";
-    pSession->m_strLossReason = "The server sent " + strWhich + "; the client closed the connection.";
+    pSession->BreakOffReplies("The server sent " + strWhich + "; the client closed the connection.");
   }
   // The replies that came before the end are handled first; the session
   // deals with the loss once they are through.
-  if (bLost) pSession->m_bConnectionLost = true;
+  if (bLost) pSession->NoteConnectionLost();
   if (nRead > 0) pSession->NoteActivity();
   pSession->PostThreadMessage(WM_SESSION_REPLY);
 }
 
 void CFTPCtrlSocket::OnClose(int nErrorCode) {
   (void)nErrorCode;
-  m_pSession->m_bConnectionLost = true;
+  m_pSession->NoteConnectionLost();
   m_pSession->PostThreadMessage(WM_SESSION_REPLY);
 }

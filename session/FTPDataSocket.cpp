@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "actions/FTPAction.h"
-#include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPRemoteManager.h"
@@ -83,7 +82,7 @@ bool CFTPListenSocket::Listen() {
   if (IsOpen() || m_bListening) return false;
   // Over IPv6 the socket listens on the address the control connection
   // came from; over IPv4 on every address, as before.
-  const CFTPCtrlSocket* pCtrl = m_pSession->m_pCtrlSocket.get();
+  const CFTPCtrlSocket* pCtrl = m_pSession->GetCtrlSocket();
   const bool bCreated = pCtrl && pCtrl->IsIPv6() ? CreateFamily(AF_INET6, 0, std::string()) : Create(0);
   if (!bCreated) return false;
   if (!plat::CAsyncSocket::Listen(5)) {
@@ -101,7 +100,7 @@ bool CFTPListenSocket::GetPortArgument(std::string& strArgument) {
   uint16_t nPort = 0;
   if (!GetSockName(strAddress, nPort)) return false;
   if (IsIPv6()) {
-    const std::string& strLocal = m_pSession->m_pCtrlSocket->GetLocalIp();
+    const std::string& strLocal = m_pSession->GetCtrlSocket()->GetLocalIp();
     if (strLocal.empty()) return false;
     strArgument = "|2|" + strLocal + "|" + std::to_string(nPort) + "|";
     return true;
@@ -110,7 +109,7 @@ bool CFTPListenSocket::GetPortArgument(std::string& strArgument) {
     std::string strResolved;
     if (!plat::ResolveLocalHostAddress(strResolved)) return false;
   }
-  const std::string& strLocal = m_pSession->m_pCtrlSocket->GetLocalAddress();
+  const std::string& strLocal = m_pSession->GetCtrlSocket()->GetLocalAddress();
   if (strLocal.empty()) return false;
   strArgument = strLocal + "," + std::to_string(nPort >> 8) + "," + std::to_string(nPort & 0xFF);
   return true;
@@ -128,7 +127,7 @@ void CFTPListenSocket::OnAccept(int nErrorCode) {
 
 bool CFTPListenSocket::AcceptPending() {
   if (!IsOpen() || !m_bListening) return false;
-  CFTPDataSocket& data = *m_pSession->m_pDataSocket;
+  CFTPDataSocket& data = *m_pSession->GetDataSocket();
   // A stale connection is dropped as it is; the prepared transfer stays.
   if (data.IsOpen()) data.plat::CSocket::Close();
   if (!plat::CAsyncSocket::Accept(data)) return false;
@@ -137,10 +136,10 @@ bool CFTPListenSocket::AcceptPending() {
   // the socket goes on listening for the real one.
   std::string strPeer;
   uint16_t nPeerPort = 0;
-  const std::string strServer = m_pSession->m_pCtrlSocket ? m_pSession->m_pCtrlSocket->GetPeerAddress() : "";
+  const std::string strServer = m_pSession->GetCtrlSocket() ? m_pSession->GetCtrlSocket()->GetPeerAddress() : "";
   if (!data.GetPeerName(strPeer, nPeerPort) || strServer.empty() || strPeer != strServer) {
     data.plat::CSocket::Close();
-    if (CFTPSecretary* pSecretary = m_pSession->GetManager()->GetSecretary())
+    if (CFTPSecretary* pSecretary = m_pSession->GetSecretary())
       pSecretary->LogText("Data connection from " + strPeer + " refused: not the server");
     return false;
   }
@@ -148,7 +147,7 @@ bool CFTPListenSocket::AcceptPending() {
   // The TLS handshake of an encrypted session starts now; the client
   // speaks first in active mode too. A layer that cannot be made leaves
   // the transfer without its data.
-  if (m_pSession->m_bTlsControl && !m_pSession->SecureDataConnection()) {
+  if (m_pSession->IsTlsControl() && !m_pSession->SecureDataConnection()) {
     data.m_bBroken = true;
     data.m_nTlsFault = plat::SOCK_ETLS;
     data.plat::CSocket::Close();
@@ -158,8 +157,7 @@ bool CFTPListenSocket::AcceptPending() {
   if (data.m_bSendPending) {
     data.SendData();
     data.Close();
-    if (CFTPAction* pAction = m_pSession->m_pCurAction)
-      pAction->SetState(m_pSession->Events(), static_cast<int>(m_pSession->m_nPane), STATE_PUT_SENT);
+    if (CFTPAction* pAction = m_pSession->GetCurAction()) Enter(*m_pSession, pAction, STATE_PUT_SENT);
   }
   return true;
 }
@@ -357,7 +355,7 @@ void CFTPDataSocket::Close() {
   const bool bWasTls = IsTls();
   EndTls();
   if (bWasTls)
-    if (plat::TlsSessionPtr pSession = GetTlsSession()) m_pSession->m_pResumeSession = pSession;
+    if (plat::TlsSessionPtr pSession = GetTlsSession()) m_pSession->KeepResumeSession(std::move(pSession));
   plat::CSocket::Close();
   m_pSession->ReportBytes(0);
   m_pSession->ReportPercent(-1);
@@ -394,7 +392,7 @@ void CFTPDataSocket::OnClose(int nErrorCode) {
 // --- session side ---
 
 bool CFTPRemoteManager::IsPassive() const {
-  return m_bUseFirewall && m_nFirewallType == FIREWALL_PASV;
+  return m_setup.bUseFirewall && m_setup.nFirewallType == FIREWALL_PASV;
 }
 
 bool CFTPRemoteManager::SendDataConnectionCommand() {

@@ -12,7 +12,6 @@
 #include <memory>
 
 #include "actions/FTPAction.h"
-#include "actions/FTPManager.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPEngineEvents.h"
 #include "session/FTPRemoteManager.h"
@@ -40,7 +39,7 @@ void QueueEntryDeletes(CFTPRemoteManager& session, const CFTPActionDel* pAction,
       auto pDelete = std::make_unique<CFTPActionDel>(pAction->m_nID, pAction->m_pCallerData,
                                                      pEntry.get(), false, true, false);
       pDelete->m_bKindChecked = true;  // from a LIST
-      if (session.m_pManager->AddHead(&session, pDelete.get())) pDelete.release();
+      if (session.QueueAtHead(pDelete.get())) pDelete.release();
     }
   }
 }
@@ -200,7 +199,7 @@ void CFTPRemoteManager::ReplyRen(CFTPActionRen* pAction, const std::vector<std::
     case STATE_RNTO:
       if (nCode != 250) break;
       ForgetRenamedWorkFolder(*pAction);
-      if (const auto* pData = dynamic_cast<const CFTPActionCallerDataRen*>(pAction->GetCallerDataObject()))
+      if (const auto* pData = pAction->CallerData<CFTPActionCallerDataRen>())
         Events().RemoteRenamed(*pData);
       FinishAction();
       return;

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "actions/FTPAction.h"
-#include "actions/FTPManager.h"
 #include "app/shared/FTPEngineEvents.h"
 #include "session/FTPDataSocket.h"
 #include "session/FTPListingBuffer.h"
@@ -226,10 +225,10 @@ bool QueueEnsureChain(CFTPRemoteManager& session, const EnsureStates& states,
     pPrevious->m_pChild = pStep;  // owned by the step before it from now on
     // A step that could not be queued never succeeds, so its parent step
     // (or the action) fails when it runs.
-    session.m_pManager->AddHead(&session, pStep);
+    session.QueueAtHead(pStep);
     pPrevious = pStep;
   }
-  session.m_pCurAction = nullptr;
+  session.StepAside();
   return true;
 }
 

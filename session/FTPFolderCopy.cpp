@@ -23,7 +23,6 @@
 #include <vector>
 
 #include "actions/FTPAction.h"
-#include "actions/FTPManager.h"
 #include "localfs/LFSHelpers.h"
 #include "localfs/LFSSystem.h"
 #include "platform/Sync.h"
@@ -68,14 +67,6 @@ void StartExploreSource(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
   auto* pDir = new CFTPActionDir(pAction->m_nID, pAction->m_pCallerData, pAction->m_pSource.get(), true, false);
   pDir->m_bPlainListing = true;
   session.StartChild(pAction, pDir, STATE_COPY_LIST);
-}
-
-// Hands the running action to another session (the destination's side of
-// a copy between two sites, and back).
-void HandOver(CFTPRemoteManager& session, CFTPRemoteManager* pTo) {
-  session.m_pManager->MoveHead(&session, pTo);
-  session.m_pCurAction = nullptr;
-  session.PostThreadMessage(CFTPConstants::WM_SESSION_RUN);
 }
 
 // The segments of a server path after "." and ".." are resolved (".." of
@@ -160,7 +151,7 @@ void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
         case DIR_BETWEEN_SITES:
           if (!pAction->m_pDestination->m_pSession) break;
           Enter(*this, pAction, STATE_COPY_AT_DEST);
-          HandOver(*this, pAction->m_pDestination->m_pSession);
+          HandOver(pAction->m_pDestination->m_pSession, false);
           return;
         default:
           break;
@@ -187,7 +178,7 @@ void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
         case DIR_BETWEEN_SITES:
           if (!pAction->m_pSource->m_pSession) break;
           Enter(*this, pAction, STATE_COPY_AT_SOURCE);
-          HandOver(*this, pAction->m_pSource->m_pSession);
+          HandOver(pAction->m_pSource->m_pSession, false);
           return;
         default:
           break;
@@ -237,14 +228,12 @@ void CFTPRemoteManager::QueueFolderEntries(CFTPActionCopy* pAction,
                                                     pAction->m_nDirection);
       pCopy->m_nFolderLevel = pAction->m_nFolderLevel + 1;
       pCopy->m_pConfig = pAction->m_pConfig;
-      pCopy->m_bViewText = pAction->m_bViewText;
-      pCopy->m_bPathAsGiven = pAction->m_bPathAsGiven;
       if (bMove) {
         pAction->AttachChild(pCopy.get());
         // Not queued: the entry is destroyed here, uncopied, and its
         // failure keeps the source folder.
-        if (m_pManager->AddHead(this, pCopy.get())) pCopy.release();
-      } else if (m_pManager->InsertAfterHead(this, pCopy.get())) {
+        if (m_pHost->AddHead(*this, pCopy.get())) pCopy.release();
+      } else if (m_pHost->InsertAfterHead(*this, pCopy.get())) {
         pCopy.release();
       }
     }
@@ -264,21 +253,21 @@ void CFTPRemoteManager::WaitForMovedEntries(CFTPActionCopy* pAction) {
   bool bChildrenOk = true;
   {
     // Entries that run on the other session end there, in its thread.
-    plat::CSingleLock lock(m_pManager->m_lock);
+    plat::CSingleLock lock(m_pHost->GetQueueLock());
     nPending = pAction->ChildrenPending();
     bChildrenOk = pAction->ChildrenOk();
     if (nPending != 0) {
       // Behind everything else, in one hold of the lock, so that the queue
       // is never seen empty meanwhile.
-      m_pManager->RemoveHead(this, false);
-      m_pManager->AddTail(this, pAction);
+      m_pHost->RemoveHead(*this, false);
+      m_pHost->AddTail(*this, pAction);
       m_pCurAction = nullptr;
     }
   }
   if (nPending != 0) {
     // Alone in the queue: the session rests until an entry ends (the
     // tally's waker) or an action is queued, instead of looking again.
-    if (m_pManager->GetHead(this) == pAction) m_bWaitsForEntries = true;
+    if (m_pHost->GetHead(*this) == pAction) m_bWaitsForEntries = true;
     return;
   }
   pAction->m_pChildTally->SetWaker(nullptr);

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "actions/FTPAction.h"
-#include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
 #include "actions/FTPEngineConfig.h"
 #include "session/FTPCtrlSocket.h"
@@ -92,7 +91,7 @@ void CFTPRemoteManager::OnTick() {
     FailIdle(false);
     return;
   }
-  const bool bIdleSession = !m_pCurAction && m_pManager->IsEmpty(this) && m_pLoginFolder && m_pCtrlSocket &&
+  const bool bIdleSession = !m_pCurAction && m_pHost->IsEmpty(*this) && m_pLoginFolder && m_pCtrlSocket &&
                             m_pCtrlSocket->IsOpen() && !m_bConnectionLost;
   if (bIdleSession && m_connection.m_bKeepAlive &&
       now - m_lastCommand >= std::chrono::seconds(m_connection.m_nKeepAliveSeconds)) {
@@ -126,7 +125,7 @@ void CFTPRemoteManager::FailIdle(bool bDataConnection) {
   const bool bReconnect = bConnect && static_cast<CFTPActionConnect*>(pAction)->m_bReconnect;
   const bool bWanted = ((pAction->m_bOwnedByParent && !bReconnect) || pAction->WantsFailureReport()) &&
                        !IsStopping() && !bReported;
-  const bool bShow = bWanted && m_pManager->ClaimLossReport(pAction->m_nID);
+  const bool bShow = bWanted && m_pHost->ClaimLossReport(pAction->m_nID);
   // Nothing of what the server sent late is taken any more; what arrived
   // of a listing or a file is not shown or placed as whole.
   m_replyLines.clear();
@@ -138,5 +137,5 @@ void CFTPRemoteManager::FailIdle(bool bDataConnection) {
   ReportFailure(RESULT_FAILED, {strText}, bShow ? EReport::Always : EReport::Never);
   if (m_pCtrlSocket) m_pCtrlSocket->Close();
   // A failed connect ends its session as every failed connect does.
-  if (!bConnect) m_pManager->SessionLost(this);
+  if (!bConnect) m_pHost->SessionLost(*this);
 }

@@ -39,8 +39,9 @@ bool CFTPRemoteManager::ParseListing() {
     // The explore fails; it finishes once the server has acknowledged the
     // ABOR that broke the transfer off.
     CFTPAction* pAction = m_pCurAction;
-    pAction->SetResult(RESULT_FAILED, {"The folder listing is larger than " +
-                                       std::to_string(pListing->Limit() >> 20) + " MB"});
+    pAction->SetResult(RESULT_FAILED,
+                       {"The folder listing is larger than " + std::to_string(pListing->Limit() >> 20) + " MB"},
+                       this);
     if (pAction->WantsFailureReport() && !IsStopping())
       plat::MessageBox(pAction->GetReport(), plat::MB_OK | plat::MB_ICONERROR);
     return false;

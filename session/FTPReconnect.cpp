@@ -16,7 +16,6 @@
 #include <memory>
 
 #include "actions/FTPAction.h"
-#include "actions/FTPManager.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPRemoteManager.h"
 
@@ -56,12 +55,12 @@ bool CFTPRemoteManager::StartReconnectIfPending() {
     // connection, as it would have before.
     m_bReconnectPending = false;
     ReportConnectionLost(false);
-    m_pManager->SessionLost(this);
+    m_pHost->SessionLost(*this);
     return true;
   }
   m_bReconnectPending = false;
   const CConnectData& data = m_connectData;
-  auto* pReconnect = new CFTPActionConnect(pAction->m_nID, 0, data.strHostAddress, data.strUserID,
+  auto* pReconnect = new CFTPActionConnect(pAction->m_nID, nullptr, data.strHostAddress, data.strUserID,
                                            data.strPassword, data.strLoginFolder, data.nPort);
   pReconnect->m_pSession = this;
   pReconnect->m_bOwnedByParent = true;
@@ -92,11 +91,11 @@ bool CFTPRemoteManager::TakeReconnectResult() {
   // The report names the action, then why the reconnect failed; it is the
   // request's one report of the lost connection (the other side of a copy
   // between two sites fails without a box of its own).
-  const bool bShow = pAction->WantsFailureReport() && m_pManager->ClaimLossReport(pAction->m_nID);
+  const bool bShow = pAction->WantsFailureReport() && m_pHost->ClaimLossReport(pAction->m_nID);
   m_bEnding = true;
   ReportFailure(RESULT_NO_CONNECTION, {}, bShow ? EReport::Always : EReport::Never);
   if (m_pCtrlSocket) m_pCtrlSocket->Close();
-  m_pManager->SessionLost(this);
+  m_pHost->SessionLost(*this);
   return true;
 }
 

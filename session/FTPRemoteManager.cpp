@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "app/shared/FTPCallerData.h"
-#include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
 #include "app/shared/FTPEngineEvents.h"
 #include "platform/Window.h"
@@ -37,8 +36,10 @@ namespace {
 std::atomic<uint64_t> g_nNextSessionSerial{1};
 }  // namespace
 
-CFTPRemoteManager::CFTPRemoteManager(CFTPManager* pManager)
-    : m_pManager(pManager), m_nSerial(g_nNextSessionSerial.fetch_add(1)) {
+CFTPRemoteManager::CFTPRemoteManager(IFTPSessionHost* pHost, const CFTPSessionSetup& setup)
+    : m_pHost(pHost),
+      m_setup(setup),
+      m_nSerial(g_nNextSessionSerial.fetch_add(1)) {
   // The socket objects exist before the thread does, so that other threads
   // asking for the host label never race their creation; they are opened
   // (and so bound to this session's thread) only on the thread itself.
@@ -61,6 +62,12 @@ CFTPRemoteManager::~CFTPRemoteManager() {
   m_replyLines.clear();
   m_replyCodes.clear();
   // m_queue deletes the actions still queued.
+}
+
+std::unique_ptr<IFTPSession> CFTPRemoteManager::Create(IFTPSessionHost& host, const CFTPSessionSetup& setup) {
+  auto pSession = std::make_unique<CFTPRemoteManager>(&host, setup);
+  if (!pSession->m_bThreadCreated) return nullptr;
+  return pSession;
 }
 
 bool CFTPRemoteManager::InitInstance() {
@@ -98,6 +105,17 @@ void CFTPRemoteManager::EndSession() {
   PostThreadMessage(WM_SESSION_RUN);
 }
 
+void CFTPRemoteManager::PostRun(bool bRaise) {
+  if (bRaise) SetThreadPriority(plat::ThreadPriority::AboveNormal);
+  PostThreadMessage(WM_SESSION_RUN);
+}
+
+void CFTPRemoteManager::ReleaseAction() {
+  m_pCurAction = nullptr;
+  if (m_pListenSocket) m_pListenSocket->Close();
+  if (m_pDataSocket) m_pDataSocket->Close();
+}
+
 bool CFTPRemoteManager::IsStopping() const {
   if (m_bStopRequested) return true;
   const CFTPAction* pAction = m_pCurAction;
@@ -112,9 +130,15 @@ std::string CFTPRemoteManager::GetSiteLabel() const {
   return m_pCtrlSocket ? m_pCtrlSocket->m_strHost.GetLast() : std::string();
 }
 
-IFTPEngineEvents& CFTPRemoteManager::Events() const { return m_pManager->GetEvents(); }
+std::string CFTPRemoteManager::GetLabelFor(const std::string& strHostAddress, uint32_t nPort) const {
+  CFTPHostAddress address;
+  std::string strIgnored;
+  return ParseHostAddress(strHostAddress, nPort, address, strIgnored) ? address.m_strHost : strHostAddress;
+}
 
-CFTPEngineConfig& CFTPRemoteManager::Config() const { return m_pManager->GetConfig(); }
+std::string CFTPRemoteManager::GetSiteLabelOf(const CFTPFile& item) const {
+  return item.m_pSession ? item.m_pSession->GetSiteLabel() : std::string();
+}
 
 void CFTPRemoteManager::ReportPercent(int nPercent) {
   if (IsStopping()) return;
@@ -128,7 +152,7 @@ void CFTPRemoteManager::ReportBytes(uint64_t nBytes) {
 }
 
 void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
-  pAction->SetState(session.Events(), static_cast<int>(session.m_nPane), nState);
+  pAction->SetState(session.Events(), static_cast<int>(session.GetPane()), nState);
 }
 
 // --- running actions ---
@@ -142,7 +166,7 @@ void CFTPRemoteManager::OnRunNext() {
     }
     return;
   }
-  if (m_pManager->IsEmpty(this)) {
+  if (m_pHost->IsEmpty(*this)) {
     if (m_bStopRequested) {
       ExitThread(0);
     } else {
@@ -154,11 +178,11 @@ void CFTPRemoteManager::OnRunNext() {
   if (m_bStopRequested) {
     // Finished in turn without being started, each closing its parent's
     // accounting as one that did not succeed.
-    plat::CSingleLock lock(m_pManager->m_lock);
+    plat::CSingleLock lock(m_pHost->GetQueueLock());
     m_queue.CancelAll();
   }
 
-  m_pCurAction = m_pManager->GetHead(this);
+  m_pCurAction = m_pHost->GetHead(*this);
   if (!m_pCurAction) {
     PostThreadMessage(WM_SESSION_RUN);
     return;
@@ -274,7 +298,7 @@ void CFTPRemoteManager::OnReplyReady() {
   m_replyCodes.pop_front();
   NoteActivity();
   if (TakeKeepAliveReply(nCode)) {
-    if (CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr)
+    if (CFTPSecretary* pSecretary = GetSecretary())
       pSecretary->LogResponse(this, lines);
   } else {
     if (nCode >= 200) NoteFinalReply();
@@ -289,7 +313,7 @@ void CFTPRemoteManager::OnReplyReady() {
 }
 
 void CFTPRemoteManager::DiscardStaleReplies() {
-  CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr;
+  CFTPSecretary* pSecretary = GetSecretary();
   while (!m_replyLines.empty()) {
     if (pSecretary) pSecretary->LogResponse(this, m_replyLines.front());
     TakeKeepAliveReply(m_replyCodes.front());
@@ -299,7 +323,7 @@ void CFTPRemoteManager::DiscardStaleReplies() {
 }
 
 void CFTPRemoteManager::DispatchReply(const std::vector<std::string>& lines, uint16_t nCode) {
-  if (CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr)
+  if (CFTPSecretary* pSecretary = GetSecretary())
     pSecretary->LogResponse(this, lines);
   CFTPAction* pAction = m_pCurAction;
   if (!pAction) return;
@@ -375,7 +399,7 @@ void CFTPRemoteManager::ApplyCancelledReply(uint16_t nCode) {
     case STATE_RNTO:  // RNTO sent
       if (nCode == 250) {
         if (auto* pRen = dynamic_cast<CFTPActionRen*>(pAction)) ForgetRenamedWorkFolder(*pRen);
-        if (auto* pData = dynamic_cast<CFTPActionCallerDataRen*>(pAction->GetCallerDataObject()))
+        if (const auto* pData = pAction->CallerData<CFTPActionCallerDataRen>())
           events.RemoteRenamed(*pData);
       }
       break;
@@ -396,12 +420,10 @@ void CFTPRemoteManager::FinishAction() {
   const bool bQuiet = IsStopping() || pAction->m_bCancelled;
   pAction->SetState(Events(), bQuiet ? 0 : static_cast<int>(m_nPane), STATE_FINISHED);
   bool bDone = false;
-  if (!m_bStopRequested) bDone = m_pManager->ActionFinished(this);
+  if (!m_bStopRequested) bDone = m_pHost->ActionFinished(*this);
   if (!bDone) {
-    m_pCurAction = nullptr;
-    if (m_pListenSocket) m_pListenSocket->Close();
-    if (m_pDataSocket) m_pDataSocket->Close();
-    plat::CSingleLock lock(m_pManager->m_lock);
+    ReleaseAction();
+    plat::CSingleLock lock(m_pHost->GetQueueLock());
     CFTPAction* pHead = m_queue.GetHead();
     m_queue.RemoveHead(pHead && !pHead->m_bOwnedByParent);
   }
@@ -432,7 +454,7 @@ void CFTPRemoteManager::ReportFailure(uint16_t nResult, const std::vector<std::s
   CFTPAction* pAction = m_pCurAction;
   if (!pAction) return;
   if (pAction->m_nKind == ACTION_COPY) SettleIncompleteDownload(static_cast<CFTPActionCopy*>(pAction));
-  pAction->SetResult(nResult, lines);
+  pAction->SetResult(nResult, lines, this);
   // A stopped session finishes without a message, also when the stop broke
   // off a blocking step (a connect that gave up on the stop).
   const bool bShow = (eReport == EReport::Always ||
@@ -446,7 +468,7 @@ void CFTPRemoteManager::ReportConnectionLost(bool bShowAlways) {
   CFTPAction* pAction = m_pCurAction;
   if (!pAction) return;
   const bool bWanted = (bShowAlways || pAction->WantsFailureReport()) && !IsStopping();
-  const bool bShow = bWanted && m_pManager->ClaimLossReport(pAction->m_nID);
+  const bool bShow = bWanted && m_pHost->ClaimLossReport(pAction->m_nID);
   const std::string strWhy = m_strLossReason.empty() ? std::string(kConnectionClosed) : m_strLossReason;
   ReportFailure(RESULT_FAILED, {strWhy}, bShow ? EReport::Always : EReport::Never);
 }
@@ -472,7 +494,7 @@ bool CFTPRemoteManager::FailIfOtherSideLost(CFTPActionCopy* pAction) {
   // A copy that is about to start would only receive a file, or look at a
   // folder, that nothing can take any more.
   const bool bLost = pTurn != this ||
-                     (pAction->m_nState == STATE_COPY && !m_pManager->HasSession(pDestination));
+                     (pAction->m_nState == STATE_COPY && !m_pHost->HasSession(pDestination));
   if (!bLost) return false;
   ReportConnectionLost(false);
   return true;
@@ -484,7 +506,7 @@ void CFTPRemoteManager::OnControlConnectionLost() {
   if (!m_strLossReason.empty()) LogText(m_strLossReason);
   if (!m_pCurAction) {
     // A connect that waits for its next attempt opens a fresh connection.
-    CFTPAction* pHead = m_pManager->GetHead(this);
+    CFTPAction* pHead = m_pHost->GetHead(*this);
     if (pHead && pHead->m_nKind == ACTION_CONNECT) {
       if (m_pCtrlSocket) m_pCtrlSocket->Close();
       return;
@@ -514,7 +536,7 @@ void CFTPRemoteManager::OnControlConnectionLost() {
     }
   }
   if (m_pCtrlSocket) m_pCtrlSocket->Close();
-  m_pManager->SessionLost(this);
+  m_pHost->SessionLost(*this);
 }
 
 void CFTPRemoteManager::OnAllocationFailure() {
@@ -539,7 +561,7 @@ void CFTPRemoteManager::OnAllocationFailure() {
     m_bConnectionLost = false;
     m_replyLines.clear();
     m_replyCodes.clear();
-    m_pManager->SessionLost(this);
+    m_pHost->SessionLost(*this);
   } else {
     PostThreadMessage(WM_SESSION_RUN);
   }
@@ -549,12 +571,46 @@ void CFTPRemoteManager::StartChild(CFTPAction* pParent, CFTPAction* pChild, uint
   if (pParent->m_pChild != pChild) pParent->DeleteChild();
   pParent->m_pChild = pChild;
   pParent->SetState(Events(), IsStopping() ? 0 : static_cast<int>(m_nPane), nNextState);
-  if (!m_pManager->AddHead(this, pChild)) {
+  if (!QueueAtHead(pChild)) {
     pParent->DeleteChild();
     FailAction(RESULT_FAILED);
     return;
   }
   m_pCurAction = nullptr;
+}
+
+void CFTPRemoteManager::SetFoldersForTest(const std::string& strLoginPath,
+                                          const std::optional<std::string>& workPath) {
+  m_pLoginFolder = std::make_unique<CFTPFile>(strLoginPath, this, false);
+  m_pWorkFolder = workPath ? std::make_unique<CFTPFile>(*workPath, this, false) : nullptr;
+}
+
+void CFTPRemoteManager::SetServerForTest(const std::string& strHost, uint32_t nPort) {
+  m_address.m_strHost = strHost;
+  m_address.m_nPort = nPort;
+}
+
+bool CFTPRemoteManager::QueueAtHead(CFTPAction* pAction) { return m_pHost->AddHead(*this, pAction); }
+
+void CFTPRemoteManager::HandOver(CFTPRemoteManager* pTo, bool bCloseData) {
+  if (bCloseData) {
+    m_pListenSocket->Close();
+    m_pDataSocket->Close();
+  }
+  m_pHost->MoveHead(*this, pTo);
+  m_pCurAction = nullptr;
+  PostThreadMessage(WM_SESSION_RUN);
+}
+
+void CFTPRemoteManager::ForgetConnectionLoss() {
+  m_bConnectionLost = false;
+  m_strLossReason.clear();
+}
+
+void CFTPRemoteManager::BreakOffReplies(const std::string& strWhy) {
+  m_replyLines.clear();
+  m_replyCodes.clear();
+  m_strLossReason = strWhy;
 }
 
 void CFTPRemoteManager::AbortTransfer() {

@@ -21,10 +21,13 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "actions/FTPAction.h"
+#include "actions/FTPSession.h"
+#include "actions/FTPSessionHost.h"
 #include "app/shared/FTPConstants.h"
 #include "platform/Thread.h"
 #include "platform/Tls.h"
@@ -32,7 +35,6 @@
 #include "session/FTPFeatures.h"
 #include "session/FTPHostAddress.h"
 
-class CFTPManager;
 class CFTPEngineConfig;
 class CFTPCtrlSocket;
 class CFTPListenSocket;
@@ -44,9 +46,10 @@ class CFTPActionDel;
 class CFTPActionRen;
 class CFTPActionCopy;
 class CFTPFolderContent;
+class CFTPSecretary;
 class IFTPEngineEvents;
 
-class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
+class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CFTPConstants {
  public:
   // Command numbers of the command sender.
   enum Command : int {
@@ -60,27 +63,92 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
     CMD_EPSV, CMD_EPRT, CMD_FEAT, CMD_OPTS, CMD_MLSD, CMD_MDTM, CMD_SIZE, CMD_NOOP
   };
 
-  explicit CFTPRemoteManager(CFTPManager* pManager);
+  // pHost may be null for a session that never runs an action (tests).
+  explicit CFTPRemoteManager(IFTPSessionHost* pHost, const CFTPSessionSetup& setup = {});
   ~CFTPRemoteManager() override;
+  // The session factory of the manager: a session with its thread
+  // started, or null when the thread could not be made.
+  static std::unique_ptr<IFTPSession> Create(IFTPSessionHost& host, const CFTPSessionSetup& setup);
 
   bool InitInstance() override;
   bool PreTranslateMessage(const plat::ThreadMsg& msg) override;
   int ExitInstance() override;
 
-  // --- offered to other parts ---
-  void EndSession();
-  bool IsStopping() const;
-  std::string GetHostLabel() const;
+  // --- what the manager sees (IFTPSession) ---
+  CFTPRemoteManager* GetSite() override { return this; }
+  uint64_t GetSerial() const override { return m_nSerial; }
+  void EndSession() override;
+  std::shared_ptr<plat::ThreadEndState> GetEndState() const override {
+    return plat::CWinThread::GetEndState();
+  }
+  void PostRun(bool bRaise) override;
+  CFTPActionQueue& GetQueue() override { return m_queue; }
+  void ReleaseAction() override;
+  void SetPane(uint32_t nPane) override { m_nPane = nPane; }
+  bool IsStopRequested() const override { return m_bStopRequested; }
+  bool IsEnding() const override { return m_bEnding; }
+  std::string GetHostLabel() const override;
   // The host label as last shown, also after the control connection has
   // closed: the failure texts of the items of this session use it.
-  std::string GetSiteLabel() const;
+  std::string GetSiteLabel() const override;
+  std::string GetLabelFor(const std::string& strHostAddress, uint32_t nPort) const override;
+  std::string GetSiteLabelOf(const CFTPFile& item) const override;
+
+  // --- offered to other parts ---
+  bool IsStopping() const;
   void ReportPercent(int nPercent);
   void ReportBytes(uint64_t nBytes);
-  CFTPManager* GetManager() const { return m_pManager; }
+  // The log and the panes' results, as the host gives them (null: none).
+  CFTPSecretary* GetSecretary() const { return m_pHost ? m_pHost->GetSecretary() : nullptr; }
   // What this session tells the program, and what it reads of the
-  // program's configuration: its manager's.
-  IFTPEngineEvents& Events() const;
-  CFTPEngineConfig& Config() const;
+  // program's configuration: its host's.
+  IFTPEngineEvents& Events() const { return m_pHost->GetEvents(); }
+  CFTPEngineConfig& Config() const { return m_pHost->GetConfig(); }
+
+  // --- for the machines' helpers and the sockets ---
+  // The session's sockets: made with it, gone only with it.
+  CFTPCtrlSocket* GetCtrlSocket() const { return m_pCtrlSocket.get(); }
+  CFTPListenSocket* GetListenSocket() const { return m_pListenSocket.get(); }
+  CFTPDataSocket* GetDataSocket() const { return m_pDataSocket.get(); }
+  // The action that runs (null between actions).
+  CFTPAction* GetCurAction() const { return m_pCurAction; }
+  uint32_t GetPane() const { return m_nPane; }
+  // The control connection runs over TLS; data connections then do too.
+  bool IsTlsControl() const { return m_bTlsControl; }
+  // What FEAT told of the logged-in server.
+  const CFTPServerFeatures& GetFeatures() const { return m_features; }
+  // The transfer type the server is in ("A", "I", ...; empty: not known).
+  const std::string& GetWireType() const { return m_strWireType; }
+  // Queues an action at the head of this session's queue.
+  bool QueueAtHead(CFTPAction* pAction);
+  // The running action stays queued but lets the head run first (the
+  // children it queued before itself).
+  void StepAside() { m_pCurAction = nullptr; }
+  // Hands the running action to the session that pTo names (the other
+  // side of a copy between two sites) and looks at the queue again;
+  // bCloseData closes the data connection first.
+  void HandOver(CFTPRemoteManager* pTo, bool bCloseData);
+  // The control socket's news: a new connection starts with no loss; a
+  // reply past the client's limits drops what still waits, for strWhy;
+  // the connection is gone (its replies are handled first).
+  void ForgetConnectionLoss();
+  const std::deque<std::vector<std::string>>& GetWaitingReplies() const { return m_replyLines; }
+  void BreakOffReplies(const std::string& strWhy);
+  void NoteConnectionLost() { m_bConnectionLost = true; }
+  // The TLS session that the next data connection resumes.
+  void KeepResumeSession(plat::TlsSessionPtr pSession) { m_pResumeSession = std::move(pSession); }
+  // The server's working folder as the session last set it; null when it
+  // is not known.
+  const CFTPFile* GetWorkFolder() const { return m_pWorkFolder.get(); }
+
+  // --- for tests that run one step of a machine without a server: what
+  // the connect and the machine before that step would have left ---
+  void SetCurActionForTest(CFTPAction* pAction) { m_pCurAction = pAction; }
+  // The login folder, and the working folder (none: not known).
+  void SetFoldersForTest(const std::string& strLoginPath, const std::optional<std::string>& workPath);
+  void SetServerTypeForTest(uint32_t nServerType) { m_nServerType = nServerType; }
+  void SetStopRequestedForTest(bool bStop) { m_bStopRequested = bStop; }
+  void SetServerForTest(const std::string& strHost, uint32_t nPort);
 
   // --- thread message handlers and the dispatch (FTPRemoteManager.cpp) ---
   void OnRunNext();
@@ -105,9 +173,8 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
 
   // --- command sender (FTPCommands.cpp) ---
   // Builds and sends one command line. An argument holding CR, LF or NUL is
-  // never sent: the running action fails and false is returned. The path
-  // of a RETR whose bPathAsGiven is set is sent as given.
-  bool SendCommand(int nCommand, const std::string& strArgument, bool bIsFile = true, bool bPathAsGiven = false);
+  // never sent: the running action fails and false is returned.
+  bool SendCommand(int nCommand, const std::string& strArgument, bool bIsFile = true);
   bool SendCommandValue(int nCommand, uint64_t nValue);
   // The argument as the server type expects it (exposed for tests).
   static std::string BuildPathArgument(int nCommand, const std::string& strRelPath,
@@ -120,6 +187,15 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   void ReplyConnect(CFTPActionConnect* pAction, const std::vector<std::string>& lines,
                     uint16_t nCode);
   bool UsesProxy() const;
+  // A refused greeting or user name starts the connect again after this
+  // pause, not in a tight loop.
+  static constexpr std::chrono::milliseconds kConnectRetryPause{2000};
+  // Reply 257 to PWD: the login folder, then its content through a child explore.
+  void StartLoginFolder(CFTPActionConnect* pAction, const std::string& strPwdLine);
+  // The reply to the REST probe of the login: whether downloads resume.
+  void NoteRestProbeReply(uint16_t nCode);
+  // The one-line reply to SYST: the server type.
+  void NoteSystReply(const std::string& strLine);
   static uint32_t ServerTypeFromSyst(const std::string& strText);
   static std::string FolderFromPwdReply(const std::string& strLine);
 
@@ -140,27 +216,11 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   bool TakeReconnectResult();
   // Reply 257 to PWD of a reconnect: the login is done.
   void FinishReconnect(const std::string& strPwdLine);
-  // What the connect that opened the session was given: a reconnect
-  // logs in with the same.
-  struct CConnectData {
-    std::string strHostAddress, strUserID, strPassword, strLoginFolder;
-    uint32_t nPort = 0;
-  };
-  CConnectData m_connectData;
-  bool m_bReconnectPending = false;  // the next action connects again first
-  bool m_bReconnected = false;       // the session has connected again once
-  // Its connection is gone for good and it is about to end: set before the
-  // failure that ends it is reported, so that whoever hears of that report
-  // finds the session gone already (read by other threads).
-  std::atomic<bool> m_bEnding{false};
-  // The certificate of the connection that was lost: the reconnect takes
-  // the same one without asking again.
-  std::string m_strLostFingerprint;
 
   // --- secure connections (FTPSecurity.cpp) ---
   // The control connection is encrypted (readable from any thread; the
   // window shows it beside the site).
-  bool IsEncrypted() const { return m_bEncrypted; }
+  bool IsEncrypted() const override { return m_bEncrypted; }
   // The TLS handshake of the control connection and the check of its
   // certificate (the user may be asked). False when the action failed
   // (or finished on a stop) here.
@@ -198,11 +258,6 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
                                 uint16_t& nPort);
   // "229 Entering Extended Passive Mode (|||6446|)": the port (RFC 2428).
   static bool ParseExtendedPassiveReply(const std::vector<std::string>& lines, uint16_t& nPort);
-  // The data connection command of the running exchange: PORT, PASV, EPRT
-  // or EPSV. IPv6 control connections use EPRT and EPSV; a PASV that the
-  // server refuses is asked once more as EPSV.
-  int m_nDataCommand = CMD_PASV;
-  bool m_bPasvRefused = false;  // since the connect
   static uint64_t ParseExpectedSize(const std::vector<std::string>& lines);
   // "213 1048576", the reply to SIZE (RFC 3659): false unless the text
   // after the code is a number.
@@ -250,7 +305,9 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // listing that size take about twice its bytes again, so even a real one
   // at the limit stays well inside a desktop's memory.
   static constexpr uint64_t kMaxListingBytes = uint64_t{256} << 20;
-  std::atomic<uint64_t> m_nMaxListingBytes{kMaxListingBytes};
+  uint64_t GetMaxListingBytes() const { return m_nMaxListingBytes; }
+  // For the next explore (tests lower it, or lift it to reach the memory's end).
+  void SetMaxListingBytes(uint64_t nBytes) { m_nMaxListingBytes = nBytes; }
 
   // A step of this thread ran out of memory: the running action fails and
   // the session ends, since the step broke off at a point nobody knows.
@@ -279,29 +336,17 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   void QueueFolderEntries(CFTPActionCopy* pAction, const CFTPFolderContent& content);
   // A moving folder action waits for its entries, then removes the source.
   void WaitForMovedEntries(CFTPActionCopy* pAction);
-  // The action just run is a moving folder alone in the queue, waiting for
-  // entries on the other session: no WM_SESSION_RUN until one ends.
-  bool m_bWaitsForEntries = false;
 
   // --- server features (FTPFeatures.cpp) ---
-  // What FEAT told of the logged-in server (nothing before, or when it
-  // refused FEAT).
-  CFTPServerFeatures m_features;
-  // The server took OPTS UTF8 ON: it sends and takes names in UTF-8.
-  bool m_bUtf8Names = false;
   // Folders are listed with MLSD: the server offers it and the settings
   // allow it.
   bool UsesMlsd() const;
-  // The running explore asked for MLSD (its listing is read as one).
-  bool m_bListingWithMlsd = false;
   // The reply to FEAT, then to OPTS UTF8 ON; the connect goes on with
   // fnNext once the features are known.
   void ReplyFeatures(CFTPActionConnect* pAction, const std::vector<std::string>& lines,
                      uint16_t nCode, void (*fnNext)(CFTPRemoteManager&, CFTPActionConnect*));
 
   // --- idle timeout and keep-alive (FTPIdle.cpp) ---
-  // The connection settings, taken from the application's at each connect.
-  CFTPConnectionSettings m_connection;
   void TakeConnectionSettings();
   // A command went out (or the connection was made): a reply is awaited.
   void NoteCommandSent();
@@ -325,6 +370,80 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // idle limit, and ends the session (its connection is in a state that
   // nobody knows).
   void FailIdle(bool bDataConnection);
+
+  // An argument that may go on the wire (no CR, LF or NUL).
+  static bool IsSafeArgument(const std::string& strArgument);
+
+ private:
+  // Whether a failure shows its report in a message box.
+  enum class EReport { IfWanted, Always, Never };
+  // Fails the running action without the connect retry: stores the result
+  // and report, shows the report as eReport says (never while stopping),
+  // then finishes it.
+  void ReportFailure(uint16_t nResult, const std::vector<std::string>& lines, EReport eReport);
+  // Fails the running action with the lost connection (its own, or the
+  // other session's of a copy between two sites). The report is shown
+  // once per request.
+  void ReportConnectionLost(bool bShowAlways);
+  // A copy between two sites found on the session whose turn it is not
+  // (its hand-over found the other session ended), or about to start for
+  // a destination that has ended: true when it was failed here.
+  bool FailIfOtherSideLost(CFTPActionCopy* pAction);
+  // Replies still queued when a command goes out were sent before the
+  // server saw that command; they are logged and dropped.
+  void DiscardStaleReplies();
+  plat::TlsSessionPtr TakeResumeSession();
+  // The proxy login is kept in the settings (firewall types that log in
+  // to the proxy first).
+  void RecordProxyLogin() const;
+  // The overwrite question for a download over an existing local file.
+  uint8_t ChooseReplace(const CFTPActionCopy* pAction);
+
+  // --- connecting again (FTPReconnect.cpp) ---
+  // What the connect that opened the session was given: a reconnect
+  // logs in with the same.
+  struct CConnectData {
+    std::string strHostAddress, strUserID, strPassword, strLoginFolder;
+    uint32_t nPort = 0;
+  };
+  CConnectData m_connectData;
+  bool m_bReconnectPending = false;  // the next action connects again first
+  bool m_bReconnected = false;       // the session has connected again once
+  // Its connection is gone for good and it is about to end: set before the
+  // failure that ends it is reported, so that whoever hears of that report
+  // finds the session gone already (read by other threads).
+  std::atomic<bool> m_bEnding{false};
+  // The certificate of the connection that was lost: the reconnect takes
+  // the same one without asking again.
+  std::string m_strLostFingerprint;
+
+  // --- data connections (FTPDataSocket.cpp) ---
+  // The data connection command of the running exchange: PORT, PASV, EPRT
+  // or EPSV. IPv6 control connections use EPRT and EPSV; a PASV that the
+  // server refuses is asked once more as EPSV.
+  int m_nDataCommand = CMD_PASV;
+  bool m_bPasvRefused = false;  // since the connect
+
+  // --- listings (FTPListing.cpp) ---
+  std::atomic<uint64_t> m_nMaxListingBytes{kMaxListingBytes};
+
+  // --- copies (FTPCopy.cpp: the file machines; FTPFolderCopy.cpp: folders) ---
+  // The action just run is a moving folder alone in the queue, waiting for
+  // entries on the other session: no WM_SESSION_RUN until one ends.
+  bool m_bWaitsForEntries = false;
+
+  // --- server features (FTPFeatures.cpp) ---
+  // What FEAT told of the logged-in server (nothing before, or when it
+  // refused FEAT).
+  CFTPServerFeatures m_features;
+  // The server took OPTS UTF8 ON: it sends and takes names in UTF-8.
+  bool m_bUtf8Names = false;
+  // The running explore asked for MLSD (its listing is read as one).
+  bool m_bListingWithMlsd = false;
+
+  // --- idle timeout and keep-alive (FTPIdle.cpp) ---
+  // The connection settings, taken from the application's at each connect.
+  CFTPConnectionSettings m_connection;
   std::chrono::steady_clock::time_point m_lastActivity{};
   std::chrono::steady_clock::time_point m_lastCommand{};
   bool m_bAwaitingReply = false;
@@ -333,9 +452,9 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   bool m_bDataIdle = false;
   uint32_t m_nNoopsPending = 0;
 
-  // --- fields ---
+  // --- the session's own state ---
   std::atomic<bool> m_bStopRequested{false};
-  CFTPManager* m_pManager;
+  IFTPSessionHost* m_pHost;
   std::unique_ptr<CFTPCtrlSocket> m_pCtrlSocket;
   std::unique_ptr<CFTPListenSocket> m_pListenSocket;
   std::unique_ptr<CFTPDataSocket> m_pDataSocket;
@@ -346,12 +465,8 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // is not known (after the folder it lay in was renamed).
   std::unique_ptr<CFTPFile> m_pWorkFolder;
   std::atomic<uint32_t> m_nPane{1};
-  bool m_bUseFirewall = false;
-  uint32_t m_nFirewallType = 0;
-  std::string m_strProxyAddress;
-  uint32_t m_nProxyPort = 0;
-  std::string m_strProxyUserID;
-  std::string m_strProxyPassword;
+  // The firewall login scheme and the proxy of the connect that made it.
+  const CFTPSessionSetup m_setup;
   bool m_bResumeSupported = false;
   uint32_t m_nServerType = 0;
   std::deque<std::vector<std::string>> m_replyLines;
@@ -375,7 +490,6 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   plat::TlsSessionPtr m_pResumeSession;
   std::vector<plat::TlsSessionPtr> m_spareSessions;
   bool m_bSparesTaken = false;
-  plat::TlsSessionPtr TakeResumeSession();
 
   // The transfer type the server is in ("A", "I", ...; empty: not known).
   // A new login forgets it; TYPE forgets it until its 200.
@@ -385,9 +499,6 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   // Passive address kept between PASV and RETR when REST comes between.
   std::string m_strPassiveHost;
   uint16_t m_nPassivePort = 0;
-  // A refused greeting or user name starts the connect again after this
-  // pause, not in a tight loop.
-  static constexpr std::chrono::milliseconds kConnectRetryPause{2000};
   std::chrono::steady_clock::time_point m_retryAt{};
   // Set once the control connection was lost; the session then ends.
   bool m_bConnectionLost = false;
@@ -403,26 +514,6 @@ class CFTPRemoteManager : public plat::CWinThread, public CFTPConstants {
   bool m_bThreadCreated = false;
   // A delayed WM_SESSION_RUN for a connect retry is on its way.
   bool m_bRetryPending = false;
-
-  // Whether a failure shows its report in a message box.
-  enum class EReport { IfWanted, Always, Never };
-  // Fails the running action without the connect retry: stores the result
-  // and report, shows the report as eReport says (never while stopping),
-  // then finishes it.
-  void ReportFailure(uint16_t nResult, const std::vector<std::string>& lines, EReport eReport);
-  // Fails the running action with the lost connection (its own, or the
-  // other session's of a copy between two sites). The report is shown
-  // once per request.
-  void ReportConnectionLost(bool bShowAlways);
-  // A copy between two sites found on the session whose turn it is not
-  // (its hand-over found the other session ended), or about to start for
-  // a destination that has ended: true when it was failed here.
-  bool FailIfOtherSideLost(CFTPActionCopy* pAction);
-  // Replies still queued when a command goes out were sent before the
-  // server saw that command; they are logged and dropped.
-  void DiscardStaleReplies();
-  // An argument that may go on the wire (no CR, LF or NUL).
-  static bool IsSafeArgument(const std::string& strArgument);
 };
 
 // Moves an action to its next state and shows that state's text in the

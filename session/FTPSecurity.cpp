@@ -15,7 +15,6 @@
 
 #include <cstring>
 
-#include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
 #include "actions/FTPEngineConfig.h"
 #include "app/shared/FTPEngineEvents.h"
@@ -44,7 +43,7 @@ std::string TlsFailureText(const plat::CSocket& socket) {
 }  // namespace
 
 void CFTPRemoteManager::LogText(const std::string& strText) const {
-  if (CFTPSecretary* pSecretary = m_pManager ? m_pManager->GetSecretary() : nullptr)
+  if (CFTPSecretary* pSecretary = GetSecretary())
     pSecretary->LogText(strText);
 }
 

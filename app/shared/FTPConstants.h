@@ -77,9 +77,6 @@ class CFTPConstants {
   static constexpr uint32_t DIR_BETWEEN_SITES = 8;
   static constexpr uint32_t DIR_MOVE = 16;
 
-  // Caller data value of a copy that downloads a file to open it.
-  static constexpr intptr_t OPEN_AFTER_DOWNLOAD = 1;
-
   // Server types learned from SYST.
   static constexpr uint32_t SERVER_DEFAULT = 0;
   static constexpr uint32_t SERVER_UNIX = 1;
@@ -93,7 +90,8 @@ class CFTPConstants {
   static constexpr uint32_t SERVER_WINDOWS_NT = 9;
   static constexpr uint32_t SERVER_WEBSTAR = 10;
 
-  // Operation codes of the application (m_nCurrentOperation).
+  // Operation codes: of each request (its caller data names it) and of the
+  // program's own states (start-up, in-place editing); see FTPBusyState.h.
   static constexpr uint16_t OP_IDLE = 0;
   static constexpr uint16_t OP_STARTUP = 1;
   static constexpr uint16_t OP_CONNECT = 2;

@@ -71,7 +71,8 @@ class IFTPEngineEvents {
   virtual void SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) = 0;
 
   // --- the end of an operation: the request the program was busy with is
-  // over (no stop is pending any more, the program is idle), given before
-  // the toolbar update, the slots' reset and RequestFinished ---
+  // over and no stop is pending any more; given before the request leaves
+  // the busy state, before the toolbar update, the slots' reset and
+  // RequestFinished ---
   virtual void OperationEnded() = 0;
 };

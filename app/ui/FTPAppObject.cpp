@@ -23,6 +23,7 @@
 #include "platform/Window.h"
 #include "profile/FTPProfile.h"
 #include "resources/ui/FTPImages.h"
+#include "session/FTPRemoteManager.h"
 #include "session/FTPTrustStore.h"
 
 #ifndef BRISENDAL_WEB_PAGE
@@ -70,7 +71,8 @@ CFTPApp::CFTPApp() : m_strWebPage(BRISENDAL_WEB_PAGE) {
   CFTPAppState& state = TheAppState();
   state.m_bExiting = false;
   state.m_bStopPressed = false;
-  state.m_nCurrentOperation = OP_STARTUP;
+  state.m_busy.Reset();
+  state.m_busy.SetProgramState(OP_STARTUP);
   plat::Ui().SetClosing(false);
 }
 
@@ -81,7 +83,7 @@ CFTPApp::~CFTPApp() {
 
 bool CFTPApp::InitInstance(const std::vector<std::string>& arrArgs) {
   CFTPAppState& state = TheAppState();
-  state.m_nCurrentOperation = OP_STARTUP;
+  state.m_busy.SetProgramState(OP_STARTUP);
 
   // 1. The user's locale for the C runtime.
   std::setlocale(LC_ALL, "");
@@ -168,7 +170,7 @@ bool CFTPApp::InitInstance(const std::vector<std::string>& arrArgs) {
   }
 
   // 16. Start-up is over.
-  state.m_nCurrentOperation = OP_IDLE;
+  state.m_busy.EndProgramState(OP_STARTUP);
   // 17.
   CSplashWnd::HideSplashScreen();
   // 18. Selecting the tree's node fills the content pane.
@@ -192,12 +194,13 @@ void CFTPApp::RestoreLayout() {
 }
 
 bool CFTPApp::StartManager() {
-  auto pManager = std::make_unique<CFTPManager>(TheAppState(), m_engineConfig);
+  auto pManager = std::make_unique<CFTPManager>(&CFTPRemoteManager::Create, TheAppState(), m_engineConfig);
   if (!pManager->CreateThread()) return false;
   m_pManager = pManager.release();
   m_pManager->SetThreadPriority(plat::ThreadPriority::BelowNormal);
   m_pSecretary = std::make_unique<CFTPSecretary>(TheAppState(), m_engineConfig);
   m_pManager->SetSecretary(m_pSecretary.get());
+  m_pManager->SetBusyState(&TheAppState().m_busy);
   return true;
 }
 

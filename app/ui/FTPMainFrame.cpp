@@ -55,12 +55,9 @@ wxString WxMenuLabel(const cmd::CCommand& command) {
   return wxString::FromUTF8(str);
 }
 
-uint16_t CurrentOperation() { return TheAppState().m_nCurrentOperation; }
-bool IsIdle() { return CurrentOperation() == CFTPConstants::OP_IDLE; }
-bool IsBusy() {
-  const uint16_t nOp = CurrentOperation();
-  return nOp != CFTPConstants::OP_IDLE && nOp != CFTPConstants::OP_EDIT_LABEL;
-}
+uint16_t CurrentOperation() { return TheAppState().m_busy.GetCurrent(); }
+bool IsIdle() { return TheAppState().m_busy.IsIdle(); }
+bool IsBusy() { return TheAppState().m_busy.IsBusy(); }
 
 }  // namespace
 
@@ -372,8 +369,8 @@ void CMainFrame::UpdateToolbarNow() {
 }
 
 void CMainFrame::OnPosted(plat::UINT nMsg) {
-  // The manager changed the operation code outside the window thread's idle
-  // time: the buttons follow at once.
+  // The manager ended a request (the busy state changed) outside the window
+  // thread's idle time: the buttons follow at once.
   if (nMsg == WM_UPDATE_TOOLBAR) UpdateToolbarNow();
 }
 
@@ -507,7 +504,7 @@ void CMainFrame::OnStop() {
   state.m_bStopPressed = true;
   m_app.ClearPendingView();
   if (m_pStatusBar) m_pStatusBar->ShowCancelling();
-  PostManagerStop(CurrentOperation() == OP_CONNECT);
+  PostManagerStop(TheAppState().m_busy.IsRunning(OP_CONNECT));
 }
 
 void CMainFrame::OnStopByDisconnect() {

@@ -40,7 +40,7 @@ void CFTPFolderContentView::ShowRowProperties(long nRow) {
   if (nRow < 0) nRow = GetFirstSelected();
   const CFTPVI* pItem = RowItem(nRow);
   CFTPFolderView* pTree = m_pFolderView;
-  if (!pItem || !pTree || TheAppState().m_nCurrentOperation != OP_IDLE) return;
+  if (!pItem || !pTree || !TheAppState().m_busy.IsIdle()) return;
   wxWindow* pParent = wxGetTopLevelParent(this);
   if (const intptr_t hNode = GetRowNode(nRow)) {
     pTree->ShowProperties(pTree->NodeOfHandle(hNode));
@@ -116,7 +116,7 @@ bool IsFrameCommand(int nID) {
 
 void CFTPFolderContentView::ShowContextMenu(long nRow, const wxPoint& ptScreen) {
   CFTPFolderView* pTree = m_pFolderView;
-  if (!pTree || TheAppState().m_nCurrentOperation != OP_IDLE) return;
+  if (!pTree || !TheAppState().m_busy.IsIdle()) return;
   const CFTPVI* pItem = RowItem(nRow);
   m_nContextRow = pItem ? nRow : -1;
   const wxTreeItemId node = pTree->NodeOfHandle(GetRowNode(m_nContextRow));
@@ -177,7 +177,7 @@ void CFTPFolderContentView::ShowContextMenu(long nRow, const wxPoint& ptScreen) 
 
 void CFTPFolderContentView::RunContextCommand(int nID, long nRow) {
   CFTPFolderView* pTree = m_pFolderView;
-  if (!pTree || TheAppState().m_nCurrentOperation != OP_IDLE) return;
+  if (!pTree || !TheAppState().m_busy.IsIdle()) return;
   if (IsFrameCommand(nID)) {
     m_frameServices.RunFrameCommand(nID);
     return;

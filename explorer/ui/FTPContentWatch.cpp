@@ -89,7 +89,7 @@ void CFTPFolderContentView::StopWatching() {
 bool CFTPFolderContentView::CanListAgainNow() const {
   // Not while a request runs or a name is edited, a menu is open, a drag is
   // on its way or a dialog waits for an answer: their rows must stay.
-  if (TheAppState().m_nCurrentOperation != OP_IDLE || m_bMenuOpen || IsModalDialogOpen()) return false;
+  if (!TheAppState().m_busy.IsIdle() || m_bMenuOpen || IsModalDialogOpen()) return false;
   const CFTPFolderView* pTree = m_pFolderView;
   return !pTree || (!pTree->IsContextMenuOpen() && !(pTree->GetDragDrop() && pTree->GetDragDrop()->IsDragging()));
 }

@@ -27,7 +27,7 @@
 
 namespace {
 
-bool IsIdle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
+bool IsIdle() { return TheAppState().m_busy.IsIdle(); }
 
 bool IsRowFileKind(uint16_t nKind) {
   return nKind == CFTPVI::LocalFolder || nKind == CFTPVI::LocalFile || nKind == CFTPVI::RemoteFolder ||

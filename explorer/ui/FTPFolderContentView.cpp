@@ -31,11 +31,8 @@
 
 namespace {
 
-bool IsIdle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
-bool IsBusy() {
-  const uint16_t nOp = TheAppState().m_nCurrentOperation;
-  return nOp != CFTPConstants::OP_IDLE && nOp != CFTPConstants::OP_EDIT_LABEL;
-}
+bool IsIdle() { return TheAppState().m_busy.IsIdle(); }
+bool IsBusy() { return TheAppState().m_busy.IsBusy(); }
 
 // The stand-in tree's rows carry an image; the kind follows from it.
 uint16_t KindOfImage(int nImage, bool bFolder) {
@@ -740,9 +737,7 @@ void CFTPFolderContentView::StartViewDownload(const CFTPFile& source, uint16_t n
   if (strLocal.empty()) return;
   const CFTPFile local(strLocal, nullptr, true);
   wxBusyCursor wait;
-  TheAppState().m_nCurrentOperation = nOperation;
-  if (pManager->ViewText(&source, &local, nOperation == OP_VIEW_TEXT_FULLPATH) == 0)
-    TheAppState().m_nCurrentOperation = OP_IDLE;
+  pManager->Copy(&source, &local, std::make_shared<const CFTPActionCallerDataOpen>(nOperation), false);
 }
 
 void CFTPFolderContentView::ViewRemoteText(long nRow) {
@@ -778,7 +773,7 @@ bool CFTPFolderContentView::BeginRename(long nRow) {
   const CFTPVI* pItem = RowItem(nRow);
   if (!pItem || !IsIdle() || !pItem->CanRename()) return false;
   EditRowLabel(nRow);
-  return TheAppState().m_nCurrentOperation == OP_EDIT_LABEL;
+  return TheAppState().m_busy.GetCurrent() == OP_EDIT_LABEL;
 }
 
 void CFTPFolderContentView::OnBeginLabelEdit(wxListEvent& event) {
@@ -788,7 +783,7 @@ void CFTPFolderContentView::OnBeginLabelEdit(wxListEvent& event) {
     return;
   }
   m_nEditRow = event.GetIndex();
-  TheAppState().m_nCurrentOperation = OP_EDIT_LABEL;
+  TheAppState().m_busy.SetProgramState(OP_EDIT_LABEL);
 }
 
 void CFTPFolderContentView::OnEndLabelEdit(wxListEvent& event) {
@@ -796,7 +791,7 @@ void CFTPFolderContentView::OnEndLabelEdit(wxListEvent& event) {
   event.Veto();
   const long nRow = event.GetIndex();
   m_nEditRow = -1;
-  if (TheAppState().m_nCurrentOperation == OP_EDIT_LABEL) TheAppState().m_nCurrentOperation = OP_IDLE;
+  TheAppState().m_busy.EndProgramState(OP_EDIT_LABEL);
   CFTPVI* pItem = RowItem(nRow);
   if (event.IsEditCancelled() || !pItem) return;
   std::string strNew = event.GetLabel().utf8_string();
@@ -870,16 +865,11 @@ bool CFTPFolderContentView::RenameRemoteFile(CFTPVI& item, const std::string& st
   CFTPManager* pManager = m_appServices.GetManager();
   const std::unique_ptr<CFTPFile> pFile = RemoteFileOf(item);
   if (!pManager || !pFile) return true;
-  // The rename action owns its caller data; the row changes when the
-  // session reports the rename (WM_REMOTE_RENAMED to the tree).
-  auto pData = std::make_unique<CFTPActionCallerDataRen>(item.GetName(), strNew, m_listed.m_hNode);
+  // The row changes when the session reports the rename (WM_REMOTE_RENAMED
+  // to the tree).
+  auto pData = std::make_shared<const CFTPActionCallerDataRen>(item.GetName(), strNew, m_listed.m_hNode);
   wxBusyCursor wait;
-  TheAppState().m_nCurrentOperation = OP_RENAME;
-  if (pManager->Rename(pFile.get(), strNew, reinterpret_cast<intptr_t>(pData.get())) != 0) {
-    pData.release();
-  } else {
-    TheAppState().m_nCurrentOperation = OP_IDLE;
-  }
+  pManager->Rename(pFile.get(), strNew, std::move(pData));
   return true;
 }
 

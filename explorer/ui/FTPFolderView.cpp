@@ -272,10 +272,7 @@ int CFTPFolderView::GetSelectedKind() {
 
 // ---------------------------------------------------------------- exploring
 
-bool CFTPFolderView::IsBusy() const {
-  const uint16_t nOp = TheAppState().m_nCurrentOperation;
-  return nOp != OP_IDLE && nOp != OP_EDIT_LABEL;
-}
+bool CFTPFolderView::IsBusy() const { return TheAppState().m_busy.IsBusy(); }
 
 bool CFTPFolderView::PopulateRoot(const wxTreeItemId& id) {
   for (auto& pDrive : MakePresentDriveItems()) InsertNode(id, std::move(pDrive));
@@ -427,7 +424,7 @@ void CFTPFolderView::SetCaption() {
 
 void CFTPFolderView::OnSelChanging(wxTreeEvent& event) {
   // While a long operation runs the tree keeps its selection.
-  if (IsBusy() && TheAppState().m_nCurrentOperation != OP_STARTUP) event.Veto();
+  if (IsBusy() && TheAppState().m_busy.GetCurrent() != OP_STARTUP) event.Veto();
 }
 
 void CFTPFolderView::OnSelChanged(wxTreeEvent&) {

@@ -28,6 +28,7 @@
 #include <wx/timer.h>
 #include <wx/treectrl.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -214,10 +215,9 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   bool IsBusy() const;
   // The manager of the requests, or null.
   CFTPManager* Manager() const { return m_appServices.GetManager(); }
-  // The operation of a request about to be issued (returns the one before);
-  // UndoOperation puts that back when the manager refuses the request.
-  uint16_t BeginOperation(uint16_t nOperation);
-  void UndoOperation(uint16_t nBefore);
+  // Issues a request (its caller data names its operation) with the wait
+  // cursor on until the request ends; the request's id, or 0 when refused.
+  uint32_t WithWaitCursor(const std::function<uint32_t()>& fnIssue);
 
   // Results on the window thread.
   void ConnectDone(intptr_t hItem, bool bExpand, CFTPRemoteManager* pSession, bool bOk,

@@ -74,17 +74,14 @@ bool CFTPFolderView::GetRemotePath(const wxTreeItemId& id, CFTPRemoteManager*& p
   return explorer::RemotePathBelowSite(GetItemPath(id), GetItemPath(site), strRemote);
 }
 
-// Noted before the request goes out: its session may finish it, and set
-// the program idle, before the manager's call returns to the tree.
-uint16_t CFTPFolderView::BeginOperation(uint16_t nOperation) {
-  const uint16_t nBefore = TheAppState().m_nCurrentOperation.exchange(nOperation);
+// The cursor waits from before the request goes out: its session may
+// finish it, and end the wait, before the manager's call returns to the
+// tree.
+uint32_t CFTPFolderView::WithWaitCursor(const std::function<uint32_t()>& fnIssue) {
   plat::Ui().BeginWaitCursor();
-  return nBefore;
-}
-
-void CFTPFolderView::UndoOperation(uint16_t nBefore) {
-  TheAppState().m_nCurrentOperation = nBefore;
-  plat::Ui().EndWaitCursor();
+  const uint32_t nID = fnIssue();
+  if (nID == 0) plat::Ui().EndWaitCursor();
+  return nID;
 }
 
 void CFTPFolderView::ConnectOrExplore(wxTreeItemId id) {
@@ -122,24 +119,22 @@ bool CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
     strPassword = dlg.m_strPassword;
     if (strUser.empty() || strPassword.empty()) return false;
   }
-  auto pData = std::make_unique<CFTPActionCallerDataConnect>(HandleOf(id), bExpand);
+  auto pData = std::make_shared<const CFTPActionCallerDataConnect>(HandleOf(id), bExpand);
   CFTPRemoteManager* pSession = nullptr;
   const uint16_t nOverlayBefore = pItem->GetOverlay();
   pItem->SetOverlay(CFTPVI::OVERLAY_CONNECTING);
   UpdateNodeLook(id);
-  const uint16_t nBefore = BeginOperation(OP_CONNECT);
-  const uint32_t nID = pManager->Connect(pSite->GetHostAddress(), strUser, strPassword, pSite->m_strLoginFolder,
-                                         pSite->m_nPort, reinterpret_cast<intptr_t>(pData.get()), &pSession,
-                                         bUseFirewall, nFirewallType, strProxyAddress, nProxyPort, strProxyUser,
-                                         strProxyPassword);
+  const uint32_t nID = WithWaitCursor([&] {
+    return pManager->Connect(pSite->GetHostAddress(), strUser, strPassword, pSite->m_strLoginFolder, pSite->m_nPort,
+                             std::move(pData), &pSession, bUseFirewall, nFirewallType, strProxyAddress, nProxyPort,
+                             strProxyUser, strProxyPassword);
+  });
   // A refused request leaves nothing behind: no session, no overlay.
   if (nID == 0 || !pSession) {
     pItem->SetOverlay(nOverlayBefore);
     UpdateNodeLook(id);
-    UndoOperation(nBefore);
     return false;
   }
-  pData.release();  // the manager's now
   m_mapSessionOfItem[pItem] = pSession;
   m_mapItemOfSession[pSession] = HandleOf(id);
   return true;
@@ -156,18 +151,15 @@ bool CFTPFolderView::ExploreRemoteFolder(const wxTreeItemId& id, bool bExpand) {
   // target is downloaded instead when the request ends.
   folder.m_strLinkTarget = pItem->GetLinkTarget();
   m_appServices.SetPendingView(pItem->GetLinkTarget(), pSession);
-  auto pData = std::make_unique<CFTPActionCallerDataDir>(HandleOf(id), bExpand);
+  auto pData = std::make_shared<const CFTPActionCallerDataDir>(HandleOf(id), bExpand);
   const uint16_t nOverlayBefore = pItem->GetOverlay();
   pItem->SetOverlay(CFTPVI::OVERLAY_EXPLORING);
   UpdateNodeLook(id);
-  const uint16_t nBefore = BeginOperation(OP_EXPLORE);
-  if (pManager->Explore(&folder, reinterpret_cast<intptr_t>(pData.get())) == 0) {
+  if (WithWaitCursor([&] { return pManager->Explore(&folder, std::move(pData)); }) == 0) {
     pItem->SetOverlay(nOverlayBefore);
     UpdateNodeLook(id);
-    UndoOperation(nBefore);
     return false;
   }
-  pData.release();
   return true;
 }
 
@@ -182,7 +174,7 @@ void CFTPFolderView::RefreshSelectedRemote() {
 // ---------------------------------------------------------------- results
 
 void CFTPFolderView::OnConnectDone(CFTPAction* pAction) {
-  auto* pData = pAction ? dynamic_cast<CFTPActionCallerDataDir*>(pAction->GetCallerDataObject()) : nullptr;
+  const auto* pData = pAction ? pAction->CallerData<CFTPActionCallerDataDir>() : nullptr;
   if (!pData) return;
   auto* pConnect = dynamic_cast<CFTPActionConnect*>(pAction);
   CFTPRemoteManager* pSession = pConnect ? pConnect->m_pSession : nullptr;
@@ -197,7 +189,7 @@ void CFTPFolderView::OnConnectDone(CFTPAction* pAction) {
 }
 
 void CFTPFolderView::OnExploreDone(CFTPAction* pAction) {
-  auto* pData = pAction ? dynamic_cast<CFTPActionCallerDataDir*>(pAction->GetCallerDataObject()) : nullptr;
+  const auto* pData = pAction ? pAction->CallerData<CFTPActionCallerDataDir>() : nullptr;
   if (!pData) return;
   // A failed explore changes nothing (the pending view stays for the content pane).
   if (!pAction->Succeeded() || !pAction->GetFolderContent()) return;

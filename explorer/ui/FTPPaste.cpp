@@ -28,7 +28,7 @@ std::string LabelOf(const std::string& strPath) {
   return nPos == std::string::npos ? strPath : strPath.substr(nPos + 1);
 }
 
-bool IsIdle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
+bool IsIdle() { return TheAppState().m_busy.IsIdle(); }
 
 }  // namespace
 
@@ -278,14 +278,13 @@ bool CFTPPaster::TransferPaste(CFTPClipboard& clip, const wxTreeItemId& target, 
   if (bContinue && !arrItems.empty()) {
     std::vector<const CFTPFile*> arrSources;
     for (const auto& pItem : arrItems) arrSources.push_back(pItem.get());
-    // The code is set before the request goes out: a request that ends at
-    // once resets it from the manager's side.
-    TheAppState().m_nCurrentOperation = bMove ? CFTPConstants::OP_MOVE : CFTPConstants::OP_COPY;
+    // The cursor is set before the request goes out: a request that ends
+    // at once resets it from the manager's side.
     plat::Ui().BeginWaitCursor();
-    const uint32_t nID = bMove ? pManager->MoveItems(arrSources, pFolder.get(), 0)
-                               : pManager->CopyItems(arrSources, pFolder.get(), 0, false);
+    const CFTPCallerDataPtr pData = MakeCallerData(bMove ? CFTPConstants::OP_MOVE : CFTPConstants::OP_COPY);
+    const uint32_t nID = bMove ? pManager->MoveItems(arrSources, pFolder.get(), pData)
+                               : pManager->CopyItems(arrSources, pFolder.get(), pData, false);
     if (nID == 0) {
-      TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
       plat::Ui().EndWaitCursor();
     } else {
       bStarted = true;

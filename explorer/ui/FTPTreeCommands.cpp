@@ -30,7 +30,7 @@ namespace menu = explorer::treemenu;
 
 namespace {
 
-bool IsIdle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
+bool IsIdle() { return TheAppState().m_busy.IsIdle(); }
 
 // The item path in the failure texts: the program's name for the top node.
 std::string ShownPath(const std::string& strPath) {
@@ -152,7 +152,7 @@ void CFTPFolderView::ShowContextMenu(const wxTreeItemId& node, const wxPoint& pt
 
 void CFTPFolderView::OnRightDown(wxMouseEvent& event) {
   // While a name is edited the press is the editor's.
-  if (TheAppState().m_nCurrentOperation == OP_EDIT_LABEL) {
+  if (TheAppState().m_busy.GetCurrent() == OP_EDIT_LABEL) {
     event.Skip();
     return;
   }
@@ -266,11 +266,7 @@ void CFTPFolderView::NewFileFolder(const wxTreeItemId& node) {
   CFTPManager* pManager = Manager();
   if (!pManager || !IsIdle()) return;
   const CFTPFile folder(explorer::JoinPath(strRemote, strName), pSession, false);
-  BeginOperation(OP_CREATE_FOLDER);
-  if (pManager->CreateFolder(&folder, 0) == 0) {
-    TheAppState().m_nCurrentOperation = OP_IDLE;
-    plat::Ui().EndWaitCursor();
-  }
+  WithWaitCursor([&] { return pManager->CreateFolder(&folder, MakeCallerData(OP_CREATE_FOLDER)); });
 }
 
 // ---------------------------------------------------------------- rename
@@ -289,7 +285,7 @@ bool CFTPFolderView::RenameNode(const wxTreeItemId& node) {
   if (!pItem || !IsIdle() || !pItem->CanRename()) return false;
   m_pTree->EnsureVisible(node);
   m_pTree->EditLabel(node);
-  return TheAppState().m_nCurrentOperation == OP_EDIT_LABEL;
+  return TheAppState().m_busy.GetCurrent() == OP_EDIT_LABEL;
 }
 
 void CFTPFolderView::OnBeginLabelEdit(wxTreeEvent& event) {
@@ -298,13 +294,13 @@ void CFTPFolderView::OnBeginLabelEdit(wxTreeEvent& event) {
     event.Veto();
     return;
   }
-  TheAppState().m_nCurrentOperation = OP_EDIT_LABEL;
+  TheAppState().m_busy.SetProgramState(OP_EDIT_LABEL);
 }
 
 void CFTPFolderView::OnEndLabelEdit(wxTreeEvent& event) {
   // The label always comes from the view item: the control keeps nothing.
   event.Veto();
-  if (TheAppState().m_nCurrentOperation == OP_EDIT_LABEL) TheAppState().m_nCurrentOperation = OP_IDLE;
+  TheAppState().m_busy.EndProgramState(OP_EDIT_LABEL);
   const wxTreeItemId node = event.GetItem();
   if (event.IsEditCancelled() || !GetItem(node)) return;
   std::string strNew = event.GetLabel().utf8_string();
@@ -380,17 +376,11 @@ bool CFTPFolderView::RenameRemoteFolder(const wxTreeItemId& node, const std::str
   std::string strRemote;
   if (!pItem || !pManager || !GetRemotePath(node, pSession, strRemote)) return true;
   const CFTPFile folder(strRemote, pSession, false);
-  // The rename action owns its caller data; the node keeps its old name
-  // until the session reports the rename (WM_REMOTE_RENAMED).
-  auto pData = std::make_unique<CFTPActionCallerDataRen>(pItem->GetName(), strNew,
-                                                         HandleOf(m_pTree->GetItemParent(node)));
-  BeginOperation(OP_RENAME);
-  if (pManager->Rename(&folder, strNew, reinterpret_cast<intptr_t>(pData.get())) != 0) {
-    pData.release();
-  } else {
-    TheAppState().m_nCurrentOperation = OP_IDLE;
-    plat::Ui().EndWaitCursor();
-  }
+  // The node keeps its old name until the session reports the rename
+  // (WM_REMOTE_RENAMED).
+  auto pData = std::make_shared<const CFTPActionCallerDataRen>(pItem->GetName(), strNew,
+                                                               HandleOf(m_pTree->GetItemParent(node)));
+  WithWaitCursor([&] { return pManager->Rename(&folder, strNew, std::move(pData)); });
   return true;
 }
 
@@ -475,11 +465,7 @@ void CFTPFolderView::DeleteRemoteItems(const CFTPDeleteBasket& basket) {
   if (arrItems.empty() || !pManager) return;
   std::vector<const CFTPFile*> arrPointers;
   for (const auto& pFile : arrItems) arrPointers.push_back(pFile.get());
-  BeginOperation(OP_DELETE);
-  if (pManager->Delete(arrPointers, 0) == 0) {
-    TheAppState().m_nCurrentOperation = OP_IDLE;
-    plat::Ui().EndWaitCursor();
-  }
+  WithWaitCursor([&] { return pManager->Delete(arrPointers, MakeCallerData(OP_DELETE)); });
 }
 
 void CFTPFolderView::DeleteSiteItems(const CFTPDeleteBasket& basket) {

@@ -194,8 +194,7 @@ void CFTPLogListBox::OnSysColourChanged(wxSysColourChangedEvent& event) {
 }
 
 void CFTPLogListBox::ShowContextMenu(const wxPoint& ptClient) {
-  const uint16_t nOperation = TheAppState().m_nCurrentOperation;
-  if (nOperation != OP_IDLE && nOperation != OP_EDIT_LABEL) return;
+  if (TheAppState().m_busy.IsBusy()) return;
   // The frame owns the menu: the chosen command goes through its command
   // routing and its enable rules.
   wxWindow* pOwner = wxGetTopLevelParent(this);

@@ -13,6 +13,7 @@
 
 #include "actions/FTPEngineConfig.h"
 #include "app/FTPPostedEvents.h"
+#include "app/shared/FTPBusyState.h"
 #include "app/shared/FTPStatusBar.h"
 #include "platform/Headless.h"
 #include "profile/FTPSettings.h"
@@ -65,4 +66,6 @@ class CoreTest : public ::testing::Test {
   CRecordingFolderPane m_pane;
   CFTPPostedEvents m_events;
   CFTPEngineConfig m_config;
+  // The busy state the manager of a test enters its requests in.
+  CFTPBusyState m_busy;
 };

@@ -20,9 +20,10 @@ class SessionTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    m_pManager = new CFTPManager(m_events, m_config);
+    m_pManager = new CFTPManager(&CFTPRemoteManager::Create, m_events, m_config);
     ASSERT_TRUE(m_pManager->CreateThread());
     m_pManager->SetSecretary(&m_secretary);
+    m_pManager->SetBusyState(&m_busy);
   }
   void TearDown() override {
     if (m_pManager) m_pManager->Shutdown();
@@ -33,16 +34,15 @@ class SessionTest : public CoreTest {
 
   // A passive-mode connect as the folder pane issues it.
   uint32_t Connect(uint16_t nPort, const std::string& strUser = "ann", const std::string& strPass = "pw") {
-    m_events.m_nCurrentOperation = C::OP_CONNECT;
-    return m_pManager->Connect("ftp://127.0.0.1", strUser, strPass, "", nPort, 0, &m_pSession, true,
+    return m_pManager->Connect("ftp://127.0.0.1", strUser, strPass, "", nPort, MakeCallerData(C::OP_CONNECT), &m_pSession, true,
                                static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", "");
   }
-  // The request has closed: the operation code is back to idle and the
-  // content pane got its WM_REQUEST_FINISHED (one more than before).
+  // The request has closed: no request is busy any more and the content
+  // pane got its WM_REQUEST_FINISHED (one more than before).
   bool WaitRequestEnd() {
     const size_t nWanted = ++m_nRequestsClosed;
     return m_ui->PumpUntil(
-        [&] { return m_events.m_nCurrentOperation == C::OP_IDLE && Finished() >= nWanted; }, kGuard);
+        [&] { return m_busy.IsIdle() && Finished() >= nWanted; }, kGuard);
   }
   bool WaitSessionsGone() {
     return m_ui->PumpUntil([this] { return m_pManager->GetSessionCount() == 0; }, kGuard);

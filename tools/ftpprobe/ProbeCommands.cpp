@@ -70,13 +70,15 @@ bool RunLs(CProbeRun& run, const std::vector<std::string>& args) {
 bool RunMkdir(CProbeRun& run, const std::vector<std::string>& args) {
   const CFTPFile folder(ToRemote(args[0]).m_strPath, run.GetSession(), false);
   return run.RunRequest(CFTPConstants::OP_CREATE_FOLDER, "mkdir " + folder.m_strName,
-                        [&](CFTPManager& manager) { return manager.CreateFolder(&folder, 0); });
+                        [&](CFTPManager& manager, const CFTPCallerDataPtr& pData) {
+                          return manager.CreateFolder(&folder, pData);
+                        });
 }
 
 bool RunEnsure(CProbeRun& run, const std::vector<std::string>& args) {
   const CFTPFile folder(ToRemote(args[0]).m_strPath, run.GetSession(), false);
-  return run.RunRequest(CFTPConstants::OP_CREATE_FOLDER, "ensure " + folder.m_strName, [&](CFTPManager& manager) {
-    return manager.EnsureFolder(&folder, 0, true);
+  return run.RunRequest(CFTPConstants::OP_CREATE_FOLDER, "ensure " + folder.m_strName, [&](CFTPManager& manager, const CFTPCallerDataPtr& pData) {
+    return manager.EnsureFolder(&folder, pData, true);
   });
 }
 
@@ -119,19 +121,20 @@ bool RunRm(CProbeRun& run, const std::vector<std::string>& args) {
   std::vector<const CFTPFile*> arrItems;
   for (const auto& pItem : items) arrItems.push_back(pItem.get());
   return run.RunRequest(CFTPConstants::OP_DELETE, "rm",
-                        [&](CFTPManager& manager) { return manager.Delete(arrItems, 0); });
+                        [&](CFTPManager& manager, const CFTPCallerDataPtr& pData) {
+                          return manager.Delete(arrItems, pData);
+                        });
 }
 
 bool RunRename(CProbeRun& run, const std::vector<std::string>& args) {
   const CRemoteArg arg = ToRemote(args[0]);
   const std::string& strNewName = args[1];
   const CFTPFile item(arg.m_strPath, run.GetSession(), !arg.m_bTrailingSlash);
-  return run.RunRequest(CFTPConstants::OP_RENAME, "rename " + arg.m_strPath, [&](CFTPManager& manager) {
-    // The rename action owns its caller data from the call on, and deletes
-    // it with itself even when queuing fails; the arguments are checked
-    // beforehand, so the manager cannot refuse before taking it.
-    auto pData = std::make_unique<CFTPActionCallerDataRen>(item.GetName(), strNewName, 0);
-    return manager.Rename(&item, strNewName, reinterpret_cast<intptr_t>(pData.release()));
+  // The rename's own caller data names its operation, and the old and new
+  // names that the folder pane is told of.
+  return run.RunRequest(CFTPConstants::OP_RENAME, "rename " + arg.m_strPath, [&](CFTPManager& manager,
+                                                                                 const CFTPCallerDataPtr&) {
+    return manager.Rename(&item, strNewName, std::make_shared<const CFTPActionCallerDataRen>(item.GetName(), strNewName, 0));
   });
 }
 

@@ -115,7 +115,7 @@ bool CProbeRun::Start() {
   m_statusBar.SetRefreshTarget(m_pStatusBarWnd->GetHandle(), &m_events.m_bClosing);
 
   m_pSecretary = std::make_unique<CProbeSecretary>(m_events, m_config);
-  std::unique_ptr<CFTPManager> pManager = std::make_unique<CFTPManager>(m_events, m_config);
+  std::unique_ptr<CFTPManager> pManager = std::make_unique<CFTPManager>(&CFTPRemoteManager::Create, m_events, m_config);
   pManager->m_bAutoDelete = false;  // Shutdown deletes it
   if (!pManager->CreateThread()) {
     ProbeOut().Error("the manager thread could not be started");
@@ -124,6 +124,7 @@ bool CProbeRun::Start() {
   m_pManager.reset(pManager.release());
   m_pManager->SetThreadPriority(plat::ThreadPriority::BelowNormal);
   m_pManager->SetSecretary(m_pSecretary.get());
+  m_pManager->SetBusyState(&m_busy);
   return true;
 }
 
@@ -172,8 +173,8 @@ bool CProbeRun::Connect() {
                        strProxyPassword))
     return false;
 
-  const bool bOk = RunRequest(OP_CONNECT, "connect", [&](CFTPManager& manager) {
-    return manager.Connect(SiteHostAddress(url, m_setup.m_bTryTls), strUser, strPassword, url.m_strFolder, url.m_nPort, 0,
+  const bool bOk = RunRequest(OP_CONNECT, "connect", [&](CFTPManager& manager, const CFTPCallerDataPtr& pData) {
+    return manager.Connect(SiteHostAddress(url, m_setup.m_bTryTls), strUser, strPassword, url.m_strFolder, url.m_nPort, pData,
                            &m_pSession, bUseFirewall, nType, strProxyAddress, nProxyPort,
                            strProxyUser, strProxyPassword);
   });
@@ -211,14 +212,12 @@ bool CProbeRun::RunCommands() {
 }
 
 bool CProbeRun::RunRequest(uint16_t nOperation, const std::string& strWhat,
-                           const std::function<uint32_t(CFTPManager& manager)>& fnIssue) {
+                           const std::function<uint32_t(CFTPManager& manager, const CFTPCallerDataPtr& pData)>& fnIssue) {
   if (!m_pManager) return false;
   const uint64_t nFinishedBefore = m_nRequestsFinished;
   m_bStopPressed = false;
-  m_events.m_nCurrentOperation = nOperation;
-  const uint32_t nID = fnIssue(*m_pManager);
+  const uint32_t nID = fnIssue(*m_pManager, MakeCallerData(nOperation));
   if (nID == 0) {
-    m_events.m_nCurrentOperation = OP_IDLE;
     ProbeOut().Error(strWhat + ": the request was refused");
     return false;
   }
@@ -241,8 +240,8 @@ bool CProbeRun::RunRequest(uint16_t nOperation, const std::string& strWhat,
 bool CProbeRun::Explore(const std::string& strPath, CProbeListing& listing) {
   const CFTPFile folder(strPath, m_pSession, false);
   m_folderPane.TakeListing();  // nothing older may pass for this result
-  const bool bOk = RunRequest(OP_EXPLORE, "ls " + strPath, [&](CFTPManager& manager) {
-    return manager.Explore(&folder, 0);
+  const bool bOk = RunRequest(OP_EXPLORE, "ls " + strPath, [&](CFTPManager& manager, const CFTPCallerDataPtr& pData) {
+    return manager.Explore(&folder, pData);
   });
   listing = m_folderPane.TakeListing();
   return bOk && listing.m_bValid;
@@ -363,14 +362,14 @@ void CProbeRun::OnStatusChanged(int nSlot, const std::string& strText) {
 }
 
 void CProbeRun::PressStop(bool bDisconnect) {
-  if (m_bStopped || !m_pManager || m_events.m_nCurrentOperation == OP_IDLE) return;
+  if (m_bStopped || !m_pManager || m_busy.IsIdle()) return;
   m_bStopped = true;
   m_bStopPressed = true;
   // As the Stop command does: a stop during a connect breaks the
   // connection, other stops cancel the queues; stop by breaking the
   // connections leaves the stop flag alone.
   if (!bDisconnect) m_statusBar.ShowCancelling();
-  const bool bBreak = bDisconnect || m_events.m_nCurrentOperation == OP_CONNECT;
+  const bool bBreak = bDisconnect || m_busy.IsRunning(OP_CONNECT);
   m_pManager->SetThreadPriority(plat::ThreadPriority::Highest);
   m_pManager->PostThreadMessage(WM_MANAGER_STOP, bBreak ? 1 : 0);
   ProbeOut().Error(bDisconnect ? "stop by breaking the connections pressed" : "stop pressed");

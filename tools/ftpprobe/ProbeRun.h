@@ -11,6 +11,8 @@
 #include <string>
 
 #include "actions/FTPEngineConfig.h"
+#include "app/shared/FTPBusyState.h"
+#include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPConstants.h"
 #include "platform/Headless.h"
 #include "profile/FTPSettings.h"
@@ -30,12 +32,12 @@ class CProbeRun : public CFTPConstants {
   // Connects, runs every command, shuts down; returns the exit status.
   int Execute();
 
-  // Issues one request (fnIssue runs on the window thread and returns the
-  // manager's request id, 0 when refused) with the application's
-  // operation code set, and waits for it. True when every action of the
-  // request that finished on its own succeeded and no stop came between.
+  // Issues one request (fnIssue runs on the window thread, is given caller
+  // data naming the operation, and returns the manager's request id, 0
+  // when refused) and waits for it. True when every action of the request
+  // that finished on its own succeeded and no stop came between.
   bool RunRequest(uint16_t nOperation, const std::string& strWhat,
-                  const std::function<uint32_t(CFTPManager& manager)>& fnIssue);
+                  const std::function<uint32_t(CFTPManager& manager, const CFTPCallerDataPtr& pData)>& fnIssue);
   // Explores PATH (relative to the login folder) and hands back its content.
   bool Explore(const std::string& strPath, CProbeListing& listing);
 
@@ -79,9 +81,11 @@ class CProbeRun : public CFTPConstants {
   const CProbeSetup& m_setup;
   const CProbeTable& m_table;
   std::shared_ptr<plat::CHeadlessBackend> m_pBackend;
-  // The engine's events and configuration of this run.
+  // The engine's events and configuration of this run, and the busy state
+  // its manager enters the requests in.
   CProbeEvents m_events;
   CFTPEngineConfig m_config;
+  CFTPBusyState m_busy;
   CFTPSettings m_settings;
   CProbeStatusBar m_statusBar;
   CProbeFolderPane m_folderPane;

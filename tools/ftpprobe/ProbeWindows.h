@@ -180,8 +180,6 @@ class CProbeEvents : public CFTPStatusBarEvents, public CFTPConstants {
   std::function<void(CFTPRemoteManager* pSession)> m_fnSessionEnded;
   // Set when the run ends: nothing more is handed to the main thread.
   std::atomic<bool> m_bClosing{false};
-  // The operation of the request being run; idle again at its end.
-  std::atomic<uint16_t> m_nCurrentOperation{OP_IDLE};
 
   void LocalFileAdded(const std::string&) override {}
   void LocalFileRemoved(const std::string&) override {}
@@ -204,7 +202,7 @@ class CProbeEvents : public CFTPStatusBarEvents, public CFTPConstants {
   void LogText(const std::string& strLine) override { LogLine("* ", strLine); }
   void OnConnectDone(CFTPAction* pAction) override;
   void OnExploreDone(CFTPAction* pAction) override;
-  void OperationEnded() override { m_nCurrentOperation = OP_IDLE; }
+  void OperationEnded() override {}  // ftpprobe has no stop flag of its own
 
  private:
   void LogLine(const char* pszMark, const std::string& strLine);

@@ -139,8 +139,8 @@ bool Transfer(CProbeRun& run, const std::string& strWhat,
   std::vector<const CFTPFile*> arrSources;
   for (const auto& pItem : sources) arrSources.push_back(pItem.get());
   return run.RunRequest(bMove ? CFTPConstants::OP_MOVE : CFTPConstants::OP_COPY, strWhat,
-                        [&](CFTPManager& manager) {
-                          return manager.CopyItems(arrSources, &folder, 0, bMove);
+                        [&](CFTPManager& manager, const CFTPCallerDataPtr& pData) {
+                          return manager.CopyItems(arrSources, &folder, pData, bMove);
                         });
 }
 
@@ -198,9 +198,9 @@ CFTPRemoteManager* ConnectSecond(CProbeRun& run, const std::string& strUrl) {
                                       : run.GetSettings().m_strEmail;
   const bool bPassive = run.GetSetup().m_bPassive;
   CFTPRemoteManager* pSession = nullptr;
-  const bool bOk = run.RunRequest(CFTPConstants::OP_CONNECT, "connect " + url.m_strHost, [&](CFTPManager& m) {
+  const bool bOk = run.RunRequest(CFTPConstants::OP_CONNECT, "connect " + url.m_strHost, [&](CFTPManager& m, const CFTPCallerDataPtr& pData) {
     return m.Connect(SiteHostAddress(url, run.GetSetup().m_bTryTls), strUser, strPassword, url.m_strFolder,
-                     url.m_nPort, 0, &pSession,
+                     url.m_nPort, pData, &pSession,
                      bPassive, bPassive ? CFTPConstants::FIREWALL_PASV : 0, "", 0, "", "");
   });
   if (!bOk || !pSession || !run.GetManager().HasSession(pSession)) {

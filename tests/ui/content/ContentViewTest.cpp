@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <set>
 
+#include "tests/support/BusyState.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPSplitter.h"
 #include "app/ui/shared/FTPAppState.h"
@@ -62,7 +63,7 @@ class ContentViewTest : public ::testing::Test {
     m_pContent = m_pFrame->GetContentView();
   }
   void TearDown() override {
-    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    TheAppState().m_busy.Reset();
     if (m_run.HasFrame()) EXPECT_TRUE(m_run.CloseAndExit());
   }
 
@@ -180,7 +181,7 @@ class ContentViewTest : public ::testing::Test {
     m_pContent->GetList()->SetFocus();
     shelltest::Press(WXK_F2);
     EXPECT_TRUE(uitest::WaitUntil([&] { return Editor() != nullptr; })) << "F2 opens the editor";
-    EXPECT_EQ(TheAppState().m_nCurrentOperation.load(), CFTPConstants::OP_EDIT_LABEL);
+    EXPECT_EQ(TheAppState().m_busy.GetCurrent(), CFTPConstants::OP_EDIT_LABEL);
     if (!Editor()) return arrMessages;
     EXPECT_EQ(Editor()->GetValue().utf8_string(), strOld);
     shelltest::Press('A', wxMOD_CONTROL);
@@ -206,7 +207,7 @@ class ContentViewTest : public ::testing::Test {
       shelltest::Press(WXK_ESCAPE);
       EXPECT_TRUE(uitest::WaitUntil([&] { return Editor() == nullptr; }));
     }
-    EXPECT_EQ(TheAppState().m_nCurrentOperation.load(), CFTPConstants::OP_IDLE) << "editing has ended";
+    EXPECT_EQ(TheAppState().m_busy.GetCurrent(), CFTPConstants::OP_IDLE) << "editing has ended";
     return arrMessages;
   }
 
@@ -820,11 +821,11 @@ TEST_F(ContentViewTest, RenameInPlaceInLargeAndSmallIcons) {
     ClickRow(nRow);
     ASSERT_TRUE(uitest::WaitUntil([&] { return Editor() != nullptr; }, 3000)) << "the second click edits";
     EXPECT_EQ(Editor()->GetValue().utf8_string(), "c.txt");
-    EXPECT_EQ(TheAppState().m_nCurrentOperation.load(), CFTPConstants::OP_EDIT_LABEL);
+    EXPECT_EQ(TheAppState().m_busy.GetCurrent(), CFTPConstants::OP_EDIT_LABEL);
     uitest::Screenshot(m_pContent, std::string("content-rename-") + (nKey == '7' ? "large" : "small") + "-icons");
     shelltest::Press(WXK_ESCAPE);
     EXPECT_TRUE(uitest::WaitUntil([&] { return Editor() == nullptr; }, 3000));
-    EXPECT_EQ(TheAppState().m_nCurrentOperation.load(), CFTPConstants::OP_IDLE);
+    EXPECT_EQ(TheAppState().m_busy.GetCurrent(), CFTPConstants::OP_IDLE);
     EXPECT_TRUE(fs::exists(fs::path(strDir) / "c.txt"));
     EXPECT_EQ(m_pContent->GetRowNames()[static_cast<size_t>(nRow)], "c.txt");
   }
@@ -954,7 +955,7 @@ TEST_F(ContentViewTest, WhileAnOperationRunsClicksAndKeysLeaveTheSelection) {
   wxListCtrl* pList = m_pContent->GetList();
   SelectOnly(0);
   pList->SetFocus();
-  TheAppState().m_nCurrentOperation = CFTPConstants::OP_COPY;
+  SetBusyOperation(CFTPConstants::OP_COPY);
   shelltest::Press(WXK_DOWN);
   wxRect rc;
   ASSERT_TRUE(pList->GetItemRect(2, rc, wxLIST_RECT_LABEL));
@@ -970,7 +971,7 @@ TEST_F(ContentViewTest, WhileAnOperationRunsClicksAndKeysLeaveTheSelection) {
   pRows->GetEventHandler()->ProcessEvent(cursorEvent);
   EXPECT_TRUE(cursorEvent.HasCursor());
   // Idle again: the same input moves it.
-  TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+  SetBusyOperation(CFTPConstants::OP_IDLE);
   EXPECT_TRUE(m_pContent->IsPaneCommandEnabled(cmd::ID_RENAME));
   uitest::Settle(700);
   uitest::ClickAt(ptRow);

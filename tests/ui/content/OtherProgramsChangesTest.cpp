@@ -46,7 +46,7 @@ class OtherProgramsChangesTest : public ::testing::Test {
     m_pContent = m_pFrame->GetContentView();
   }
   void TearDown() override {
-    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    TheAppState().m_busy.Reset();
     if (m_run.HasFrame()) {
       EXPECT_TRUE(m_run.CloseAndExit());
     }

@@ -114,20 +114,20 @@ class RemoteRenameTest : public ::testing::Test {
     m_pContent = m_pFrame->GetContentView();
   }
   void TearDown() override {
-    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    TheAppState().m_busy.Reset();
     if (m_run.HasFrame()) EXPECT_TRUE(m_run.CloseAndExit());
   }
 
   // Connects anonymously and waits for the request to end.
   CFTPRemoteManager* Connect() {
     CFTPRemoteManager* pSession = nullptr;
-    TheAppState().m_nCurrentOperation = CFTPConstants::OP_CONNECT;
     const uint32_t nID = m_run.App().m_pManager->Connect("127.0.0.1", "anonymous", "test@example.org", "",
-                                                         static_cast<uint32_t>(m_server.GetPort()), 0, &pSession,
+                                                         static_cast<uint32_t>(m_server.GetPort()),
+                                                         MakeCallerData(CFTPConstants::OP_CONNECT), &pSession,
                                                          false, 0, "", 0, "", "");
     EXPECT_NE(nID, 0u);
     EXPECT_TRUE(uitest::WaitUntil(
-        [] { return TheAppState().m_nCurrentOperation.load() == CFTPConstants::OP_IDLE; }, 10000));
+        [] { return TheAppState().m_busy.IsIdle(); }, 10000));
     // The end of the request lists the tree's node again: let that pass.
     uitest::Settle(300);
     return pSession;
@@ -167,7 +167,7 @@ class RemoteRenameTest : public ::testing::Test {
     });
     shelltest::Press(WXK_RETURN);
     EXPECT_TRUE(uitest::WaitUntil(
-        [] { return TheAppState().m_nCurrentOperation.load() == CFTPConstants::OP_IDLE && !shelltest::FindModalDialog(); },
+        [] { return TheAppState().m_busy.IsIdle() && !shelltest::FindModalDialog(); },
         10000));
     uitest::Settle(200);
     return arrMessages;
@@ -229,7 +229,7 @@ TEST_F(RemoteRenameTest, ViewRemoteTextDownloadsToAPrivateFileOpensItAndExitDele
   ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {0}));
   shelltest::Press('V', wxMOD_CONTROL | wxMOD_SHIFT);
   EXPECT_TRUE(uitest::WaitUntil(
-      [] { return TheAppState().m_nCurrentOperation.load() == CFTPConstants::OP_IDLE; }, 10000));
+      [] { return TheAppState().m_busy.IsIdle(); }, 10000));
   EXPECT_TRUE(uitest::WaitUntil([&] { return fs::exists(strRecord); }, 5000));
   const std::string strFolder = plat::GetTempFolder();
   const std::string strFirst = strFolder + "/Brisendal000.txt";
@@ -252,7 +252,7 @@ TEST_F(RemoteRenameTest, ViewRemoteTextDownloadsToAPrivateFileOpensItAndExitDele
   EXPECT_TRUE(m_run.App().m_strPendingView.empty());
   EXPECT_EQ(m_run.App().m_pPendingViewSession, nullptr);
   EXPECT_TRUE(uitest::WaitUntil(
-      [] { return TheAppState().m_nCurrentOperation.load() == CFTPConstants::OP_IDLE; }, 10000));
+      [] { return TheAppState().m_busy.IsIdle(); }, 10000));
 
   m_pContent->ClearRows(true);
   EXPECT_TRUE(m_run.CloseAndExit());

@@ -45,7 +45,7 @@ class FailureWindowTest : public ::testing::Test {
     fs::create_directories(m_local);
   }
   void TearDown() override {
-    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    TheAppState().m_busy.Reset();
     if (m_run.HasFrame()) EXPECT_TRUE(m_run.CloseAndExit());
   }
 
@@ -61,7 +61,7 @@ class FailureWindowTest : public ::testing::Test {
     ASSERT_TRUE(shelltest::FocusWindow(m_pTree->GetTree()));
   }
 
-  bool Idle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
+  bool Idle() { return TheAppState().m_busy.IsIdle(); }
   bool WaitIdle() { return uitest::WaitUntil([&] { return Idle() && !m_pTree->IsSelectionPending(); }, kRemoteMs); }
   wxTreeItemId Node(const std::string& strPath) { return m_pTree->FindNodeByPath(strPath); }
   const CFTPVI* Item(const std::string& strPath) { return m_pTree->GetItem(Node(strPath)); }

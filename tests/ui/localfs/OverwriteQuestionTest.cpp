@@ -97,7 +97,7 @@ class COverwriteRun {
   ~COverwriteRun() {
     if (m_run.HasFrame()) EXPECT_TRUE(m_run.CloseAndExit());
   }
-  static bool Idle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
+  static bool Idle() { return TheAppState().m_busy.IsIdle(); }
   // Downloads the remote files into strLocal (a drive-letter folder) and
   // waits for the request to end.
   void Download(const std::vector<std::string>& arrNames, const std::string& strLocal) {
@@ -108,8 +108,7 @@ class COverwriteRun {
       sources.push_back(files.back().get());
     }
     const CFTPFile folder(strLocal, nullptr, false);
-    TheAppState().m_nCurrentOperation = CFTPConstants::OP_COPY;
-    ASSERT_NE(m_run.App().m_pManager->CopyItems(sources, &folder, 0, false), 0u);
+    ASSERT_NE(m_run.App().m_pManager->CopyItems(sources, &folder, MakeCallerData(CFTPConstants::OP_COPY), false), 0u);
     EXPECT_TRUE(uitest::WaitUntil(Idle, 15000)) << "the download request ends";
   }
   shelltest::CAppRun m_run;

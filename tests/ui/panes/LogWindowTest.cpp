@@ -32,6 +32,7 @@
 #include <sstream>
 
 #include "actions/FTPEngineConfig.h"
+#include "tests/support/BusyState.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
 #include "app/ui/shared/FTPAppState.h"
@@ -62,7 +63,7 @@ class CLogFrame : public wxFrame {
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->ClearLog(); }, WxCommandId(CFTPLogListBox::kIdClearLog));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->SaveLogAs(); }, WxCommandId(CFTPLogListBox::kIdSaveLogAs));
     for (int nId : {WxCommandId(CFTPLogListBox::kIdClearLog), WxCommandId(CFTPLogListBox::kIdSaveLogAs)})
-      Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(TheAppState().m_nCurrentOperation == C::OP_IDLE); },
+      Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(TheAppState().m_busy.IsIdle()); },
            nId);
     Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& e) {
       ++m_nMenusOpened;
@@ -81,7 +82,7 @@ class CSessions {
   CSessions() {
     for (const char* pszHost : {"alpha.example.org", "beta.example.org"}) {
       auto pSession = std::make_unique<CFTPRemoteManager>(&m_manager);
-      pSession->m_pCtrlSocket->m_strHost = pszHost;
+      pSession->GetCtrlSocket()->m_strHost = pszHost;
       m_sessions.push_back(std::move(pSession));
     }
   }
@@ -97,7 +98,8 @@ class CSessions {
 
  private:
   CFTPEngineConfig m_config;
-  CFTPManager m_manager{TheAppState(), m_config};  // its lock and queues only; no thread of its own
+  // Its lock and queues only; no thread of its own, no connect.
+  CFTPManager m_manager{&CFTPRemoteManager::Create, TheAppState(), m_config};
   std::vector<std::unique_ptr<CFTPRemoteManager>> m_sessions;
 };
 
@@ -124,7 +126,7 @@ class LogWindowTest : public ::testing::Test {
   void SetUp() override {
     CFTPAppState& app = TheAppState();
     app.m_bExiting = false;
-    app.m_nCurrentOperation = C::OP_IDLE;
+    app.m_busy.Reset();
     m_settings.m_bLogHostAddress = true;
     m_config.SetSettings(&m_settings);
     m_pFrame = new CLogFrame;
@@ -135,7 +137,7 @@ class LogWindowTest : public ::testing::Test {
   void TearDown() override {
     CFTPAppState& app = TheAppState();
     app.m_bExiting = false;
-    app.m_nCurrentOperation = C::OP_IDLE;
+    app.m_busy.Reset();
     wxWeakRef<wxFrame> pFrame(m_pFrame);
     m_pFrame->Destroy();
     WaitUntil([&] { return !pFrame; }, 5000);
@@ -443,13 +445,13 @@ TEST_F(LogWindowTest, ClearLogFromTheContextMenu) {
 
   // Not while a request runs: no menu at all (an Esc at the end closes one
   // that would wrongly open).
-  TheAppState().m_nCurrentOperation = C::OP_EXPLORE;
+  SetBusyOperation(C::OP_EXPLORE);
   ASSERT_TRUE(uitest::RunScript({RightClickLog(), Pause(400), [&] {
                                    if (m_pFrame->m_nMenusOpened) Key(WXK_ESCAPE)();
                                    return true;
                                  }}));
   EXPECT_EQ(m_pFrame->m_nMenusOpened, 0);
-  TheAppState().m_nCurrentOperation = C::OP_IDLE;
+  SetBusyOperation(C::OP_IDLE);
 
   // Shift+F10 opens it from the keyboard; Esc closes it with nothing done.
   m_pList->SetFocus();

@@ -87,7 +87,7 @@ class PasteTest : public ::testing::Test {
       fs::create_directories(p);
   }
   void TearDown() override {
-    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    TheAppState().m_busy.Reset();
     if (m_run.HasFrame()) EXPECT_TRUE(m_run.CloseAndExit());
   }
 
@@ -117,7 +117,7 @@ class PasteTest : public ::testing::Test {
 
   CFTPProfile& Profile() { return *m_run.App().m_pProfile; }
   CFTPSettings& Settings() { return *m_run.App().m_pProfile; }
-  bool Idle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
+  bool Idle() { return TheAppState().m_busy.IsIdle(); }
   bool WaitIdle(int nMs = kRemoteMs) {
     return uitest::WaitUntil([&] { return Idle() && !m_pTree->IsSelectionPending(); }, nMs);
   }
@@ -140,7 +140,7 @@ class PasteTest : public ::testing::Test {
           return Idle() && p && p->IsExplored() && p->GetOverlay() == 0;
         },
         kRemoteMs))
-        << strPath << " operation " << TheAppState().m_nCurrentOperation.load();
+        << strPath << " operation " << TheAppState().m_busy.GetCurrent();
   }
   void ConnectBoth() {
     Explore(kPySite);

@@ -64,7 +64,7 @@ class ActivePaneTest : public ::testing::Test {
     ASSERT_TRUE(shelltest::FocusWindow(m_pTree->GetTree()));
   }
   void TearDown() override {
-    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    TheAppState().m_busy.Reset();
     TheEditClipboard().Clear();
     if (m_run.HasFrame()) EXPECT_TRUE(m_run.CloseAndExit());
   }
@@ -195,7 +195,7 @@ TEST_F(ActivePaneTest, EachCommandActsOnThePaneTheUserLastClicked) {
     EXPECT_EQ(editedName(), c.pszWhat);
     if (!editedName().empty()) {
       shelltest::Press(WXK_ESCAPE);
-      EXPECT_TRUE(uitest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }));
+      EXPECT_TRUE(uitest::WaitUntil([] { return TheAppState().m_busy.IsIdle(); }));
     }
   }
   // Ctrl+C and Ctrl+X: what the clipboard holds afterwards.
@@ -230,7 +230,7 @@ TEST_F(ActivePaneTest, EachCommandActsOnThePaneTheUserLastClicked) {
     EXPECT_TRUE(PressAndDescribe('V', wxMOD_CONTROL, DescribeDialog).empty());
     EXPECT_TRUE(uitest::WaitUntil([&] { return fs::exists(m_folder / "gift.txt"); }, 5000));
     EXPECT_FALSE(fs::exists(m_folder / "inner" / "gift.txt"));
-    EXPECT_TRUE(uitest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }));
+    EXPECT_TRUE(uitest::WaitUntil([] { return TheAppState().m_busy.IsIdle(); }));
   }
   // The context menu key (Shift+F10): the menu of the pane clicked, of the
   // row clicked or of the list's empty area. Esc closes it.
@@ -321,7 +321,7 @@ TEST_F(ActivePaneTest, EveryKindOfClickMakesItsPaneActive) {
   sim.MouseMove(ptFrom);
   uitest::Settle(50);
   sim.MouseUp();
-  uitest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE && !shelltest::FindModalDialog(); }, 3000);
+  uitest::WaitUntil([] { return TheAppState().m_busy.IsIdle() && !shelltest::FindModalDialog(); }, 3000);
   if (wxDialog* pDialog = shelltest::FindModalDialog()) pDialog->EndModal(wxID_CANCEL);
   uitest::Settle(200);
   // A plain click back on the tree's node makes the tree active again.

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/BusyState.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPSplitter.h"
 #include "app/ui/FTPStatusBarWnd.h"
@@ -47,7 +48,7 @@ class MainFrameTest : public ::testing::Test {
   }
   void TearDown() override {
     CFTPAppState& state = TheAppState();
-    state.m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    state.m_busy.Reset();
     state.m_bStopPressed = false;
     if (m_run.HasFrame()) {
       EXPECT_TRUE(m_run.CloseAndExit());
@@ -55,7 +56,7 @@ class MainFrameTest : public ::testing::Test {
   }
 
   CFTPProfile& Profile() { return *m_run.App().m_pProfile; }
-  void SetOperation(uint16_t nOp) { TheAppState().m_nCurrentOperation = nOp; }
+  void SetOperation(uint16_t nOp) { SetBusyOperation(nOp); }
   wxMenuItem* MenuItem(int nID) { return m_pFrame->GetMenuBar()->FindItem(WxCommandId(nID)); }
 
   std::string m_strDir, m_strProfile;
@@ -209,7 +210,7 @@ TEST_F(MainFrameTest, EnabledRulesFollowTheOperationCode) {
     // The manager changes the code on its own thread and asks for a toolbar
     // update by a posted message.
     std::thread manager([nOp] {
-      TheAppState().m_nCurrentOperation = nOp;
+      SetBusyOperation(nOp);
       TheAppState().PostUpdateToolbar();
     });
     manager.join();
@@ -446,9 +447,9 @@ TEST_F(MainFrameTest, CommandsOfTheSelectionGoToTheActivePane) {
   // F2 on a folder of the tree starts editing its label; Esc ends it.
   ASSERT_TRUE(pTree->SelectPath("C:/panecmd/inner"));
   shelltest::Press(WXK_F2);
-  EXPECT_TRUE(shelltest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_EDIT_LABEL; }));
+  EXPECT_TRUE(shelltest::WaitUntil([] { return TheAppState().m_busy.GetCurrent() == CFTPConstants::OP_EDIT_LABEL; }));
   shelltest::Press(WXK_ESCAPE);
-  EXPECT_TRUE(shelltest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }));
+  EXPECT_TRUE(shelltest::WaitUntil([] { return TheAppState().m_busy.IsIdle(); }));
   // In the content pane, with a row selected: Ctrl+C is the clipboard's,
   // Del asks the delete question of that row (No keeps it).
   ASSERT_TRUE(pTree->SelectPath("C:/panecmd"));
@@ -599,7 +600,7 @@ TEST_F(MainFrameTest, ClosingAsksOnlyWhileBusyAndNoLeavesTheWindowOpen) {
   shelltest::Settle(200);
   ASSERT_TRUE(m_run.HasFrame()) << "No leaves everything running";
   EXPECT_FALSE(TheAppState().m_bExiting);
-  EXPECT_EQ(TheAppState().m_nCurrentOperation, CFTPConstants::OP_COPY);
+  EXPECT_EQ(TheAppState().m_busy.GetCurrent(), CFTPConstants::OP_COPY);
 
   // Renaming is not busy: no question, the window closes.
   SetOperation(CFTPConstants::OP_EDIT_LABEL);

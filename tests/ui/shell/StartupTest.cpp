@@ -112,7 +112,7 @@ TEST_F(StartupRunTest, AFirstStartWithANewProfileOpensTheAboutBoxOnTheLicenceAft
     bFrameShown = pFrame && pFrame->IsShown();
     strTitle = pFrame ? pFrame->GetTitle().utf8_string() : "";
     bSplash = CSplashWnd::GetSplash() != nullptr;
-    nOperation = TheAppState().m_nCurrentOperation;
+    nOperation = TheAppState().m_busy.GetCurrent();
     shelltest::Screenshot(pDialog, "about-after-first-start");
     pDialog->EndModal(wxID_CANCEL);
   }));

@@ -41,7 +41,7 @@ TEST(ConnectLogin, AnEmptyPasswordIsAskedForThisConnectOnly) {
   CFTPFolderView* pTree = run.Frame()->GetFolderView();
   ASSERT_TRUE(shelltest::FocusWindow(pTree->GetTree()));
   ASSERT_TRUE(pTree->SelectPath(kSite));
-  const auto idle = [] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; };
+  const auto idle = [] { return TheAppState().m_busy.IsIdle(); };
 
   for (bool bOK : {false, true}) {
     SCOPED_TRACE(bOK ? "OK" : "Cancel");

@@ -16,7 +16,7 @@ namespace shelltest {
 CAppRun::~CAppRun() {
   if (m_pFrame) {
     // A test that failed half-way: close without questions.
-    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    TheAppState().m_busy.Reset();
     m_pFrame->Close(true);
   }
   if (m_pApp && !m_bExited) WaitClosedAndExit(5000);

@@ -30,7 +30,7 @@ TEST_F(TreeCommandsTest, TheContentListDeletesAndRenamesItsRowsAsTheTreeDoes) {
   ASSERT_GE(nKeep, 0);
   ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {nKeep}));
   shelltest::Press(WXK_F2);
-  ASSERT_TRUE(uitest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_EDIT_LABEL; }, 3000));
+  ASSERT_TRUE(uitest::WaitUntil([] { return TheAppState().m_busy.GetCurrent() == CFTPConstants::OP_EDIT_LABEL; }, 3000));
   shelltest::Press('A', wxMOD_CONTROL);
   shelltest::TypeText("renamed");
   shelltest::Press(WXK_RETURN);
@@ -46,7 +46,7 @@ TEST_F(TreeCommandsTest, TheContentListDeletesAndRenamesItsRowsAsTheTreeDoes) {
   ASSERT_TRUE(uitest::WaitUntil([&] { return rowOf(kSpare) >= 0; }));
   ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {rowOf(kSpare)}));
   shelltest::Press(WXK_F2);
-  ASSERT_TRUE(uitest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_EDIT_LABEL; }, 3000));
+  ASSERT_TRUE(uitest::WaitUntil([] { return TheAppState().m_busy.GetCurrent() == CFTPConstants::OP_EDIT_LABEL; }, 3000));
   shelltest::Press('A', wxMOD_CONTROL);
   shelltest::TypeText("Backup");
   shelltest::Press(WXK_RETURN);

@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "tests/support/BusyState.h"
 #include "actions/FTPManager.h"
 #include "app/ui/shared/FTPAppState.h"
 #include "app/shared/FTPCallerData.h"
@@ -98,7 +99,7 @@ class FolderTreeTest : public ::testing::Test {
     fs::create_directories(m_root / "vanish");
   }
   void TearDown() override {
-    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    TheAppState().m_busy.Reset();
     if (m_run.HasFrame()) EXPECT_TRUE(m_run.CloseAndExit());
   }
 
@@ -148,7 +149,7 @@ class FolderTreeTest : public ::testing::Test {
     }
     uitest::Settle(30);
   }
-  bool Idle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
+  bool Idle() { return TheAppState().m_busy.IsIdle(); }
   // Waits for a click or key to select the node and for the selection to
   // come into effect after the tree's delay: a fixed pause is not enough on
   // a loaded machine.
@@ -397,7 +398,7 @@ TEST_F(FolderTreeTest, ARequestThatItsSessionFinishesBeforeTheTreeResumesLeavesT
     ASSERT_TRUE(uitest::WaitUntil([&] { return sessionFirst.FinishedFirst() > nFinishedFirst; }, kRemoteMs))
         << "the request was issued and finished before the tree resumed";
     nFinishedFirst = sessionFirst.FinishedFirst();
-    ASSERT_TRUE(WaitDone(step.strNode)) << "operation " << TheAppState().m_nCurrentOperation.load();
+    ASSERT_TRUE(WaitDone(step.strNode)) << "operation " << TheAppState().m_busy.GetCurrent();
     EXPECT_TRUE(Item(step.strNode)->IsExplored());
     EXPECT_EQ(Item(step.strNode)->GetOverlay(), CFTPVI::OVERLAY_NONE);
     m_pTree->GetTree()->Expand(Node(kPySite));
@@ -465,14 +466,14 @@ TEST_F(FolderTreeTest, F5ReadsExpandedLocalFoldersAgainAndRequestsRefuseSelectio
 
   // While a request runs, neither a click nor the keyboard moves the
   // selection, and the tree's commands are off.
-  TheAppState().m_nCurrentOperation = CFTPConstants::OP_EXPLORE;
+  SetBusyOperation(CFTPConstants::OP_EXPLORE);
   m_run.Frame()->DoMenuUpdates();
   EXPECT_FALSE(m_run.Frame()->IsCommandEnabled(cmd::ID_REFRESH_SELECTED_REMOTE));
   ClickNode(Node(kPySite), false);
   EXPECT_EQ(m_pTree->GetSelectedPath(), "C:/refresh");
   shelltest::Press(WXK_UP);
   EXPECT_EQ(m_pTree->GetSelectedPath(), "C:/refresh");
-  TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+  SetBusyOperation(CFTPConstants::OP_IDLE);
   shelltest::Press(WXK_UP);
   EXPECT_NE(m_pTree->GetSelectedPath(), "C:/refresh");
 }

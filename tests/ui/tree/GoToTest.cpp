@@ -123,7 +123,7 @@ TEST_F(GoToTest, ASitePathIsWalkedLevelByLevelAndAMissingFolderFailsWhereItIsMis
   const Names arrStopped = GoTo(
       strSilent, [&](const Names&) { return Item(kSpare)->GetOverlay() == 0; },
       [&] {
-        ASSERT_TRUE(uitest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_CONNECT; },
+        ASSERT_TRUE(uitest::WaitUntil([] { return TheAppState().m_busy.GetCurrent() == CFTPConstants::OP_CONNECT; },
                                       5000))
             << "the walk connects the site";
         uitest::Screenshot(m_run.Frame(), "goto-walk-connecting");

@@ -64,7 +64,7 @@ class LinkNodesTest : public ::testing::TestWithParam<bool> {
     ::setenv("XDG_RUNTIME_DIR", strRuntime.c_str(), 1);
   }
   void TearDown() override {
-    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    TheAppState().m_busy.Reset();
     if (m_run.HasFrame()) {
       EXPECT_TRUE(m_run.CloseAndExit());
     }
@@ -85,7 +85,7 @@ class LinkNodesTest : public ::testing::TestWithParam<bool> {
 
   wxTreeItemId Node(const std::string& strPath) { return m_pTree->FindNodeByPath(strPath); }
   CFTPVI* Item(const std::string& strPath) { return m_pTree->GetItem(Node(strPath)); }
-  bool Idle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
+  bool Idle() { return TheAppState().m_busy.IsIdle(); }
   Names ChildNames(const std::string& strPath) {
     Names arr;
     for (const wxTreeItemId& child : m_pTree->GetChildNodes(Node(strPath)))

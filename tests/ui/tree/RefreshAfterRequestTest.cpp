@@ -109,7 +109,7 @@ TEST_F(RefreshAfterRequestTest, AListedRemoteFolderIsReadAgainOnceWhenTheUsersRe
   ASSERT_TRUE(uitest::ClickListRows(m_pContent->GetList(), {RowOf("top.txt")}));
   nBefore = Listings();
   shelltest::Press(WXK_F2);
-  ASSERT_TRUE(uitest::WaitUntil([] { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_EDIT_LABEL; }, 3000));
+  ASSERT_TRUE(uitest::WaitUntil([] { return TheAppState().m_busy.GetCurrent() == CFTPConstants::OP_EDIT_LABEL; }, 3000));
   shelltest::Press('A', wxMOD_CONTROL);
   shelltest::TypeText("renamed.txt");
   shelltest::Press(WXK_RETURN);

@@ -44,7 +44,7 @@ class SecureSiteTest : public ::testing::Test {
     shelltest::WriteFile((m_root / "changes.html").string(), std::string(7260, 'h'));
   }
   void TearDown() override {
-    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    TheAppState().m_busy.Reset();
     if (m_run.HasFrame()) EXPECT_TRUE(m_run.CloseAndExit());
   }
 
@@ -55,7 +55,7 @@ class SecureSiteTest : public ::testing::Test {
     ASSERT_TRUE(uitest::WaitUntil(
         [&] {
           const CFTPVI* pItem = m_pTree->GetItem(Node(strSite));
-          return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE && pItem && pItem->IsExplored() &&
+          return TheAppState().m_busy.IsIdle() && pItem && pItem->IsExplored() &&
                  pItem->GetOverlay() == 0 && !m_pTree->IsSelectionPending();
         },
         kRemoteMs))

@@ -67,7 +67,7 @@ class TreeCommandsTest : public ::testing::Test {
     MakeFile(m_local / "two.txt", 2);
   }
   void TearDown() override {
-    TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+    TheAppState().m_busy.Reset();
     if (m_run.HasFrame()) {
       EXPECT_TRUE(m_run.CloseAndExit());
     }
@@ -142,7 +142,7 @@ class TreeCommandsTest : public ::testing::Test {
     m_pTree->BringSelectionIntoEffect();
     ASSERT_TRUE(shelltest::FocusWindow(m_pTree->GetTree()));
   }
-  bool Idle() { return TheAppState().m_nCurrentOperation == CFTPConstants::OP_IDLE; }
+  bool Idle() { return TheAppState().m_busy.IsIdle(); }
   bool WaitIdle(int nMs = kRemoteMs) {
     return uitest::WaitUntil([&] { return Idle() && !m_pTree->IsSelectionPending(); }, nMs);
   }
@@ -158,7 +158,7 @@ class TreeCommandsTest : public ::testing::Test {
   void RenameSelected(const std::string& strNew) {
     shelltest::Press(WXK_F2);
     ASSERT_TRUE(uitest::WaitUntil([&] { return m_pTree->GetTree()->GetEditControl() != nullptr; }, 3000));
-    ASSERT_EQ(TheAppState().m_nCurrentOperation, CFTPConstants::OP_EDIT_LABEL);
+    ASSERT_EQ(TheAppState().m_busy.GetCurrent(), CFTPConstants::OP_EDIT_LABEL);
     shelltest::Press('A', wxMOD_CONTROL);
     shelltest::TypeText(strNew);
     shelltest::Press(WXK_RETURN);

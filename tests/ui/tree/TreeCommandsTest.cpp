@@ -6,6 +6,7 @@
 // folders, sites, site folders and remote folder trees, the new items and
 // the properties. Results are checked where they land: the server's disk,
 // the local disk, the tree and the profile file.
+#include "tests/support/BusyState.h"
 #include "tests/ui/tree/TreeCommandsFixture.h"
 
 using namespace treecmdtest;
@@ -86,13 +87,13 @@ TEST_F(TreeCommandsTest, TheContextMenuOfEveryNodeKindOffersItsCommands) {
   EXPECT_TRUE(uitest::WaitUntil([&] { return fs::exists(m_local / "other" / "keep" / "inside" / "file.txt"); }, 5000));
   EXPECT_FALSE(fs::exists(m_local / "keep"));
   // While a request runs, a right click opens nothing.
-  TheAppState().m_nCurrentOperation = CFTPConstants::OP_EXPLORE;
+  SetBusyOperation(CFTPConstants::OP_EXPLORE);
   wxUIActionSimulator sim;
   sim.MouseMove(NodePoint(Node(kCompany)));
   sim.MouseClick(wxMOUSE_BTN_RIGHT);
   uitest::Settle(300);
   EXPECT_FALSE(m_pTree->IsContextMenuOpen());
-  TheAppState().m_nCurrentOperation = CFTPConstants::OP_IDLE;
+  SetBusyOperation(CFTPConstants::OP_IDLE);
 }
 
 TEST_F(TreeCommandsTest, RenameInPlaceOfEachNodeKindLandsInTheProfileOnTheDiskAndOnTheServers) {
@@ -176,7 +177,7 @@ TEST_F(TreeCommandsTest, RefusedNamesReopenTheEditorAndEscCancelsWithoutAMessage
     EXPECT_EQ(strShown, c.strMessage);
     // The editor is open again on the same node with the text typed.
     ASSERT_TRUE(uitest::WaitUntil([&] { return m_pTree->GetTree()->GetEditControl() != nullptr; }, 3000));
-    EXPECT_EQ(TheAppState().m_nCurrentOperation, CFTPConstants::OP_EDIT_LABEL);
+    EXPECT_EQ(TheAppState().m_busy.GetCurrent(), CFTPConstants::OP_EDIT_LABEL);
     EXPECT_EQ(m_pTree->GetTree()->GetEditControl()->GetValue().utf8_string(), c.strTyped);
     shelltest::Press(WXK_ESCAPE);
     ASSERT_TRUE(uitest::WaitUntil([&] { return Idle() && !m_pTree->GetTree()->GetEditControl(); }, 3000));

@@ -20,7 +20,7 @@ CFTPFile Item(const std::string& strPath, bool bIsFile = true) { return CFTPFile
 
 std::string FailureText(const CFTPAction& action) {
   std::string strText;
-  EXPECT_TRUE(action.GetFailureText(strText));
+  EXPECT_TRUE(action.GetFailureText(strText, nullptr));
   return strText;
 }
 
@@ -47,40 +47,40 @@ TEST_F(ActionTest, FailureTextsFullAndShortForms) {
     std::string strExpected;
   };
   Row rows[] = {
-      {"cd", std::make_unique<CFTPActionCd>(1, 0, &dir, false, true),
+      {"cd", std::make_unique<CFTPActionCd>(1, nullptr, &dir, false, true),
        "Failed to change working folder to\npub/docs\n"},
-      {"cd empty path", std::make_unique<CFTPActionCd>(1, 0, &empty, false, true),
+      {"cd empty path", std::make_unique<CFTPActionCd>(1, nullptr, &empty, false, true),
        "Failed to change working folder!\n"},
-      {"cd no item", std::make_unique<CFTPActionCd>(1, 0, nullptr, false, true),
+      {"cd no item", std::make_unique<CFTPActionCd>(1, nullptr, nullptr, false, true),
        "Failed to change working folder!\n"},
-      {"cdmd", std::make_unique<CFTPActionCdMd>(1, 0, &dir, false, true),
+      {"cdmd", std::make_unique<CFTPActionCdMd>(1, nullptr, &dir, false, true),
        "Failed to change working folder or create folder\npub/docs\n"},
-      {"cdmd short", std::make_unique<CFTPActionCdMd>(1, 0, nullptr, false, true),
+      {"cdmd short", std::make_unique<CFTPActionCdMd>(1, nullptr, nullptr, false, true),
        "Failed to create folder!\n"},
-      {"connect", std::make_unique<CFTPActionConnect>(1, 0, "ftp.example.org", "ann", "pw", "/", 21),
+      {"connect", std::make_unique<CFTPActionConnect>(1, nullptr, "ftp.example.org", "ann", "pw", "/", 21),
        "Failed to connect!"},
-      {"connect empty", std::make_unique<CFTPActionConnect>(1, 0, "", "", "", "", 0), "Failed to connect!"},
-      {"copy", std::make_unique<CFTPActionCopy>(1, 0, &file, &local, C::DIR_REMOTE_TO_LOCAL),
+      {"connect empty", std::make_unique<CFTPActionConnect>(1, nullptr, "", "", "", "", 0), "Failed to connect!"},
+      {"copy", std::make_unique<CFTPActionCopy>(1, nullptr, &file, &local, C::DIR_REMOTE_TO_LOCAL),
        "Failed to copy\nfrom pub/a.txt\nto c:/tmp/a.txt\n"},
-      {"copy short", std::make_unique<CFTPActionCopy>(1, 0, &file, &empty, C::DIR_REMOTE_TO_LOCAL),
+      {"copy short", std::make_unique<CFTPActionCopy>(1, nullptr, &file, &empty, C::DIR_REMOTE_TO_LOCAL),
        "Failed to copy!\n"},
-      {"move", std::make_unique<CFTPActionCopy>(1, 0, &local, &file, C::DIR_LOCAL_TO_REMOTE + C::DIR_MOVE),
+      {"move", std::make_unique<CFTPActionCopy>(1, nullptr, &local, &file, C::DIR_LOCAL_TO_REMOTE + C::DIR_MOVE),
        "Failed to move\nfrom c:/tmp/a.txt\nto pub/a.txt\n"},
-      {"move short", std::make_unique<CFTPActionCopy>(1, 0, &empty, &file, C::DIR_SAME_SITE + C::DIR_MOVE),
+      {"move short", std::make_unique<CFTPActionCopy>(1, nullptr, &empty, &file, C::DIR_SAME_SITE + C::DIR_MOVE),
        "Failed to move!\n"},
-      {"del", std::make_unique<CFTPActionDel>(1, 0, &file, false, true, false), "Failed to delete\npub/a.txt\n"},
-      {"del short", std::make_unique<CFTPActionDel>(1, 0, nullptr, false, true, false), "Failed to delete!\n"},
-      {"dir", std::make_unique<CFTPActionDir>(1, 0, &dir, false, true), "Failed to explore folder\npub/docs\n"},
-      {"dir of login folder", std::make_unique<CFTPActionDir>(1, 0, &empty, false, true),
+      {"del", std::make_unique<CFTPActionDel>(1, nullptr, &file, false, true, false), "Failed to delete\npub/a.txt\n"},
+      {"del short", std::make_unique<CFTPActionDel>(1, nullptr, nullptr, false, true, false), "Failed to delete!\n"},
+      {"dir", std::make_unique<CFTPActionDir>(1, nullptr, &dir, false, true), "Failed to explore folder\npub/docs\n"},
+      {"dir of login folder", std::make_unique<CFTPActionDir>(1, nullptr, &empty, false, true),
        "Failed to explore folder!\n"},
-      {"md", std::make_unique<CFTPActionMd>(1, 0, &dir, false, true), "Failed to create folder\npub/docs\n"},
-      {"md short", std::make_unique<CFTPActionMd>(1, 0, nullptr, false, true), "Failed to create folder!\n"},
-      {"mdcd", std::make_unique<CFTPActionMdCd>(1, 0, &dir, false, true),
+      {"md", std::make_unique<CFTPActionMd>(1, nullptr, &dir, false, true), "Failed to create folder\npub/docs\n"},
+      {"md short", std::make_unique<CFTPActionMd>(1, nullptr, nullptr, false, true), "Failed to create folder!\n"},
+      {"mdcd", std::make_unique<CFTPActionMdCd>(1, nullptr, &dir, false, true),
        "Failed to create folder or change working folder\npub/docs\n"},
-      {"mdcd short", std::make_unique<CFTPActionMdCd>(1, 0, &empty, false, true),
+      {"mdcd short", std::make_unique<CFTPActionMdCd>(1, nullptr, &empty, false, true),
        "Failed to create folder or change working folder!\n"},
-      {"ren", std::make_unique<CFTPActionRen>(1, 0, &file, &dir), "Failed to rename\nfrom pub/a.txt\nto pub/docs\n"},
-      {"ren short", std::make_unique<CFTPActionRen>(1, 0, &file, nullptr), "Failed to rename!\n"},
+      {"ren", std::make_unique<CFTPActionRen>(1, nullptr, &file, &dir), "Failed to rename\nfrom pub/a.txt\nto pub/docs\n"},
+      {"ren short", std::make_unique<CFTPActionRen>(1, nullptr, &file, nullptr), "Failed to rename!\n"},
   };
   for (const Row& row : rows) EXPECT_EQ(FailureText(*row.pAction), row.strExpected) << row.pName;
 }
@@ -88,42 +88,42 @@ TEST_F(ActionTest, FailureTextsFullAndShortForms) {
 TEST_F(ActionTest, SetResultAssemblesTheReport) {
   const CFTPFile dir = Item("pub", false);
   {
-    CFTPActionMd action(1, 0, &dir, false, true);
-    action.SetResult(C::RESULT_FAILED, {});
+    CFTPActionMd action(1, nullptr, &dir, false, true);
+    action.SetResult(C::RESULT_FAILED, {}, nullptr);
     EXPECT_EQ(action.m_arrMessages, std::vector<std::string>{"Failed to create folder\npub\n"})
         << "no lines: no \"\\n\" piece";
     EXPECT_EQ(action.m_nResult, C::RESULT_FAILED);
   }
   {
-    CFTPActionMd action(1, 0, &dir, false, true);
-    action.SetResult(C::RESULT_FAILED, {"550-No", "550 permission"});
+    CFTPActionMd action(1, nullptr, &dir, false, true);
+    action.SetResult(C::RESULT_FAILED, {"550-No", "550 permission"}, nullptr);
     EXPECT_EQ(action.GetReport(), "Failed to create folder\npub\n\n550-No\n550 permission\n");
   }
   {
     // The child's result replaces a plain failure; its pieces follow after a blank line.
-    CFTPActionDir parent(1, 0, &dir, false, true);
-    parent.m_pChild = new CFTPActionCd(1, 0, &dir, true, false);
-    parent.m_pChild->SetResult(C::RESULT_NO_CONNECTION, {"421 bye"});
-    parent.SetResult(C::RESULT_FAILED, {});
+    CFTPActionDir parent(1, nullptr, &dir, false, true);
+    parent.m_pChild = new CFTPActionCd(1, nullptr, &dir, true, false);
+    parent.m_pChild->SetResult(C::RESULT_NO_CONNECTION, {"421 bye"}, nullptr);
+    parent.SetResult(C::RESULT_FAILED, {}, nullptr);
     EXPECT_EQ(parent.m_nResult, C::RESULT_NO_CONNECTION);
     EXPECT_EQ(parent.GetReport(),
               "Failed to explore folder\npub\n\n\nFailed to change working folder to\npub\n\n421 bye\n");
   }
   {
     // A child that succeeded leaves the parent's own failure a failure.
-    CFTPActionDir parent(1, 0, &dir, false, true);
-    parent.m_pChild = new CFTPActionCd(1, 0, &dir, true, false);
+    CFTPActionDir parent(1, nullptr, &dir, false, true);
+    parent.m_pChild = new CFTPActionCd(1, nullptr, &dir, true, false);
     parent.m_pChild->m_nResult = C::RESULT_OK;
-    parent.SetResult(C::RESULT_FAILED, {"550 gone"});
+    parent.SetResult(C::RESULT_FAILED, {"550 gone"}, nullptr);
     EXPECT_EQ(parent.m_nResult, C::RESULT_FAILED);
     EXPECT_EQ(parent.GetReport(), "Failed to explore folder\npub\n\n550 gone\n");
   }
   {
     // A child without pieces adds nothing; a non-plain result stays.
-    CFTPActionDir parent(1, 0, &dir, false, true);
-    parent.m_pChild = new CFTPActionCd(1, 0, &dir, true, false);
+    CFTPActionDir parent(1, nullptr, &dir, false, true);
+    parent.m_pChild = new CFTPActionCd(1, nullptr, &dir, true, false);
     parent.m_pChild->m_nResult = C::RESULT_NO_CONNECTION;
-    parent.SetResult(C::RESULT_NO_LOGIN_CONTENT, {"226 done"});
+    parent.SetResult(C::RESULT_NO_LOGIN_CONTENT, {"226 done"}, nullptr);
     EXPECT_EQ(parent.m_nResult, C::RESULT_NO_LOGIN_CONTENT);
     EXPECT_EQ(parent.GetReport(), "Failed to explore folder\npub\n\n226 done\n");
   }
@@ -131,7 +131,7 @@ TEST_F(ActionTest, SetResultAssemblesTheReport) {
 
 TEST_F(ActionTest, ChildCountersFollowHowEachChildEnded) {
   const CFTPFile dir = Item("pub", false);
-  CFTPActionCopy parent(1, 0, &dir, &dir, C::DIR_SAME_SITE);
+  CFTPActionCopy parent(1, nullptr, &dir, &dir, C::DIR_SAME_SITE);
   struct Row {
     const char* pName;
     bool bCancelled;
@@ -149,7 +149,7 @@ TEST_F(ActionTest, ChildCountersFollowHowEachChildEnded) {
   };
   std::vector<CFTPAction*> children;
   for (size_t i = 0; i < std::size(rows); ++i) {
-    children.push_back(new CFTPActionMd(1, 0, &dir, false, false));
+    children.push_back(new CFTPActionMd(1, nullptr, &dir, false, false));
     EXPECT_TRUE(parent.AttachChild(children.back()));
   }
   EXPECT_EQ(parent.ChildrenPending(), 3);
@@ -175,8 +175,8 @@ TEST_F(ActionTest, ChildEndingAfterItsParentTouchesNothingOfIt) {
   const size_t nSize = (sizeof(CFTPActionCopy) + nPage - 1) / nPage * nPage;
   void* pMemory = ::mmap(nullptr, nSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   ASSERT_NE(pMemory, MAP_FAILED);
-  auto* pParent = new (pMemory) CFTPActionCopy(1, 0, &dir, &dir, C::DIR_BETWEEN_SITES | C::DIR_MOVE);
-  auto pChild = std::make_unique<CFTPActionCopy>(1, 0, &dir, &dir, C::DIR_BETWEEN_SITES | C::DIR_MOVE);
+  auto* pParent = new (pMemory) CFTPActionCopy(1, nullptr, &dir, &dir, C::DIR_BETWEEN_SITES | C::DIR_MOVE);
+  auto pChild = std::make_unique<CFTPActionCopy>(1, nullptr, &dir, &dir, C::DIR_BETWEEN_SITES | C::DIR_MOVE);
   pParent->AttachChild(pChild.get());
   const std::weak_ptr<CFTPChildTally> tally = pParent->m_pChildTally;
   pParent->~CFTPActionCopy();
@@ -188,7 +188,7 @@ TEST_F(ActionTest, ChildEndingAfterItsParentTouchesNothingOfIt) {
 
 TEST_F(ActionTest, SucceededNeedsFinishedStateAndResultZeroAndNoCancel) {
   const CFTPFile dir = Item("pub", false);
-  CFTPActionCd action(1, 0, &dir, false, true);
+  CFTPActionCd action(1, nullptr, &dir, false, true);
   EXPECT_FALSE(action.Succeeded()) << "still in its initial state";
   action.m_nState = C::STATE_FINISHED;
   EXPECT_TRUE(action.Succeeded());
@@ -202,7 +202,7 @@ TEST_F(ActionTest, SucceededNeedsFinishedStateAndResultZeroAndNoCancel) {
 TEST_F(ActionTest, SetStateShowsTheStateTextInTheGivenSlot) {
   const CFTPFile remote = Item("pub/readme.txt");
   const CFTPFile local = Item("c:/down/readme-copy.txt");
-  CFTPActionCopy copy(1, 0, &remote, &local, C::DIR_REMOTE_TO_LOCAL);
+  CFTPActionCopy copy(1, nullptr, &remote, &local, C::DIR_REMOTE_TO_LOCAL);
   m_statusBar.BeginSlots("host1", "host2");
   struct Row {
     int nPane;
@@ -232,14 +232,14 @@ TEST_F(ActionTest, SetStateShowsTheStateTextInTheGivenSlot) {
   EXPECT_EQ(m_statusBar.m_strSlotText[0], "") << "a cancelled action shows nothing";
 
   // A receive without its source item shows an empty name.
-  CFTPActionCopy bare(1, 0, nullptr, nullptr, C::DIR_REMOTE_TO_LOCAL);
+  CFTPActionCopy bare(1, nullptr, nullptr, nullptr, C::DIR_REMOTE_TO_LOCAL);
   EXPECT_EQ(bare.GetStateText(60), "receive file ");
   EXPECT_EQ(bare.GetStateText(66), "send file ");
 }
 
 TEST_F(ActionTest, ResetConnectOnlyFromTheRefusableStates) {
   for (uint16_t nState : {1, 7, 8}) {
-    CFTPActionConnect action(1, 0, "h", "u", "p", "", 21);
+    CFTPActionConnect action(1, nullptr, "h", "u", "p", "", 21);
     action.m_nState = nState;
     action.m_nResult = C::RESULT_FAILED;
     action.m_arrMessages = {"x"};
@@ -251,14 +251,14 @@ TEST_F(ActionTest, ResetConnectOnlyFromTheRefusableStates) {
     EXPECT_FALSE(action.m_bAbortSent);
   }
   for (uint16_t nState : {2, 6, 9, 13, 15}) {
-    CFTPActionConnect action(1, 0, "h", "u", "p", "", 21);
+    CFTPActionConnect action(1, nullptr, "h", "u", "p", "", 21);
     action.m_nState = nState;
     action.m_nResult = C::RESULT_FAILED;
     EXPECT_FALSE(action.ResetConnect()) << nState;
     EXPECT_EQ(action.m_nState, nState);
     EXPECT_EQ(action.m_nResult, C::RESULT_FAILED);
   }
-  CFTPActionConnect cancelled(1, 0, "h", "u", "p", "", 21);
+  CFTPActionConnect cancelled(1, nullptr, "h", "u", "p", "", 21);
   cancelled.m_nState = 7;
   cancelled.m_bCancelled = true;
   EXPECT_FALSE(cancelled.ResetConnect());
@@ -268,16 +268,16 @@ TEST_F(ActionTest, FailureReportWishes) {
   CFTPFile link = Item("pub/latest", false);
   link.m_strLinkTarget = "releases/2.0";
   const CFTPFile dir = Item("pub", false);
-  EXPECT_FALSE(CFTPActionDir(1, 0, &link, false, true).WantsFailureReport()) << "link folder fails quietly";
-  EXPECT_TRUE(CFTPActionDir(1, 0, &dir, false, true).WantsFailureReport());
-  EXPECT_FALSE(CFTPActionDir(1, 0, &dir, true, false).WantsFailureReport()) << "child";
-  EXPECT_TRUE(CFTPActionCd(1, 0, &link, false, true).WantsFailureReport()) << "only explores are quiet";
+  EXPECT_FALSE(CFTPActionDir(1, nullptr, &link, false, true).WantsFailureReport()) << "link folder fails quietly";
+  EXPECT_TRUE(CFTPActionDir(1, nullptr, &dir, false, true).WantsFailureReport());
+  EXPECT_FALSE(CFTPActionDir(1, nullptr, &dir, true, false).WantsFailureReport()) << "child";
+  EXPECT_TRUE(CFTPActionCd(1, nullptr, &link, false, true).WantsFailureReport()) << "only explores are quiet";
 }
 
 TEST_F(ActionTest, ActionsKeepTheirOwnCopiesOfTheItems) {
   auto pParent = std::make_unique<CFTPFile>("pub", nullptr, false);
   auto pItem = std::make_unique<CFTPFile>(pParent.get(), "a.txt", nullptr, true);
-  CFTPActionDel action(1, 0, pItem.get(), false, true, false);
+  CFTPActionDel action(1, nullptr, pItem.get(), false, true, false);
   pItem.reset();
   pParent.reset();
   ASSERT_TRUE(action.m_pSource);
@@ -286,14 +286,14 @@ TEST_F(ActionTest, ActionsKeepTheirOwnCopiesOfTheItems) {
 
 TEST_F(ActionTest, FolderContentOfAnExploreOrItsChild) {
   const CFTPFile dir = Item("pub", false);
-  CFTPActionDir explore(1, 0, &dir, false, true);
+  CFTPActionDir explore(1, nullptr, &dir, false, true);
   EXPECT_EQ(explore.GetFolderContent(), nullptr);
   explore.m_pDestination = std::make_unique<CFTPFolderContent>(dir);
   EXPECT_EQ(explore.GetFolderContent(), explore.m_pDestination.get());
 
-  CFTPActionConnect connect(1, 0, "h", "u", "p", "", 21);
+  CFTPActionConnect connect(1, nullptr, "h", "u", "p", "", 21);
   EXPECT_EQ(connect.GetFolderContent(), nullptr);
-  auto* pChild = new CFTPActionDir(1, 0, &dir, true, false);
+  auto* pChild = new CFTPActionDir(1, nullptr, &dir, true, false);
   pChild->m_pDestination = std::make_unique<CFTPFolderContent>(dir);
   connect.m_pChild = pChild;
   EXPECT_EQ(connect.GetFolderContent(), pChild->m_pDestination.get());
@@ -306,10 +306,10 @@ TEST_F(ActionTest, RenameDeletesItsCallerData) {
   int nDestroyed = 0;
   const CFTPFile item = Item("a.txt");
   {
-    CFTPActionRen action(1, reinterpret_cast<intptr_t>(new CWatchedCallerData(&nDestroyed)), &item, &item);
+    CFTPActionRen action(1, std::make_shared<const CWatchedCallerData>(&nDestroyed), &item, &item);
   }
   EXPECT_EQ(nDestroyed, 1);
-  { CFTPActionRen action(1, 0, &item, &item); }
+  { CFTPActionRen action(1, nullptr, &item, &item); }
   EXPECT_EQ(nDestroyed, 1);
 }
 
@@ -326,13 +326,13 @@ TEST_F(ActionTest, DownloadToViewIsOpenedUnlessEmptyAndAlwaysListed) {
   const CFTPFile remote = Item("pub/x.txt");
   for (const std::string& strPath : {strEmpty, strFull, strMissing}) {
     const CFTPFile local = Item(strPath);
-    CFTPActionCopy copy(1, C::OPEN_AFTER_DOWNLOAD, &remote, &local, C::DIR_REMOTE_TO_LOCAL);
+    CFTPActionCopy copy(1, std::make_shared<const CFTPActionCallerDataOpen>(), &remote, &local, C::DIR_REMOTE_TO_LOCAL);
     copy.m_pConfig = &m_config;  // as the manager makes it
   }
   // A plain copy is neither opened nor listed.
   {
     const CFTPFile local = Item(strFull);
-    CFTPActionCopy copy(1, 0, &remote, &local, C::DIR_REMOTE_TO_LOCAL);
+    CFTPActionCopy copy(1, nullptr, &remote, &local, C::DIR_REMOTE_TO_LOCAL);
     copy.m_pConfig = &m_config;
   }
   EXPECT_EQ(m_ui->ShellOpened(), std::vector<std::string>{strFull});
@@ -344,7 +344,7 @@ TEST_F(ActionTest, CopyRemovesItsTemporaryFile) {
   const CFTPFile remote = Item("pub/x.txt");
   std::string strTemp;
   {
-    CFTPActionCopy copy(1, 0, &remote, &remote, C::DIR_SAME_SITE);
+    CFTPActionCopy copy(1, nullptr, &remote, &remote, C::DIR_SAME_SITE);
     copy.m_pTempFile = std::make_unique<plat::CFile>();
     ASSERT_TRUE(plat::CreateTempFile("core", ".tmp", *copy.m_pTempFile));
     strTemp = copy.m_pTempFile->GetFilePath();
@@ -355,7 +355,7 @@ TEST_F(ActionTest, CopyRemovesItsTemporaryFile) {
 
 TEST_F(ActionTest, QueueOperations) {
   const CFTPFile dir = Item("pub", false);
-  auto make = [&](uint32_t nID) { return new CFTPActionCd(nID, 0, &dir, false, true); };
+  auto make = [&](uint32_t nID) { return new CFTPActionCd(nID, nullptr, &dir, false, true); };
   {
     CFTPActionQueue queue;
     EXPECT_TRUE(queue.IsEmpty());
@@ -396,7 +396,8 @@ TEST_F(ActionTest, QueueOperations) {
     // The queue's end deletes what is left (seen through a download to view).
     const CFTPFile local = Item("/nonexistent/brisendal/x.txt");
     CFTPActionQueue queue;
-    auto* pCopy = new CFTPActionCopy(1, C::OPEN_AFTER_DOWNLOAD, &dir, &local, C::DIR_REMOTE_TO_LOCAL);
+    auto* pCopy = new CFTPActionCopy(1, std::make_shared<const CFTPActionCallerDataOpen>(), &dir, &local,
+                                     C::DIR_REMOTE_TO_LOCAL);
     pCopy->m_pConfig = &m_config;  // as the manager makes it
     queue.AddTail(pCopy);
   }

@@ -28,11 +28,10 @@ class CertificateTrustTest : public CoreTest {
     std::filesystem::create_directories(m_dir);
     m_strStore = (m_dir / "Brisendal.trust").string();
     m_config.SetTrustStorePath(m_strStore);
-    m_pManager = new CFTPManager(m_events, m_config);
+    m_pManager = new CFTPManager(&CFTPRemoteManager::Create, m_events, m_config);
     ASSERT_TRUE(m_pManager->CreateThread());
     m_pSession = std::make_unique<CFTPRemoteManager>(m_pManager);
-    m_pSession->m_address.m_strHost = "ftp.example.org";
-    m_pSession->m_address.m_nPort = 990;
+    m_pSession->SetServerForTest("ftp.example.org", 990);
     m_ui->SetDialogHandler([this](plat::CDialogRequest& request) {
       m_asked.push_back(request);
       return m_nAnswer;
@@ -108,10 +107,10 @@ TEST_F(CertificateTrustTest, AlwaysTrustIsKeptAndAChangeIsAskedAgain) {
   EXPECT_TRUE(m_asked.empty());
 
   // Another port of the same host is another server.
-  m_pSession->m_address.m_nPort = 21;
+  m_pSession->SetServerForTest("ftp.example.org", 21);
   EXPECT_FALSE(Accept(Peer(kFpA)));
   EXPECT_EQ(m_asked.size(), 1u);
-  m_pSession->m_address.m_nPort = 990;
+  m_pSession->SetServerForTest("ftp.example.org", 990);
 
   m_asked.clear();
   EXPECT_FALSE(Accept(Peer(kFpB))) << "a changed certificate is never taken silently";

@@ -13,6 +13,7 @@
 #include "actions/FTPEngineConfig.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
+#include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPEngineEvents.h"
 #include "app/shared/FTPFile.h"
 #include "platform/Headless.h"
@@ -92,7 +93,7 @@ class EngineEventsTest : public ::testing::Test {
   void SetUp() override {
     m_pBackend = std::make_shared<plat::CHeadlessBackend>();
     plat::SetUiBackend(m_pBackend);
-    m_pManager = new CFTPManager(m_trace, m_config);
+    m_pManager = new CFTPManager(&CFTPRemoteManager::Create, m_trace, m_config);
     ASSERT_TRUE(m_pManager->CreateThread());
     m_pManager->SetSecretary(&m_secretary);
   }
@@ -121,7 +122,7 @@ TEST_F(EngineEventsTest, ARequestsNotificationsReachTheEventsObjectInOrderWithou
     conn.Serve();
   });
   CFTPRemoteManager* pSession = nullptr;
-  ASSERT_NE(m_pManager->Connect("ftp://127.0.0.1", "ann", "pw", "", server.Port(), 0, &pSession, true,
+  ASSERT_NE(m_pManager->Connect("ftp://127.0.0.1", "ann", "pw", "", server.Port(), MakeCallerData(C::OP_CONNECT), &pSession, true,
                                 static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", ""),
             0u);
   ASSERT_TRUE(WaitRequestEnd(1));
@@ -135,7 +136,7 @@ TEST_F(EngineEventsTest, ARequestsNotificationsReachTheEventsObjectInOrderWithou
   // sessions are named by the issuing thread once the request is queued,
   // which the session may already be running by then.
   const CFTPFile folder("made", pSession, false);
-  ASSERT_EQ(m_pManager->CreateFolder(&folder, 0), 2u);
+  ASSERT_EQ(m_pManager->CreateFolder(&folder, MakeCallerData(C::OP_CREATE_FOLDER)), 2u);
   ASSERT_TRUE(WaitRequestEnd(1));
   std::vector<std::string> trace = m_trace.Take();
   ASSERT_FALSE(trace.empty());

@@ -56,13 +56,12 @@ TEST_F(ListingLimitTest, ListingPastItsLimitFailsTheExploreWithAMessage) {
   CLoopbackFtpServer server(EndlessListing(uint64_t{64} << 20));
   ASSERT_NE(Connect(server.Port()), 0u);
   ASSERT_TRUE(WaitRequestEnd());
-  EXPECT_EQ(m_pSession->m_nMaxListingBytes.load(), CFTPRemoteManager::kMaxListingBytes);
+  EXPECT_EQ(m_pSession->GetMaxListingBytes(), CFTPRemoteManager::kMaxListingBytes);
   EXPECT_EQ(CFTPRemoteManager::kMaxListingBytes, uint64_t{256} << 20);
-  m_pSession->m_nMaxListingBytes = uint64_t{1} << 20;  // a lower limit, so that the test is quick
+  m_pSession->SetMaxListingBytes(uint64_t{1} << 20);  // a lower limit, so that the test is quick
 
   const CFTPFile folder("big", m_pSession, false);
-  m_events.m_nCurrentOperation = C::OP_EXPLORE;
-  ASSERT_NE(m_pManager->Explore(&folder, 0), 0u);
+  ASSERT_NE(m_pManager->Explore(&folder, MakeCallerData(C::OP_EXPLORE)), 0u);
   ASSERT_TRUE(WaitRequestEnd());
   Pump();
   EXPECT_EQ(m_ui->MessageBoxTexts(),
@@ -86,7 +85,7 @@ TEST_F(ListingLimitTest, AllocationFailureOnASessionThreadFailsTheActionNotThePr
   auto run = [this] {
     CLoopbackFtpServer server(EndlessListing(uint64_t{8} << 30));
     if (Connect(server.Port()) == 0 || !WaitRequestEnd()) std::_Exit(2);
-    m_pSession->m_nMaxListingBytes = UINT64_MAX;  // only memory itself stops this listing
+    m_pSession->SetMaxListingBytes(UINT64_MAX);  // only memory itself stops this listing
     // Room for what runs already, and for less than the listing wants.
     long nPages = 0;
     std::ifstream("/proc/self/statm") >> nPages;
@@ -95,8 +94,7 @@ TEST_F(ListingLimitTest, AllocationFailureOnASessionThreadFailsTheActionNotThePr
     if (::setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(3);
 
     const CFTPFile folder("big", m_pSession, false);
-    m_events.m_nCurrentOperation = C::OP_EXPLORE;
-    if (m_pManager->Explore(&folder, 0) == 0 || !WaitRequestEnd()) std::_Exit(4);
+    if (m_pManager->Explore(&folder, MakeCallerData(C::OP_EXPLORE)) == 0 || !WaitRequestEnd()) std::_Exit(4);
     Pump();
     const std::vector<std::string> boxes = m_ui->MessageBoxTexts();
     const bool bReported =

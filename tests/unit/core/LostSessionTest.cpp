@@ -90,7 +90,7 @@ class LostSessionTest : public SessionTest {
            " failed: Connection refused.\n";
   }
   bool RequestOpen() {
-    return m_events.m_nCurrentOperation != C::OP_IDLE && Finished() == m_nFinishedBefore;
+    return !m_busy.IsIdle() && Finished() == m_nFinishedBefore;
   }
 
   CFTPRemoteManager* m_pA = nullptr;
@@ -108,8 +108,7 @@ TEST_F(LostSessionTest, CopyWhoseDestinationIsLostDuringTheDownloadFailsWithTheR
   ConnectBoth(source, destination);
   const CFTPFile from("a.txt", m_pA, true);
   const CFTPFile to("in/a.txt", m_pB, true);
-  m_events.m_nCurrentOperation = C::OP_COPY;
-  ASSERT_NE(m_pManager->Copy(&from, &to, 0, false), 0u);
+  ASSERT_NE(m_pManager->Copy(&from, &to, MakeCallerData(C::OP_COPY), false), 0u);
   ASSERT_TRUE(WaitFor([&] { return source.Count("RETR") == 1; }));
   ASSERT_TRUE(LoseIdle(destination, m_pB));
   source.Release();
@@ -134,8 +133,7 @@ TEST_F(LostSessionTest, FolderMoveWhoseDestinationIsLostEndsWithOneReport) {
   ConnectBoth(source, destination);
   const CFTPFile from("tree", m_pA, false);
   const CFTPFile to("dest/tree", m_pB, false);
-  m_events.m_nCurrentOperation = C::OP_MOVE;
-  ASSERT_NE(m_pManager->Copy(&from, &to, 0, true), 0u);
+  ASSERT_NE(m_pManager->Copy(&from, &to, MakeCallerData(C::OP_MOVE), true), 0u);
   ASSERT_TRUE(WaitFor([&] { return source.Count("RETR") == 1; }));
   ASSERT_TRUE(LoseIdle(destination, m_pB));
   source.Release();
@@ -161,12 +159,11 @@ TEST_F(LostSessionTest, SourceLostWhileTheDestinationUploadsKeepsTheRequestOpen)
   ConnectBoth(source, destination);
   const CFTPFile from("tree", m_pA, false);
   const CFTPFile to("dest/tree", m_pB, false);
-  m_events.m_nCurrentOperation = C::OP_MOVE;
-  ASSERT_NE(m_pManager->Copy(&from, &to, 0, true), 0u);
+  ASSERT_NE(m_pManager->Copy(&from, &to, MakeCallerData(C::OP_MOVE), true), 0u);
   // Both files received, both handed over; the first upload is held.
   ASSERT_TRUE(WaitFor([&] {
-    plat::CSingleLock lock(m_pManager->m_lock);
-    return destination.Count("STOR") == 1 && m_pB->m_queue.GetCount() == 2;
+    plat::CSingleLock lock(m_pManager->GetQueueLock());
+    return destination.Count("STOR") == 1 && m_pB->GetQueue().GetCount() == 2;
   }));
   ASSERT_TRUE(Lose(source, m_pA));
   Pump();

@@ -47,21 +47,21 @@ TEST_F(ManagerTest, RefusedRequestsLeaveNoTraceAndUseNoId) {
     std::function<uint32_t()> fn;
   };
   const Row rows[] = {
-      {"connect without host", [&] { return m_pManager->Connect("", "u", "p", "", 21, 0, &pSession, false, 0, "", 0, "", ""); }},
-      {"connect with user and no password", [&] { return m_pManager->Connect("h", "u", "", "", 21, 0, &pSession, false, 0, "", 0, "", ""); }},
-      {"connect with password and no user", [&] { return m_pManager->Connect("h", "", "p", "", 21, 0, &pSession, false, 0, "", 0, "", ""); }},
-      {"explore of nothing", [&] { return m_pManager->Explore(nullptr, 0); }},
-      {"explore of a local folder", [&] { return m_pManager->Explore(&localDir, 0); }},
-      {"create nothing", [&] { return m_pManager->CreateFolder(nullptr, 0); }},
-      {"ensure nothing", [&] { return m_pManager->EnsureFolder(nullptr, 0, true); }},
-      {"delete of no items", [&] { return m_pManager->Delete({}, 0); }},
-      {"delete of a local item", [&] { return m_pManager->Delete({&local}, 0); }},
-      {"rename of nothing", [&] { return m_pManager->Rename(nullptr, "x", 0); }},
-      {"copy local to local", [&] { return m_pManager->Copy(&local, &localDir, 0, false); }},
-      {"copy of nothing", [&] { return m_pManager->Copy(nullptr, &localDir, 0, false); }},
-      {"copy items of no items", [&] { return m_pManager->CopyItems({}, &localDir, 0, false); }},
-      {"copy items local to local", [&] { return m_pManager->MoveItems({&local}, &localDir, 0); }},
-      {"copy items without folder", [&] { return m_pManager->CopyItems({&local}, nullptr, 0, false); }},
+      {"connect without host", [&] { return m_pManager->Connect("", "u", "p", "", 21, MakeCallerData(C::OP_CONNECT), &pSession, false, 0, "", 0, "", ""); }},
+      {"connect with user and no password", [&] { return m_pManager->Connect("h", "u", "", "", 21, MakeCallerData(C::OP_CONNECT), &pSession, false, 0, "", 0, "", ""); }},
+      {"connect with password and no user", [&] { return m_pManager->Connect("h", "", "p", "", 21, MakeCallerData(C::OP_CONNECT), &pSession, false, 0, "", 0, "", ""); }},
+      {"explore of nothing", [&] { return m_pManager->Explore(nullptr, MakeCallerData(C::OP_EXPLORE)); }},
+      {"explore of a local folder", [&] { return m_pManager->Explore(&localDir, MakeCallerData(C::OP_EXPLORE)); }},
+      {"create nothing", [&] { return m_pManager->CreateFolder(nullptr, MakeCallerData(C::OP_CREATE_FOLDER)); }},
+      {"ensure nothing", [&] { return m_pManager->EnsureFolder(nullptr, MakeCallerData(C::OP_CREATE_FOLDER), true); }},
+      {"delete of no items", [&] { return m_pManager->Delete({}, MakeCallerData(C::OP_DELETE)); }},
+      {"delete of a local item", [&] { return m_pManager->Delete({&local}, MakeCallerData(C::OP_DELETE)); }},
+      {"rename of nothing", [&] { return m_pManager->Rename(nullptr, "x", MakeCallerData(C::OP_RENAME)); }},
+      {"copy local to local", [&] { return m_pManager->Copy(&local, &localDir, MakeCallerData(C::OP_COPY), false); }},
+      {"copy of nothing", [&] { return m_pManager->Copy(nullptr, &localDir, MakeCallerData(C::OP_COPY), false); }},
+      {"copy items of no items", [&] { return m_pManager->CopyItems({}, &localDir, MakeCallerData(C::OP_COPY), false); }},
+      {"copy items local to local", [&] { return m_pManager->MoveItems({&local}, &localDir, MakeCallerData(C::OP_MOVE)); }},
+      {"copy items without folder", [&] { return m_pManager->CopyItems({&local}, nullptr, MakeCallerData(C::OP_COPY), false); }},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.fn(), 0u) << row.pName;
@@ -74,10 +74,10 @@ TEST_F(ManagerTest, RefusedRequestsLeaveNoTraceAndUseNoId) {
   EXPECT_EQ(Connect(server.Port()), 1u) << "refusals gave their numbers back";
   ASSERT_TRUE(WaitRequestEnd());
   const CFTPFile item("a.txt", m_pSession, true);
-  EXPECT_EQ(m_pManager->Rename(&item, "", 0), 0u) << "empty new name";
-  m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
+  EXPECT_EQ(m_pManager->Rename(&item, "", MakeCallerData(C::OP_RENAME)), 0u) << "empty new name";
+  EXPECT_EQ(m_pManager->Rename(&item, "b.txt", nullptr), 0u) << "no caller data naming the operation";
   const CFTPFile folder("made", m_pSession, false);
-  EXPECT_EQ(m_pManager->CreateFolder(&folder, 0), 2u);
+  EXPECT_EQ(m_pManager->CreateFolder(&folder, MakeCallerData(C::OP_CREATE_FOLDER)), 2u);
   ASSERT_TRUE(WaitRequestEnd());
 }
 
@@ -98,15 +98,13 @@ TEST_F(ManagerTest, RenameBuildsTheNewPathInTheSameFolder) {
   for (const Row& row : rows) {
     std::atomic<int> nDestroyed{0};
     const CFTPFile item(row.strPath, m_pSession, row.bIsFile);
-    m_events.m_nCurrentOperation = C::OP_RENAME;
-    auto* pData = new CWatchedCallerData(&nDestroyed);
-    ASSERT_NE(m_pManager->Rename(&item, row.strNewName, reinterpret_cast<intptr_t>(pData)), 0u);
+    ASSERT_NE(m_pManager->Rename(&item, row.strNewName, std::make_shared<const CWatchedCallerData>(&nDestroyed)), 0u);
     ASSERT_TRUE(WaitRequestEnd());
     const std::vector<std::string> commands = server.Commands();
     ASSERT_GE(commands.size(), 2u);
     EXPECT_EQ(commands[commands.size() - 2], row.strRnfr);
     EXPECT_EQ(commands.back(), row.strRnto);
-    EXPECT_EQ(nDestroyed, 1) << "the action deleted the caller data, the request end did not again";
+    EXPECT_EQ(nDestroyed, 1) << "released once, when the last of the action and the request let go of it";
   }
   EXPECT_TRUE(m_ui->MessageBoxTexts().empty());
 }
@@ -114,9 +112,8 @@ TEST_F(ManagerTest, RenameBuildsTheNewPathInTheSameFolder) {
 TEST_F(ManagerTest, RequestEndDeletesOtherCallerData) {
   CLoopbackFtpServer server(Serving());
   std::atomic<int> nDestroyed{0};
-  auto* pData = new CWatchedDirData(&nDestroyed);
-  m_events.m_nCurrentOperation = C::OP_CONNECT;
-  ASSERT_NE(m_pManager->Connect("ftp://127.0.0.1", "ann", "pw", "", server.Port(), reinterpret_cast<intptr_t>(pData),
+  ASSERT_NE(m_pManager->Connect("ftp://127.0.0.1", "ann", "pw", "", server.Port(),
+                                std::make_shared<const CWatchedDirData>(&nDestroyed),
                                 &m_pSession, true, static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", ""),
             0u);
   ASSERT_TRUE(WaitRequestEnd());
@@ -183,21 +180,20 @@ TEST_F(ManagerTest, CopyBetweenTwoSitesShowsTwoSlots) {
 
   const CFTPFile from("a.txt", pSource, true);
   const CFTPFile to("in/a.txt", pDestination, true);
-  m_events.m_nCurrentOperation = C::OP_COPY;
   {
     // Read under the manager's lock, before the source session runs it.
-    plat::CSingleLock lock(m_pManager->m_lock);
-    ASSERT_NE(m_pManager->Copy(&from, &to, 0, false), 0u);
+    plat::CSingleLock lock(m_pManager->GetQueueLock());
+    ASSERT_NE(m_pManager->Copy(&from, &to, MakeCallerData(C::OP_COPY), false), 0u);
     EXPECT_EQ(m_statusBar.m_strSlotLabel[0], "127.0.0.1");
     EXPECT_EQ(m_statusBar.m_strSlotLabel[1], "127.0.0.1");
     EXPECT_EQ(m_statusBar.GetSlots(), 2);
-    EXPECT_EQ(pSource->m_nPane, 1u);
-    EXPECT_EQ(pDestination->m_nPane, 2u);
-    ASSERT_FALSE(pSource->m_queue.IsEmpty());
-    auto* pCopy = dynamic_cast<CFTPActionCopy*>(pSource->m_queue.GetHead());
+    EXPECT_EQ(pSource->GetPane(), 1u);
+    EXPECT_EQ(pDestination->GetPane(), 2u);
+    ASSERT_FALSE(pSource->GetQueue().IsEmpty());
+    auto* pCopy = dynamic_cast<CFTPActionCopy*>(pSource->GetQueue().GetHead());
     ASSERT_NE(pCopy, nullptr);
     EXPECT_EQ(pCopy->m_nDirection, C::DIR_BETWEEN_SITES);
-    EXPECT_TRUE(pDestination->m_queue.IsEmpty());
+    EXPECT_TRUE(pDestination->GetQueue().IsEmpty());
   }
   m_pManager->StopAll(true);
   ASSERT_TRUE(WaitRequestEnd());
@@ -250,28 +246,27 @@ TEST_F(ManagerTest, RequestsForAnEndedSessionAreRefusedWithoutTouchingIt) {
     std::function<uint32_t()> fn;
   };
   const Row rows[] = {
-      {"explore", [&] { return m_pManager->Explore(&goneDir, 0); }},
-      {"create folder", [&] { return m_pManager->CreateFolder(&goneDir, 0); }},
-      {"ensure, create first", [&] { return m_pManager->EnsureFolder(&goneDir, 0, true); }},
-      {"ensure, change first", [&] { return m_pManager->EnsureFolder(&goneDir, 0, false); }},
-      {"delete", [&] { return m_pManager->Delete({&gone}, 0); }},
-      {"rename", [&] { return m_pManager->Rename(&gone, "b.txt", 0); }},
-      {"download", [&] { return m_pManager->Copy(&gone, &local, 0, false); }},
-      {"upload", [&] { return m_pManager->Copy(&local, &gone, 0, true); }},
-      {"download of items", [&] { return m_pManager->CopyItems({&gone}, &localDir, 0, false); }},
-      {"upload of items", [&] { return m_pManager->MoveItems({&local}, &goneDir, 0); }},
-      {"copy to an ended site", [&] { return m_pManager->Copy(&live, &gone, 0, false); }},
-      {"copy from an ended site", [&] { return m_pManager->Copy(&gone, &live, 0, false); }},
-      {"copy of items to an ended site", [&] { return m_pManager->CopyItems({&live}, &goneDir, 0, false); }},
-      {"copy of items from an ended site", [&] { return m_pManager->CopyItems({&gone}, &liveDir, 0, false); }},
+      {"explore", [&] { return m_pManager->Explore(&goneDir, MakeCallerData(C::OP_EXPLORE)); }},
+      {"create folder", [&] { return m_pManager->CreateFolder(&goneDir, MakeCallerData(C::OP_CREATE_FOLDER)); }},
+      {"ensure, create first", [&] { return m_pManager->EnsureFolder(&goneDir, MakeCallerData(C::OP_CREATE_FOLDER), true); }},
+      {"ensure, change first", [&] { return m_pManager->EnsureFolder(&goneDir, MakeCallerData(C::OP_CREATE_FOLDER), false); }},
+      {"delete", [&] { return m_pManager->Delete({&gone}, MakeCallerData(C::OP_DELETE)); }},
+      {"rename", [&] { return m_pManager->Rename(&gone, "b.txt", MakeCallerData(C::OP_RENAME)); }},
+      {"download", [&] { return m_pManager->Copy(&gone, &local, MakeCallerData(C::OP_COPY), false); }},
+      {"upload", [&] { return m_pManager->Copy(&local, &gone, MakeCallerData(C::OP_MOVE), true); }},
+      {"download of items", [&] { return m_pManager->CopyItems({&gone}, &localDir, MakeCallerData(C::OP_COPY), false); }},
+      {"upload of items", [&] { return m_pManager->MoveItems({&local}, &goneDir, MakeCallerData(C::OP_MOVE)); }},
+      {"copy to an ended site", [&] { return m_pManager->Copy(&live, &gone, MakeCallerData(C::OP_COPY), false); }},
+      {"copy from an ended site", [&] { return m_pManager->Copy(&gone, &live, MakeCallerData(C::OP_COPY), false); }},
+      {"copy of items to an ended site", [&] { return m_pManager->CopyItems({&live}, &goneDir, MakeCallerData(C::OP_COPY), false); }},
+      {"copy of items from an ended site", [&] { return m_pManager->CopyItems({&gone}, &liveDir, MakeCallerData(C::OP_COPY), false); }},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(row.fn(), 0u) << row.pName;
     EXPECT_EQ(m_statusBar.GetSlots(), 0) << row.pName;
-    EXPECT_TRUE(m_pManager->IsEmpty(pLive)) << row.pName << ": nothing was queued";
+    EXPECT_TRUE(m_pManager->IsEmpty(*pLive)) << row.pName << ": nothing was queued";
   }
-  m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
-  EXPECT_EQ(m_pManager->CreateFolder(&liveDir, 0), 2u) << "the refusals gave their numbers back";
+  EXPECT_EQ(m_pManager->CreateFolder(&liveDir, MakeCallerData(C::OP_CREATE_FOLDER)), 2u) << "the refusals gave their numbers back";
   ASSERT_TRUE(WaitRequestEnd());
 }
 
@@ -287,15 +282,70 @@ TEST_F(ManagerTest, NoHandOverToAnEndedSession) {
   CFTPRemoteManager* pLive = m_pSession;
 
   const CFTPFile dir("pub", pLive, false);
-  auto* pAction = new CFTPActionCd(99, 0, &dir, false, false);
+  auto* pAction = new CFTPActionCd(99, nullptr, &dir, false, false);
   {
     // The session cannot take its queue while the test holds the lock.
-    plat::CSingleLock lock(m_pManager->m_lock);
-    ASSERT_TRUE(pLive->m_queue.AddTail(pAction));
-    EXPECT_FALSE(m_pManager->MoveHead(pLive, ended.Get()));
-    EXPECT_EQ(pLive->m_queue.GetHead(), pAction) << "the action stays with its session";
+    plat::CSingleLock lock(m_pManager->GetQueueLock());
+    ASSERT_TRUE(pLive->GetQueue().AddTail(pAction));
+    EXPECT_FALSE(m_pManager->MoveHead(*pLive, ended.Get()));
+    EXPECT_EQ(pLive->GetQueue().GetHead(), pAction) << "the action stays with its session";
   }
   m_pManager->Wake(pLive);
-  EXPECT_TRUE(m_ui->PumpUntil([&] { return m_pManager->IsEmpty(pLive); }, kGuard)) << "and is finished there";
+  EXPECT_TRUE(m_ui->PumpUntil([&] { return m_pManager->IsEmpty(*pLive); }, kGuard)) << "and is finished there";
   EXPECT_TRUE(m_pManager->HasSession(pLive));
+}
+
+// A rename's caller data is shared by the caller, the request and its
+// action, and each lets go of it once: a refused rename leaves it to the
+// caller alone, whether it was refused before or after its action was
+// made; a rename stopped while its RNFR is unanswered ends the request
+// while the action, still on its way out, holds the data.
+TEST_F(ManagerTest, RenameCallerDataIsReleasedOnceHoweverTheRequestEnds) {
+  CEndedSession ended;
+  ASSERT_TRUE(ended.IsMapped());
+  CLoopbackFtpServer server([](CLoopbackFtpServer::CConn& conn) {
+    conn.Send("220 ready\r\n");
+    conn.Serve([](CLoopbackFtpServer::CConn&, const std::string& strLine) { return strLine.rfind("RNFR", 0) == 0; });
+  });
+  ASSERT_NE(Connect(server.Port()), 0u);
+  ASSERT_TRUE(WaitRequestEnd());
+  const CFTPFile live("a.txt", m_pSession, true);
+  const CFTPFile gone("a.txt", ended.Get(), true);
+
+  std::atomic<int> nDestroyed{0};
+  struct Refusal {
+    const char* pName;
+    const CFTPFile* pItem;
+    std::string strNewName;
+  };
+  const Refusal refusals[] = {
+      {"an empty new name (no action made)", &live, ""},
+      {"an ended session (action made, not queued)", &gone, "b.txt"},
+  };
+  for (const Refusal& row : refusals) {
+    nDestroyed = 0;
+    auto pData = std::make_shared<const CWatchedCallerData>(&nDestroyed);
+    EXPECT_EQ(m_pManager->Rename(row.pItem, row.strNewName, pData), 0u) << row.pName;
+    EXPECT_EQ(pData.use_count(), 1) << row.pName << ": the caller's again alone";
+    EXPECT_EQ(nDestroyed, 0) << row.pName;
+    pData.reset();
+    EXPECT_EQ(nDestroyed, 1) << row.pName;
+  }
+
+  nDestroyed = 0;
+  const uint32_t nID = m_pManager->Rename(&live, "b.txt", std::make_shared<const CWatchedCallerData>(&nDestroyed));
+  ASSERT_NE(nID, 0u);
+  ASSERT_TRUE(m_ui->PumpUntil([&] { return Contains(server.Commands(), "RNFR /home/ann/a.txt"); }, kGuard));
+  EXPECT_EQ(nDestroyed, 0) << "held by the request and its running action";
+  EXPECT_EQ(m_busy.GetOperation(nID), C::OP_RENAME) << "the busy state has it from its caller data";
+  m_pManager->StopAll(true);
+  ASSERT_TRUE(WaitRequestEnd());
+  EXPECT_FALSE(m_pManager->IsRequestOpen(nID));
+  EXPECT_FALSE(m_busy.IsAnyRequestOpen());
+  // The ended session's thread lets go of the action; the manager's end
+  // waits for it.
+  m_pManager->Shutdown();
+  m_pManager = nullptr;
+  EXPECT_EQ(nDestroyed, 1);
+  EXPECT_TRUE(m_ui->MessageBoxTexts().empty());
 }

@@ -78,10 +78,10 @@ TEST_F(SecretaryTest, LogTextIsPostedUnfilteredAndNullSessionsFail) {
 
 TEST_F(SecretaryTest, ActionDoneCallsThePaneForConnectsAndTopLevelExplores) {
   const CFTPFile dir("pub", nullptr, false);
-  CFTPActionConnect connect(1, 0, "h", "u", "p", "", 21);
-  CFTPActionDir explore(2, 0, &dir, false, true);
-  CFTPActionDir childExplore(3, 0, &dir, true, false);
-  CFTPActionMd md(4, 0, &dir, false, true);
+  CFTPActionConnect connect(1, nullptr, "h", "u", "p", "", 21);
+  CFTPActionDir explore(2, nullptr, &dir, false, true);
+  CFTPActionDir childExplore(3, nullptr, &dir, true, false);
+  CFTPActionMd md(4, nullptr, &dir, false, true);
   for (CFTPAction* pAction : std::initializer_list<CFTPAction*>{&connect, &explore, &childExplore, &md})
     m_secretary.ActionDone(pAction);
   EXPECT_EQ(m_pane.Calls(), (std::vector<std::string>{"connect:1", "explore:2"}));
@@ -93,23 +93,25 @@ TEST_F(SecretaryTest, ActionDoneCallsThePaneForConnectsAndTopLevelExplores) {
 }
 
 TEST_F(SecretaryTest, RequestDoneClearsOverlaysAndRefreshesByKind) {
-  CFTPActionCallerDataDir data(77, true);
-  const intptr_t pData = reinterpret_cast<intptr_t>(&data);
+  const CFTPActionCallerDataDir data(77, true);
+  const CFTPActionCallerDataOpen open;
+  const CFTPActionCallerData* pData = &data;
   struct Row {
     uint16_t nKind;
-    intptr_t pCallerData;
+    const CFTPActionCallerData* pCallerData;
     std::vector<std::string> calls;
     size_t nRefreshes;
   };
   const Row rows[] = {
       {C::ACTION_CONNECT, pData, {"overlay:77,0"}, 1},
       {C::ACTION_DIR, pData, {"overlay:77,0"}, 1},
-      {C::ACTION_DIR, 0, {}, 1},
+      {C::ACTION_DIR, nullptr, {}, 1},
+      {C::ACTION_DIR, &open, {}, 1},
       {C::ACTION_CD, pData, {}, 0},
-      {C::ACTION_MD, 0, {}, 1},
-      {C::ACTION_DEL, 0, {}, 1},
-      {C::ACTION_REN, 0, {}, 0},
-      {C::ACTION_COPY, C::OPEN_AFTER_DOWNLOAD, {}, 1},
+      {C::ACTION_MD, nullptr, {}, 1},
+      {C::ACTION_DEL, nullptr, {}, 1},
+      {C::ACTION_REN, nullptr, {}, 0},
+      {C::ACTION_COPY, &open, {}, 1},
   };
   for (const Row& row : rows) {
     m_pane.Clear();

@@ -87,8 +87,7 @@ TEST_F(SessionTest, ServerClosingDuringALaterRequestEndsTheSession) {
   const size_t nFinished = Finished();
 
   const CFTPFile folder("newdir", m_pSession, false);
-  m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
-  ASSERT_EQ(m_pManager->CreateFolder(&folder, 0), 2u);
+  ASSERT_EQ(m_pManager->CreateFolder(&folder, MakeCallerData(C::OP_CREATE_FOLDER)), 2u);
   ASSERT_TRUE(WaitRequestEnd());
   ASSERT_TRUE(WaitSessionsGone());
   Pump();
@@ -154,8 +153,7 @@ TEST_F(SessionTest, DeleteOfThreeItemsIsOneRequest) {
   const size_t nFinished = Finished();
 
   const CFTPFile a("a.txt", m_pSession, true), b("pub/b.txt", m_pSession, true), c("c.txt", m_pSession, true);
-  m_events.m_nCurrentOperation = C::OP_DELETE;
-  const uint32_t nID = m_pManager->Delete({&a, &b, &c}, 0);
+  const uint32_t nID = m_pManager->Delete({&a, &b, &c}, MakeCallerData(C::OP_DELETE));
   EXPECT_EQ(nID, 2u);
   ASSERT_TRUE(WaitRequestEnd());
   Pump();
@@ -191,8 +189,7 @@ TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
   };
 
   const CFTPFile folder("made", m_pSession, false);
-  m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
-  ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u);
+  ASSERT_NE(m_pManager->CreateFolder(&folder, MakeCallerData(C::OP_CREATE_FOLDER)), 0u);
   ASSERT_TRUE(sent("MKD /home/ann/made"));
   m_pManager->StopAll(false);
   bRelease = true;
@@ -207,14 +204,13 @@ TEST_F(SessionTest, CancelledCommandsStillApplyWhatTheServerConfirmed) {
   EXPECT_EQ(pItem->Get().GetPath(), "made");
 
   const CFTPFile pub("pub", m_pSession, false);
-  m_events.m_nCurrentOperation = C::OP_EXPLORE;
-  ASSERT_NE(m_pManager->Explore(&pub, 0), 0u);
+  ASSERT_NE(m_pManager->Explore(&pub, MakeCallerData(C::OP_EXPLORE)), 0u);
   ASSERT_TRUE(sent("CWD /home/ann/pub"));
   m_pManager->StopAll(false);
   bRelease = true;
   ASSERT_TRUE(WaitRequestEnd());
-  ASSERT_TRUE(m_pSession->m_pWorkFolder) << "the server did change folder";
-  EXPECT_EQ(m_pSession->m_pWorkFolder->GetPath(), "pub");
+  ASSERT_TRUE(m_pSession->GetWorkFolder()) << "the server did change folder";
+  EXPECT_EQ(m_pSession->GetWorkFolder()->GetPath(), "pub");
   EXPECT_TRUE(m_ui->MessageBoxTexts().empty()) << "a stop shows no failure";
   EXPECT_TRUE(m_pManager->HasSession(m_pSession)) << "a plain stop keeps the session";
 }
@@ -240,8 +236,7 @@ TEST_F(SessionTest, LogSwitchesApplyToTheLinesOfASession) {
   m_settings.m_bLogCommand = true;
   const size_t nResponses = responses.size();
   const CFTPFile folder("made", m_pSession, false);
-  m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
-  ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u);
+  ASSERT_NE(m_pManager->CreateFolder(&folder, MakeCallerData(C::OP_CREATE_FOLDER)), 0u);
   ASSERT_TRUE(WaitRequestEnd());
   Pump();
   EXPECT_EQ(Strings(*m_logPane, C::WM_LOG_RESPONSE).size(), nResponses);
@@ -346,8 +341,7 @@ TEST_F(SessionTest, OversizedRepliesBreakTheConnection) {
     const size_t nAdded = m_folderPane->Count(C::WM_REMOTE_FOLDER_ADDED);
 
     const CFTPFile folder("newdir", m_pSession, false);
-    m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
-    ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u) << c.pName;
+    ASSERT_NE(m_pManager->CreateFolder(&folder, MakeCallerData(C::OP_CREATE_FOLDER)), 0u) << c.pName;
     ASSERT_TRUE(WaitRequestEnd()) << c.pName;
     ASSERT_TRUE(WaitSessionsGone()) << c.pName;
     Pump();
@@ -394,8 +388,7 @@ TEST_F(SessionTest, FloodOfRepliesEndsTheSession) {
     return plat::IDOK;
   });
   const CFTPFile folder("refused", m_pSession, false);
-  m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
-  ASSERT_NE(m_pManager->CreateFolder(&folder, 0), 0u);
+  ASSERT_NE(m_pManager->CreateFolder(&folder, MakeCallerData(C::OP_CREATE_FOLDER)), 0u);
   ASSERT_TRUE(WaitRequestEnd());
   ASSERT_TRUE(WaitSessionsGone()) << "the flooding server's session ends";
   m_ui->SetMessageBoxHandler(nullptr);
@@ -428,9 +421,9 @@ TEST_F(SessionTest, EndSessionMessageForAnEndedSessionLeavesANewOneAtItsAddressA
 
   // A message naming the first session's address with another serial (as
   // one for an older session there would), then a real one for the second.
-  m_pManager->PostThreadMessage(C::WM_MANAGER_END_SESSION, pFirst->m_nSerial + 1000,
+  m_pManager->PostThreadMessage(C::WM_MANAGER_END_SESSION, pFirst->GetSerial() + 1000,
                                 reinterpret_cast<plat::LPARAM>(pFirst));
-  m_pManager->PostThreadMessage(C::WM_MANAGER_END_SESSION, pSecond->m_nSerial,
+  m_pManager->PostThreadMessage(C::WM_MANAGER_END_SESSION, pSecond->GetSerial(),
                                 reinterpret_cast<plat::LPARAM>(pSecond));
   ASSERT_TRUE(m_ui->PumpUntil([&] { return m_pManager->GetSessionCount() == 1; }, kGuard));
   EXPECT_TRUE(m_pManager->HasSession(pFirst)) << "the stale message ended nothing";
@@ -516,15 +509,13 @@ class BlockingStepTest : public SessionTest {
   // connect and then a folder whose MKD line is far more than the
   // connection holds.
   void ReachBlockedStep(CBlockedStep& step) {
-    m_events.m_nCurrentOperation = C::OP_CONNECT;
-    ASSERT_NE(m_pManager->Connect(step.Host(), "ann", "pw", "", step.Port(), 0, &m_pSession, true,
+    ASSERT_NE(m_pManager->Connect(step.Host(), "ann", "pw", "", step.Port(), MakeCallerData(C::OP_CONNECT), &m_pSession, true,
                                   static_cast<uint16_t>(C::FIREWALL_PASV), "", 0, "", ""),
               0u);
     if (step.Kind() == CBlockedStep::kSend) {
       ASSERT_TRUE(WaitRequestEnd());
       const CFTPFile huge(std::string(16 << 20, 'x'), m_pSession, false);
-      m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
-      ASSERT_NE(m_pManager->CreateFolder(&huge, 0), 0u);
+      ASSERT_NE(m_pManager->CreateFolder(&huge, MakeCallerData(C::OP_CREATE_FOLDER)), 0u);
     }
     ASSERT_TRUE(m_ui->PumpUntil([&] { return step.IsBlocked(); }, kGuard));
   }
@@ -566,8 +557,9 @@ TEST_F(BlockingStepTest, ProgramCloseEndsTheBlockingSteps) {
     closing.join();
     // A manager for the next row (and for TearDown).
     m_secretary.m_bClosed = false;
-    m_pManager = new CFTPManager(m_events, m_config);
+    m_pManager = new CFTPManager(&CFTPRemoteManager::Create, m_events, m_config);
     ASSERT_TRUE(m_pManager->CreateThread());
     m_pManager->SetSecretary(&m_secretary);
+    m_pManager->SetBusyState(&m_busy);
   }
 }

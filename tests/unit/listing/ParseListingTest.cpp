@@ -39,11 +39,11 @@ class ParseListingTest : public ::testing::Test {
     m_bar.BeginSlots("site", "");
     m_pOwned = std::make_unique<CFTPRemoteManager>(&m_manager);
     m_pSession = m_pOwned.get();
-    m_pSession->m_pLoginFolder = std::make_unique<CFTPFile>("/home/user", m_pSession, false);
+    m_pSession->SetFoldersForTest("/home/user", std::nullopt);
   }
 
   void TearDown() override {
-    m_pSession->m_pCurAction = nullptr;
+    m_pSession->SetCurActionForTest(nullptr);
     m_pAction.reset();
     m_pSession->PostThreadMessage(CFTPConstants::WM_SESSION_QUIT);
     // Its owner deletes a session once its thread has ended.
@@ -57,10 +57,10 @@ class ParseListingTest : public ::testing::Test {
 
   // An explore action that has received kListing, running on the session.
   CFTPActionDir& StartExplore(const CFTPFile* pFolder) {
-    m_pAction = std::make_unique<CFTPActionDir>(1, 0, pFolder, false, true);
+    m_pAction = std::make_unique<CFTPActionDir>(1, nullptr, pFolder, false, true);
     m_pAction->m_pFile = std::make_unique<plat::CMemFile>();
     m_pAction->m_pFile->Write(kListing, sizeof kListing - 1);
-    m_pSession->m_pCurAction = m_pAction.get();
+    m_pSession->SetCurActionForTest(m_pAction.get());
     return *m_pAction;
   }
 
@@ -68,7 +68,7 @@ class ParseListingTest : public ::testing::Test {
   CFTPStatusBar m_bar;
   CFTPPostedEvents m_events;
   CFTPEngineConfig m_config;
-  CFTPManager m_manager{m_events, m_config};
+  CFTPManager m_manager{&CFTPRemoteManager::Create, m_events, m_config};
   std::unique_ptr<CFTPRemoteManager> m_pOwned;
   CFTPRemoteManager* m_pSession = nullptr;
   std::unique_ptr<CFTPActionDir> m_pAction;
@@ -77,7 +77,7 @@ class ParseListingTest : public ::testing::Test {
 std::shared_ptr<plat::CHeadlessBackend> ParseListingTest::s_pBackend;
 
 TEST_F(ParseListingTest, ContentOfTheActionsFolder) {
-  m_pSession->m_pWorkFolder = std::make_unique<CFTPFile>("pub/docs", m_pSession, false);
+  m_pSession->SetFoldersForTest("/home/user", "pub/docs");
   const CFTPFile folder("pub", m_pSession, false);
   CFTPActionDir& action = StartExplore(&folder);
   m_bar.SetSlotBytes(1, 777, false);
@@ -101,7 +101,7 @@ TEST_F(ParseListingTest, ContentOfTheActionsFolder) {
 }
 
 TEST_F(ParseListingTest, WithoutAFolderTheWorkingFolderIsListed) {
-  m_pSession->m_pWorkFolder = std::make_unique<CFTPFile>("pub/docs", m_pSession, false);
+  m_pSession->SetFoldersForTest("/home/user", "pub/docs");
   CFTPActionDir& action = StartExplore(nullptr);
   ASSERT_TRUE(m_pSession->ParseListing());
   ASSERT_NE(action.m_pDestination, nullptr);
@@ -121,7 +121,7 @@ TEST_F(ParseListingTest, WithoutAnyFolderTheLoginFolderIsListed) {
 
 TEST_F(ParseListingTest, UnsupportedServerShowsTheMessageAndMakesNoContent) {
   const size_t nBefore = s_pBackend->MessageBoxTexts().size();
-  m_pSession->m_nServerType = CFTPConstants::SERVER_VMCMS;
+  m_pSession->SetServerTypeForTest(CFTPConstants::SERVER_VMCMS);
   const CFTPFile folder("pub", m_pSession, false);
   CFTPActionDir& action = StartExplore(&folder);
   EXPECT_FALSE(m_pSession->ParseListing());
@@ -144,11 +144,11 @@ TEST_F(ParseListingTest, NothingIsParsedWhenStoppingOrWithoutExplore) {
     SCOPED_TRACE(row.label);
     CFTPActionDir& action = StartExplore(&folder);
     action.m_bCancelled = row.bCancel;
-    m_pSession->m_bStopRequested = row.bStop;
-    if (row.bNoAction) m_pSession->m_pCurAction = nullptr;
+    m_pSession->SetStopRequestedForTest(row.bStop);
+    if (row.bNoAction) m_pSession->SetCurActionForTest(nullptr);
     EXPECT_FALSE(m_pSession->ParseListing());
     EXPECT_EQ(action.m_pDestination, nullptr);
-    m_pSession->m_bStopRequested = false;
+    m_pSession->SetStopRequestedForTest(false);
   }
 }
 
@@ -161,17 +161,17 @@ TEST_F(ParseListingTest, FailureTextsNameTheItemsSite) {
   const CFTPFile login("", m_pSession, false);
   const CFTPFile pub(&login, "pub", m_pSession, false);
   const CFTPFile readme(&pub, "readme.txt", m_pSession, true);
-  auto text = [](const CFTPFile& item) {
+  auto text = [this](const CFTPFile& item) {
     std::string strText;
-    CFTPActionDel(1, 0, &item, false, true, false).GetFailureText(strText);
+    CFTPActionDel(1, nullptr, &item, false, true, false).GetFailureText(strText, m_pSession);
     return strText;
   };
   EXPECT_EQ(text(readme), "Failed to delete\npub/readme.txt\n") << "never connected: no label";
-  m_pSession->m_pCtrlSocket->m_strHost = "ftp.example.net";
+  m_pSession->GetCtrlSocket()->m_strHost = "ftp.example.net";
   EXPECT_EQ(text(readme), "Failed to delete\nftp.example.net : pub/readme.txt\n");
   EXPECT_EQ(text(pub), "Failed to delete\nftp.example.net : pub\n");
   EXPECT_EQ(text(login), "Failed to delete!\n");
-  m_pSession->m_pCtrlSocket->Close();
+  m_pSession->GetCtrlSocket()->Close();
   EXPECT_EQ(m_pSession->GetHostLabel(), "");
   EXPECT_EQ(text(readme), "Failed to delete\nftp.example.net : pub/readme.txt\n") << "after the close";
   EXPECT_EQ(readme.GetPath(), "pub/readme.txt");

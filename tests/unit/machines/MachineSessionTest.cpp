@@ -51,8 +51,7 @@ TEST_F(MachineSessionTest, OnlyASuccessfulLoginAtTheProxyIsRecorded) {
         return false;
       });
     });
-    m_events.m_nCurrentOperation = C::OP_CONNECT;
-    ASSERT_NE(m_pManager->Connect("remote.example", "ann", "pw", "", 21, 0, &m_pSession, true, c.nType,
+    ASSERT_NE(m_pManager->Connect("remote.example", "ann", "pw", "", 21, MakeCallerData(C::OP_CONNECT), &m_pSession, true, c.nType,
                                   "127.0.0.1", proxy.Port(), "pu", "pp"),
               0u);
     // Whatever follows the login (active listings find no data connection
@@ -157,8 +156,7 @@ TEST_F(MachineSessionTest, ChangeFirstEnsureTriesTheFolderThenBuildsItLevelByLev
     const size_t nBoxes = m_ui->MessageBoxTexts().size();
 
     const CFTPFile folder(c.strTarget, m_pSession, false);
-    m_events.m_nCurrentOperation = C::OP_CREATE_FOLDER;
-    ASSERT_NE(m_pManager->EnsureFolder(&folder, 0, false), 0u);
+    ASSERT_NE(m_pManager->EnsureFolder(&folder, MakeCallerData(C::OP_CREATE_FOLDER), false), 0u);
     ASSERT_TRUE(WaitRequestEnd());
     Pump();
     std::vector<std::string> expected;

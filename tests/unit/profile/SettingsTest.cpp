@@ -8,41 +8,43 @@
 namespace {
 
 TEST(TransferType, DecisionTable) {
-  // A download to view as text (of a file, or of a link's target).
-  constexpr bool kView = true;
+  constexpr uint16_t kIdle = CFTPConstants::OP_IDLE;
+  constexpr uint16_t kCopy = CFTPConstants::OP_COPY;
+  constexpr uint16_t kView = CFTPConstants::OP_VIEW_TEXT;
+  constexpr uint16_t kViewPath = CFTPConstants::OP_VIEW_TEXT_FULLPATH;
   struct Case {
     uint16_t nMode;
-    bool bViewText;
+    uint16_t nOperation;
     const char* name;
     const char* expected;
   } cases[] = {
-      {0, false, "image.png", "A"},
-      {0, false, "noext", "A"},
-      {1, false, "readme.txt", "I"},
+      {0, kIdle, "image.png", "A"},
+      {0, kCopy, "noext", "A"},
+      {1, kCopy, "readme.txt", "I"},
       {1, kView, "archive.zip", "A"},  // viewing as text overrides the mode
-      {1, kView, "link-target.zip", "A"},
-      {7, false, "readme.txt", "I"},  // an unknown mode is binary
-      {2, false, "notes.TxT", "A"},
-      {2, false, "notes.", "I"},
-      {2, false, "notes..TxT", "A"},
-      {2, false, "source.tar.gz", "I"},
-      {2, false, "html.tar", "I"},  // only the last extension counts
-      {2, false, "page.html", "A"},
-      {2, false, "Makefile", "I"},
-      {2, false, ".cpp", "A"},
+      {1, kViewPath, "archive.zip", "A"},
+      {7, kIdle, "readme.txt", "I"},  // an unknown mode is binary
+      {2, kIdle, "notes.TxT", "A"},
+      {2, kIdle, "notes.", "I"},
+      {2, kIdle, "notes..TxT", "A"},
+      {2, kIdle, "source.tar.gz", "I"},
+      {2, kIdle, "html.tar", "I"},  // only the last extension counts
+      {2, kIdle, "page.html", "A"},
+      {2, kIdle, "Makefile", "I"},
+      {2, kIdle, ".cpp", "A"},
       {2, kView, "photo.jpg", "A"},
   };
   CFTPSettings s;
   for (const auto& c : cases) {
     s.m_nTransferMode = c.nMode;
-    EXPECT_EQ(s.GetTransferType(c.name, c.bViewText), c.expected)
-        << "mode " << c.nMode << ", view text " << c.bViewText << ", " << c.name;
+    EXPECT_EQ(s.GetTransferType(c.name, c.nOperation), c.expected)
+        << "mode " << c.nMode << ", operation " << c.nOperation << ", " << c.name;
   }
   // The extension list is the setting's, whatever it holds.
   s.m_nTransferMode = 2;
   s.m_arrTextExtensions = {"md"};
-  EXPECT_EQ(s.GetTransferType("README.MD", false), "A");
-  EXPECT_EQ(s.GetTransferType("readme.txt", false), "I");
+  EXPECT_EQ(s.GetTransferType("README.MD", kCopy), "A");
+  EXPECT_EQ(s.GetTransferType("readme.txt", kCopy), "I");
 }
 
 TEST(ProxyLogin, DecisionTable) {
