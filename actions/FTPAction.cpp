@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <new>
 
+#include "actions/FTPEngineConfig.h"
 #include "actions/FTPSession.h"
 #include "app/shared/FTPCallerData.h"
-#include "app/FTPAppState.h"
-#include "app/FTPStatusBar.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "platform/Drives.h"
 #include "platform/Window.h"
 #include "resources/FTPStateTexts.h"
@@ -99,11 +99,10 @@ std::string CFTPAction::GetStateText(uint16_t nState) const {
   return pText;
 }
 
-void CFTPAction::SetState(int nPane, uint16_t nState) {
+void CFTPAction::SetState(IFTPEngineEvents& events, int nPane, uint16_t nState) {
   m_nState = nState;
   if (m_bCancelled || nPane <= 0) return;
-  if (CFTPStatusBar* pBar = TheAppState().m_pStatusBar)
-    pBar->SetSlotText(nPane, GetStateText(nState), true);
+  events.SetSlotText(nPane, GetStateText(nState), true);
 }
 
 void CFTPAction::SetResult(uint16_t nCode, const std::vector<std::string>& lines,
@@ -312,14 +311,14 @@ namespace {
 // something to show (a download that failed before creating the file, or
 // made it empty, opens nothing), and listed for deletion at exit either
 // way. The path is handed to the system in its system form.
-void OpenDownloaded(const std::string& strPath) {
+void OpenDownloaded(const std::string& strPath, CFTPEngineConfig* pConfig) {
   std::string strSystem;
   if (!plat::ToSystemPath(strPath, strSystem)) strSystem = strPath;
   plat::CFileStatus status;
   const bool bShow = plat::GetFileStatus(strSystem, status) && !status.m_bIsFolder &&
                      status.m_size > 0;
   if (bShow) plat::Ui().ShellOpen(strSystem);
-  TheAppState().AddOpenedDownload(strSystem);
+  if (pConfig) pConfig->AddOpenedDownload(strSystem);
 }
 
 }  // namespace
@@ -341,7 +340,7 @@ CFTPActionCopy::~CFTPActionCopy() {
     std::error_code ec;
     if (!strTemp.empty()) std::filesystem::remove(strTemp, ec);
   }
-  if (bOpen) OpenDownloaded(strOpenPath);
+  if (bOpen) OpenDownloaded(strOpenPath, m_pConfig);
 }
 
 bool CFTPActionCopy::GetFailureText(std::string& strText, const IFTPSession* pRunner) const {

@@ -18,6 +18,8 @@
 #include "platform/File.h"
 #include "app/shared/FTPFile.h"
 
+class CFTPEngineConfig;
+class IFTPEngineEvents;
 class IFTPSession;
 
 // The accounting of a parent's attached children: how many have not ended
@@ -60,8 +62,9 @@ class CFTPAction : public CFTPConstants {
   virtual bool GetFailureText(std::string& strText, const IFTPSession* pRunner) const = 0;
 
   // Stores the state and shows its text in the status bar pane (1 or 2;
-  // 0 or less shows nothing, nor does a cancelled action).
-  void SetState(int nPane, uint16_t nState);
+  // 0 or less shows nothing, nor does a cancelled action) through the
+  // events of the session that runs the action.
+  void SetState(IFTPEngineEvents& events, int nPane, uint16_t nState);
   void SetResult(uint16_t nCode, const std::vector<std::string>& lines, const IFTPSession* pRunner);
   bool Succeeded() const;
   void DeleteChild();
@@ -253,6 +256,10 @@ class CFTPActionCopy : public CFTPAction {
   // (0 for the request's own items); the folder machine gives each entry
   // one more than its folder.
   uint32_t m_nFolderLevel = 0;
+  // Where a download to view (CFTPActionCallerDataOpen) is listed for deletion
+  // when the program ends: the configuration of the manager that made the
+  // action (null: not listed).
+  CFTPEngineConfig* m_pConfig = nullptr;
 };
 
 // The actions of one session, head first. No lock of its own: the

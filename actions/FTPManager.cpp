@@ -12,8 +12,7 @@
 #include "app/shared/FTPBusyState.h"
 #include "app/shared/FTPCallerData.h"
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
-#include "app/FTPStatusBar.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "platform/Window.h"
 
 namespace {
@@ -26,7 +25,8 @@ std::atomic<uint64_t> g_nLastSiteID{0};
 
 CFTPSiteHandle CFTPManager::NewSiteHandle() { return CFTPSiteHandle(++g_nLastSiteID); }
 
-CFTPManager::CFTPManager(FTPSessionFactory fnMakeSession) : m_fnMakeSession(std::move(fnMakeSession)) {
+CFTPManager::CFTPManager(FTPSessionFactory fnMakeSession, IFTPEngineEvents& events, CFTPEngineConfig& config)
+    : m_fnMakeSession(std::move(fnMakeSession)), m_events(events), m_config(config) {
   // The window thread deletes the manager (Shutdown), never its own thread.
   m_bAutoDelete = false;
 }
@@ -139,8 +139,7 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPSite
                                    const std::string& strLabel2) {
   const uint32_t nID = pAction->m_nID;
   OpenRequest(nID, nKind, pAction->m_pCallerData);
-  CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
-  if (pBar) pBar->BeginSlots(strLabel1, strLabel2);
+  m_events.BeginSlots(strLabel1, strLabel2);
   bool bQueued = false;
   bool bSecure1 = false, bSecure2 = false;
   {
@@ -166,12 +165,12 @@ uint32_t CFTPManager::QueueRequest(CFTPAction* pAction, uint16_t nKind, CFTPSite
   }
   // Before any notification of the session reaches the window thread,
   // which runs this.
-  if (bQueued && pBar) pBar->SetSlotSites(hSite, bSecure1, hSecond, bSecure2);
+  if (bQueued) m_events.SetSlotSites(hSite, bSecure1, hSecond, bSecure2);
   if (bQueued) {
     if (m_fnAfterQueued) m_fnAfterQueued(nID);
     return nID;
   }
-  if (pBar) pBar->ResetSlots();
+  m_events.ResetSlots();
   delete pAction;
   GiveBackID();
   return 0;
@@ -282,8 +281,7 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, CFTPCallerDataPtr pCallerData, 
                                  const std::function<CFTPAction*(uint32_t, const CFTPFile&)>& makeAction) {
   const uint32_t nID = NextID();
   OpenRequest(nID, nKind, pCallerData);
-  CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
-  if (pBar) pBar->BeginSlots(LabelOf(hWorking), hSecond ? LabelOf(hSecond) : std::string());
+  m_events.BeginSlots(LabelOf(hWorking), hSecond ? LabelOf(hSecond) : std::string());
   size_t nQueued = 0;
   bool bSecure1 = false, bSecure2 = false;
   {
@@ -317,11 +315,11 @@ uint32_t CFTPManager::QueueBatch(uint16_t nKind, CFTPCallerDataPtr pCallerData, 
   }
   if (nQueued == 0) {
     // Nothing would ever close the request: refuse it as a whole.
-    if (pBar) pBar->ResetSlots();
+    m_events.ResetSlots();
     GiveBackID();
     return 0;
   }
-  if (pBar) pBar->SetSlotSites(hWorking, bSecure1, hSecond, bSecure2);
+  m_events.SetSlotSites(hWorking, bSecure1, hSecond, bSecure2);
   if (m_fnAfterQueued) m_fnAfterQueued(nID);
   return nID;
 }
@@ -363,6 +361,7 @@ uint32_t CFTPManager::Copy(const CFTPFile* pSource, const CFTPFile* pDestination
   const std::string strLabel2 = hSecond ? LabelOf(hSecond) : std::string();
   if (bMove) nDirection += DIR_MOVE;
   auto* pAction = new CFTPActionCopy(NextID(), pCallerData, pSource, pDestination, nDirection);
+  pAction->m_pConfig = &m_config;
   return QueueRequest(pAction, ACTION_COPY, hWorking, hSecond, LabelOf(hWorking), strLabel2);
 }
 
@@ -379,7 +378,9 @@ uint32_t CFTPManager::CopyItems(const std::vector<const CFTPFile*>& sources, con
   return QueueBatch(ACTION_COPY, pCallerData, hWorking, hSecond, sources,
                     [&](uint32_t nID, const CFTPFile& source) -> CFTPAction* {
                       const std::unique_ptr<CFTPFile> pDestination = DestinationFor(source, *pFolder);
-                      return new CFTPActionCopy(nID, pCallerData, &source, pDestination.get(), nDirection);
+                      auto* pAction = new CFTPActionCopy(nID, pCallerData, &source, pDestination.get(), nDirection);
+                      pAction->m_pConfig = &m_config;
+                      return pAction;
                     });
 }
 
@@ -406,7 +407,7 @@ void CFTPManager::StopAll(bool bDisconnect) {
     if (bDisconnect) {
       pSession->EndSession();
       m_sessions.erase(m_sessions.begin() + static_cast<std::ptrdiff_t>(i));
-      if (!m_bShuttingDown) TheAppState().PostSessionEnded(pSession->GetSite());
+      if (!m_bShuttingDown) m_events.SessionEnded(pSession->GetSite());
     } else {
       // A connect waiting out its retry pause notices the stop at once.
       pSession->PostRun(false);
@@ -426,7 +427,7 @@ void CFTPManager::SessionLost(IFTPSession& session) {
   }
   session.EndSession();
   std::erase(m_sessions, &session);
-  if (!m_bShuttingDown) TheAppState().PostSessionEnded(session.GetSite());
+  if (!m_bShuttingDown) m_events.SessionEnded(session.GetSite());
   // While the other session of a copy between two sites still works on
   // the request, its last action closes it (the lost session's own
   // actions end cancelled, without reporting).
@@ -601,13 +602,12 @@ void CFTPManager::RequestFinished(uint32_t nID) {
   ReapEndedSessions();
   if (m_pSecretary) m_pSecretary->RequestDone(nID, nKind, pCallerData.get());
 
-  CFTPAppState& app = TheAppState();
-  app.m_bStopPressed = false;
+  m_events.OperationEnded();
   if (m_pBusy) m_pBusy->RequestClosed(nID);
   plat::Ui().EndWaitCursor();
   plat::Ui().RestoreCursorPosition();
-  app.PostUpdateToolbar();
-  if (app.m_pStatusBar) app.m_pStatusBar->ResetSlots();
+  m_events.UpdateToolbar();
+  m_events.ResetSlots();
 
-  if (!m_bShuttingDown) app.PostRequestFinished();
+  if (!m_bShuttingDown) m_events.RequestFinished();
 }

@@ -3,7 +3,10 @@
 // every session's action queue, and closes a request when its last action
 // has left its queue. A site is known by the handle it got when it
 // connected (items carry it); the manager keeps the session of each site
-// and routes every request by the handles of its items.
+// and routes every request by the handles of its items. Everything it and its sessions tell the program goes
+// to the events object it is made with; what they read of the program's
+// configuration comes from the configuration object it is made with (both
+// owned by the program, and outliving the manager and its sessions).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -24,13 +27,18 @@
 
 class CFTPAction;
 class CFTPBusyState;
+class CFTPEngineConfig;
 class CFTPFile;
 class CFTPSecretary;
+class IFTPEngineEvents;
 
 class CFTPManager : public plat::CWinThread, public IFTPSessionHost, public CFTPConstants {
  public:
-  // fnMakeSession makes the session of each connect.
-  explicit CFTPManager(FTPSessionFactory fnMakeSession);
+  // fnMakeSession makes the session of each connect; everything the
+  // manager and its sessions tell the program goes to events, and what
+  // they read of its configuration comes from config (both the program's,
+  // outliving the manager).
+  CFTPManager(FTPSessionFactory fnMakeSession, IFTPEngineEvents& events, CFTPEngineConfig& config);
   ~CFTPManager() override;
 
   bool InitInstance() override;
@@ -38,6 +46,8 @@ class CFTPManager : public plat::CWinThread, public IFTPSessionHost, public CFTP
 
   void SetSecretary(CFTPSecretary* pSecretary) { m_pSecretary = pSecretary; }
   CFTPSecretary* GetSecretary() const override { return m_pSecretary; }
+  IFTPEngineEvents& GetEvents() const override { return m_events; }
+  CFTPEngineConfig& GetConfig() const override { return m_config; }
   // The windows' busy state: each request is entered in it, with its
   // operation, before it can run, and leaves it when it ends.
   void SetBusyState(CFTPBusyState* pBusy) { m_pBusy = pBusy; }
@@ -156,6 +166,8 @@ class CFTPManager : public plat::CWinThread, public IFTPSessionHost, public CFTP
   void EndSessionMessage(CFTPSiteHandle hSite, uint64_t nSerial);
 
   FTPSessionFactory m_fnMakeSession;
+  IFTPEngineEvents& m_events;
+  CFTPEngineConfig& m_config;
   plat::CCriticalSection m_lock;
   std::atomic<uint8_t> m_nReplaceAllChoice{0};
   std::atomic<bool> m_bShuttingDown{false};

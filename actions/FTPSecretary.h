@@ -1,6 +1,8 @@
 // The secretary: the only channel by which session threads hand log lines
 // and results to the windows. It applies the log settings, composes the
-// lines, and posts them or calls the folder pane.
+// lines, and gives them and the finished actions and requests to the
+// program's events object; the log settings come from the engine's
+// configuration.
 #pragma once
 #include <atomic>
 #include <string>
@@ -10,13 +12,18 @@
 #include "platform/Sync.h"
 
 class CFTPAction;
-class IFTPSession;
 class CFTPActionCallerData;
+class CFTPEngineConfig;
+class IFTPEngineEvents;
+class IFTPSession;
 
 class CFTPSecretary : public CFTPConstants {
  public:
-  CFTPSecretary() = default;
+  // Both are the program's and outlive the secretary.
+  CFTPSecretary(IFTPEngineEvents& events, const CFTPEngineConfig& config) : m_events(events), m_config(config) {}
   virtual ~CFTPSecretary() = default;
+  CFTPSecretary(const CFTPSecretary&) = delete;
+  CFTPSecretary& operator=(const CFTPSecretary&) = delete;
 
   virtual bool LogResponse(const IFTPSession* pSession, const std::vector<std::string>& lines);
   virtual bool LogCommand(const IFTPSession* pSession, const std::string& strCommand);
@@ -34,4 +41,8 @@ class CFTPSecretary : public CFTPConstants {
 
   plat::CCriticalSection m_lock;
   std::atomic<bool> m_bClosed{false};
+
+ private:
+  IFTPEngineEvents& m_events;
+  const CFTPEngineConfig& m_config;
 };

@@ -3,17 +3,19 @@
 // action to the other session of a copy between two sites, the end of an
 // action and the loss of the connection, and the few shared things the
 // sessions read (the secretary, the shutdown, the overwrite answer that
-// holds for the rest of a request).
+// holds for the rest of a request), and the program's events and
+// configuration, through which a session reaches the program.
 #pragma once
 #include <cstdint>
-
 #include <string>
 
 #include "app/shared/FTPSiteHandle.h"
 #include "platform/Sync.h"
 
 class CFTPAction;
+class CFTPEngineConfig;
 class CFTPSecretary;
+class IFTPEngineEvents;
 class IFTPSession;
 
 class IFTPSessionHost {
@@ -54,6 +56,11 @@ class IFTPSessionHost {
 
   // The log and the panes' results; null when there is none.
   virtual CFTPSecretary* GetSecretary() const = 0;
+  // Everything a session tells the program (the items it changed, its
+  // states in the status bar, its end), and what it reads of the
+  // program's configuration.
+  virtual IFTPEngineEvents& GetEvents() const = 0;
+  virtual CFTPEngineConfig& GetConfig() const = 0;
   // The program is shutting down: nothing is reported any more.
   virtual bool IsShuttingDown() const = 0;
   // The answer to the overwrite question that holds for the rest of the

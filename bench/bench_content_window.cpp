@@ -47,9 +47,9 @@
 
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPMainFrame.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "bench/BenchWindow.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"
@@ -79,6 +79,7 @@ class CBenchApp : public wxApp {
 class CAlonePaneServices : public IFTPAppServices, public IFTPFrameServices {
  public:
   CFTPManager* GetManager() override { return nullptr; }
+  const CFTPSettings* GetSettings() override { return nullptr; }
   wxImageList* GetDragImages(int) override { return nullptr; }
   void SetPendingView(const std::string&, CFTPSiteHandle) override {}
   void ClearPendingView() override {}
@@ -193,6 +194,7 @@ double RunPlainList(wxFrame& frame, const CFTPVI& node) {
 // end of a listing's data), on the session thread that got it.
 class CTimingSecretary : public CFTPSecretary {
  public:
+  using CFTPSecretary::CFTPSecretary;
   bool LogResponse(const IFTPSession* pSession, const std::vector<std::string>& lines) override {
     for (const std::string& strLine : lines) {
       if (strLine.compare(0, 3, "226") == 0) m_n226 = Clock::now().time_since_epoch().count();
@@ -271,7 +273,7 @@ int RunExplore(uint16_t nPort, const std::string& strFolder, const std::string& 
     std::fprintf(stderr, "start-up failed\n");
     return 2;
   }
-  auto* pSecretary = new CTimingSecretary;
+  auto* pSecretary = new CTimingSecretary(TheAppState(), pApp->m_engineConfig);
   pApp->m_pSecretary.reset(pSecretary);
   pApp->m_pManager->SetSecretary(pSecretary);
   CFTPFolderView* pTree = pApp->m_pFolderView;

@@ -29,9 +29,10 @@
 #include <thread>
 #include <vector>
 
+#include "actions/FTPEngineConfig.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPWindowCall.h"
 #include "log/ui/FTPLogView.h"
 #include "platform/Thread.h"
@@ -120,7 +121,7 @@ class CBenchApp : public wxApp {
     m_pBackend = std::make_shared<plat::CWxBackend>();
     plat::SetUiBackend(m_pBackend);
     m_settings.m_bLogHostAddress = true;
-    TheAppState().m_pSettings = &m_settings;
+    m_config.SetSettings(&m_settings);
     m_nLines = argc > 1 ? std::max(1000L, std::atol(argv[1].utf8_string().c_str())) : 1000000L;
     m_nPeerLines = argc > 2 ? std::max(1000L, std::atol(argv[2].utf8_string().c_str())) : 100000L;
     m_pFrame = new CBenchFrame;
@@ -150,10 +151,10 @@ class CBenchApp : public wxApp {
   // and three reply lines per round, as a listing's exchange), probing the
   // window all the while; returns when the sink has them all.
   CRunResult Feed(long nLines, const std::function<size_t()>& shown, const char* pszWhat) {
-    CFTPManager manager(&CFTPRemoteManager::Create);  // its lock for the session; no thread of its own
+    CFTPManager manager(&CFTPRemoteManager::Create, TheAppState(), m_config);  // its lock for the session; no thread of its own
     auto* pSession = new CFTPRemoteManager(&manager, CFTPManager::NewSiteHandle());
     pSession->GetCtrlSocket()->m_strHost = "ftp.example.org";
-    CFTPSecretary secretary;
+    CFTPSecretary secretary(TheAppState(), m_config);
     const size_t nBase = shown();
 
     CProbes posted, native;
@@ -246,6 +247,7 @@ class CBenchApp : public wxApp {
 
   std::shared_ptr<plat::CWxBackend> m_pBackend;
   CFTPSettings m_settings;
+  CFTPEngineConfig m_config;
   CBenchFrame* m_pFrame = nullptr;
   long m_nLines = 0;
   long m_nPeerLines = 0;

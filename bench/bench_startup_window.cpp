@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "bench/BenchWindow.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPMainFrame.h"

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <vector>
 
-#include "app/FTPAppState.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "localfs/LFSData.h"
 #include "localfs/LFSHelpers.h"
 #include "localfs/LFSSystem.h"
@@ -68,8 +68,8 @@ bool CLFSData::MoveByRename(const std::string& strSource, const std::string& str
     if (bFallBack) m_bMoveCopies = 1;
     return false;
   }
-  TheAppState().PostLocalFileRemoved(strSource);
-  TheAppState().PostLocalFileAdded(strDest);
+  m_events.LocalFileRemoved(strSource);
+  m_events.LocalFileAdded(strDest);
   return true;
 }
 
@@ -116,10 +116,10 @@ bool CLFSData::CopyOneFile(const CLFSFile* pItem) {
     default:
       return FailCopy(strSource, strFolder);
   }
-  TheAppState().PostLocalFileAdded(strDest);
+  m_events.LocalFileAdded(strDest);
   if (!m_bMove) return true;
   if (lfs::DeleteFile(strSource)) {
-    TheAppState().PostLocalFileRemoved(strSource);
+    m_events.LocalFileRemoved(strSource);
     return true;
   }
   return AskQuestion(kDeleteMovedFailed + strSource, plat::MB_OKCANCEL | plat::MB_ICONERROR) ==
@@ -136,10 +136,10 @@ bool CLFSData::MakeDestinationFolder(const std::string& strSource, const std::st
   if (!bInsideSource) {
     if (!lfs::EntryExists(strDest)) {
       if (lfs::CreateFolder(strDest)) {
-        TheAppState().PostLocalFolderAdded(strDest);
+        m_events.LocalFolderAdded(strDest);
         bOk = true;
       } else {
-        bOk = CreateLocalPath(strDest);
+        bOk = CreateLocalPath(strDest, m_events);
       }
     } else {
       bOk = lfs::IsFolder(strDest);
@@ -174,7 +174,7 @@ bool CLFSData::HandOutFolderContent(const CLFSFile& entry, const std::string& st
 void CLFSData::RemoveVisitedFolder() {
   std::unique_ptr<CLFSFile> pEntry = m_folderStack.TakeFront();
   // Fails quietly when something was left in it (a skipped file).
-  if (pEntry) ForceRemoveFolder(pEntry->m_strPath);
+  if (pEntry) ForceRemoveFolder(pEntry->m_strPath, m_events);
 }
 
 bool CLFSData::CopyOneFolder() {
@@ -194,8 +194,8 @@ bool CLFSData::CopyOneFolder() {
     return true;
   }
   if (IsSameDriveMove() && lfs::RenamePath(strSource, strDest)) {
-    TheAppState().PostLocalFolderRemoved(strSource);
-    TheAppState().PostLocalFolderAdded(strDest);
+    m_events.LocalFolderRemoved(strSource);
+    m_events.LocalFolderAdded(strDest);
     m_folderStack.TakeFront();
     return true;
   }

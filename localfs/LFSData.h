@@ -2,7 +2,8 @@
 // and its progress dialog, and the worker side of the operation.
 //
 // The worker never touches a window: it posts WM_LFS_* messages to the
-// dialog (m_hDialog) and, for a question, waits on m_answerEvent until the
+// dialog (m_hDialog), announces what it changed on disk to the events
+// object the operation was given, and, for a question, waits on m_answerEvent until the
 // dialog has stored the answer. Cancel is a flag that every loop tests; it
 // also wakes a waiting worker. The worker always ends with WM_LFS_DONE.
 //
@@ -22,6 +23,8 @@
 #include "platform/Sync.h"
 #include "platform/Window.h"
 
+class IFTPEngineEvents;
+
 // The dialog's controls as the window thread sees them; the handles in
 // CLFSData name the controls (0 = the dialog has no such control).
 class CLFSProgressView {
@@ -38,7 +41,9 @@ class CLFSData : public CFTPConstants {
   static constexpr plat::UINT WM_LFS_QUESTION = WM_USER + 7;
   static constexpr plat::UINT WM_LFS_ASK_REPLACE = WM_USER + 8;
 
-  CLFSData() = default;
+  // events: where the files and folders added and removed are announced;
+  // it outlives the operation.
+  explicit CLFSData(IFTPEngineEvents& events) : m_events(events) {}
   CLFSData(const CLFSData&) = delete;
   CLFSData& operator=(const CLFSData&) = delete;
 
@@ -106,6 +111,8 @@ class CLFSData : public CFTPConstants {
   std::function<void(const std::string& strPath)> m_fnOnCurrentFile;
 
  private:
+  IFTPEngineEvents& m_events;
+
   enum class CopyOutcome { Copied, Cancelled, Failed };
 
   // Copy (LFSCopy.cpp).

@@ -3,7 +3,7 @@
 // subfolder, and each emptied folder removed on the way back up).
 #include <vector>
 
-#include "app/FTPAppState.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "localfs/LFSData.h"
 #include "localfs/LFSSystem.h"
 
@@ -37,7 +37,7 @@ void CLFSData::DeleteWorker() {
     SetCurrentFile(item.m_strPath);
     lfs::ClearAttributes(item.m_strPath);
     if (lfs::DeleteFile(item.m_strPath))
-      TheAppState().PostLocalFileRemoved(item.m_strPath);
+      m_events.LocalFileRemoved(item.m_strPath);
     else
       AskDeleteFailed(item.m_strPath);
   }
@@ -56,7 +56,7 @@ void CLFSData::DeleteFilesIn(const std::string& strFolder) {
     if (entry.bNameUsable) {
       lfs::ClearAttributes(strPath);
       if (lfs::DeleteFile(strPath)) {
-        TheAppState().PostLocalFileRemoved(strPath);
+        m_events.LocalFileRemoved(strPath);
         continue;
       }
     }
@@ -102,7 +102,7 @@ void CLFSData::DeleteFolderTree(const std::string& strTop) {
       AskQuestion(kDeleteFolderFailed + strCurrent, plat::MB_OK | plat::MB_ICONERROR);
       return;
     }
-    TheAppState().PostLocalFolderRemoved(strCurrent);
+    m_events.LocalFolderRemoved(strCurrent);
     strCurrent = strParent;
     if (--nDepth < 0) return;
   }

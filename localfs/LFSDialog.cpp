@@ -25,7 +25,7 @@ class CLFSWorkerThread : public plat::CWinThread {
 
 }  // namespace
 
-CLFSDialogCore::CLFSDialogCore(Kind nKind) : m_nKind(nKind) {}
+CLFSDialogCore::CLFSDialogCore(Kind nKind, IFTPEngineEvents& events) : m_data(events), m_nKind(nKind) {}
 
 CLFSDialogCore::~CLFSDialogCore() {
   // A worker still running (the program is closing) is stopped before the

@@ -26,7 +26,8 @@ class CLFSDialogCore : public plat::CWndTarget, public CLFSProgressView, public 
   static constexpr plat::HWND IDC_LFS_DEST = 1008;
   static constexpr plat::HWND IDC_LFS_PROGRESS = 1009;
 
-  explicit CLFSDialogCore(Kind nKind);
+  // events: where the operation announces what it changed on disk.
+  CLFSDialogCore(Kind nKind, IFTPEngineEvents& events);
   ~CLFSDialogCore() override;
   CLFSDialogCore(const CLFSDialogCore&) = delete;
   CLFSDialogCore& operator=(const CLFSDialogCore&) = delete;

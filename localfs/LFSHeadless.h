@@ -13,8 +13,8 @@
 
 class CLFSHeadlessDialog : public CLFSDialogCore {
  public:
-  CLFSHeadlessDialog(Kind nKind, plat::CHeadlessBackend& backend)
-      : CLFSDialogCore(nKind), m_backend(backend) {}
+  CLFSHeadlessDialog(Kind nKind, plat::CHeadlessBackend& backend, IFTPEngineEvents& events)
+      : CLFSDialogCore(nKind, events), m_backend(backend) {}
 
   // Answers: to the replace question (IDYES, LFS_YES_TO_ALL, IDNO or
   // IDCANCEL) and to the OK/Cancel failure questions (IDOK or IDCANCEL).

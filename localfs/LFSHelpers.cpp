@@ -2,20 +2,20 @@
 
 #include <vector>
 
-#include "app/FTPAppState.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "localfs/LFSSystem.h"
 #include "app/shared/FTPFile.h"
 
-bool EnsureLocalFolder(const std::string& strPath) {
+bool EnsureLocalFolder(const std::string& strPath, IFTPEngineEvents& events) {
   if (lfs::PathExists(strPath)) return lfs::IsFolder(strPath);
   if (lfs::CreateFolder(strPath)) {
-    TheAppState().PostLocalFolderAdded(strPath);
+    events.LocalFolderAdded(strPath);
     return true;
   }
-  return CreateLocalPath(strPath);
+  return CreateLocalPath(strPath, events);
 }
 
-bool CreateLocalPath(const std::string& strPath) {
+bool CreateLocalPath(const std::string& strPath, IFTPEngineEvents& events) {
   std::vector<std::string> parts;
   size_t nStart = 0;
   while (true) {
@@ -33,7 +33,7 @@ bool CreateLocalPath(const std::string& strPath) {
     strPrefix += "/" + parts[i];
     if (!lfs::PathExists(strPrefix)) {
       if (!lfs::CreateFolder(strPrefix)) return false;
-      TheAppState().PostLocalFolderAdded(strPrefix);
+      events.LocalFolderAdded(strPrefix);
     } else if (!lfs::IsFolder(strPrefix)) {
       return false;
     }
@@ -41,17 +41,17 @@ bool CreateLocalPath(const std::string& strPath) {
   return true;
 }
 
-bool ForceDeleteFile(const std::string& strPath) {
+bool ForceDeleteFile(const std::string& strPath, IFTPEngineEvents& events) {
   lfs::ClearAttributes(strPath);
   if (!lfs::DeleteFile(strPath)) return false;
-  TheAppState().PostLocalFileRemoved(strPath);
+  events.LocalFileRemoved(strPath);
   return true;
 }
 
-bool ForceRemoveFolder(const std::string& strPath) {
+bool ForceRemoveFolder(const std::string& strPath, IFTPEngineEvents& events) {
   lfs::ClearAttributes(strPath);
   if (!lfs::RemoveFolder(strPath)) return false;
-  TheAppState().PostLocalFolderRemoved(strPath);
+  events.LocalFolderRemoved(strPath);
   return true;
 }
 

@@ -1,9 +1,7 @@
 #include "profile/FTPSite.h"
 
-#include "app/FTPAppState.h"
 #include "platform/Time.h"
 #include "profile/FTPArchive.h"
-#include "profile/FTPSettings.h"
 
 const CFTPClassInfo CFTPSite::s_classInfo = {"CFTPSite", 2};
 
@@ -38,12 +36,8 @@ CFTPSite::CFTPSite(const std::string& strLabel, const std::string& strHostAddres
 
 std::string CFTPSite::GetUserID() const { return m_bAnonymous ? ANONYMOUS_USER : m_strUserID; }
 
-std::string CFTPSite::GetPassword() const {
-  if (!m_bAnonymous) return m_strPassword;
-  // The settings are the profile, which the application registers at
-  // start-up; without one the address of a new profile stands in.
-  const CFTPSettings* pSettings = TheAppState().m_pSettings;
-  return pSettings ? pSettings->m_strEmail : CFTPSettings::kDefaultEmail;
+std::string CFTPSite::GetPassword(const std::string& strEmail) const {
+  return m_bAnonymous ? strEmail : m_strPassword;
 }
 
 void CFTPSite::Store(CFTPArchiveWriter& ar) const {

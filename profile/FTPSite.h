@@ -32,9 +32,9 @@ class CFTPSite {
   const std::string& GetHostAddress() const { return m_strHostAddress; }
   // "ftp" for an anonymous site, the site's own user id otherwise.
   std::string GetUserID() const;
-  // The e-mail address setting for an anonymous site, the site's own
-  // password otherwise.
-  std::string GetPassword() const;
+  // The e-mail address setting (strEmail) for an anonymous site, the
+  // site's own password otherwise.
+  std::string GetPassword(const std::string& strEmail) const;
 
   void Store(CFTPArchiveWriter& ar) const;
   // Reads the body written with the given schema (1 or 2).

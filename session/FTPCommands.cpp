@@ -3,7 +3,6 @@
 #include "session/FTPRemoteManager.h"
 
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPDataSocket.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "actions/FTPAction.h"
-#include "app/FTPAppState.h"
+#include "actions/FTPEngineConfig.h"
 #include "platform/Window.h"
 #include "profile/FTPSettings.h"
 #include "session/FTPCtrlSocket.h"
@@ -31,10 +31,9 @@ bool IsPositive(uint16_t nCode) { return nCode >= 200 && nCode <= 399; }
 // The proxy login is recorded in the settings on the window thread, which
 // reads the same fields.
 void CFTPRemoteManager::RecordProxyLogin() const {
-  plat::Ui().Post([setup = m_setup] {
-    if (CFTPSettings* pSettings = TheAppState().m_pSettings)
-      pSettings->RememberProxyLogin(setup.strProxyAddress, setup.nProxyPort, setup.strProxyUserID,
-                                    setup.strProxyPassword);
+  Config().PostToSettings([setup = m_setup](CFTPSettings& settings) {
+    settings.RememberProxyLogin(setup.strProxyAddress, setup.nProxyPort, setup.strProxyUserID,
+                                setup.strProxyPassword);
   });
 }
 

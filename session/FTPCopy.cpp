@@ -27,7 +27,8 @@
 #include <memory>
 
 #include "actions/FTPAction.h"
-#include "app/FTPAppState.h"
+#include "actions/FTPEngineConfig.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSHelpers.h"
 #include "localfs/LFSSystem.h"
@@ -55,9 +56,11 @@ bool ChildSucceeded(const CFTPAction* pAction) {
 
 bool IsMove(const CFTPActionCopy* pAction) { return (pAction->m_nDirection & CFTPConstants::DIR_MOVE) != 0; }
 
-// "A" or "I" for the remote file of a transfer.
-std::string TransferType(const CFTPAction& action, const CFTPFile& remote) {
-  const CFTPSettings* pSettings = TheAppState().m_pSettings;
+// "A" or "I" for the remote file of a transfer, by the settings of the
+// session's configuration and the request's operation (a download to view
+// is text).
+std::string TransferType(const CFTPRemoteManager& session, const CFTPAction& action, const CFTPFile& remote) {
+  const CFTPSettings* pSettings = session.Config().GetSettings();
   return pSettings ? pSettings->GetTransferType(remote.GetName(), action.GetOperation()) : std::string("I");
 }
 
@@ -307,7 +310,7 @@ CReceiveCheck OnReceiveEnds(CFTPRemoteManager& session, CFTPActionCopy* pAction)
 // was). A resumed download wrote into its destination already. Returns
 // where it is, or "" (nothing kept: a move between remote folders keeps
 // its source instead).
-std::string KeepLongerDownload(CFTPActionCopy* pAction) {
+std::string KeepLongerDownload(IFTPEngineEvents& events, CFTPActionCopy* pAction) {
   if (!CFTPRemoteManager::IsFileDownload(pAction) || pAction->m_bLocalFault) return std::string();
   const std::string strDestination = pAction->m_pDestination->GetPath();
   if (pAction->m_pFile2) {
@@ -328,7 +331,7 @@ std::string KeepLongerDownload(CFTPActionCopy* pAction) {
   }
   if (strKept.empty()) return std::string();
   pAction->m_pPartFile.reset();
-  TheAppState().PostLocalFileAdded(strKept);
+  events.LocalFileAdded(strKept);
   return strKept;
 }
 
@@ -336,7 +339,7 @@ std::string KeepLongerDownload(CFTPActionCopy* pAction) {
 // now when the connection exists, else when the server connects. A send
 // that fails is kept in the data socket for the final reply.
 void OnSendStarts(CFTPRemoteManager& session, CFTPActionCopy* pAction) {
-  TheAppState().PostRemoteFileAdded(*pAction->m_pDestination);
+  session.Events().RemoteFileAdded(*pAction->m_pDestination);
   CFTPDataSocket& data = *session.GetDataSocket();
   data.m_bSendPending = true;
   // A connection the server made already is accepted here; the accept
@@ -414,7 +417,7 @@ CTransferStep OnTransferReply(CFTPRemoteManager& session, CFTPActionCopy* pActio
       session.LogText(check.strLonger + ": the file is kept as it came.");
     } else {
       strFault = check.strLonger;
-      if (const std::string strKept = KeepLongerDownload(pAction); !strKept.empty()) {
+      if (const std::string strKept = KeepLongerDownload(session.Events(), pAction); !strKept.empty()) {
         strFault += "; what arrived is kept in " + strKept;
         session.LogText("Kept the " + std::to_string(pAction->m_nResumeOffset + data.m_nMoved) +
                         " bytes that arrived in " + strKept + ": more than the server said the file holds.");
@@ -428,7 +431,7 @@ CTransferStep OnTransferReply(CFTPRemoteManager& session, CFTPActionCopy* pActio
 
 // A download that arrived whole takes the place of its destination (a
 // resumed one is already there). False when it cannot be put there.
-bool PlaceDownload(CFTPActionCopy* pAction) {
+bool PlaceDownload(IFTPEngineEvents& events, CFTPActionCopy* pAction) {
   if (pAction->m_pFile2) {
     pAction->m_pFile2->Close();
     pAction->m_pFile2.reset();
@@ -437,7 +440,7 @@ bool PlaceDownload(CFTPActionCopy* pAction) {
   if (!pAction->m_pPartFile) return true;
   if (!pAction->m_pPartFile->Place(true)) return false;
   pAction->m_pPartFile.reset();
-  TheAppState().PostLocalFileAdded(pAction->m_pDestination->GetPath());
+  events.LocalFileAdded(pAction->m_pDestination->GetPath());
   return true;
 }
 
@@ -467,13 +470,13 @@ void CFTPRemoteManager::SettleIncompleteDownload(CFTPActionCopy* pAction) {
   // cut a write short, and a file that was already there (an overwrite)
   // stays as it was.
   plat::CFileStatus status;
-  if (!m_bResumeSupported || IsTextType(TransferType(*pAction, *pAction->m_pSource)) || pAction->m_bLocalFault ||
+  if (!m_bResumeSupported || IsTextType(TransferType(*this, *pAction, *pAction->m_pSource)) || pAction->m_bLocalFault ||
       !plat::GetFileStatus(pPart->GetPath(), status) || status.m_size <= 0 || !pPart->Place(false))
     return;
   const std::string strPath = pAction->m_pDestination->GetPath();
   LogText("Kept the " + std::to_string(status.m_size) + " bytes that arrived in " + strPath +
           ": downloading the file again can resume it.");
-  TheAppState().PostLocalFileAdded(strPath);
+  Events().LocalFileAdded(strPath);
 }
 
 namespace {
@@ -564,7 +567,7 @@ uint8_t CFTPRemoteManager::ChooseReplace(const CFTPActionCopy* pAction) {
 void CFTPRemoteManager::StartDownload(CFTPActionCopy* pAction) {
   switch (pAction->m_nState) {
     case STATE_COPY: {
-      const std::string strType = TransferType(*pAction, *pAction->m_pSource);
+      const std::string strType = TransferType(*this, *pAction, *pAction->m_pSource);
       const std::string strSystem = SystemPath(*pAction->m_pDestination);
       if (strSystem.empty()) {
         FailAction(RESULT_FAILED);
@@ -644,13 +647,13 @@ bool OpenDownloadFile(CFTPActionCopy* pAction, bool bText, bool bResume) {
 // resumed file is there already and is announced now; a new one when it
 // takes its place.
 void BeginRetrieve(CFTPRemoteManager& session, CFTPActionCopy* pAction, bool bResume) {
-  const bool bText = IsTextType(TransferType(*pAction, *pAction->m_pSource));
+  const bool bText = IsTextType(TransferType(session, *pAction, *pAction->m_pSource));
   if (!bResume) pAction->m_nResumeOffset = 0;
   if (!OpenDownloadFile(pAction, bText, bResume)) {
     session.FailAction(CFTPConstants::RESULT_FAILED, 0, LocalReason(pAction));
     return;
   }
-  if (bResume) TheAppState().PostLocalFileAdded(pAction->m_pDestination->GetPath());
+  if (bResume) session.Events().LocalFileAdded(pAction->m_pDestination->GetPath());
   session.GetDataSocket()->PrepareTransfer(pAction->m_pFile2.get(), false,
                                          bResume ? pAction->m_nResumeOffset : 0);
   if (session.SendCommand(CFTPRemoteManager::CMD_RETR, pAction->m_pSource->GetPath()))
@@ -704,7 +707,7 @@ void CFTPRemoteManager::ReplyDownload(CFTPActionCopy* pAction, const std::vector
     }
     case STATE_GET_RETR:
       if (OnTransferReply(*this, pAction, lines, nCode, STATE_GET_ABORT) != CTransferStep::Whole) return;
-      if (!PlaceDownload(pAction)) {
+      if (!PlaceDownload(Events(), pAction)) {
         FailAction(RESULT_FAILED);
       } else if (IsMove(pAction)) {
         StartSourceDelete(*this, pAction);
@@ -725,7 +728,7 @@ void CFTPRemoteManager::StartUpload(CFTPActionCopy* pAction) {
     FailAction(RESULT_FAILED);
     return;
   }
-  SendTypeStep(pAction, TransferType(*pAction, *pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
+  SendTypeStep(pAction, TransferType(*this, *pAction, *pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
 }
 
 namespace {
@@ -754,7 +757,7 @@ void CFTPRemoteManager::ReplyUpload(CFTPActionCopy* pAction, const std::vector<s
       if (OnTypeReply(*this, pAction, nCode, STATE_PUT_DATA)) return;
       break;
     case STATE_PUT_DATA: {
-      const bool bText = IsTextType(TransferType(*pAction, *pAction->m_pDestination));
+      const bool bText = IsTextType(TransferType(*this, *pAction, *pAction->m_pDestination));
       if (!pAction->m_pFile1 &&
           !OpenLocal(pAction->m_pFile1, pAction, *pAction->m_pSource, bText,
                      plat::CFile::modeRead | plat::CFile::modeRegular)) {
@@ -790,7 +793,7 @@ void CFTPRemoteManager::ReplyUpload(CFTPActionCopy* pAction, const std::vector<s
 
 void CFTPRemoteManager::DeleteMovedLocalSource(CFTPActionCopy* pAction) {
   Enter(*this, pAction, STATE_DEL_MOVED);
-  if (ForceDeleteFile(pAction->m_pSource->GetPath())) {
+  if (ForceDeleteFile(pAction->m_pSource->GetPath(), Events())) {
     FinishAction();
   } else {
     FailAction(RESULT_FAILED);
@@ -812,12 +815,12 @@ void CFTPRemoteManager::StartRemoteCopy(CFTPActionCopy* pAction) {
       FailAction(RESULT_FAILED);
       return;
     }
-    SendTypeStep(pAction, TransferType(*pAction, *pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
+    SendTypeStep(pAction, TransferType(*this, *pAction, *pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
     return;
   }
   switch (pAction->m_nState) {
     case STATE_COPY:
-      SendTypeStep(pAction, TransferType(*pAction, *pAction->m_pSource), STATE_GET_TYPE, STATE_GET_DATA);
+      SendTypeStep(pAction, TransferType(*this, *pAction, *pAction->m_pSource), STATE_GET_TYPE, STATE_GET_DATA);
       return;
     case STATE_PUT_DONE:
       if (!bBetweenSites) break;
@@ -873,7 +876,7 @@ void CFTPRemoteManager::ReplyRemoteCopy(CFTPActionCopy* pAction,
       const uint16_t nAbortState = bBetweenSites ? STATE_PUT_ABORT : STATE_GET_ABORT;
       if (OnTransferReply(*this, pAction, lines, nCode, nAbortState) != CTransferStep::Whole) return;
       if (!bBetweenSites) {
-        SendTypeStep(pAction, TransferType(*pAction, *pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
+        SendTypeStep(pAction, TransferType(*this, *pAction, *pAction->m_pDestination), STATE_PUT_TYPE, STATE_PUT_DATA);
         return;
       }
       const CFTPSiteHandle hTo = pAction->m_pDestination->m_hSite;

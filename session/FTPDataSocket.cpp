@@ -19,7 +19,6 @@
 
 #include "actions/FTPAction.h"
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPRemoteManager.h"
 

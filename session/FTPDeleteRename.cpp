@@ -13,7 +13,7 @@
 
 #include "actions/FTPAction.h"
 #include "app/shared/FTPCallerData.h"
-#include "app/FTPAppState.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "session/FTPRemoteManager.h"
 
 namespace {
@@ -154,9 +154,9 @@ void CFTPRemoteManager::ReplyDel(CFTPActionDel* pAction, const std::vector<std::
     case STATE_DEL_SENT:
       if ((nCode != 200 && nCode != 250) || !pItem) break;
       if (pItem->m_bIsFile) {
-        TheAppState().PostRemoteFileRemoved(*pItem);
+        Events().RemoteFileRemoved(*pItem);
       } else {
-        TheAppState().PostRemoteFolderRemoved(*pItem);
+        Events().RemoteFolderRemoved(*pItem);
       }
       FinishAction();
       return;
@@ -200,7 +200,7 @@ void CFTPRemoteManager::ReplyRen(CFTPActionRen* pAction, const std::vector<std::
       if (nCode != 250) break;
       ForgetRenamedWorkFolder(*pAction);
       if (const auto* pData = pAction->CallerData<CFTPActionCallerDataRen>())
-        TheAppState().PostRemoteRenamed(*pData);
+        Events().RemoteRenamed(*pData);
       FinishAction();
       return;
     default:

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "actions/FTPAction.h"
-#include "app/FTPAppState.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "session/FTPDataSocket.h"
 #include "session/FTPListingBuffer.h"
 #include "session/FTPRemoteManager.h"
@@ -160,7 +160,7 @@ void CFTPRemoteManager::StartMd(CFTPActionFolder* pAction) {
 void CFTPRemoteManager::ReplyMd(CFTPActionFolder* pAction, const std::vector<std::string>& lines,
                                 uint16_t nCode) {
   if (pAction->m_nState == STATE_MD_SENT && nCode == 257 && pAction->m_pSource) {
-    TheAppState().PostRemoteFolderAdded(*pAction->m_pSource);
+    Events().RemoteFolderAdded(*pAction->m_pSource);
     FinishAction();
     return;
   }
@@ -221,7 +221,7 @@ bool QueueEnsureChain(CFTPRemoteManager& session, const EnsureStates& states,
     strPath.resize(strPath.rfind('/'));
     const CFTPFile folder(strPath, pAction->m_pSource->m_hSite, false);
     CFTPAction* pStep = MakeEnsureStep(states, pAction, &folder);
-    pStep->SetState(0, states.nStep);
+    pStep->SetState(session.Events(), 0, states.nStep);
     pPrevious->m_pChild = pStep;  // owned by the step before it from now on
     // A step that could not be queued never succeeds, so its parent step
     // (or the action) fails when it runs.

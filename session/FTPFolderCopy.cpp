@@ -139,7 +139,7 @@ void CFTPRemoteManager::StartFolderCopy(CFTPActionCopy* pAction) {
           // folder: a link would take the content somewhere else.
           const std::string strFolder = pAction->m_pDestination->GetPath();
           if (lfs::EntryExists(strFolder) && !lfs::IsRealFolder(strFolder)) break;
-          if (!EnsureLocalFolder(strFolder)) {
+          if (!EnsureLocalFolder(strFolder, Events())) {
             FailAction(RESULT_FAILED);
             return;
           }
@@ -227,6 +227,7 @@ void CFTPRemoteManager::QueueFolderEntries(CFTPActionCopy* pAction,
                                                     pEntry.get(), &destination,
                                                     pAction->m_nDirection);
       pCopy->m_nFolderLevel = pAction->m_nFolderLevel + 1;
+      pCopy->m_pConfig = pAction->m_pConfig;
       if (bMove) {
         pAction->AttachChild(pCopy.get());
         // Not queued: the entry is destroyed here, uncopied, and its
@@ -279,7 +280,7 @@ void CFTPRemoteManager::WaitForMovedEntries(CFTPActionCopy* pAction) {
   }
   Enter(*this, pAction, STATE_COPY_DEL_FOLDER);
   if (BaseDirection(pAction) == DIR_LOCAL_TO_REMOTE) {
-    if (ForceRemoveFolder(pAction->m_pSource->GetPath())) {
+    if (ForceRemoveFolder(pAction->m_pSource->GetPath(), Events())) {
       FinishAction();
     } else {
       FailAction(RESULT_FAILED);

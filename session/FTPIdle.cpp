@@ -15,7 +15,7 @@
 
 #include "actions/FTPAction.h"
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
+#include "actions/FTPEngineConfig.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPDataSocket.h"
 #include "session/FTPRemoteManager.h"
@@ -31,7 +31,7 @@ std::string SecondsText(uint32_t nSeconds) {
 }  // namespace
 
 void CFTPRemoteManager::TakeConnectionSettings() {
-  m_connection = TheAppState().GetConnectionSettings();
+  m_connection = Config().GetConnectionSettings();
   const std::chrono::milliseconds limit{static_cast<int64_t>(m_connection.m_nIdleTimeoutSeconds) * 1000};
   if (m_pDataSocket) m_pDataSocket->SetIdleLimit(limit);
   if (m_pCtrlSocket) m_pCtrlSocket->SetIdleLimit(limit);

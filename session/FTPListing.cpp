@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "actions/FTPAction.h"
-#include "app/FTPAppState.h"
-#include "app/FTPStatusBar.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "platform/Window.h"
 #include "session/FTPListingBuffer.h"
 #include "session/FTPListingParser.h"
@@ -19,9 +18,8 @@ namespace {
 // The percent is cleared straight on the status bar: ReportPercent stays
 // silent while the session is stopping, and a stopped parse must not leave
 // its last percentage on show.
-void ClearPercent(uint32_t nPane) {
-  CFTPStatusBar* pBar = TheAppState().m_pStatusBar;
-  if (pBar) pBar->SetSlotPercent(static_cast<int>(nPane), -1, true);
+void ClearPercent(IFTPEngineEvents& events, uint32_t nPane) {
+  events.SetSlotPercent(static_cast<int>(nPane), -1, true);
 }
 
 const CFTPListingBuffer* ListingOf(const CFTPAction* pAction) {
@@ -63,10 +61,8 @@ bool CFTPRemoteManager::ParseListing() {
 
   SetThreadPriority(plat::ThreadPriority::Highest);
   const int nPane = static_cast<int>(m_nPane);
-  if (CFTPStatusBar* pBar = TheAppState().m_pStatusBar) {
-    pBar->SetSlotBytes(nPane, 0, true);
-    pBar->SetSlotText(nPane, "Parse folder content", true);
-  }
+  Events().SetSlotBytes(nPane, 0, true);
+  Events().SetSlotText(nPane, "Parse folder content", true);
 
   // The listed folder: the action's own, else the working folder (none
   // means the login folder, whose path is empty).
@@ -94,7 +90,7 @@ bool CFTPRemoteManager::ParseListing() {
     bCompleted = parser.ParseListingFile(*pDir->m_pFile, *pDir->m_pDestination, afterLine);
   }
 
-  ClearPercent(m_nPane);
+  ClearPercent(Events(), m_nPane);
   SetThreadPriority(plat::ThreadPriority::Normal);
   return bCompleted;
 }

@@ -10,8 +10,7 @@
 
 #include "app/shared/FTPCallerData.h"
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
-#include "app/FTPStatusBar.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "platform/Window.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPDataSocket.h"
@@ -148,19 +147,17 @@ std::string CFTPRemoteManager::GetSiteLabelOf(const CFTPFile& item) const {
 
 void CFTPRemoteManager::ReportPercent(int nPercent) {
   if (IsStopping()) return;
-  if (CFTPStatusBar* pBar = TheAppState().m_pStatusBar)
-    pBar->SetSlotPercent(static_cast<int>(m_nPane), nPercent, true);
+  Events().SetSlotPercent(static_cast<int>(m_nPane), nPercent, true);
 }
 
 void CFTPRemoteManager::ReportBytes(uint64_t nBytes) {
   if (nBytes != 0) NoteActivity();
   if (IsStopping()) return;
-  if (CFTPStatusBar* pBar = TheAppState().m_pStatusBar)
-    pBar->SetSlotBytes(static_cast<int>(m_nPane), nBytes, true);
+  Events().SetSlotBytes(static_cast<int>(m_nPane), nBytes, true);
 }
 
 void Enter(CFTPRemoteManager& session, CFTPAction* pAction, uint16_t nState) {
-  pAction->SetState(static_cast<int>(session.GetPane()), nState);
+  pAction->SetState(session.Events(), static_cast<int>(session.GetPane()), nState);
 }
 
 // --- running actions ---
@@ -382,7 +379,7 @@ void CFTPRemoteManager::DispatchReply(const std::vector<std::string>& lines, uin
 void CFTPRemoteManager::ApplyCancelledReply(uint16_t nCode) {
   CFTPAction* pAction = m_pCurAction;
   if (!pAction) return;
-  CFTPAppState& app = TheAppState();
+  IFTPEngineEvents& events = Events();
   switch (pAction->m_nState) {
     case STATE_CD_SENT:  // CWD sent
       if (nCode == 250) {
@@ -397,9 +394,9 @@ void CFTPRemoteManager::ApplyCancelledReply(uint16_t nCode) {
       if (nCode == 250) {
         if (auto* pDel = dynamic_cast<CFTPActionDel*>(pAction); pDel && pDel->m_pSource) {
           if (pDel->m_pSource->m_bIsFile) {
-            app.PostRemoteFileRemoved(*pDel->m_pSource);
+            events.RemoteFileRemoved(*pDel->m_pSource);
           } else {
-            app.PostRemoteFolderRemoved(*pDel->m_pSource);
+            events.RemoteFolderRemoved(*pDel->m_pSource);
           }
         }
       }
@@ -408,13 +405,13 @@ void CFTPRemoteManager::ApplyCancelledReply(uint16_t nCode) {
       if (nCode == 250) {
         if (auto* pRen = dynamic_cast<CFTPActionRen*>(pAction)) ForgetRenamedWorkFolder(*pRen);
         if (const auto* pData = pAction->CallerData<CFTPActionCallerDataRen>())
-          app.PostRemoteRenamed(*pData);
+          events.RemoteRenamed(*pData);
       }
       break;
     case STATE_MD_SENT:  // MKD sent
       if (nCode == 257) {
         if (auto* pFolder = dynamic_cast<CFTPActionFolder*>(pAction); pFolder && pFolder->m_pSource)
-          app.PostRemoteFolderAdded(*pFolder->m_pSource);
+          events.RemoteFolderAdded(*pFolder->m_pSource);
       }
       break;
     default:  // no command of this state completes with a side effect
@@ -426,7 +423,7 @@ void CFTPRemoteManager::FinishAction() {
   CFTPAction* pAction = m_pCurAction;
   if (!pAction) return;
   const bool bQuiet = IsStopping() || pAction->m_bCancelled;
-  pAction->SetState(bQuiet ? 0 : static_cast<int>(m_nPane), STATE_FINISHED);
+  pAction->SetState(Events(), bQuiet ? 0 : static_cast<int>(m_nPane), STATE_FINISHED);
   bool bDone = false;
   if (!m_bStopRequested) bDone = m_pHost->ActionFinished(*this);
   if (!bDone) {
@@ -578,7 +575,7 @@ void CFTPRemoteManager::OnAllocationFailure() {
 void CFTPRemoteManager::StartChild(CFTPAction* pParent, CFTPAction* pChild, uint16_t nNextState) {
   if (pParent->m_pChild != pChild) pParent->DeleteChild();
   pParent->m_pChild = pChild;
-  pParent->SetState(IsStopping() ? 0 : static_cast<int>(m_nPane), nNextState);
+  pParent->SetState(Events(), IsStopping() ? 0 : static_cast<int>(m_nPane), nNextState);
   if (!QueueAtHead(pChild)) {
     pParent->DeleteChild();
     FailAction(RESULT_FAILED);

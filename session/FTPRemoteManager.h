@@ -35,6 +35,7 @@
 #include "session/FTPFeatures.h"
 #include "session/FTPHostAddress.h"
 
+class CFTPEngineConfig;
 class CFTPCtrlSocket;
 class CFTPListenSocket;
 class CFTPDataSocket;
@@ -46,6 +47,7 @@ class CFTPActionRen;
 class CFTPActionCopy;
 class CFTPFolderContent;
 class CFTPSecretary;
+class IFTPEngineEvents;
 
 class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CFTPConstants {
  public:
@@ -100,6 +102,10 @@ class CFTPRemoteManager : public plat::CWinThread, public IFTPSession, public CF
   void ReportBytes(uint64_t nBytes);
   // The log and the panes' results, as the host gives them (null: none).
   CFTPSecretary* GetSecretary() const { return m_pHost ? m_pHost->GetSecretary() : nullptr; }
+  // What this session tells the program, and what it reads of the
+  // program's configuration: its host's.
+  IFTPEngineEvents& Events() const { return m_pHost->GetEvents(); }
+  CFTPEngineConfig& Config() const { return m_pHost->GetConfig(); }
 
   // --- for the machines' helpers and the sockets ---
   // The session's sockets: made with it, gone only with it.

@@ -16,7 +16,8 @@
 #include <cstring>
 
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
+#include "actions/FTPEngineConfig.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "platform/Window.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPDataSocket.h"
@@ -82,7 +83,7 @@ bool CFTPRemoteManager::SecureControlConnection(CFTPActionConnect* pAction) {
   m_bTlsControl = true;
   m_bEncrypted = true;
   LogText("Secure connection: " + peer.m_strVersion + ", " + peer.m_strCipher);
-  TheAppState().PostSessionSecured(m_hSite);
+  Events().SessionSecured(m_hSite);
   return true;
 }
 
@@ -93,7 +94,7 @@ bool CFTPRemoteManager::AcceptCertificate(const plat::CTlsPeer& peer, std::strin
     return true;
   }
   const std::string strKey = CFTPTrustStore::KeyOf(m_address.m_strHost, m_address.m_nPort);
-  const std::string strStorePath = TheAppState().GetTrustStorePath();
+  const std::string strStorePath = Config().GetTrustStorePath();
   CFTPTrustStore store;
   std::string strError;
   if (!strStorePath.empty() && !store.Load(strStorePath, strError)) LogText("Trusted certificates: " + strError);

@@ -12,11 +12,11 @@
 
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
 #include "app/FTPUserGuide.h"
 #include "app/ui/FTPAboutDlg.h"
 #include "app/ui/FTPMainFrame.h"
 #include "app/ui/FTPSplashWnd.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "explorer/ui/FTPPaste.h"
 #include "platform/File.h"
@@ -116,11 +116,11 @@ bool CFTPApp::InitInstance(const std::vector<std::string>& arrArgs) {
   m_pProfile->KeepUnreadFile();
   if (const std::string strUnread = m_pProfile->UnreadFileMessage(); !strUnread.empty())
     plat::MessageBox(strUnread, plat::MB_OK | plat::MB_ICONWARNING);
-  state.m_pSettings = m_pProfile.get();
+  m_engineConfig.SetSettings(m_pProfile.get());
   // Certificates the user chose to trust always are kept beside the profile.
   std::string strProfilePath;
   if (m_pProfile->GetProfilePath(strProfilePath)) {
-    state.SetTrustStorePath(CFTPTrustStore::PathBeside(strProfilePath));
+    m_engineConfig.SetTrustStorePath(CFTPTrustStore::PathBeside(strProfilePath));
     // So are the connection settings that the profile has no field for; a
     // file that cannot be read leaves the defaults (and is not overwritten
     // until the user changes them).
@@ -128,8 +128,8 @@ bool CFTPApp::InitInstance(const std::vector<std::string>& arrArgs) {
     CFTPConnectionSettings connection;
     std::string strIniError;
     connection.Load(strIniPath, strIniError);
-    state.SetConnectionSettings(connection);
-    state.SetConnectionSettingsPath(strIniPath);
+    m_engineConfig.SetConnectionSettings(connection);
+    m_engineConfig.SetConnectionSettingsPath(strIniPath);
   }
 
   // 6. The splash follows the command line.
@@ -194,18 +194,18 @@ void CFTPApp::RestoreLayout() {
 }
 
 bool CFTPApp::StartManager() {
-  auto pManager = std::make_unique<CFTPManager>(&CFTPRemoteManager::Create);
+  auto pManager = std::make_unique<CFTPManager>(&CFTPRemoteManager::Create, TheAppState(), m_engineConfig);
   if (!pManager->CreateThread()) return false;
   m_pManager = pManager.release();
   m_pManager->SetThreadPriority(plat::ThreadPriority::BelowNormal);
-  m_pSecretary = std::make_unique<CFTPSecretary>();
+  m_pSecretary = std::make_unique<CFTPSecretary>(TheAppState(), m_engineConfig);
   m_pManager->SetSecretary(m_pSecretary.get());
   m_pManager->SetBusyState(&TheAppState().m_busy);
   return true;
 }
 
 void CFTPApp::Undo() {
-  TheAppState().m_pSettings = nullptr;
+  m_engineConfig.SetSettings(nullptr);
   m_pProfile.reset();
   m_bProfileLoaded = false;
   m_imlLarge.reset();
@@ -237,7 +237,7 @@ int CFTPApp::ExitInstance() {
       while (m_pProfile->Save() == CFTPProfile::SAVE_RETRY) {
       }
     }
-    state.m_pSettings = nullptr;
+    m_engineConfig.SetSettings(nullptr);
     m_pProfile.reset();
     m_bProfileLoaded = false;
   }
@@ -247,7 +247,7 @@ int CFTPApp::ExitInstance() {
   m_pWindowBrush.reset();
 
   // 5. The files downloaded to be opened; failures do not matter.
-  for (const std::string& strPath : state.TakeOpenedDownloads()) ::unlink(strPath.c_str());
+  for (const std::string& strPath : m_engineConfig.TakeOpenedDownloads()) ::unlink(strPath.c_str());
   return 0;
 }
 

@@ -3,8 +3,9 @@
 // secretary, the image lists and brushes), and shuts everything down in
 // order after the main window has closed, saving the profile.
 //
-// The state that the engine's threads share (operation code, closing flag,
-// window handles) lives in TheAppState(); this object holds the window
+// The windows' shared state (operation code, closing flag, window handles)
+// lives in TheAppState(), which is also the events object the manager is
+// made with; this object holds the engine's configuration and the window
 // side, and gives the panes what they take from it (IFTPAppServices). The
 // program's wxApp (app/ui/FTPApp.cpp) makes one and calls InitInstance from
 // OnInit and ExitInstance from OnExit; window tests make their own, one run
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/FTPEngineConfig.h"
 #include "app/shared/FTPConstants.h"
 #include "app/shared/FTPSiteHandle.h"
 #include "app/ui/shared/FTPAppServices.h"
@@ -65,6 +67,7 @@ class CFTPApp : public CFTPConstants, public IFTPAppServices {
 
   // IFTPAppServices: what the panes take from the application.
   CFTPManager* GetManager() override { return m_pManager; }
+  const CFTPSettings* GetSettings() override { return m_engineConfig.GetSettings(); }
   wxImageList* GetDragImages(int nSize) override;
   void SetPendingView(const std::string& strTarget, CFTPSiteHandle hSite) override;
   void ClearPendingView() override;
@@ -75,6 +78,9 @@ class CFTPApp : public CFTPConstants, public IFTPAppServices {
 
   bool m_bProfileLoaded = false;
   std::unique_ptr<CFTPProfile> m_pProfile;
+  // The settings, connection settings, trust store and opened downloads
+  // the engine reads and writes, for the whole run.
+  CFTPEngineConfig m_engineConfig;
   CFTPManager* m_pManager = nullptr;  // owned: Shutdown deletes it
   std::unique_ptr<CFTPSecretary> m_pSecretary;
   std::unique_ptr<wxBrush> m_pHighlightBrush, m_pWindowBrush;

@@ -6,12 +6,12 @@
 #include <wx/menu.h>
 
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPSplashWnd.h"
 #include "app/ui/FTPSplitter.h"
 #include "app/ui/FTPStatusBarWnd.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPConfirmDlgs.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"
@@ -28,13 +28,12 @@ namespace {
 // The Settings command. The connection settings are the application's
 // from the OK on, and their file beside the profile is written at once
 // (the profile itself waits for the exit or Save Settings Now as before).
-void ShowSettings(CFTPProfile& profile) {
-  CFTPAppState& state = TheAppState();
-  CFTPConnectionSettings connection = state.GetConnectionSettings();
+void ShowSettings(CFTPProfile& profile, CFTPEngineConfig& config) {
+  CFTPConnectionSettings connection = config.GetConnectionSettings();
   const CFTPConnectionSettings before = connection;
   if (ShowSettingsSheet(profile, &connection) != wxID_OK || connection == before) return;
-  state.SetConnectionSettings(connection);
-  const std::string strPath = state.GetConnectionSettingsPath();
+  config.SetConnectionSettings(connection);
+  const std::string strPath = config.GetConnectionSettingsPath();
   std::string strError;
   if (!strPath.empty() && !connection.Save(strPath, strError))
     plat::MessageBox("The connection settings could not be saved.\n" + strError,
@@ -217,6 +216,7 @@ bool CMainFrame::CreateClient() {
   // The two panes know each other from here on.
   m_pFolderView->SetContentView(m_pContentView);
   m_pLogView = new CFTPLogView(m_pSplitterMain);
+  m_pLogView->TakeSettings(m_app.m_engineConfig.GetConnectionSettings().m_bLogTimes);
   m_app.m_pFolderView = m_pFolderView;
   m_app.m_pContentView = m_pContentView;
   m_app.m_pLogView = m_pLogView;
@@ -447,8 +447,8 @@ bool CMainFrame::RunCommand(int nID) {
     case cmd::ID_CLEAR_LOG: m_pLogView->ClearLog(); break;
     case cmd::ID_SAVE_LOG_AS: m_pLogView->SaveLogAs(); break;
     case cmd::ID_SETTINGS:
-      ShowSettings(profile);
-      m_pLogView->TakeSettings();
+      ShowSettings(profile, m_app.m_engineConfig);
+      m_pLogView->TakeSettings(m_app.m_engineConfig.GetConnectionSettings().m_bLogTimes);
       break;
     case cmd::ID_SAVE_SETTINGS_NOW: OnSaveSettingsNow(); break;
     case cmd::ID_STOP: OnStop(); break;

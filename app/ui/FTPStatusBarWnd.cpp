@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPUiText.h"
 #include "resources/FTPStateTexts.h"
 #include "resources/ui/FTPImages.h"
@@ -41,6 +41,7 @@ CFTPStatusBarWnd::CFTPStatusBarWnd(wxWindow* pParent, wxWindowID id)
   m_catchUp.SetOwner(this);
   Bind(wxEVT_TIMER, &CFTPStatusBarWnd::OnCatchUp, this, m_catchUp.GetId());
   CFTPAppState& app = TheAppState();
+  SetRefreshTarget(m_call.GetHandle(), &app.m_bExiting);
   app.m_pStatusBar = this;
   app.m_hStatusBar = m_call.GetHandle();
 }

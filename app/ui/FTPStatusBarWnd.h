@@ -22,7 +22,7 @@
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 
-#include "app/FTPStatusBar.h"
+#include "app/shared/FTPStatusBar.h"
 #include "app/ui/shared/FTPWindowCall.h"
 
 class CFTPStatusBarWnd : public wxStatusBar, public CFTPStatusBar {
@@ -32,8 +32,9 @@ class CFTPStatusBarWnd : public wxStatusBar, public CFTPStatusBar {
   static constexpr int kIdStatusBar = 59393;
 
   // Creates the bar as a child of the frame (which then calls SetStatusBar),
-  // shows "Ready", and registers the bar with the application: the handle
-  // for WM_STATUS_REFRESH and the model for the manager's slot calls.
+  // shows "Ready", makes its handle the model's target of WM_STATUS_REFRESH,
+  // and registers the bar with the application: the handle, and the model
+  // for the manager's slot calls.
   explicit CFTPStatusBarWnd(wxWindow* pParent, wxWindowID id = wxID_ANY);
   // Unregisters the handle and the model from the application.
   ~CFTPStatusBarWnd() override;

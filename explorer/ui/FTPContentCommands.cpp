@@ -3,7 +3,7 @@
 // (FTPTreeCommands.cpp), for the rows of the listed node.
 #include <wx/menu.h>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPCommandIds.h"
 #include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"

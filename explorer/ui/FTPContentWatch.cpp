@@ -5,7 +5,7 @@
 
 #include <unordered_map>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPDragDrop.h"
 #include "explorer/ui/FTPFolderContentView.h"

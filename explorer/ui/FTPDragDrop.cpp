@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPCommandIds.h"
 #include "explorer/FTPClipboard.h"
 #include "explorer/FTPVI.h"

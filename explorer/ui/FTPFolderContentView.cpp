@@ -10,10 +10,10 @@
 #include <unordered_set>
 
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPFile.h"
 #include "app/shared/FTPHelpers.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPCommandIds.h"
 #include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"

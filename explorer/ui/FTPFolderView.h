@@ -35,10 +35,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/FTPAppState.h"
 #include "app/shared/FTPConstants.h"
 #include "app/shared/FTPSiteHandle.h"
 #include "app/ui/shared/FTPAppServices.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPFrameServices.h"
 #include "app/ui/shared/FTPPane.h"
 #include "app/ui/shared/FTPWindowCall.h"

@@ -110,10 +110,10 @@ bool CFTPFolderView::ConnectSite(const wxTreeItemId& id, bool bExpand) {
       !m_profile.GetProxyLogin(strProxyAddress, nProxyPort, strProxyUser, strProxyPassword, nFirewallType))
     return false;
   std::string strUser = pSite->GetUserID();
-  std::string strPassword = pSite->GetPassword();
+  std::string strPassword = pSite->GetPassword(m_profile.m_strEmail);
   if (strUser.empty() || strPassword.empty()) {
     // Asked for this connect only; the site keeps what it holds.
-    CFTPSiteDlg dlg(this, CFTPSiteDlg::MODE_LOGIN, pSite);
+    CFTPSiteDlg dlg(this, CFTPSiteDlg::MODE_LOGIN, pSite, m_profile.m_strEmail);
     if (dlg.DoModal() != plat::IDOK) return false;
     strUser = dlg.m_strUserID;
     strPassword = dlg.m_strPassword;

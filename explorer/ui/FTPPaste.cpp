@@ -7,8 +7,8 @@
 #include <wx/utils.h>
 
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
 #include "app/shared/FTPFile.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPConfirmDlgs.h"
 #include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"
@@ -29,8 +29,6 @@ std::string LabelOf(const std::string& strPath) {
 }
 
 bool IsIdle() { return TheAppState().m_busy.IsIdle(); }
-
-const CFTPSettings* Settings() { return TheAppState().m_pSettings; }
 
 }  // namespace
 
@@ -82,6 +80,8 @@ bool CFTPPaster::ConfirmMoveCopy(const std::string& strItems, const std::string&
 bool CFTPPaster::ConfirmDelete(const std::string& strItems) {
   return ::ConfirmDelete(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, strItems);
 }
+
+const CFTPSettings* CFTPPaster::Settings() const { return m_tree.m_appServices.GetSettings(); }
 
 bool CFTPPaster::IsMoveConfirmed() const { return Settings() && Settings()->m_bConfirmMove; }
 bool CFTPPaster::IsCopyConfirmed() const { return Settings() && Settings()->m_bConfirmCopy; }

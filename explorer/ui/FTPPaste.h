@@ -22,6 +22,7 @@
 
 class CFTPFolderView;
 class CFTPFolderContentView;
+class CFTPSettings;
 class CFTPVI;
 
 // The application's two clipboards (emptied at start-up).
@@ -82,6 +83,8 @@ class CFTPPaster : public IFTPClipboardHost {
                           uint64_t& nSize) override;
 
  private:
+  // The application's settings (the confirmations), or null.
+  const CFTPSettings* Settings() const;
   bool LocalPaste(CFTPClipboard& clip, const wxTreeItemId& target, bool bMove);
   bool TransferPaste(CFTPClipboard& clip, const wxTreeItemId& target, bool bMove);
   bool SitePaste(CFTPClipboard& clip, const wxTreeItemId& target, bool bMove);

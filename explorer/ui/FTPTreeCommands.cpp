@@ -5,10 +5,10 @@
 #include <wx/menu.h>
 
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPFile.h"
 #include "app/shared/FTPHelpers.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPCommandIds.h"
 #include "app/ui/shared/FTPConfirmDlgs.h"
 #include "explorer/FTPTreeRules.h"

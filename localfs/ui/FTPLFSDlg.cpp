@@ -28,7 +28,8 @@ wxStaticText* MakePathText(wxWindow* pParent, int nId) {
 
 }  // namespace
 
-CFTPLFSDlg::CFTPLFSDlg(Kind nKind, wxWindow* pParent) : CLFSDialogCore(nKind) {
+CFTPLFSDlg::CFTPLFSDlg(Kind nKind, IFTPEngineEvents& events, wxWindow* pParent)
+    : CLFSDialogCore(nKind, events) {
   m_pWnd = std::make_unique<wxDialog>(ParentOr(pParent), wxID_ANY, GetCaption());
   Build();
 }

@@ -39,8 +39,9 @@ class CFTPLFSDlg : public CLFSDialogCore {
 
  protected:
   // pParent: the window the dialog is centred on and modal for (the
-  // program's top window when null).
-  CFTPLFSDlg(Kind nKind, wxWindow* pParent);
+  // program's top window when null); events: where the operation
+  // announces what it changed on disk.
+  CFTPLFSDlg(Kind nKind, IFTPEngineEvents& events, wxWindow* pParent);
 
   void ShowProgressWindow() override;
   void ShowProgressBar() override;
@@ -65,11 +66,13 @@ class CFTPLFSDlg : public CLFSDialogCore {
 // Dialog 145: copy or move (m_bMove, set before DoModal).
 class CFTPCopyDlg : public CFTPLFSDlg {
  public:
-  explicit CFTPCopyDlg(wxWindow* pParent = nullptr) : CFTPLFSDlg(Kind::Copy, pParent) {}
+  explicit CFTPCopyDlg(IFTPEngineEvents& events, wxWindow* pParent = nullptr)
+      : CFTPLFSDlg(Kind::Copy, events, pParent) {}
 };
 
 // Dialog 144: delete.
 class CFTPDeleteDlg : public CFTPLFSDlg {
  public:
-  explicit CFTPDeleteDlg(wxWindow* pParent = nullptr) : CFTPLFSDlg(Kind::Delete, pParent) {}
+  explicit CFTPDeleteDlg(IFTPEngineEvents& events, wxWindow* pParent = nullptr)
+      : CFTPLFSDlg(Kind::Delete, events, pParent) {}
 };

@@ -3,6 +3,7 @@
 
 #include <wx/window.h>
 
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPWindowCall.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSSystem.h"
@@ -39,7 +40,7 @@ int RunLocalCopy(wxWindow* pParent, const std::vector<std::string>& arrItems,
 int RunLocalCopy(wxWindow* pParent, CLFSFileArray items, const std::string& strSourceFolder,
                  const std::string& strDestFolder, bool bMove) {
   if (items.IsEmpty()) return plat::IDOK;
-  CFTPCopyDlg dlg(pParent);
+  CFTPCopyDlg dlg(TheAppState(), pParent);
   dlg.m_data.m_sourceFolder.m_strPath =
       strSourceFolder.empty() ? items.GetFront()->GetParentPath() : strSourceFolder;
   dlg.m_data.m_destFolder.m_strPath = strDestFolder;
@@ -54,7 +55,7 @@ int RunLocalDelete(wxWindow* pParent, const std::vector<std::string>& arrItems) 
 
 int RunLocalDelete(wxWindow* pParent, CLFSFileArray items) {
   if (items.IsEmpty()) return plat::IDOK;
-  CFTPDeleteDlg dlg(pParent);
+  CFTPDeleteDlg dlg(TheAppState(), pParent);
   MoveItems(items, dlg.m_data.m_items);
   return dlg.DoModal();
 }

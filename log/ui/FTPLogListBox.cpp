@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPCommandIds.h"
 #include "app/ui/shared/FTPUiText.h"
 #include "log/FTPLogColors.h"

@@ -6,7 +6,7 @@
 #include <wx/filedlg.h>
 #include <wx/utils.h>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPCommandIds.h"
 #include "app/ui/shared/FTPUiText.h"
 #include "platform/Window.h"
@@ -87,11 +87,10 @@ void CFTPLogView::OnInitialUpdate() {
   m_bInitialized = true;
   m_pList->SetSize(0, 0, GetClientSize().GetWidth(), GetClientSize().GetHeight());
   m_pList->AddTextLine(ComposeLogBanner(plat::BreakTime(plat::GetCurrentTime())));
-  TakeSettings();
   TheAppState().m_hLogPane = m_call.GetHandle();
 }
 
-void CFTPLogView::TakeSettings() { m_pList->SetShowTimes(TheAppState().GetConnectionSettings().m_bLogTimes); }
+void CFTPLogView::TakeSettings(bool bLogTimes) { m_pList->SetShowTimes(bLogTimes); }
 
 bool CFTPLogView::IsLogCommand(int nID) { return nID == cmd::ID_EDIT_COPY || nID == cmd::ID_SELECT_ALL; }
 

@@ -27,10 +27,10 @@ class CFTPLogView : public wxPanel, public CFTPConstants {
 
   void ClearLog();
   void SaveLogAs();
-  // Takes the log's setting (the time before each line) from the
-  // application's connection settings: at the start, and after the
-  // settings sheet.
-  void TakeSettings();
+  // Takes the log's setting, the time before each line (the application's
+  // connection settings hold it): at the start (until then no time is
+  // shown), and after the settings sheet.
+  void TakeSettings(bool bLogTimes);
   // The Edit commands that act on the log while it is the active pane:
   // Copy (the selected lines) and Select All. False for any other.
   static bool IsLogCommand(int nID);

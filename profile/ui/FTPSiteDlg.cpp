@@ -21,7 +21,7 @@ const char* CFTPSiteDlg::TitleOf(uint16_t nMode) {
   }
 }
 
-CFTPSiteDlg::CFTPSiteDlg(wxWindow* pParent, uint16_t nMode, CFTPSite* pSite)
+CFTPSiteDlg::CFTPSiteDlg(wxWindow* pParent, uint16_t nMode, CFTPSite* pSite, const std::string& strEmail)
     : wxDialog(pParent, wxID_ANY, TitleOf(nMode)), m_nMode(pSite ? nMode : MODE_NEW), m_pSite(pSite) {
   if (m_pSite) {
     const CFTPSite& site = *m_pSite;
@@ -35,7 +35,7 @@ CFTPSiteDlg::CFTPSiteDlg(wxWindow* pParent, uint16_t nMode, CFTPSite* pSite)
     // The login asks for what this connect would send: for an anonymous
     // site "ftp" and the e-mail setting.
     m_strUserID = m_nMode == MODE_LOGIN ? site.GetUserID() : site.m_strUserID;
-    m_strPassword = m_nMode == MODE_LOGIN ? site.GetPassword() : site.m_strPassword;
+    m_strPassword = m_nMode == MODE_LOGIN ? site.GetPassword(strEmail) : site.m_strPassword;
   }
   SetTitle(TitleOf(m_nMode));
   Build();

@@ -43,8 +43,10 @@ class CFTPSiteDlg : public wxDialog, public CFTPConstants {
   // edit or to log in to otherwise (it must outlive the dialog). The
   // fields start with the site's values (new mode: empty, anonymous, port
   // 21); what the caller sets in them before DoModal is shown instead (the
-  // values entered before, when a new site is asked for again).
-  CFTPSiteDlg(wxWindow* pParent, uint16_t nMode, CFTPSite* pSite = nullptr);
+  // values entered before, when a new site is asked for again). The login
+  // of an anonymous site offers strEmail, the e-mail address setting.
+  CFTPSiteDlg(wxWindow* pParent, uint16_t nMode, CFTPSite* pSite = nullptr,
+              const std::string& strEmail = std::string());
 
   // Shows the dialog modally: plat::IDOK or plat::IDCANCEL.
   int DoModal();

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 
 inline void SetBusyOperation(uint16_t nOperation) {
   constexpr uint32_t kHeldRequest = 0xFFFFFFFFu;

@@ -24,32 +24,17 @@ void CoreTest::SetUp() {
   m_statusWnd->m_onMessage = [this](const plat::CRecorderWindow::Entry& e) {
     if (e.message == CFTPConstants::WM_STATUS_REFRESH) m_statusBar.RefreshPanes();
   };
-  CFTPAppState& app = TheAppState();
-  app.m_hMainFrame = m_mainFrame->GetHandle();
-  app.m_hFolderPane = m_folderPane->GetHandle();
-  app.m_hContentPane = m_contentPane->GetHandle();
-  app.m_hLogPane = m_logPane->GetHandle();
-  app.m_hStatusBar = m_statusWnd->GetHandle();
-  app.m_bExiting = false;
-  app.m_bSuppressNotify = false;
-  app.m_busy.Reset();
-  app.m_bStopPressed = false;
-  app.m_pSettings = &m_settings;
-  app.m_pStatusBar = &m_statusBar;
-  app.m_pFolderPane = &m_pane;
+  m_events.m_hMainFrame = m_mainFrame->GetHandle();
+  m_events.m_hFolderPane = m_folderPane->GetHandle();
+  m_events.m_hContentPane = m_contentPane->GetHandle();
+  m_events.m_hLogPane = m_logPane->GetHandle();
+  m_statusBar.SetRefreshTarget(m_statusWnd->GetHandle(), &m_events.m_bExiting);
+  m_events.m_pStatusBar = &m_statusBar;
+  m_events.m_pFolderPane = &m_pane;
+  m_config.SetSettings(&m_settings);
 }
 
-void CoreTest::TearDown() {
-  Pump();
-  CFTPAppState& app = TheAppState();
-  app.m_hMainFrame = app.m_hFolderPane = app.m_hContentPane = app.m_hLogPane = app.m_hStatusBar = 0;
-  app.m_pSettings = nullptr;
-  app.m_pStatusBar = nullptr;
-  app.m_pFolderPane = nullptr;
-  app.m_bExiting = false;
-  app.m_busy.Reset();
-  app.TakeOpenedDownloads();
-}
+void CoreTest::TearDown() { Pump(); }
 
 std::vector<std::string> CoreTest::Strings(plat::CRecorderWindow& wnd, plat::UINT nMsg) {
   std::vector<std::string> out;

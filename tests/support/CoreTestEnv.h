@@ -1,6 +1,8 @@
 // Test environment of the session spine: a headless window thread (the test
-// thread), recorder windows registered as the application's windows, a
-// status bar model and settings, all reset afterwards.
+// thread), and the engine's events and configuration of the test: the
+// events posted to recorder windows that stand for the application's
+// windows, with a status bar model and a recording folder pane; the
+// configuration with settings of the test's own.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,8 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/FTPAppState.h"
-#include "app/FTPStatusBar.h"
+#include "actions/FTPEngineConfig.h"
+#include "app/FTPPostedEvents.h"
+#include "app/shared/FTPBusyState.h"
+#include "app/shared/FTPStatusBar.h"
 #include "platform/Headless.h"
 #include "profile/FTPSettings.h"
 
@@ -60,4 +64,8 @@ class CoreTest : public ::testing::Test {
   CFTPStatusBar m_statusBar;
   CFTPSettings m_settings;
   CRecordingFolderPane m_pane;
+  CFTPPostedEvents m_events;
+  CFTPEngineConfig m_config;
+  // The busy state the manager of a test enters its requests in.
+  CFTPBusyState m_busy;
 };

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/FTPAppState.h"
 #include "platform/Drives.h"
 
 std::shared_ptr<plat::CHeadlessBackend> LFSTest::s_pBackend;
@@ -34,11 +33,11 @@ void LFSTest::SetUp() {
   setenv("BRISENDAL_DRIVES", strDrives.c_str(), 1);
   plat::ReloadDrives();
   m_pPane = std::make_unique<plat::CRecorderWindow>();
-  TheAppState().m_hFolderPane = m_pPane->GetHandle();
+  m_events.m_hFolderPane = m_pPane->GetHandle();
 }
 
 void LFSTest::TearDown() {
-  TheAppState().m_hFolderPane = 0;
+  m_events.m_hFolderPane = 0;
   s_pBackend->Pump();
   m_pPane.reset();
   // Folders a test left without write permission are opened up first.
@@ -97,7 +96,7 @@ std::vector<std::string> LFSTest::Names(const std::string& strDrivePath) {
 std::unique_ptr<CLFSHeadlessDialog> LFSTest::MakeCopy(const std::vector<std::string>& sources,
                                                       const std::string& strDest,
                                                       const COptions& options) {
-  auto pDialog = std::make_unique<CLFSHeadlessDialog>(CLFSDialogCore::Kind::Copy, *s_pBackend);
+  auto pDialog = std::make_unique<CLFSHeadlessDialog>(CLFSDialogCore::Kind::Copy, *s_pBackend, m_events);
   for (const std::string& strSource : sources) {
     struct stat st {};
     const bool bFolder = lstat(Sys(strSource).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -121,7 +120,7 @@ int LFSTest::RunCopy(const std::vector<std::string>& sources, const std::string&
 
 int LFSTest::RunDelete(const std::vector<std::string>& items, int nFailureAnswer,
                        std::unique_ptr<CLFSHeadlessDialog>* ppDialog) {
-  auto pDialog = std::make_unique<CLFSHeadlessDialog>(CLFSDialogCore::Kind::Delete, *s_pBackend);
+  auto pDialog = std::make_unique<CLFSHeadlessDialog>(CLFSDialogCore::Kind::Delete, *s_pBackend, m_events);
   for (const std::string& strItem : items) {
     struct stat st {};
     const bool bFolder = lstat(Sys(strItem).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

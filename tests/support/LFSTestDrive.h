@@ -1,6 +1,7 @@
 // Test support: a temporary drive table (C:, D: and E: as real folders,
 // E: naming the same folder as C:, and Z: as "/"), the headless backend as window thread,
-// a recorder as the folder pane, and small file helpers.
+// the engine events of the local operations posted to a recorder as the
+// folder pane, and small file helpers.
 #pragma once
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/FTPPostedEvents.h"
 #include "localfs/LFSHeadless.h"
 
 class LFSTest : public ::testing::Test {
@@ -47,5 +49,6 @@ class LFSTest : public ::testing::Test {
   static std::shared_ptr<plat::CHeadlessBackend> s_pBackend;
   static std::string s_strRoot;
   std::unique_ptr<plat::CRecorderWindow> m_pPane;
+  CFTPPostedEvents m_events;
   size_t m_nSeen = 0;
 };

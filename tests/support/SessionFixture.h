@@ -20,10 +20,10 @@ class SessionTest : public CoreTest {
  protected:
   void SetUp() override {
     CoreTest::SetUp();
-    m_pManager = new CFTPManager(&CFTPRemoteManager::Create);
+    m_pManager = new CFTPManager(&CFTPRemoteManager::Create, m_events, m_config);
     ASSERT_TRUE(m_pManager->CreateThread());
     m_pManager->SetSecretary(&m_secretary);
-    m_pManager->SetBusyState(&TheAppState().m_busy);
+    m_pManager->SetBusyState(&m_busy);
   }
   void TearDown() override {
     if (m_pManager) m_pManager->Shutdown();
@@ -49,7 +49,7 @@ class SessionTest : public CoreTest {
   bool WaitRequestEnd() {
     const size_t nWanted = ++m_nRequestsClosed;
     return m_ui->PumpUntil(
-        [&] { return TheAppState().m_busy.IsIdle() && Finished() >= nWanted; }, kGuard);
+        [&] { return m_busy.IsIdle() && Finished() >= nWanted; }, kGuard);
   }
   bool WaitSessionsGone() {
     return m_ui->PumpUntil([this] { return m_pManager->GetSessionCount() == 0; }, kGuard);
@@ -57,7 +57,7 @@ class SessionTest : public CoreTest {
   size_t Finished() { return m_contentPane->Count(C::WM_REQUEST_FINISHED); }
 
   CFTPManager* m_pManager = nullptr;
-  CFTPSecretary m_secretary;
+  CFTPSecretary m_secretary{m_events, m_config};
   CFTPSiteHandle m_hSite;
   CFTPRemoteManager* m_pSession = nullptr;
   size_t m_nRequestsClosed = 0;

@@ -151,8 +151,11 @@ int RunLocalCommand(int argc, char** argv) {
   auto pBackend = std::make_shared<plat::CHeadlessBackend>();
   plat::SetUiBackend(pBackend);
   const bool bDelete = args.strVerb == "delete";
+  // No window of this tool shows the local files: the changes are told to
+  // an events object that passes them on to nobody.
+  CProbeEvents events;
   CLFSHeadlessDialog dialog(bDelete ? CLFSDialogCore::Kind::Delete : CLFSDialogCore::Kind::Copy,
-                            *pBackend);
+                            *pBackend, events);
   const size_t nSources = bDelete ? args.paths.size() : args.paths.size() - 1;
   for (size_t i = 0; i < nSources; ++i)
     dialog.m_data.m_items.Add(std::make_unique<CLFSFile>(LocalKind(args.paths[i]) != 2, args.paths[i]));

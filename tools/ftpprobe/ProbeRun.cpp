@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
 #include "app/shared/FTPFile.h"
 #include "session/FTPRemoteManager.h"
 #include "session/FTPSecurity.h"
@@ -65,14 +64,7 @@ void CProbeRun::ManagerShutdown::operator()(CFTPManager* pManager) const {
 CProbeRun::CProbeRun(const CProbeSetup& setup, const CProbeTable& table)
     : m_setup(setup), m_table(table) {}
 
-CProbeRun::~CProbeRun() {
-  m_pManager.reset();
-  CFTPAppState& app = TheAppState();
-  app.m_hMainFrame = app.m_hFolderPane = app.m_hContentPane = app.m_hLogPane = app.m_hStatusBar = 0;
-  app.m_pSettings = nullptr;
-  app.m_pStatusBar = nullptr;
-  app.m_pFolderPane = nullptr;
-}
+CProbeRun::~CProbeRun() { m_pManager.reset(); }
 
 void CProbeRun::SetDialogAnswer(const std::string& strDialog, DialogAnswer answer) {
   m_mapDialogs[strDialog] = std::move(answer);
@@ -104,44 +96,26 @@ bool CProbeRun::Start() {
   SetDialogAnswer("Login Proxy Server",
                   [this](plat::CDialogRequest& request) { return AnswerProxyLogin(request); });
   SetDialogAnswer(CERT_DIALOG, [this](plat::CDialogRequest& request) { return AnswerCertificate(request); });
-  TheAppState().SetTrustStorePath(m_setup.m_strTrustFile);
-  TheAppState().SetConnectionSettings(m_setup.m_connection);
+  m_config.SetTrustStorePath(m_setup.m_strTrustFile);
+  m_config.SetConnectionSettings(m_setup.m_connection);
+  m_config.SetSettings(&m_settings);
 
-  CFTPAppState& app = TheAppState();
-  app.m_pSettings = &m_settings;
   m_statusBar.m_fnChanged = [this](int nSlot, const std::string& strText) {
     OnStatusChanged(nSlot, strText);
   };
-  app.m_pStatusBar = &m_statusBar;
-  app.m_pFolderPane = &m_folderPane;
-
-  // WM_UPDATE_TOOLBAR and WM_REFRESH_CONTENT have nothing to update here;
-  // their payloads (none) are simply dropped.
-  m_pMainFrame = std::make_unique<CProbeWindow>(nullptr);
-  m_pFolderPaneWnd = std::make_unique<CProbeWindow>(
-      [this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM lParam, std::unique_ptr<plat::CMsgPayload>) {
-        OnFolderPaneMessage(nMsg, lParam);
-      });
-  m_pContentPane = std::make_unique<CProbeWindow>(
-      [this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload>) {
-        if (nMsg == WM_REQUEST_FINISHED) ++m_nRequestsFinished;
-      });
-  m_pLogPane = std::make_unique<CProbeWindow>(
-      [this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload> pPayload) {
-        OnLogMessage(nMsg, std::move(pPayload));
-      });
+  m_events.m_pStatusBar = &m_statusBar;
+  m_events.m_pFolderPane = &m_folderPane;
+  m_events.m_fnSessionEnded = [this](CFTPSiteHandle hSite) { OnSessionEnded(hSite); };
+  m_events.m_fnRequestFinished = [this] { ++m_nRequestsFinished; };
+  m_events.m_fnLogLine = [this](const char* pszMark, const std::string& strLine) { OnLogLine(pszMark, strLine); };
   m_pStatusBarWnd = std::make_unique<CProbeWindow>(
       [this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload>) {
-        if (nMsg == WM_STATUS_REFRESH && !TheAppState().m_bExiting) m_statusBar.RefreshPanes();
+        if (nMsg == WM_STATUS_REFRESH && !m_events.m_bClosing) m_statusBar.RefreshPanes();
       });
-  app.m_hMainFrame = m_pMainFrame->GetHandle();
-  app.m_hFolderPane = m_pFolderPaneWnd->GetHandle();
-  app.m_hContentPane = m_pContentPane->GetHandle();
-  app.m_hLogPane = m_pLogPane->GetHandle();
-  app.m_hStatusBar = m_pStatusBarWnd->GetHandle();
+  m_statusBar.SetRefreshTarget(m_pStatusBarWnd->GetHandle(), &m_events.m_bClosing);
 
-  m_pSecretary = std::make_unique<CProbeSecretary>();
-  std::unique_ptr<CFTPManager> pManager = std::make_unique<CFTPManager>(&CFTPRemoteManager::Create);
+  m_pSecretary = std::make_unique<CProbeSecretary>(m_events, m_config);
+  std::unique_ptr<CFTPManager> pManager = std::make_unique<CFTPManager>(&CFTPRemoteManager::Create, m_events, m_config);
   pManager->m_bAutoDelete = false;  // Shutdown deletes it
   if (!pManager->CreateThread()) {
     ProbeOut().Error("the manager thread could not be started");
@@ -150,7 +124,7 @@ bool CProbeRun::Start() {
   m_pManager.reset(pManager.release());
   m_pManager->SetThreadPriority(plat::ThreadPriority::BelowNormal);
   m_pManager->SetSecretary(m_pSecretary.get());
-  m_pManager->SetBusyState(&app.m_busy);
+  m_pManager->SetBusyState(&m_busy);
   return true;
 }
 
@@ -286,7 +260,7 @@ int CProbeRun::Finish(int nExitCode) {
     for (const auto& [nSlot, strText] : m_statusBar.TakeStoredTexts())
       ProbeOut().Line("STATE " + std::to_string(nSlot) + ": " + strText);
   }
-  TheAppState().m_bExiting = true;
+  m_events.m_bClosing = true;
   if (m_pBackend) m_pBackend->SetClosing(true);
   ProbeOut().Flush();
   if (bStuck) {
@@ -388,35 +362,23 @@ void CProbeRun::OnStatusChanged(int nSlot, const std::string& strText) {
 }
 
 void CProbeRun::PressStop(bool bDisconnect) {
-  CFTPAppState& app = TheAppState();
-  if (m_bStopped || !m_pManager || app.m_busy.IsIdle()) return;
+  if (m_bStopped || !m_pManager || m_busy.IsIdle()) return;
   m_bStopped = true;
   m_bStopPressed = true;
   // As the Stop command does: a stop during a connect breaks the
   // connection, other stops cancel the queues; stop by breaking the
   // connections leaves the stop flag alone.
-  if (!bDisconnect) {
-    app.m_bStopPressed = true;
-    m_statusBar.ShowCancelling();
-  }
-  const bool bBreak = bDisconnect || app.m_busy.IsRunning(OP_CONNECT);
+  if (!bDisconnect) m_statusBar.ShowCancelling();
+  const bool bBreak = bDisconnect || m_busy.IsRunning(OP_CONNECT);
   m_pManager->SetThreadPriority(plat::ThreadPriority::Highest);
   m_pManager->PostThreadMessage(WM_MANAGER_STOP, bBreak ? 1 : 0);
   ProbeOut().Error(bDisconnect ? "stop by breaking the connections pressed" : "stop pressed");
 }
 
-void CProbeRun::OnLogMessage(plat::UINT nMsg, std::unique_ptr<plat::CMsgPayload> pPayload) {
-  if (!m_setup.m_bLog) return;
-  const auto* pText = dynamic_cast<const CStringPayload*>(pPayload.get());
-  if (!pText) return;
-  const char* pMark = nMsg == WM_LOG_COMMAND    ? "> "
-                      : nMsg == WM_LOG_RESPONSE ? "< "
-                      : nMsg == WM_LOG_TEXT     ? "* "
-                                                : nullptr;
-  if (pMark) ProbeOut().Line(pMark + pText->Get());
+void CProbeRun::OnLogLine(const char* pszMark, const std::string& strLine) {
+  if (m_setup.m_bLog) ProbeOut().Line(pszMark + strLine);
 }
 
-void CProbeRun::OnFolderPaneMessage(plat::UINT nMsg, plat::LPARAM lParam) {
-  if (nMsg == WM_SESSION_ENDED && m_hSite && CFTPSiteHandle(static_cast<uint64_t>(lParam)) == m_hSite)
-    m_bSessionEnded = true;
+void CProbeRun::OnSessionEnded(CFTPSiteHandle hSite) {
+  if (m_hSite && hSite == m_hSite) m_bSessionEnded = true;
 }

@@ -1,8 +1,8 @@
 // One ftpprobe session run. The main thread plays the window thread: it
-// installs the headless backend, registers the pane stand-ins, starts the
-// manager thread with the secretary, connects one session and then issues
-// one request at a time, pumping the backend until the content pane gets
-// WM_REQUEST_FINISHED (or the session ends, or the time limit passes).
+// installs the headless backend, sets up the stand-ins of the panes, starts
+// the manager thread with them and the secretary, connects one session and
+// then issues one request at a time, pumping the backend until the end of
+// the request reaches it (or the session ends, or the time limit passes).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "actions/FTPEngineConfig.h"
+#include "app/shared/FTPBusyState.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPConstants.h"
 #include "app/shared/FTPSiteHandle.h"
@@ -47,6 +49,7 @@ class CProbeRun : public CFTPConstants {
   CFTPSiteHandle GetSite() const { return m_hSite; }
   CFTPManager& GetManager() { return *m_pManager; }
   CFTPSettings& GetSettings() { return m_settings; }
+  CProbeEvents& GetEvents() { return m_events; }
   const CProbeSetup& GetSetup() const { return m_setup; }
   plat::CHeadlessBackend& GetBackend() { return *m_pBackend; }
 
@@ -73,18 +76,22 @@ class CProbeRun : public CFTPConstants {
   int AnswerCertificate(plat::CDialogRequest& request);
   void OnStatusChanged(int nSlot, const std::string& strText);
   void PressStop(bool bDisconnect);
-  void OnLogMessage(plat::UINT nMsg, std::unique_ptr<plat::CMsgPayload> pPayload);
-  void OnFolderPaneMessage(plat::UINT nMsg, plat::LPARAM lParam);
+  void OnLogLine(const char* pszMark, const std::string& strLine);
+  void OnSessionEnded(CFTPSiteHandle hSite);
 
   const CProbeSetup& m_setup;
   const CProbeTable& m_table;
   std::shared_ptr<plat::CHeadlessBackend> m_pBackend;
+  // The engine's events and configuration of this run, and the busy state
+  // its manager enters the requests in.
+  CProbeEvents m_events;
+  CFTPEngineConfig m_config;
+  CFTPBusyState m_busy;
   CFTPSettings m_settings;
   CProbeStatusBar m_statusBar;
   CProbeFolderPane m_folderPane;
   std::unique_ptr<CProbeSecretary> m_pSecretary;
-  std::unique_ptr<CProbeWindow> m_pMainFrame, m_pFolderPaneWnd, m_pContentPane, m_pLogPane,
-      m_pStatusBarWnd;
+  std::unique_ptr<CProbeWindow> m_pStatusBarWnd;
   std::unique_ptr<CFTPManager, ManagerShutdown> m_pManager;
   std::map<std::string, DialogAnswer> m_mapDialogs;
 

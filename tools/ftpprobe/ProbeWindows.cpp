@@ -88,10 +88,6 @@ void CProbeFolderPane::OnExploreDone(CFTPAction* pAction) {
   m_listing = std::move(listing);
 }
 
-void CProbeFolderPane::SetItemOverlay(intptr_t, int) {
-  // ftpprobe passes no tree nodes, so there is no overlay to clear.
-}
-
 CProbeFolderPane::ConnectResult CProbeFolderPane::GetConnectResult() {
   std::lock_guard<std::mutex> guard(m_mutex);
   return m_connect;
@@ -166,4 +162,41 @@ CProbeSecretary::Outcome CProbeSecretary::GetOutcome(uint32_t nID) {
   std::lock_guard<std::mutex> guard(m_mutex);
   const auto it = m_mapOutcomes.find(nID);
   return it == m_mapOutcomes.end() ? Outcome() : it->second;
+}
+
+void CProbeEvents::OnMainThread(std::function<void()> fn) {
+  if (m_bClosing || plat::Ui().IsClosing()) return;
+  plat::Ui().Post(std::move(fn));
+}
+
+void CProbeEvents::SessionEnded(CFTPSiteHandle hSite) {
+  OnMainThread([this, hSite] {
+    if (m_fnSessionEnded) m_fnSessionEnded(hSite);
+  });
+}
+
+void CProbeEvents::SessionSecured(CFTPSiteHandle hSite) {
+  // Marked on the session's thread, in order with the slots' reset at the
+  // request's end (as the program's status bar is).
+  if (m_pStatusBar) m_pStatusBar->MarkSecured(hSite);
+}
+
+void CProbeEvents::RequestFinished() {
+  OnMainThread([this] {
+    if (m_fnRequestFinished) m_fnRequestFinished();
+  });
+}
+
+void CProbeEvents::LogLine(const char* pszMark, const std::string& strLine) {
+  OnMainThread([this, pszMark, strLine] {
+    if (m_fnLogLine) m_fnLogLine(pszMark, strLine);
+  });
+}
+
+void CProbeEvents::OnConnectDone(CFTPAction* pAction) {
+  if (m_pFolderPane) m_pFolderPane->OnConnectDone(pAction);
+}
+
+void CProbeEvents::OnExploreDone(CFTPAction* pAction) {
+  if (m_pFolderPane) m_pFolderPane->OnExploreDone(pAction);
 }

@@ -1,10 +1,12 @@
 // The stand-ins that ftpprobe gives the engine for the program's windows:
-// posted-message targets for the panes, a status bar that prints its slot
-// texts, a folder pane that keeps the content of the last connect or
-// explore, and a secretary that remembers which actions of each request
-// succeeded. All of them are the real interfaces the windowed program
-// implements; nothing here reaches around the manager or the sessions.
+// its events object, a posted-message target for the status bar, a status
+// bar that prints its slot texts, a folder pane that keeps the content of
+// the last connect or explore, and a secretary that remembers which
+// actions of each request succeeded. The engine sees only the interfaces
+// the windowed program implements; nothing here reaches around the
+// manager or the sessions.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -16,8 +18,9 @@
 #include <vector>
 
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
-#include "app/FTPStatusBar.h"
+#include "app/shared/FTPConstants.h"
+#include "app/shared/FTPEngineEvents.h"
+#include "app/shared/FTPStatusBar.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
 
@@ -119,11 +122,10 @@ class CProbeListing {
 // The folder pane's direct-call side. The secretary calls it on the
 // session thread with the manager's lock held, so it only copies what it
 // needs under its own mutex and never calls back into the manager.
-class CProbeFolderPane : public IFTPFolderPane {
+class CProbeFolderPane {
  public:
-  void OnConnectDone(CFTPAction* pAction) override;
-  void OnExploreDone(CFTPAction* pAction) override;
-  void SetItemOverlay(intptr_t hItem, int nOverlay) override;
+  void OnConnectDone(CFTPAction* pAction);
+  void OnExploreDone(CFTPAction* pAction);
 
   struct ConnectResult {
     bool m_bDone = false;
@@ -147,6 +149,7 @@ class CProbeFolderPane : public IFTPFolderPane {
 // on their own (no parent keeps them) and how many of them failed.
 class CProbeSecretary : public CFTPSecretary {
  public:
+  using CFTPSecretary::CFTPSecretary;
   struct Outcome {
     int m_nDone = 0;
     int m_nFailed = 0;
@@ -157,4 +160,52 @@ class CProbeSecretary : public CFTPSecretary {
  private:
   std::mutex m_mutex;
   std::map<uint32_t, Outcome> m_mapOutcomes;
+};
+
+// The engine's events as ftpprobe takes them. What a pane of the program
+// is told on its window thread goes to the main thread (the window thread
+// of this tool) in the order it came: the log lines, the end of a request,
+// the end of a session; nothing once the run closes. The status bar's slot
+// calls go to the status bar and the secretary's direct calls to the
+// folder pane, on the thread that makes them. Items that come and go, the
+// tree's nodes, the content pane's refresh and the toolbar concern no
+// window of ftpprobe.
+class CProbeEvents : public CFTPStatusBarEvents, public CFTPConstants {
+ public:
+  CProbeFolderPane* m_pFolderPane = nullptr;  // not owned; null: none
+  // Main thread. pszMark: "> " for a command, "< " for a reply line, "* "
+  // for a text of the program.
+  std::function<void(const char* pszMark, const std::string& strLine)> m_fnLogLine;
+  std::function<void()> m_fnRequestFinished;
+  std::function<void(CFTPSiteHandle hSite)> m_fnSessionEnded;
+  // Set when the run ends: nothing more is handed to the main thread.
+  std::atomic<bool> m_bClosing{false};
+
+  void LocalFileAdded(const std::string&) override {}
+  void LocalFileRemoved(const std::string&) override {}
+  void LocalFolderAdded(const std::string&) override {}
+  void LocalFolderRemoved(const std::string&) override {}
+  void RemoteFileAdded(const CFTPFile&) override {}
+  void RemoteFileRemoved(const CFTPFile&) override {}
+  void RemoteFolderAdded(const CFTPFile&) override {}
+  void RemoteFolderRemoved(const CFTPFile&) override {}
+  void RemoteRenamed(const CFTPActionCallerDataRen&) override {}
+  void RedrawNode(intptr_t) override {}
+  void RefreshContent() override {}
+  void UpdateToolbar() override {}
+  void SetItemOverlay(intptr_t, int) override {}  // ftpprobe passes no tree nodes
+  void SessionEnded(CFTPSiteHandle hSite) override;
+  void SessionSecured(CFTPSiteHandle hSite) override;
+  void RequestFinished() override;
+  void LogCommand(const std::string& strLine) override { LogLine("> ", strLine); }
+  void LogResponse(const std::string& strLine) override { LogLine("< ", strLine); }
+  void LogText(const std::string& strLine) override { LogLine("* ", strLine); }
+  void OnConnectDone(CFTPAction* pAction) override;
+  void OnExploreDone(CFTPAction* pAction) override;
+  void OperationEnded() override {}  // ftpprobe has no stop flag of its own
+
+ private:
+  void LogLine(const char* pszMark, const std::string& strLine);
+  // Queues fn for the main thread, unless the run is closing.
+  void OnMainThread(std::function<void()> fn);
 };

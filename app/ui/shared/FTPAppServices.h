@@ -1,5 +1,6 @@
 // What the panes take from the application: the manager that carries out
-// their requests, the images that follow a drag, and the view of a link
+// their requests, the settings the engine reads, the images that follow a
+// drag, and the view of a link
 // target that waits for the current request to end. The application
 // object implements it and hands it to the panes when the main frame makes
 // them; the panes keep the reference for their whole life.
@@ -9,12 +10,16 @@
 #include "app/shared/FTPSiteHandle.h"
 
 class CFTPManager;
+class CFTPSettings;
 class wxImageList;
 
 class IFTPAppServices {
  public:
   // The manager; null before start-up has made it and after shutdown.
   virtual CFTPManager* GetManager() = 0;
+  // The settings (the profile) the engine is configured with; null before
+  // start-up has loaded them and after shutdown.
+  virtual const CFTPSettings* GetSettings() = 0;
   // The images of a drag: 32 the large ones (the image of several items),
   // else the small ones (the cursors); null when there are none.
   virtual wxImageList* GetDragImages(int nSize) = 0;

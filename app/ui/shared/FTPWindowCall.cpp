@@ -1,7 +1,7 @@
 // CFTPWindowCall: see FTPWindowCall.h.
 #include "app/ui/shared/FTPWindowCall.h"
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 
 using CClosurePayload = plat::CPayload<std::function<void()>>;
 

@@ -16,9 +16,9 @@
 #include <set>
 
 #include "tests/support/BusyState.h"
-#include "app/FTPAppState.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPSplitter.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPDragDrop.h"
 #include "explorer/ui/FTPFolderContentView.h"

@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"

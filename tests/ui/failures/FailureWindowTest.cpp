@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "explorer/FTPClipboard.h"
 #include "explorer/ui/FTPPaste.h"
 #include "explorer/FTPVI.h"

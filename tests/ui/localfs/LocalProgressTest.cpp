@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "localfs/ui/FTPLFSDlg.h"
 #include "localfs/ui/FTPLocalOperations.h"
 #include "localfs/ui/FTPReplaceDlgs.h"
@@ -120,7 +120,7 @@ TEST_P(CopyCancelTest, CancelInTheMiddleOfATreeLeavesEveryFileWholeOrAbsent) {
   source[strHuge] = Pattern(strHuge, 20 << 20);
   for (const auto& [strRel, strBytes] : source) Write(C("src/" + strRel), strBytes);
 
-  CFTPCopyDlg dlg;
+  CFTPCopyDlg dlg(TheAppState());
   dlg.m_data.m_items.Add(MakeLocalItem("C:/src/tree"));
   dlg.m_data.m_sourceFolder.m_strPath = "C:/src";
   dlg.m_data.m_destFolder.m_strPath = "C:/dst";
@@ -296,7 +296,7 @@ TEST_F(LocalProgressTest, AMoveRemovesASourceOnlyAfterItsCopySucceeded) {
 TEST_F(LocalProgressTest, AMoveWithinOneDriveShowsMovingWithoutAProgressBar) {
   Write(C("src/a.txt"), "new-a");
   Write(C("dst/a.txt"), "older-a");
-  CFTPCopyDlg dlg;
+  CFTPCopyDlg dlg(TheAppState());
   dlg.m_bMove = 1;
   dlg.m_data.m_items.Add(MakeLocalItem("C:/src/a.txt"));
   dlg.m_data.m_sourceFolder.m_strPath = "C:/src";
@@ -328,7 +328,7 @@ TEST_P(DeleteTest, TheDeleteWindowShowsTheItemAndEscStopsAtTheNextOne) {
   for (const char* pszFolder : {"one", "two", "three"})
     for (int i = 0; i < 4; ++i) Write(C(std::string("tree/") + pszFolder + "/f" + std::to_string(i)), "x");
   Write(C("keep.txt"), "not chosen");
-  CFTPDeleteDlg dlg;
+  CFTPDeleteDlg dlg(TheAppState());
   dlg.m_data.m_items.Add(MakeLocalItem("C:/tree"));
   // The worker waits at the sixth item it shows until the user has acted.
   std::atomic<int> nShown{0};
@@ -379,7 +379,7 @@ INSTANTIATE_TEST_SUITE_P(Delete, DeleteTest,
 // An operation that ends within a second shows no window at all.
 TEST_F(LocalProgressTest, AShortCopyShowsNoWindow) {
   Write(C("src/small.txt"), "small");
-  CFTPCopyDlg dlg;
+  CFTPCopyDlg dlg(TheAppState());
   dlg.m_data.m_items.Add(MakeLocalItem("C:/src/small.txt"));
   dlg.m_data.m_sourceFolder.m_strPath = "C:/src";
   dlg.m_data.m_destFolder.m_strPath = "C:/dst";

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
 #include "app/shared/FTPFile.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "localfs/ui/FTPReplaceDlgs.h"
 #include "profile/FTPProfile.h"

@@ -31,10 +31,11 @@
 #include <regex>
 #include <sstream>
 
+#include "actions/FTPEngineConfig.h"
 #include "tests/support/BusyState.h"
 #include "actions/FTPManager.h"
 #include "actions/FTPSecretary.h"
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPCommandIds.h"
 #include "log/FTPLogColors.h"
 #include "log/ui/FTPLogView.h"
@@ -96,8 +97,9 @@ class CSessions {
   CFTPRemoteManager* operator[](size_t i) const { return m_sessions[i].get(); }
 
  private:
+  CFTPEngineConfig m_config;
   // Its lock and queues only; no thread of its own, no connect.
-  CFTPManager m_manager{&CFTPRemoteManager::Create};
+  CFTPManager m_manager{&CFTPRemoteManager::Create, TheAppState(), m_config};
   std::vector<std::unique_ptr<CFTPRemoteManager>> m_sessions;
 };
 
@@ -126,7 +128,7 @@ class LogWindowTest : public ::testing::Test {
     app.m_bExiting = false;
     app.m_busy.Reset();
     m_settings.m_bLogHostAddress = true;
-    app.m_pSettings = &m_settings;
+    m_config.SetSettings(&m_settings);
     m_pFrame = new CLogFrame;
     m_pView = m_pFrame->m_pView;
     m_pList = &m_pView->GetListBox();
@@ -140,7 +142,6 @@ class LogWindowTest : public ::testing::Test {
     m_pFrame->Destroy();
     WaitUntil([&] { return !pFrame; }, 5000);
     EXPECT_EQ(app.m_hLogPane, 0u) << "the view unregisters its handle";
-    app.m_pSettings = nullptr;
   }
 
   std::vector<std::string> Lines() {
@@ -245,6 +246,7 @@ class LogWindowTest : public ::testing::Test {
   }
 
   CFTPSettings m_settings;
+  CFTPEngineConfig m_config;
   CLogFrame* m_pFrame = nullptr;
   CFTPLogView* m_pView = nullptr;
   CFTPLogListBox* m_pList = nullptr;
@@ -263,7 +265,7 @@ TEST_F(LogWindowTest, BannerThenSessionRepliesWholeAndInOrder) {
   // Two session threads log at once: every reply's five lines must stay
   // together, each session's exchanges in their order.
   CSessions sessions;
-  CFTPSecretary secretary;
+  CFTPSecretary secretary(TheAppState(), m_config);
   constexpr int kRounds = 300;
   auto session = [&](size_t nSession) {
     for (int i = 0; i < kRounds; ++i) {
@@ -315,7 +317,7 @@ TEST_F(LogWindowTest, BannerThenSessionRepliesWholeAndInOrder) {
 
 TEST_F(LogWindowTest, EachKindInItsColourOnTheWindowColour) {
   CSessions sessions;
-  CFTPSecretary secretary;
+  CFTPSecretary secretary(TheAppState(), m_config);
   m_settings.m_bLogHostAddress = false;
   std::thread([&] {
     secretary.LogCommand(sessions[0], "PASS secret");
@@ -411,10 +413,7 @@ TEST_F(LogWindowTest, LinesChosenWithTheMouseAreCopiedAndCtrlASelectsThemAll) {
   // With the setting on, every line shows the time it came, and is copied
   // and saved so; the setting's default is off.
   EXPECT_FALSE(m_pList->GetShowTimes());
-  CFTPConnectionSettings connection = TheAppState().GetConnectionSettings();
-  connection.m_bLogTimes = true;
-  TheAppState().SetConnectionSettings(connection);
-  m_pView->TakeSettings();
+  m_pView->TakeSettings(true);
   EXPECT_TRUE(m_pList->GetShowTimes());
   ASSERT_TRUE(uitest::RunScript({ClickLine(5), Selected({5})}));
   uitest::PressKey('C', wxMOD_CONTROL);
@@ -435,9 +434,7 @@ TEST_F(LogWindowTest, LinesChosenWithTheMouseAreCopiedAndCtrlASelectsThemAll) {
     ++nLines;
   }
   EXPECT_EQ(nLines, 7u);
-  connection.m_bLogTimes = false;
-  TheAppState().SetConnectionSettings(connection);
-  m_pView->TakeSettings();
+  m_pView->TakeSettings(false);
 }
 
 TEST_F(LogWindowTest, ClearLogFromTheContextMenu) {

@@ -15,8 +15,8 @@
 
 #include <cstdlib>
 
-#include "app/FTPAppState.h"
 #include "app/ui/FTPStatusBarWnd.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "tests/ui/support/UiTest.h"
 
 using uitest::Screenshot;

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPWindowCall.h"
 #include "tests/ui/support/UiTest.h"
 

@@ -19,7 +19,7 @@
 
 #include <filesystem>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPConfirmDlgs.h"
 #include "explorer/FTPClipboard.h"
 #include "explorer/FTPVI.h"

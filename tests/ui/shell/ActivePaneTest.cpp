@@ -11,9 +11,9 @@
 
 #include <filesystem>
 
-#include "app/FTPAppState.h"
 #include "app/ui/FTPAppObject.h"
 #include "app/ui/FTPCommandTable.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPCommandIds.h"
 #include "app/ui/shared/FTPConfirmDlgs.h"
 #include "explorer/FTPClipboard.h"

@@ -10,10 +10,10 @@
 
 #include <climits>
 
-#include "app/FTPAppState.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPSplitter.h"
 #include "app/ui/FTPStatusBarWnd.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPCommandIds.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "profile/FTPProfile.h"

@@ -11,7 +11,7 @@
 #include <regex>
 #include <thread>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "log/ui/FTPLogView.h"
 #include "profile/FTPConnectionSettings.h"

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "tests/support/BusyState.h"
-#include "app/FTPAppState.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/FTPSplitter.h"
 #include "app/ui/FTPStatusBarWnd.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPCommandIds.h"
 #include "app/ui/shared/FTPConfirmDlgs.h"
 #include "explorer/ui/FTPFolderContentView.h"

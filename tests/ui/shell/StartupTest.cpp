@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/FTPAppState.h"
 #include "app/ui/FTPAboutDlg.h"
 #include "app/ui/FTPMainFrame.h"
 #include "app/ui/FTPSplashWnd.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "log/ui/FTPLogView.h"
 #include "platform/Thread.h"
 #include "profile/FTPProfile.h"
@@ -211,9 +211,9 @@ TEST_F(StartupRunTest, ShutdownEndsTheThreadsSavesTheProfileAndDeletesTheFilesOp
   ASSERT_TRUE(run.Start(m_strProfile));
   EXPECT_NE(run.App().m_pManager, nullptr);
   EXPECT_GE(plat::CWinThread::LiveThreads(), 1) << "the manager thread runs";
-  TheAppState().AddOpenedDownload(strViewed1);
-  TheAppState().AddOpenedDownload(m_strDir + "/gone-already.txt");  // a failure is ignored
-  TheAppState().AddOpenedDownload(strViewed2);
+  run.App().m_engineConfig.AddOpenedDownload(strViewed1);
+  run.App().m_engineConfig.AddOpenedDownload(m_strDir + "/gone-already.txt");  // a failure is ignored
+  run.App().m_engineConfig.AddOpenedDownload(strViewed2);
   run.App().m_pProfile->m_nTransferMode = 0;
   ASSERT_TRUE(run.CloseAndExit());
   EXPECT_TRUE(plat::CWinThread::WaitAllEnded(std::chrono::milliseconds(0))) << "the manager was waited for";

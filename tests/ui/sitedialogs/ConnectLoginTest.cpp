@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "profile/FTPProfile.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "explorer/ui/FTPFolderView.h"
 #include "profile/FTPProfile.h"
 #include "tests/ui/support/ShellTest.h"

@@ -15,7 +15,7 @@
 
 #include "tests/support/BusyState.h"
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/shared/FTPCallerData.h"
 #include "app/shared/FTPFile.h"
 #include "app/ui/FTPAppObject.h"

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderContentView.h"
 #include "explorer/ui/FTPFolderView.h"

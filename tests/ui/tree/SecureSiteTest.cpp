@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPStatusBarWnd.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPFolderView.h"

@@ -12,7 +12,7 @@
 #include <filesystem>
 
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
+#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/FTPAboutDlg.h"
 #include "app/ui/FTPCommandTable.h"
 #include "app/ui/shared/FTPConfirmDlgs.h"

@@ -221,13 +221,13 @@ TEST_F(ActionTest, SetStateShowsTheStateTextInTheGivenSlot) {
       {2, C::STATE_FINISHED, "", ""},
   };
   for (const Row& row : rows) {
-    copy.SetState(row.nPane, row.nState);
+    copy.SetState(m_events, row.nPane, row.nState);
     EXPECT_EQ(copy.m_nState, row.nState);
     EXPECT_EQ(m_statusBar.m_strSlotText[0], row.strSlot1) << "state " << row.nState;
     EXPECT_EQ(m_statusBar.m_strSlotText[1], row.strSlot2) << "state " << row.nState;
   }
   copy.m_bCancelled = true;
-  copy.SetState(1, 43);
+  copy.SetState(m_events, 1, 43);
   EXPECT_EQ(copy.m_nState, 43);
   EXPECT_EQ(m_statusBar.m_strSlotText[0], "") << "a cancelled action shows nothing";
 
@@ -327,14 +327,16 @@ TEST_F(ActionTest, DownloadToViewIsOpenedUnlessEmptyAndAlwaysListed) {
   for (const std::string& strPath : {strEmpty, strFull, strMissing}) {
     const CFTPFile local = Item(strPath);
     CFTPActionCopy copy(1, std::make_shared<const CFTPActionCallerDataOpen>(), &remote, &local, C::DIR_REMOTE_TO_LOCAL);
+    copy.m_pConfig = &m_config;  // as the manager makes it
   }
   // A plain copy is neither opened nor listed.
   {
     const CFTPFile local = Item(strFull);
     CFTPActionCopy copy(1, nullptr, &remote, &local, C::DIR_REMOTE_TO_LOCAL);
+    copy.m_pConfig = &m_config;
   }
   EXPECT_EQ(m_ui->ShellOpened(), std::vector<std::string>{strFull});
-  EXPECT_EQ(TheAppState().TakeOpenedDownloads(), (std::vector<std::string>{strEmpty, strFull, strMissing}));
+  EXPECT_EQ(m_config.TakeOpenedDownloads(), (std::vector<std::string>{strEmpty, strFull, strMissing}));
   std::filesystem::remove_all(dir);
 }
 
@@ -394,8 +396,10 @@ TEST_F(ActionTest, QueueOperations) {
     // The queue's end deletes what is left (seen through a download to view).
     const CFTPFile local = Item("/nonexistent/brisendal/x.txt");
     CFTPActionQueue queue;
-    queue.AddTail(new CFTPActionCopy(1, std::make_shared<const CFTPActionCallerDataOpen>(), &dir, &local,
-                                     C::DIR_REMOTE_TO_LOCAL));
+    auto* pCopy = new CFTPActionCopy(1, std::make_shared<const CFTPActionCallerDataOpen>(), &dir, &local,
+                                     C::DIR_REMOTE_TO_LOCAL);
+    pCopy->m_pConfig = &m_config;  // as the manager makes it
+    queue.AddTail(pCopy);
   }
-  EXPECT_EQ(TheAppState().TakeOpenedDownloads(), std::vector<std::string>{"/nonexistent/brisendal/x.txt"});
+  EXPECT_EQ(m_config.TakeOpenedDownloads(), std::vector<std::string>{"/nonexistent/brisendal/x.txt"});
 }

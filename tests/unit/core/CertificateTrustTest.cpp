@@ -27,8 +27,8 @@ class CertificateTrustTest : public CoreTest {
     m_dir = std::filesystem::temp_directory_path() / ("certtrust-" + std::to_string(::getpid()));
     std::filesystem::create_directories(m_dir);
     m_strStore = (m_dir / "Brisendal.trust").string();
-    TheAppState().SetTrustStorePath(m_strStore);
-    m_pManager = new CFTPManager(&CFTPRemoteManager::Create);
+    m_config.SetTrustStorePath(m_strStore);
+    m_pManager = new CFTPManager(&CFTPRemoteManager::Create, m_events, m_config);
     ASSERT_TRUE(m_pManager->CreateThread());
     m_pSession = std::make_unique<CFTPRemoteManager>(m_pManager, CFTPManager::NewSiteHandle());
     m_pSession->SetServerForTest("ftp.example.org", 990);
@@ -42,7 +42,7 @@ class CertificateTrustTest : public CoreTest {
     EXPECT_TRUE(m_pSession->WaitForEnd(std::chrono::seconds(10)));
     m_pSession.reset();
     m_pManager->Shutdown();
-    TheAppState().SetTrustStorePath("");
+    m_config.SetTrustStorePath("");
     std::filesystem::remove_all(m_dir);
     CoreTest::TearDown();
   }

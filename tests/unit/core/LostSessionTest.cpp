@@ -91,7 +91,7 @@ class LostSessionTest : public SessionTest {
            " failed: Connection refused.\n";
   }
   bool RequestOpen() {
-    return !TheAppState().m_busy.IsIdle() && Finished() == m_nFinishedBefore;
+    return !m_busy.IsIdle() && Finished() == m_nFinishedBefore;
   }
 
   CFTPSiteHandle m_hA, m_hB;

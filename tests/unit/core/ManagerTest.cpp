@@ -382,11 +382,11 @@ TEST_F(ManagerTest, RenameCallerDataIsReleasedOnceHoweverTheRequestEnds) {
   ASSERT_NE(nID, 0u);
   ASSERT_TRUE(m_ui->PumpUntil([&] { return Contains(server.Commands(), "RNFR /home/ann/a.txt"); }, kGuard));
   EXPECT_EQ(nDestroyed, 0) << "held by the request and its running action";
-  EXPECT_EQ(TheAppState().m_busy.GetOperation(nID), C::OP_RENAME) << "the busy state has it from its caller data";
+  EXPECT_EQ(m_busy.GetOperation(nID), C::OP_RENAME) << "the busy state has it from its caller data";
   m_pManager->StopAll(true);
   ASSERT_TRUE(WaitRequestEnd());
   EXPECT_FALSE(m_pManager->IsRequestOpen(nID));
-  EXPECT_FALSE(TheAppState().m_busy.IsAnyRequestOpen());
+  EXPECT_FALSE(m_busy.IsAnyRequestOpen());
   // The ended session's thread lets go of the action; the manager's end
   // waits for it.
   m_pManager->Shutdown();

@@ -14,7 +14,7 @@ using C = CFTPConstants;
 
 class SecretaryTest : public CoreTest {
  protected:
-  CFTPSecretary m_secretary;
+  CFTPSecretary m_secretary{m_events, m_config};
 };
 
 }  // namespace
@@ -129,7 +129,7 @@ TEST_F(SecretaryTest, RequestDoneClearsOverlaysAndRefreshesByKind) {
 }
 
 TEST_F(SecretaryTest, NotificationsAreNotAllocatedOrPostedWhileClosing) {
-  CFTPAppState& app = TheAppState();
+  CFTPPostedEvents& app = m_events;
   const CFTPFile item("pub/a.txt", CFTPSiteHandle(), true);
   auto postAll = [&] {
     app.PostLocalFileRemoved("c:/a");

@@ -248,15 +248,16 @@ TEST_F(SessionTest, LogSwitchesApplyToTheLinesOfASession) {
 // other; in the ThreadSanitizer build (build/tsan) a switch that were a
 // plain bool fails this test with the race.
 TEST_F(SessionTest, LogSwitchesSetWhileAnIdleSessionSendsKeepAlives) {
-  const CFTPConnectionSettings saved = TheAppState().GetConnectionSettings();
+  const CFTPConnectionSettings saved = m_config.GetConnectionSettings();
   struct CRestore {
+    CFTPEngineConfig& config;
     const CFTPConnectionSettings& settings;
-    ~CRestore() { TheAppState().SetConnectionSettings(settings); }
-  } restore{saved};
+    ~CRestore() { config.SetConnectionSettings(settings); }
+  } restore{m_config, saved};
   CFTPConnectionSettings connection = saved;
   connection.m_bKeepAlive = true;
   connection.m_nKeepAliveSeconds = 1;
-  TheAppState().SetConnectionSettings(connection);
+  m_config.SetConnectionSettings(connection);
   m_settings.m_bLogHostAddress = false;
   CLoopbackFtpServer server([](CLoopbackFtpServer::CConn& conn) {
     conn.Send("220 ready\r\n");
@@ -559,9 +560,9 @@ TEST_F(BlockingStepTest, ProgramCloseEndsTheBlockingSteps) {
     closing.join();
     // A manager for the next row (and for TearDown).
     m_secretary.m_bClosed = false;
-    m_pManager = new CFTPManager(&CFTPRemoteManager::Create);
+    m_pManager = new CFTPManager(&CFTPRemoteManager::Create, m_events, m_config);
     ASSERT_TRUE(m_pManager->CreateThread());
     m_pManager->SetSecretary(&m_secretary);
-    m_pManager->SetBusyState(&TheAppState().m_busy);
+    m_pManager->SetBusyState(&m_busy);
   }
 }

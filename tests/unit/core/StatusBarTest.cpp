@@ -30,9 +30,10 @@ class StatusBarTest : public CoreTest {
     // Refresh requests of the recording bar redraw it, as the window does.
     m_statusWnd->m_onMessage = [this](const plat::CRecorderWindow::Entry& e) {
       if (e.message == CFTPConstants::WM_STATUS_REFRESH) {
-        if (CFTPStatusBar* pBar = TheAppState().m_pStatusBar) pBar->RefreshPanes();
+        if (CFTPStatusBar* pBar = m_events.m_pStatusBar) pBar->RefreshPanes();
       }
     };
+    m_bar.SetRefreshTarget(m_statusWnd->GetHandle(), &m_events.m_bExiting);
   }
   size_t Refreshes() { return m_statusWnd->Count(CFTPConstants::WM_STATUS_REFRESH); }
   CPaneRecorder m_bar;
@@ -107,7 +108,7 @@ TEST_F(StatusBarTest, SettersPostARefreshOnlyWhenAValueChanges) {
 TEST_F(StatusBarTest, ChangesBeforeTheWindowRedrawsShareOneRefresh) {
   CPaneRecorder& bar = m_bar;
   bar.m_nProgressIntervalNs = 0;
-  TheAppState().m_pStatusBar = &bar;
+  m_events.m_pStatusBar = &bar;
   bar.BeginSlots("site", "");
   Pump();
   const size_t nBase = Refreshes();
@@ -122,13 +123,13 @@ TEST_F(StatusBarTest, ChangesBeforeTheWindowRedrawsShareOneRefresh) {
   Pump();
   EXPECT_EQ(Refreshes(), nBase + 2) << "a change after the redraw asks again";
   EXPECT_EQ(bar.m_shown.back().strPane0, "site : standby (5 Bytes) (40%)");
-  TheAppState().m_pStatusBar = &m_statusBar;
+  m_events.m_pStatusBar = &m_statusBar;
 }
 
 TEST_F(StatusBarTest, ProgressRedrawsAreSpacedButTextsRedrawAtOnce) {
   CPaneRecorder& bar = m_bar;
   bar.m_nProgressIntervalNs = int64_t{3600} * 1'000'000'000;  // an hour: no second progress redraw
-  TheAppState().m_pStatusBar = &bar;
+  m_events.m_pStatusBar = &bar;
   bar.BeginSlots("site", "");
   Pump();
   const size_t nBase = Refreshes();
@@ -148,7 +149,7 @@ TEST_F(StatusBarTest, ProgressRedrawsAreSpacedButTextsRedrawAtOnce) {
   Pump();
   EXPECT_EQ(Refreshes(), nBase + 3);
   EXPECT_EQ(bar.m_shown.back().strPane0, "Ready");
-  TheAppState().m_pStatusBar = &m_statusBar;
+  m_events.m_pStatusBar = &m_statusBar;
 }
 
 TEST_F(StatusBarTest, PanesShowSlotsCancellingAndReady) {
@@ -189,16 +190,17 @@ TEST_F(StatusBarTest, PanesShowSlotsCancellingAndReady) {
 
 TEST_F(StatusBarTest, NothingIsRedrawnOrPostedOnceTheWindowCloses) {
   CPaneRecorder bar;
+  bar.SetRefreshTarget(m_statusWnd->GetHandle(), &m_events.m_bExiting);
   bar.BeginSlots("src", "");
   const size_t nShown = bar.m_shown.size();
   Pump();
   const size_t nPosts = Refreshes();
-  TheAppState().m_bExiting = true;
+  m_events.m_bExiting = true;
   bar.RefreshPanes();
   bar.SetSlotText(1, "changed", true);
   bar.ShowCancelling();
   Pump();
   EXPECT_EQ(bar.m_shown.size(), nShown);
   EXPECT_EQ(Refreshes(), nPosts);
-  TheAppState().m_bExiting = false;
+  m_events.m_bExiting = false;
 }

@@ -1,7 +1,8 @@
-// The session's ParseListing on a real session object whose thread idles:
+// The session's ParseListing on a real session object whose thread idles
+// (its manager has no thread; its events go to a status bar model):
 // which folder the content is made for, the status bar slot, the thread
 // priority, unsupported server types and stop requests; and the paths of a
-// session's items written with its host label.
+// site's items written with its host label.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,9 +10,10 @@
 #include <string>
 
 #include "actions/FTPAction.h"
+#include "actions/FTPEngineConfig.h"
 #include "actions/FTPManager.h"
-#include "app/FTPAppState.h"
-#include "app/FTPStatusBar.h"
+#include "app/FTPPostedEvents.h"
+#include "app/shared/FTPStatusBar.h"
 #include "platform/Headless.h"
 #include "session/FTPCtrlSocket.h"
 #include "session/FTPListingParser.h"
@@ -33,9 +35,9 @@ class ParseListingTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    TheAppState().m_pStatusBar = &m_bar;
+    m_events.m_pStatusBar = &m_bar;
     m_bar.BeginSlots("site", "");
-    m_pOwned = std::make_unique<CFTPRemoteManager>(nullptr, CFTPManager::NewSiteHandle());
+    m_pOwned = std::make_unique<CFTPRemoteManager>(&m_manager, CFTPManager::NewSiteHandle());
     m_pSession = m_pOwned.get();
     m_hSite = m_pSession->GetSite();
     m_pSession->SetFoldersForTest("/home/user", std::nullopt);
@@ -52,7 +54,6 @@ class ParseListingTest : public ::testing::Test {
       ADD_FAILURE() << "the session's thread did not end";
       (void)m_pOwned.release();
     }
-    TheAppState().m_pStatusBar = nullptr;
   }
 
   // An explore action that has received kListing, running on the session.
@@ -66,6 +67,9 @@ class ParseListingTest : public ::testing::Test {
 
   static std::shared_ptr<plat::CHeadlessBackend> s_pBackend;
   CFTPStatusBar m_bar;
+  CFTPPostedEvents m_events;
+  CFTPEngineConfig m_config;
+  CFTPManager m_manager{&CFTPRemoteManager::Create, m_events, m_config};
   std::unique_ptr<CFTPRemoteManager> m_pOwned;
   CFTPRemoteManager* m_pSession = nullptr;
   CFTPSiteHandle m_hSite;

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "tests/support/LFSTestDrive.h"
-#include "app/FTPAppState.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSSystem.h"
 #include "tests/support/Unprivileged.h"

@@ -7,7 +7,6 @@
 #include <map>
 
 #include "tests/support/LFSTestDrive.h"
-#include "app/FTPAppState.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSHelpers.h"
 #include "app/shared/FTPFile.h"
@@ -82,7 +81,7 @@ TEST_F(LFSTest, UndeletableEntriesAskAndCancelStops) {
 // chosen item follows.
 TEST_F(LFSTest, ChosenFolderThatIsGoneIsReportedAsAFolder) {
   WriteFile("c:/later.txt", "later");
-  auto pDialog = std::make_unique<CLFSHeadlessDialog>(CLFSDialogCore::Kind::Delete, *s_pBackend);
+  auto pDialog = std::make_unique<CLFSHeadlessDialog>(CLFSDialogCore::Kind::Delete, *s_pBackend, m_events);
   pDialog->m_data.m_items.Add(std::make_unique<CLFSFile>(false, "c:/gone"));
   pDialog->m_data.m_items.Add(std::make_unique<CLFSFile>(true, "c:/later.txt"));
   pDialog->m_nFailureAnswer = plat::IDCANCEL;  // an OK box has no Cancel to press
@@ -107,11 +106,11 @@ TEST_F(LFSTest, EnsureLocalFolderAndCreateLocalPath) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pszPath);
-    EXPECT_EQ(CreateLocalPath(c.pszPath), c.bCreate);
+    EXPECT_EQ(CreateLocalPath(c.pszPath, m_events), c.bCreate);
     std::filesystem::remove_all(Sys("c:/new"));
     std::filesystem::remove_all(Sys("c:/a"));
     std::filesystem::remove_all(Sys("c:/trailing"));
-    EXPECT_EQ(EnsureLocalFolder(c.pszPath), c.bEnsure);
+    EXPECT_EQ(EnsureLocalFolder(c.pszPath, m_events), c.bEnsure);
     if (c.bEnsure) {
       EXPECT_TRUE(std::filesystem::is_directory(Sys(c.pszPath)));
     }
@@ -132,11 +131,11 @@ TEST_F(LFSTest, ForceDeleteAndForceRemove) {
   ASSERT_EQ(chmod(Sys("c:/empty").c_str(), 0555), 0);
   WriteFile("c:/full/x", "x");
 
-  EXPECT_TRUE(ForceDeleteFile("c:/ro.txt"));
-  EXPECT_TRUE(ForceDeleteFile("c:/link"));
-  EXPECT_FALSE(ForceDeleteFile("c:/missing"));
-  EXPECT_TRUE(ForceRemoveFolder("c:/empty"));
-  EXPECT_FALSE(ForceRemoveFolder("c:/full"));
+  EXPECT_TRUE(ForceDeleteFile("c:/ro.txt", m_events));
+  EXPECT_TRUE(ForceDeleteFile("c:/link", m_events));
+  EXPECT_FALSE(ForceDeleteFile("c:/missing", m_events));
+  EXPECT_TRUE(ForceRemoveFolder("c:/empty", m_events));
+  EXPECT_FALSE(ForceRemoveFolder("c:/full", m_events));
   EXPECT_EQ(Names("c:/"), (std::vector<std::string>{"full", "target.txt"}));
   // The link's target kept its permissions: only the link went.
   EXPECT_EQ(StatOf("c:/target.txt").st_mode & 0777, 0640u);
@@ -171,7 +170,8 @@ TEST_F(LFSTest, ReadLocalFolderFillsTheContent) {
 }
 
 TEST(LFSDataTest, ComputeDestination) {
-  CLFSData data;
+  CFTPPostedEvents events;
+  CLFSData data(events);
   data.m_sourceFolder.m_strPath = "c:/src";
   data.m_destFolder.m_strPath = "d:/dest";
   struct Case {
@@ -217,8 +217,9 @@ TEST(LFSDataTest, IsSameDriveMoveComparesTheLetterExactly) {
                         {"c:/a", "d:/b", 1, false},
                         {"c:/a", "C:/b", 1, false},
                         {"c:/a", "c:/b", 0, false}};
+  CFTPPostedEvents events;
   for (const Case& c : cases) {
-    CLFSData data;
+    CLFSData data(events);
     data.m_sourceFolder.m_strPath = c.pszSource;
     data.m_destFolder.m_strPath = c.pszDest;
     data.m_bMove = c.bMove;

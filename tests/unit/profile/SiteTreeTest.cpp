@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "ProfileFixtures.h"
-#include "app/FTPAppState.h"
 #include "profile/FTPSettings.h"
 #include "profile/FTPSiteFolder.h"
 
@@ -201,25 +200,21 @@ TEST(SiteTest, ConstructorsAndCopy) {
   EXPECT_EQ(copy.m_timeCreated, 42);
   EXPECT_EQ(copy.m_strLoginFolder, "/in");
   EXPECT_EQ(copy.m_strComments, "c");
-  EXPECT_EQ(copy.GetPassword(), "p");
+  EXPECT_EQ(copy.GetPassword("someone@example.net"), "p");
 }
 
 TEST(SiteTest, AnonymousSiteLogsInAsFtpWithTheEmailSetting) {
   CFTPSettings settings;
   settings.m_strEmail = "someone@example.net";
-  CFTPSettings* pSaved = TheAppState().m_pSettings;
-  TheAppState().m_pSettings = &settings;
 
   CFTPSite site("L", "h", false, "own-user", "own-pass", "", 21, "");
   EXPECT_EQ(site.GetUserID(), "own-user");
-  EXPECT_EQ(site.GetPassword(), "own-pass");
+  EXPECT_EQ(site.GetPassword(settings.m_strEmail), "own-pass");
   site.m_bAnonymous = true;  // whatever its own fields hold
   EXPECT_EQ(site.GetUserID(), "ftp");
-  EXPECT_EQ(site.GetPassword(), "someone@example.net");
+  EXPECT_EQ(site.GetPassword(settings.m_strEmail), "someone@example.net");
   settings.m_strEmail = "changed@example.net";
-  EXPECT_EQ(site.GetPassword(), "changed@example.net") << "the current setting, not a copy";
-
-  TheAppState().m_pSettings = pSaved;
+  EXPECT_EQ(site.GetPassword(settings.m_strEmail), "changed@example.net") << "the current setting, not a copy";
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 // Status bar slot data and text composition. Writers on any thread store
 // under the lock and ask for a redraw only when a value really changed; the
 // window thread composes the pane texts under the same lock.
-#include "app/FTPStatusBar.h"
+#include "app/shared/FTPStatusBar.h"
 
 #include <chrono>
 
-#include "app/FTPAppState.h"
 #include "resources/FTPStateTexts.h"
 
 namespace {
@@ -88,7 +87,8 @@ void CFTPStatusBar::RequestRefresh(bool bProgressOnly) {
   if (bProgressOnly && nLast != kNeverPosted && nNow - nLast < m_nProgressIntervalNs.load()) return;
   if (m_bRefreshPending.exchange(true)) return;
   m_nLastProgressPost = nNow;
-  if (!TheAppState().PostStatusRefresh()) m_bRefreshPending = false;
+  const plat::HWND hTarget = IsClosing() ? 0 : m_hRefreshTarget.load();
+  if (hTarget == 0 || !plat::PostMessage(hTarget, WM_STATUS_REFRESH)) m_bRefreshPending = false;
 }
 
 void CFTPStatusBar::SetSlotText(int nSlot, const std::string& strText, bool bRefresh) {
@@ -154,7 +154,7 @@ std::string CFTPStatusBar::ComposeSlotText(int nSlot) {
 }
 
 void CFTPStatusBar::RefreshPanes() {
-  if (TheAppState().m_bExiting) return;
+  if (IsClosing()) return;
   plat::CSingleLock lock(m_lock);
   // Cleared under the lock before composing: a change made after this point
   // asks for a redraw of its own.
@@ -167,4 +167,29 @@ void CFTPStatusBar::RefreshPanes() {
   const std::string strPane0 = ComposeSlotText(1);
   const std::string strPane1 = m_nSlots == 2 ? ComposeSlotText(2) : std::string();
   SetPaneTexts(m_nSlots, strPane0, strPane1);
+}
+
+void CFTPStatusBarEvents::BeginSlots(const std::string& strLabel1, const std::string& strLabel2) {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->BeginSlots(strLabel1, strLabel2);
+}
+
+void CFTPStatusBarEvents::SetSlotSites(CFTPSiteHandle hSite1, bool bSecure1, CFTPSiteHandle hSite2,
+                                       bool bSecure2) {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotSites(hSite1, bSecure1, hSite2, bSecure2);
+}
+
+void CFTPStatusBarEvents::ResetSlots() {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->ResetSlots();
+}
+
+void CFTPStatusBarEvents::SetSlotText(int nSlot, const std::string& strText, bool bRefresh) {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotText(nSlot, strText, bRefresh);
+}
+
+void CFTPStatusBarEvents::SetSlotPercent(int nSlot, int nPercent, bool bRefresh) {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotPercent(nSlot, nPercent, bRefresh);
+}
+
+void CFTPStatusBarEvents::SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) {
+  if (CFTPStatusBar* pBar = m_pStatusBar) pBar->SetSlotBytes(nSlot, nBytes, bRefresh);
 }

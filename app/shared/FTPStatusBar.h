@@ -1,21 +1,32 @@
 // The status bar's slot data: one or two slots (the site or sites of the
 // running request), each with a label, the session's state text, the bytes
 // moved and the percent done. Session threads write the slots under the
-// lock and post WM_STATUS_REFRESH; the window thread composes the pane
-// texts. The wx window subclasses this and shows the texts.
+// lock and post WM_STATUS_REFRESH to the window that shows the bar; the
+// window thread composes the pane texts. The wx window subclasses this and
+// shows the texts.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <string>
 
 #include "app/shared/FTPConstants.h"
-#include "app/shared/FTPSiteHandle.h"
+#include "app/shared/FTPEngineEvents.h"
 #include "platform/Sync.h"
+#include "platform/Window.h"
 
 class CFTPStatusBar : public CFTPConstants {
  public:
   CFTPStatusBar() = default;
   virtual ~CFTPStatusBar() = default;
+
+  // Where redraws are asked for: WM_STATUS_REFRESH is posted to hWnd (0:
+  // nothing is posted), and once *pbClosing is set (the program closes;
+  // null: never) nothing is posted or redrawn any more. Set by the owner
+  // before any session writes the slots.
+  void SetRefreshTarget(plat::HWND hWnd, const std::atomic<bool>* pbClosing) {
+    m_hRefreshTarget = hWnd;
+    m_pbClosing = pbClosing;
+  }
 
   void BeginSlots(const std::string& strLabel1, const std::string& strLabel2);
   void ResetSlots();
@@ -63,9 +74,12 @@ class CFTPStatusBar : public CFTPConstants {
   // a transfer; their redraws are also spaced by kProgressInterval (the next
   // change of a text, and the end of the request, redraw everything at once).
   void RequestRefresh(bool bProgressOnly);
-  // Empties what slot i shows and the site it shows (the label stays);
+  // Empties what slot i shows and the session it shows (the label stays);
   // the caller holds m_lock.
   void ClearSlot(int i);
+  bool IsClosing() const { return m_pbClosing && m_pbClosing->load(); }
+  std::atomic<plat::HWND> m_hRefreshTarget{0};
+  const std::atomic<bool>* m_pbClosing = nullptr;
   std::atomic<bool> m_bRefreshPending{false};
   // Steady clock of the last redraw request, in ns; kNeverPosted until the
   // first one, so the first progress change always redraws, however soon
@@ -89,4 +103,19 @@ class CFTPStatusBar : public CFTPConstants {
   // lasts a few milliseconds may never be drawn; a recorder that must see
   // every one of them listens here. Default: nothing.
   virtual void OnSlotTextStored(int nSlot, const std::string& strText) { (void)nSlot; (void)strText; }
+};
+
+// The engine's status bar slot calls handed to a status bar model (nothing
+// while none is set); the rest of the engine's events are the deriving
+// class's.
+class CFTPStatusBarEvents : public IFTPEngineEvents {
+ public:
+  CFTPStatusBar* m_pStatusBar = nullptr;  // not owned
+
+  void BeginSlots(const std::string& strLabel1, const std::string& strLabel2) override;
+  void SetSlotSites(CFTPSiteHandle hSite1, bool bSecure1, CFTPSiteHandle hSite2, bool bSecure2) override;
+  void ResetSlots() override;
+  void SetSlotText(int nSlot, const std::string& strText, bool bRefresh) override;
+  void SetSlotPercent(int nSlot, int nPercent, bool bRefresh) override;
+  void SetSlotBytes(int nSlot, uint64_t nBytes, bool bRefresh) override;
 };
