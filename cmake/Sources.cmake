@@ -1,11 +1,3 @@
-# brisendal_collect(OUT dir): the .cpp files of a folder and its subfolders,
-# leaving out any ui/ and wx/ subfolder (those link wx).
-function(brisendal_collect out dir)
-  file(GLOB_RECURSE _all CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
-  list(FILTER _all EXCLUDE REGEX "/${dir}/(.*/)?(ui|wx)/")
-  set(${out} ${_all} PARENT_SCOPE)
-endfunction()
-
 # brisendal_folder_sources(OUT dir...): the .cpp files of the folders
 # themselves (and of their subfolders other than ui/, shared/ and wx/, which
 # are layers of their own: log/ui/detail belongs to log/ui).
