@@ -590,9 +590,10 @@ void CFTPManager::RequestFinished(uint32_t nID) {
   if (m_bShuttingDown) return;
   auto itData = m_mapCallerData.find(nID);
   if (itData == m_mapCallerData.end()) return;
-  // The table's share of the caller data, released when this returns (the
-  // request's actions hold their own for as long as they live).
-  const CFTPCallerDataPtr pCallerData = std::move(itData->second);
+  // The table's share of the caller data, released once the secretary has
+  // read it and before the end is announced (the request's actions hold
+  // their own for as long as they live; they are gone by now).
+  CFTPCallerDataPtr pCallerData = std::move(itData->second);
   m_mapCallerData.erase(itData);
   uint16_t nKind = 0;
   if (auto itKind = m_mapKind.find(nID); itKind != m_mapKind.end()) {
@@ -601,6 +602,7 @@ void CFTPManager::RequestFinished(uint32_t nID) {
   }
   ReapEndedSessions();
   if (m_pSecretary) m_pSecretary->RequestDone(nID, nKind, pCallerData.get());
+  pCallerData.reset();
 
   m_events.OperationEnded();
   if (m_pBusy) m_pBusy->RequestClosed(nID);
