@@ -66,6 +66,7 @@ class CFTPApp : public CFTPConstants, public IFTPAppServices {
   void OnWebPage();
 
   // IFTPAppServices: what the panes take from the application.
+  CFTPAppState& GetState() override;
   CFTPManager* GetManager() override { return m_pManager; }
   const CFTPSettings* GetSettings() override { return m_engineConfig.GetSettings(); }
   wxImageList* GetDragImages(int nSize) override;
