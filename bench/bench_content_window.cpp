@@ -75,9 +75,11 @@ class CBenchApp : public wxApp {
 };
 
 // The services of a content pane on its own, with no application and no
-// main frame: no manager, no drag images, no frame commands.
+// main frame: a window state of its own, no manager, no drag images, no
+// frame commands.
 class CAlonePaneServices : public IFTPAppServices, public IFTPFrameServices {
  public:
+  CFTPAppState& GetState() override { return m_state; }
   CFTPManager* GetManager() override { return nullptr; }
   const CFTPSettings* GetSettings() override { return nullptr; }
   wxImageList* GetDragImages(int) override { return nullptr; }
@@ -86,6 +88,9 @@ class CAlonePaneServices : public IFTPAppServices, public IFTPFrameServices {
   bool TakePendingView(std::string&, CFTPSiteHandle&) override { return false; }
   bool IsFrameCommandEnabled(int) override { return false; }
   bool RunFrameCommand(int) override { return false; }
+
+ private:
+  CFTPAppState m_state;
 };
 
 // Notes the first paint of a window inside pInside after Arm().

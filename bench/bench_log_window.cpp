@@ -110,7 +110,7 @@ struct CRunResult {
 class CBenchFrame : public wxFrame {
  public:
   CBenchFrame() : wxFrame(nullptr, wxID_ANY, "Brisendal log benchmark", wxPoint(20, 20), wxSize(900, 500)) {
-    m_pView = new CFTPLogView(this);
+    m_pView = new CFTPLogView(this, TheAppState());
   }
   CFTPLogView* m_pView;
 };

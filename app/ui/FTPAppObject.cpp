@@ -253,6 +253,8 @@ int CFTPApp::ExitInstance() {
 
 void CFTPApp::OnAppAbout() { ShowAboutBox(m_pMainFrame, 0); }
 
+CFTPAppState& CFTPApp::GetState() { return TheAppState(); }
+
 wxImageList* CFTPApp::GetDragImages(int nSize) {
   return nSize == 32 ? m_imlLargeDrag.get() : m_imlSmallDrag.get();
 }

@@ -6,7 +6,8 @@
 // The windows' shared state (operation code, closing flag, window handles)
 // lives in TheAppState(), which is also the events object the manager is
 // made with; this object holds the engine's configuration and the window
-// side, and gives the panes what they take from it (IFTPAppServices). The
+// side, and gives the panes what they take from it (IFTPAppServices, the
+// window state among it: the panes reach it only that way). The
 // program's wxApp (app/ui/FTPApp.cpp) makes one and calls InitInstance from
 // OnInit and ExitInstance from OnExit; window tests make their own, one run
 // after the other.
@@ -66,6 +67,7 @@ class CFTPApp : public CFTPConstants, public IFTPAppServices {
   void OnWebPage();
 
   // IFTPAppServices: what the panes take from the application.
+  CFTPAppState& GetState() override;
   CFTPManager* GetManager() override { return m_pManager; }
   const CFTPSettings* GetSettings() override { return m_engineConfig.GetSettings(); }
   wxImageList* GetDragImages(int nSize) override;

@@ -215,7 +215,7 @@ bool CMainFrame::CreateClient() {
       new CFTPFolderContentView(m_pSplitterTop, m_app, *this, profile, m_app.m_imlSmall.get(), m_app.m_imlLarge.get());
   // The two panes know each other from here on.
   m_pFolderView->SetContentView(m_pContentView);
-  m_pLogView = new CFTPLogView(m_pSplitterMain);
+  m_pLogView = new CFTPLogView(m_pSplitterMain, m_app.GetState());
   m_pLogView->TakeSettings(m_app.m_engineConfig.GetConnectionSettings().m_bLogTimes);
   m_app.m_pFolderView = m_pFolderView;
   m_app.m_pContentView = m_pContentView;

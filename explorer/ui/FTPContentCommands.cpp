@@ -3,7 +3,6 @@
 // (FTPTreeCommands.cpp), for the rows of the listed node.
 #include <wx/menu.h>
 
-#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPCommandIds.h"
 #include "explorer/FTPTreeRules.h"
 #include "explorer/FTPVI.h"
@@ -40,7 +39,7 @@ void CFTPFolderContentView::ShowRowProperties(long nRow) {
   if (nRow < 0) nRow = GetFirstSelected();
   const CFTPVI* pItem = RowItem(nRow);
   CFTPFolderView* pTree = m_pFolderView;
-  if (!pItem || !pTree || !TheAppState().m_busy.IsIdle()) return;
+  if (!pItem || !pTree || !IsIdle()) return;
   wxWindow* pParent = wxGetTopLevelParent(this);
   if (const intptr_t hNode = GetRowNode(nRow)) {
     pTree->ShowProperties(pTree->NodeOfHandle(hNode));
@@ -116,7 +115,7 @@ bool IsFrameCommand(int nID) {
 
 void CFTPFolderContentView::ShowContextMenu(long nRow, const wxPoint& ptScreen) {
   CFTPFolderView* pTree = m_pFolderView;
-  if (!pTree || !TheAppState().m_busy.IsIdle()) return;
+  if (!pTree || !IsIdle()) return;
   const CFTPVI* pItem = RowItem(nRow);
   m_nContextRow = pItem ? nRow : -1;
   const wxTreeItemId node = pTree->NodeOfHandle(GetRowNode(m_nContextRow));
@@ -177,7 +176,7 @@ void CFTPFolderContentView::ShowContextMenu(long nRow, const wxPoint& ptScreen) 
 
 void CFTPFolderContentView::RunContextCommand(int nID, long nRow) {
   CFTPFolderView* pTree = m_pFolderView;
-  if (!pTree || !TheAppState().m_busy.IsIdle()) return;
+  if (!pTree || !IsIdle()) return;
   if (IsFrameCommand(nID)) {
     m_frameServices.RunFrameCommand(nID);
     return;

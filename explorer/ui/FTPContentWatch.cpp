@@ -5,7 +5,6 @@
 
 #include <unordered_map>
 
-#include "app/ui/shared/FTPAppState.h"
 #include "explorer/FTPVI.h"
 #include "explorer/ui/FTPDragDrop.h"
 #include "explorer/ui/FTPFolderContentView.h"
@@ -89,7 +88,7 @@ void CFTPFolderContentView::StopWatching() {
 bool CFTPFolderContentView::CanListAgainNow() const {
   // Not while a request runs or a name is edited, a menu is open, a drag is
   // on its way or a dialog waits for an answer: their rows must stay.
-  if (!TheAppState().m_busy.IsIdle() || m_bMenuOpen || IsModalDialogOpen()) return false;
+  if (!IsIdle() || m_bMenuOpen || IsModalDialogOpen()) return false;
   const CFTPFolderView* pTree = m_pFolderView;
   return !pTree || (!pTree->IsContextMenuOpen() && !(pTree->GetDragDrop() && pTree->GetDragDrop()->IsDragging()));
 }

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPCommandIds.h"
 #include "explorer/FTPClipboard.h"
 #include "explorer/FTPVI.h"
@@ -26,8 +25,6 @@
 #include "resources/ui/FTPImages.h"
 
 namespace {
-
-bool IsIdle() { return TheAppState().m_busy.IsIdle(); }
 
 bool IsRowFileKind(uint16_t nKind) {
   return nKind == CFTPVI::LocalFolder || nKind == CFTPVI::LocalFile || nKind == CFTPVI::RemoteFolder ||
@@ -166,6 +163,8 @@ CFTPDragDrop::~CFTPDragDrop() {
     m_pContent->SetDropTarget(nullptr);
   }
 }
+
+bool CFTPDragDrop::IsIdle() const { return m_tree.IsIdle(); }
 
 wxWindow* CFTPDragDrop::GetDragImageWindow() const { return m_pImage.get(); }
 

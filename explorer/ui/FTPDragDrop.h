@@ -82,6 +82,8 @@ class CFTPDragDrop : public wxEventFilter, public CFTPConstants {
   class CDragImage;
   class CFileTarget;
 
+  // Nothing runs: neither a request nor an edit in place.
+  bool IsIdle() const;
   void OnTreeBeginDrag(wxTreeEvent& event);
   void OnTreeKey(wxKeyEvent& event);
   void OnListBeginDrag(wxListEvent& event);

@@ -31,8 +31,6 @@
 
 namespace {
 
-bool IsIdle() { return TheAppState().m_busy.IsIdle(); }
-bool IsBusy() { return TheAppState().m_busy.IsBusy(); }
 
 // The stand-in tree's rows carry an image; the kind follows from it.
 uint16_t KindOfImage(int nImage, bool bFolder) {
@@ -174,18 +172,21 @@ CFTPFolderContentView::CFTPFolderContentView(wxWindow* pParent, IFTPAppServices&
   int nMode = static_cast<int>(profile.m_nContentStyle);
   if (nMode < 0 || nMode > 3) nMode = 1;
   CreateList(nMode);
-  TheAppState().m_hContentPane = m_link.GetHandle();
+  State().m_hContentPane = m_link.GetHandle();
 }
 
 CFTPFolderContentView::~CFTPFolderContentView() {
   m_pWatch.reset();
-  if (TheAppState().m_hContentPane == m_link.GetHandle()) TheAppState().m_hContentPane = 0;
+  if (State().m_hContentPane == m_link.GetHandle()) State().m_hContentPane = 0;
   m_link.Close();
 }
 
 // The Modified column is 150 pixels wide, or wider where the desktop's font
 // and the locale's date ("%c") would not fit in that: a cut date hides the
 // year and the seconds.
+bool CFTPFolderContentView::IsBusy() const { return State().m_busy.IsBusy(); }
+bool CFTPFolderContentView::IsIdle() const { return State().m_busy.IsIdle(); }
+
 int CFTPFolderContentView::ModifiedColumnWidth(const wxWindow& list) {
   constexpr int kWidth = 150, kPadding = 16;
   const wxString strSample = wxString::FromUTF8(plat::FormatTimeLocale(plat::GetCurrentTime()));
@@ -253,7 +254,7 @@ void CFTPFolderContentView::CreateList(int nMode) {
   pMain->Bind(wxEVT_RIGHT_DOWN, &CFTPFolderContentView::OnMouse, this);
   pMain->Bind(wxEVT_KEY_DOWN, &CFTPFolderContentView::OnKeyDown, this);
   // While an operation runs the window shows the wait cursor.
-  pMain->Bind(wxEVT_SET_CURSOR, [](wxSetCursorEvent& event) {
+  pMain->Bind(wxEVT_SET_CURSOR, [this](wxSetCursorEvent& event) {
     if (IsBusy()) event.SetCursor(wxCursor(wxCURSOR_WAIT));
     else event.Skip();
   });
@@ -749,7 +750,7 @@ void CFTPFolderContentView::ViewRemoteText(long nRow) {
 }
 
 void CFTPFolderContentView::OnPosted(plat::UINT nMsg) {
-  CFTPAppState& state = TheAppState();
+  CFTPAppState& state = State();
   if (state.m_bExiting) return;
   if (nMsg == WM_REFRESH_CONTENT) {
     // A change reported while the refresh flag was set is in this listing
@@ -773,7 +774,7 @@ bool CFTPFolderContentView::BeginRename(long nRow) {
   const CFTPVI* pItem = RowItem(nRow);
   if (!pItem || !IsIdle() || !pItem->CanRename()) return false;
   EditRowLabel(nRow);
-  return TheAppState().m_busy.GetCurrent() == OP_EDIT_LABEL;
+  return State().m_busy.GetCurrent() == OP_EDIT_LABEL;
 }
 
 void CFTPFolderContentView::OnBeginLabelEdit(wxListEvent& event) {
@@ -783,7 +784,7 @@ void CFTPFolderContentView::OnBeginLabelEdit(wxListEvent& event) {
     return;
   }
   m_nEditRow = event.GetIndex();
-  TheAppState().m_busy.SetProgramState(OP_EDIT_LABEL);
+  State().m_busy.SetProgramState(OP_EDIT_LABEL);
 }
 
 void CFTPFolderContentView::OnEndLabelEdit(wxListEvent& event) {
@@ -791,7 +792,7 @@ void CFTPFolderContentView::OnEndLabelEdit(wxListEvent& event) {
   event.Veto();
   const long nRow = event.GetIndex();
   m_nEditRow = -1;
-  TheAppState().m_busy.EndProgramState(OP_EDIT_LABEL);
+  State().m_busy.EndProgramState(OP_EDIT_LABEL);
   CFTPVI* pItem = RowItem(nRow);
   if (event.IsEditCancelled() || !pItem) return;
   std::string strNew = event.GetLabel().utf8_string();

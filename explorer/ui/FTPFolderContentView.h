@@ -51,6 +51,7 @@
 #include "explorer/FTPContentRows.h"
 #include "platform/FolderWatch.h"
 
+class CFTPAppState;
 class CFTPFile;
 class CFTPFolderView;
 class CFTPIconGrid;
@@ -210,6 +211,10 @@ class CFTPFolderContentView : public wxPanel, public CFTPPane, public CFTPConsta
   friend class CFTPPaster;
   friend class CFTPDragDrop;
 
+  // The windows' state, and what it says the program is busy with.
+  CFTPAppState& State() const { return m_appServices.GetState(); }
+  bool IsBusy() const;
+  bool IsIdle() const;
   void CreateList(int nMode);
   static int ModifiedColumnWidth(const wxWindow& list);
   void FitNameColumn();

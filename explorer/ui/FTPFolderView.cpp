@@ -89,16 +89,16 @@ CFTPFolderView::CFTPFolderView(wxWindow* pParent, IFTPAppServices& appServices, 
   m_root = InsertNode(wxTreeItemId(), std::make_unique<CFTPVI>(CFTPVI::Root, CFTPProfile::kAppTitle,
                                                                plat::GetCurrentTime(), 0));
   ExploreNode(m_root, true);
-  TheAppState().m_pFolderPane = this;
-  TheAppState().m_hFolderPane = m_link.GetHandle();
+  State().m_pFolderPane = this;
+  State().m_hFolderPane = m_link.GetHandle();
   m_bInitialized = true;
 }
 
 CFTPFolderView::~CFTPFolderView() {
   m_pDragDrop.reset();
   m_timer.Stop();
-  if (TheAppState().m_pFolderPane == this) TheAppState().m_pFolderPane = nullptr;
-  if (TheAppState().m_hFolderPane == m_link.GetHandle()) TheAppState().m_hFolderPane = 0;
+  if (State().m_pFolderPane == this) State().m_pFolderPane = nullptr;
+  if (State().m_hFolderPane == m_link.GetHandle()) State().m_hFolderPane = 0;
   m_link.Close();
   // The nodes' data goes with the control; they must not reach the maps
   // after, nor the selection handlers this object.
@@ -272,7 +272,8 @@ int CFTPFolderView::GetSelectedKind() {
 
 // ---------------------------------------------------------------- exploring
 
-bool CFTPFolderView::IsBusy() const { return TheAppState().m_busy.IsBusy(); }
+bool CFTPFolderView::IsBusy() const { return State().m_busy.IsBusy(); }
+bool CFTPFolderView::IsIdle() const { return State().m_busy.IsIdle(); }
 
 bool CFTPFolderView::PopulateRoot(const wxTreeItemId& id) {
   for (auto& pDrive : MakePresentDriveItems()) InsertNode(id, std::move(pDrive));
@@ -424,7 +425,7 @@ void CFTPFolderView::SetCaption() {
 
 void CFTPFolderView::OnSelChanging(wxTreeEvent& event) {
   // While a long operation runs the tree keeps its selection.
-  if (IsBusy() && TheAppState().m_busy.GetCurrent() != OP_STARTUP) event.Veto();
+  if (IsBusy() && State().m_busy.GetCurrent() != OP_STARTUP) event.Veto();
 }
 
 void CFTPFolderView::OnSelChanged(wxTreeEvent&) {

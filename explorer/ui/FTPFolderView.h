@@ -43,6 +43,7 @@
 #include "app/ui/shared/FTPPane.h"
 #include "app/ui/shared/FTPWindowCall.h"
 
+class CFTPAppState;
 class CFTPDragDrop;
 class CFTPFile;
 class CFTPFolderContent;
@@ -215,7 +216,10 @@ class CFTPFolderView : public wxPanel, public CFTPPane, public CFTPConstants, pu
   void ListSubfoldersAhead(const wxTreeItemId& id);
   void ListSelected();
   void SetCaption();
+  // The windows' state, and what it says the program is busy with.
+  CFTPAppState& State() const { return m_appServices.GetState(); }
   bool IsBusy() const;
+  bool IsIdle() const;
   // The manager of the requests, or null.
   CFTPManager* Manager() const { return m_appServices.GetManager(); }
   // Issues a request (its caller data names its operation) with the wait

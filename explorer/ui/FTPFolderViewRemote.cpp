@@ -327,7 +327,7 @@ void CFTPFolderView::ForgetSite(CFTPSiteHandle hSite) {
 // ---------------------------------------------------------------- notifications
 
 void CFTPFolderView::SuppressIfSelected(const wxTreeItemId& id) {
-  if (id.IsOk() && m_pTree->GetSelection() == id) TheAppState().m_bSuppressNotify = true;
+  if (id.IsOk() && m_pTree->GetSelection() == id) State().m_bSuppressNotify = true;
 }
 
 wxTreeItemId CFTPFolderView::RemoteParentNode(const CFTPFile& file, std::string& strName) const {
@@ -341,7 +341,7 @@ wxTreeItemId CFTPFolderView::RemoteParentNode(const CFTPFile& file, std::string&
 }
 
 void CFTPFolderView::OnPosted(plat::UINT nMsg, plat::LPARAM lParam, std::unique_ptr<plat::CMsgPayload> pPayload) {
-  if (TheAppState().m_bExiting) return;
+  if (State().m_bExiting) return;
   auto* pString = dynamic_cast<CStringPayload*>(pPayload.get());
   auto* pFile = dynamic_cast<plat::CPayload<CFTPFile>*>(pPayload.get());
   switch (nMsg) {

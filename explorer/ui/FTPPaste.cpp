@@ -28,8 +28,6 @@ std::string LabelOf(const std::string& strPath) {
   return nPos == std::string::npos ? strPath : strPath.substr(nPos + 1);
 }
 
-bool IsIdle() { return TheAppState().m_busy.IsIdle(); }
-
 }  // namespace
 
 CFTPClipboard& TheEditClipboard() {
@@ -80,6 +78,8 @@ bool CFTPPaster::ConfirmMoveCopy(const std::string& strItems, const std::string&
 bool CFTPPaster::ConfirmDelete(const std::string& strItems) {
   return ::ConfirmDelete(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, strItems);
 }
+
+bool CFTPPaster::IsIdle() const { return m_tree.IsIdle(); }
 
 const CFTPSettings* CFTPPaster::Settings() const { return m_tree.m_appServices.GetSettings(); }
 
@@ -238,6 +238,7 @@ bool CFTPPaster::LocalPaste(CFTPClipboard& clip, const wxTreeItemId& target, boo
   const CFTPFile folder(strTarget, CFTPSiteHandle(), false);
   if (!pTarget || !pTarget->IsLocalContainer()) return false;
   if (!clip.BeginPaste(&folder, pTarget->GetKind(), strTarget, bMove)) return false;
+  CFTPAppState& state = m_tree.State();
   CLFSFileArray items;
   bool bContinue = true;
   while (auto pItem = clip.NextLocalItem(bContinue)) items.Add(std::move(pItem));
@@ -245,12 +246,12 @@ bool CFTPPaster::LocalPaste(CFTPClipboard& clip, const wxTreeItemId& target, boo
   if (bContinue && !items.IsEmpty()) {
     // The "Copying..." or "Moving..." window, modal over the main window.
     const std::string strSource = items.GetFront()->GetParentPath();
-    RunLocalCopy(nullptr, std::move(items), strSource, strTarget, bMove);
+    RunLocalCopy(state, nullptr, std::move(items), strSource, strTarget, bMove);
     bStarted = true;
   }
   clip.EndPaste();
-  TheAppState().PostRedrawNode(0);
-  TheAppState().PostRefreshContent();
+  state.PostRedrawNode(0);
+  state.PostRefreshContent();
   return bStarted;
 }
 

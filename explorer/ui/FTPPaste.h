@@ -83,6 +83,8 @@ class CFTPPaster : public IFTPClipboardHost {
                           uint64_t& nSize) override;
 
  private:
+  // Nothing runs: neither a request nor an edit in place.
+  bool IsIdle() const;
   // The application's settings (the confirmations), or null.
   const CFTPSettings* Settings() const;
   bool LocalPaste(CFTPClipboard& clip, const wxTreeItemId& target, bool bMove);

@@ -30,8 +30,6 @@ namespace menu = explorer::treemenu;
 
 namespace {
 
-bool IsIdle() { return TheAppState().m_busy.IsIdle(); }
-
 // The item path in the failure texts: the program's name for the top node.
 std::string ShownPath(const std::string& strPath) {
   return strPath.empty() ? std::string(CFTPProfile::kAppTitle) : strPath;
@@ -152,7 +150,7 @@ void CFTPFolderView::ShowContextMenu(const wxTreeItemId& node, const wxPoint& pt
 
 void CFTPFolderView::OnRightDown(wxMouseEvent& event) {
   // While a name is edited the press is the editor's.
-  if (TheAppState().m_busy.GetCurrent() == OP_EDIT_LABEL) {
+  if (State().m_busy.GetCurrent() == OP_EDIT_LABEL) {
     event.Skip();
     return;
   }
@@ -285,7 +283,7 @@ bool CFTPFolderView::RenameNode(const wxTreeItemId& node) {
   if (!pItem || !IsIdle() || !pItem->CanRename()) return false;
   m_pTree->EnsureVisible(node);
   m_pTree->EditLabel(node);
-  return TheAppState().m_busy.GetCurrent() == OP_EDIT_LABEL;
+  return State().m_busy.GetCurrent() == OP_EDIT_LABEL;
 }
 
 void CFTPFolderView::OnBeginLabelEdit(wxTreeEvent& event) {
@@ -294,13 +292,13 @@ void CFTPFolderView::OnBeginLabelEdit(wxTreeEvent& event) {
     event.Veto();
     return;
   }
-  TheAppState().m_busy.SetProgramState(OP_EDIT_LABEL);
+  State().m_busy.SetProgramState(OP_EDIT_LABEL);
 }
 
 void CFTPFolderView::OnEndLabelEdit(wxTreeEvent& event) {
   // The label always comes from the view item: the control keeps nothing.
   event.Veto();
-  TheAppState().m_busy.EndProgramState(OP_EDIT_LABEL);
+  State().m_busy.EndProgramState(OP_EDIT_LABEL);
   const wxTreeItemId node = event.GetItem();
   if (event.IsEditCancelled() || !GetItem(node)) return;
   std::string strNew = event.GetLabel().utf8_string();
@@ -441,9 +439,10 @@ void CFTPFolderView::DeleteLocalItems(const CFTPDeleteBasket& basket) {
   for (const std::string& strPath : basket.LocalFiles()) items.Add(std::make_unique<CLFSFile>(true, strPath));
   for (const std::string& strPath : basket.LocalFolders()) items.Add(std::make_unique<CLFSFile>(false, strPath));
   // The "Deleting..." dialog, modal, over the worker that deletes them.
-  RunLocalDelete(wxGetTopLevelParent(this), std::move(items));
-  TheAppState().PostRedrawNode(0);
-  TheAppState().PostRefreshContent();
+  CFTPAppState& state = State();
+  RunLocalDelete(state, wxGetTopLevelParent(this), std::move(items));
+  state.PostRedrawNode(0);
+  state.PostRefreshContent();
 }
 
 void CFTPFolderView::DeleteRemoteItems(const CFTPDeleteBasket& basket) {

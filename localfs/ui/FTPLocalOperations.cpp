@@ -3,7 +3,6 @@
 
 #include <wx/window.h>
 
-#include "app/ui/shared/FTPAppState.h"
 #include "app/ui/shared/FTPWindowCall.h"
 #include "localfs/LFSConfirm.h"
 #include "localfs/LFSSystem.h"
@@ -32,15 +31,15 @@ void MoveItems(CLFSFileArray& from, CLFSFileArray& to) {
 
 }  // namespace
 
-int RunLocalCopy(wxWindow* pParent, const std::vector<std::string>& arrItems,
+int RunLocalCopy(IFTPEngineEvents& events, wxWindow* pParent, const std::vector<std::string>& arrItems,
                  const std::string& strSourceFolder, const std::string& strDestFolder, bool bMove) {
-  return RunLocalCopy(pParent, MakeItems(arrItems), strSourceFolder, strDestFolder, bMove);
+  return RunLocalCopy(events, pParent, MakeItems(arrItems), strSourceFolder, strDestFolder, bMove);
 }
 
-int RunLocalCopy(wxWindow* pParent, CLFSFileArray items, const std::string& strSourceFolder,
-                 const std::string& strDestFolder, bool bMove) {
+int RunLocalCopy(IFTPEngineEvents& events, wxWindow* pParent, CLFSFileArray items,
+                 const std::string& strSourceFolder, const std::string& strDestFolder, bool bMove) {
   if (items.IsEmpty()) return plat::IDOK;
-  CFTPCopyDlg dlg(TheAppState(), pParent);
+  CFTPCopyDlg dlg(events, pParent);
   dlg.m_data.m_sourceFolder.m_strPath =
       strSourceFolder.empty() ? items.GetFront()->GetParentPath() : strSourceFolder;
   dlg.m_data.m_destFolder.m_strPath = strDestFolder;
@@ -49,13 +48,13 @@ int RunLocalCopy(wxWindow* pParent, CLFSFileArray items, const std::string& strS
   return dlg.DoModal();
 }
 
-int RunLocalDelete(wxWindow* pParent, const std::vector<std::string>& arrItems) {
-  return RunLocalDelete(pParent, MakeItems(arrItems));
+int RunLocalDelete(IFTPEngineEvents& events, wxWindow* pParent, const std::vector<std::string>& arrItems) {
+  return RunLocalDelete(events, pParent, MakeItems(arrItems));
 }
 
-int RunLocalDelete(wxWindow* pParent, CLFSFileArray items) {
+int RunLocalDelete(IFTPEngineEvents& events, wxWindow* pParent, CLFSFileArray items) {
   if (items.IsEmpty()) return plat::IDOK;
-  CFTPDeleteDlg dlg(TheAppState(), pParent);
+  CFTPDeleteDlg dlg(events, pParent);
   MoveItems(items, dlg.m_data.m_items);
   return dlg.DoModal();
 }

@@ -2,9 +2,11 @@
 // the progress windows (FTPLFSDlg.h), and the window side of the overwrite
 // question of downloads.
 //
-//   int RunLocalCopy(pParent, arrItems, strSourceFolder, strDestFolder, bMove);
-//   int RunLocalDelete(pParent, arrItems);
+//   int RunLocalCopy(events, pParent, arrItems, strSourceFolder, strDestFolder, bMove);
+//   int RunLocalDelete(events, pParent, arrItems);
 //
+// events: where the workers report each change on disk (the windows' state
+// of the pane that starts the operation, which posts it to the panes).
 // arrItems: full local paths ("C:/dir/name", "/" as separator), each a file
 // or a folder; whether it is a folder is read from the disk (a link counts
 // as a file: it is copied, moved or deleted itself, never what it points
@@ -22,7 +24,8 @@
 // when it was cancelled. The window shows only when the work takes longer
 // than a second; existing targets are asked about ("Replace Confirmation"),
 // failures reported by the program's message boxes, and every change on
-// disk reaches the folder tree through the local-change notifications.
+// disk reaches the folder tree through the local-change notifications of
+// events.
 //
 // Overloads take ready CLFSFile items (kind, path, time, size) instead.
 //
@@ -39,14 +42,15 @@
 
 #include "localfs/LFSFile.h"
 
+class IFTPEngineEvents;
 class wxWindow;
 
-int RunLocalCopy(wxWindow* pParent, const std::vector<std::string>& arrItems,
+int RunLocalCopy(IFTPEngineEvents& events, wxWindow* pParent, const std::vector<std::string>& arrItems,
                  const std::string& strSourceFolder, const std::string& strDestFolder, bool bMove);
-int RunLocalCopy(wxWindow* pParent, CLFSFileArray items, const std::string& strSourceFolder,
-                 const std::string& strDestFolder, bool bMove);
-int RunLocalDelete(wxWindow* pParent, const std::vector<std::string>& arrItems);
-int RunLocalDelete(wxWindow* pParent, CLFSFileArray items);
+int RunLocalCopy(IFTPEngineEvents& events, wxWindow* pParent, CLFSFileArray items,
+                 const std::string& strSourceFolder, const std::string& strDestFolder, bool bMove);
+int RunLocalDelete(IFTPEngineEvents& events, wxWindow* pParent, const std::vector<std::string>& arrItems);
+int RunLocalDelete(IFTPEngineEvents& events, wxWindow* pParent, CLFSFileArray items);
 
 // The local item for a path, its kind, time and size read from the disk.
 std::unique_ptr<CLFSFile> MakeLocalItem(const std::string& strPath);

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "app/ui/shared/FTPAppState.h"
+#include "app/shared/FTPBusyState.h"
 #include "app/ui/shared/FTPCommandIds.h"
 #include "app/ui/shared/FTPUiText.h"
 #include "log/FTPLogColors.h"
@@ -33,9 +33,10 @@ size_t PrefixOfChars(std::string_view text, size_t nChars) {
 
 }  // namespace
 
-CFTPLogListBox::CFTPLogListBox(wxWindow* pParent, wxWindowID id)
+CFTPLogListBox::CFTPLogListBox(wxWindow* pParent, const CFTPBusyState& busy, wxWindowID id)
     : wxVListBox(pParent, id, wxDefaultPosition, wxDefaultSize,
-                 wxVSCROLL | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE | wxLB_MULTIPLE) {
+                 wxVSCROLL | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE | wxLB_MULTIPLE),
+      m_busy(busy) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW));
   Bind(wxEVT_SIZE, &CFTPLogListBox::OnSize, this);
   Bind(wxEVT_RIGHT_DOWN, &CFTPLogListBox::OnRightDown, this);
@@ -194,7 +195,7 @@ void CFTPLogListBox::OnSysColourChanged(wxSysColourChangedEvent& event) {
 }
 
 void CFTPLogListBox::ShowContextMenu(const wxPoint& ptClient) {
-  if (TheAppState().m_busy.IsBusy()) return;
+  if (m_busy.IsBusy()) return;
   // The frame owns the menu: the chosen command goes through its command
   // routing and its enable rules.
   wxWindow* pOwner = wxGetTopLevelParent(this);

@@ -23,6 +23,8 @@
 #include "log/FTPLogLines.h"
 #include "platform/Sync.h"
 
+class CFTPBusyState;
+
 class CFTPLogListBox : public wxVListBox, public CFTPConstants {
  public:
   static constexpr int kIdLogList = 1000;
@@ -31,7 +33,9 @@ class CFTPLogListBox : public wxVListBox, public CFTPConstants {
   static constexpr int kIdClearLog = 32807;
   static constexpr int kIdSaveLogAs = 32808;
 
-  CFTPLogListBox(wxWindow* pParent, wxWindowID id = kIdLogList);
+  // busy: what the program is busy with (no context menu while a request
+  // runs); it outlives the list.
+  CFTPLogListBox(wxWindow* pParent, const CFTPBusyState& busy, wxWindowID id = kIdLogList);
 
   void AddCommandLine(const std::string& strText) { AddLine(LOG_COMMAND, strText); }
   void AddResponseLine(const std::string& strText) { AddLine(LOG_RESPONSE, strText); }
@@ -88,6 +92,7 @@ class CFTPLogListBox : public wxVListBox, public CFTPConstants {
   // Shows the context menu at a point in this window's client coordinates.
   void ShowContextMenu(const wxPoint& ptClient);
 
+  const CFTPBusyState& m_busy;
   plat::CCriticalSection m_lock;  // adding and clearing
   // What was asked for, per kind, and what is drawn (zero until set).
   wxColour m_crWanted[3];

@@ -50,8 +50,9 @@ wxString ToWxWildcard(const std::string& strFilter) {
 
 }  // namespace
 
-CFTPLogView::CFTPLogView(wxWindow* pParent, wxWindowID id)
+CFTPLogView::CFTPLogView(wxWindow* pParent, CFTPAppState& state, wxWindowID id)
     : wxPanel(pParent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER),
+      m_state(state),
       m_call([this](plat::UINT nMsg, plat::WPARAM, plat::LPARAM, std::unique_ptr<plat::CMsgPayload> payload) {
         OnMessage(nMsg, std::move(payload));
       }) {
@@ -67,12 +68,11 @@ bool CFTPLogView::Destroy() {
 }
 
 void CFTPLogView::Unregister() {
-  CFTPAppState& app = TheAppState();
-  if (app.m_hLogPane == m_call.GetHandle()) app.m_hLogPane = 0;
+  if (m_state.m_hLogPane == m_call.GetHandle()) m_state.m_hLogPane = 0;
 }
 
 void CFTPLogView::OnInitialUpdate() {
-  m_pList = new CFTPLogListBox(this, CFTPLogListBox::kIdLogList);
+  m_pList = new CFTPLogListBox(this, m_state.m_busy, CFTPLogListBox::kIdLogList);
   // "Courier New" at 8 points; fontconfig gives its metric twin where the
   // face itself is not installed.
   m_pList->SetFont(wxFont(wxFontInfo(8).Family(wxFONTFAMILY_TELETYPE).FaceName("Courier New")));
@@ -87,7 +87,7 @@ void CFTPLogView::OnInitialUpdate() {
   m_bInitialized = true;
   m_pList->SetSize(0, 0, GetClientSize().GetWidth(), GetClientSize().GetHeight());
   m_pList->AddTextLine(ComposeLogBanner(plat::BreakTime(plat::GetCurrentTime())));
-  TheAppState().m_hLogPane = m_call.GetHandle();
+  m_state.m_hLogPane = m_call.GetHandle();
 }
 
 void CFTPLogView::TakeSettings(bool bLogTimes) { m_pList->SetShowTimes(bLogTimes); }
@@ -112,7 +112,7 @@ void CFTPLogView::OnSize(wxSizeEvent& event) {
 void CFTPLogView::OnMessage(plat::UINT nMsg, std::unique_ptr<plat::CMsgPayload> payload) {
   // The payload goes with this call, whether the line is added or not.
   auto* pText = dynamic_cast<CStringPayload*>(payload.get());
-  if (!pText || TheAppState().m_bExiting) return;
+  if (!pText || m_state.m_bExiting) return;
   switch (nMsg) {
     case WM_LOG_COMMAND: m_pList->AddCommandLine(pText->Get()); break;
     case WM_LOG_RESPONSE: m_pList->AddResponseLine(pText->Get()); break;

@@ -15,12 +15,15 @@
 #include "app/ui/shared/FTPWindowCall.h"
 #include "log/ui/FTPLogListBox.h"
 
+class CFTPAppState;
+
 class CFTPLogView : public wxPanel, public CFTPConstants {
  public:
   // Builds the pane and runs its initial update: the list in the log font,
-  // the kinds' colours, the banner, and the handle registered with the
-  // application as the log window.
-  explicit CFTPLogView(wxWindow* pParent, wxWindowID id = wxID_ANY);
+  // the kinds' colours, the banner, and the handle registered in state as
+  // the log window. state (the windows' state: the log handle, the closing
+  // flag, what the program is busy with) outlives the pane.
+  CFTPLogView(wxWindow* pParent, CFTPAppState& state, wxWindowID id = wxID_ANY);
   // Unregisters the handle first, so that nothing more is posted to it.
   ~CFTPLogView() override;
   bool Destroy() override;
@@ -54,6 +57,7 @@ class CFTPLogView : public wxPanel, public CFTPConstants {
   bool ChooseWithDialog(const std::string& strProposed, std::string& strChosen);
   void Unregister();
 
+  CFTPAppState& m_state;
   CFTPWindowCall m_call;
   CFTPLogListBox* m_pList = nullptr;  // owned by the window tree
   bool m_bInitialized = false;

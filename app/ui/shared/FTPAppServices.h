@@ -1,4 +1,6 @@
-// What the panes take from the application: the manager that carries out
+// What the panes take from the application: the windows' state (what the
+// program is busy with, where each pane registers its handle, the closing
+// and refresh flags, and the engine's events), the manager that carries out
 // their requests, the settings the engine reads, the images that follow a
 // drag, and the view of a link
 // target that waits for the current request to end. The application
@@ -9,12 +11,16 @@
 
 #include "app/shared/FTPSiteHandle.h"
 
+class CFTPAppState;
 class CFTPManager;
 class CFTPSettings;
 class wxImageList;
 
 class IFTPAppServices {
  public:
+  // The windows' state the panes share with the main frame and the engine;
+  // it lives as long as the services.
+  virtual CFTPAppState& GetState() = 0;
   // The manager; null before start-up has made it and after shutdown.
   virtual CFTPManager* GetManager() = 0;
   // The settings (the profile) the engine is configured with; null before

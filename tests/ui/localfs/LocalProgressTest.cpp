@@ -234,7 +234,7 @@ TEST_P(ReplaceTest, TheAnswerDecidesThisAndTheFollowingFiles) {
         });
   }
   int nResult = 0;
-  EXPECT_TRUE(user.Play([&] { nResult = RunLocalCopy(nullptr, {"C:/src/a.txt", "C:/src/b.txt"}, "", "C:/dst", false); }));
+  EXPECT_TRUE(user.Play([&] { nResult = RunLocalCopy(TheAppState(), nullptr, {"C:/src/a.txt", "C:/src/b.txt"}, "", "C:/dst", false); }));
   EXPECT_EQ(nAsked, c.nQuestions);
   EXPECT_EQ(nResult, c.nResult);
   EXPECT_EQ(shelltest::ReadFile(C("dst/a.txt").string()), c.bNewA ? "new-a" : "older-a");
@@ -279,7 +279,7 @@ TEST_F(LocalProgressTest, AMoveRemovesASourceOnlyAfterItsCopySucceeded) {
       });
   int nResult = 0;
   EXPECT_TRUE(user.Play([&] {
-    nResult = RunLocalCopy(nullptr, {"C:/src/ok.txt", "C:/src/blocked.txt", "C:/src/dir"}, "C:/src", "D:/dst", true);
+    nResult = RunLocalCopy(TheAppState(), nullptr, {"C:/src/ok.txt", "C:/src/blocked.txt", "C:/src/dir"}, "C:/src", "D:/dst", true);
   }));
   EXPECT_EQ(nResult, plat::IDOK);
   EXPECT_EQ(strMessage, "Failed to move file\nC:/src/blocked.txt\nto folder\nD:/dst");

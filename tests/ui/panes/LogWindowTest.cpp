@@ -59,7 +59,7 @@ namespace {
 class CLogFrame : public wxFrame {
  public:
   CLogFrame() : wxFrame(nullptr, wxID_ANY, "Brisendal activity log", wxPoint(40, 40), wxSize(760, 300)) {
-    m_pView = new CFTPLogView(this);
+    m_pView = new CFTPLogView(this, TheAppState());
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->ClearLog(); }, WxCommandId(CFTPLogListBox::kIdClearLog));
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_pView->SaveLogAs(); }, WxCommandId(CFTPLogListBox::kIdSaveLogAs));
     for (int nId : {WxCommandId(CFTPLogListBox::kIdClearLog), WxCommandId(CFTPLogListBox::kIdSaveLogAs)})
