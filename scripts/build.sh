@@ -18,8 +18,9 @@ for arg in "$@"; do
     *) echo "usage: scripts/build.sh [--fuzz] [--tsan] [--asan]" >&2; exit 2 ;;
   esac
 done
-# BRISENDAL_JOBS limits the parallel jobs (default: one per processor).
-jobs=${BRISENDAL_JOBS:-$(nproc)}
+# The parallel jobs: BRISENDAL_JOBS, else as many as the processors and the
+# available memory allow (scripts/jobs.sh).
+jobs=$(bash scripts/jobs.sh)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 if [ "$fuzz" = 1 ]; then
