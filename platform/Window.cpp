@@ -159,8 +159,15 @@ void CUiBackend::ShellOpen(const std::string& strPathOrUrl) {
   // Everything is prepared before fork: the child of a threaded process may
   // only make async-signal-safe calls. The argument is one argv entry, never
   // seen by a shell.
+  if (strPathOrUrl.empty()) return;
   const std::string strProgram = FindInPath("xdg-open");
-  if (strProgram.empty() || strPathOrUrl.empty()) return;
+  if (strProgram.empty()) {
+    // Without the desktop's opener nothing would happen at all: say why.
+    MessageBox("Brisendal cannot open \"" + strPathOrUrl +
+                   "\": the desktop's opener, xdg-open, is not installed (Debian package xdg-utils).",
+               MB_OK | MB_ICONWARNING);
+    return;
+  }
   std::vector<char> program(strProgram.begin(), strProgram.end());
   program.push_back('\0');
   std::vector<char> arg(strPathOrUrl.begin(), strPathOrUrl.end());

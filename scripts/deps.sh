@@ -3,6 +3,7 @@
 set -euo pipefail
 PKGS=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libwxgtk3.2-dev
       python3 python3-pyftpdlib vsftpd curl xvfb xauth
+      xdg-utils  # xdg-open: opening a file or the user guide with the desktop's program
       fonts-liberation  # Arial- and Times-metric faces for the copier's window
       adwaita-icon-theme  # the desktop icons the windows use where one fits
       libx11-dev  # window tests read the screen for their screenshots

@@ -227,3 +227,35 @@ TEST(ShellOpen, HandsTheArgumentToXdgOpenAsOneEntryWithoutAShell) {
   EXPECT_FALSE(std::filesystem::exists(strDir + "/pwned"));
   std::filesystem::remove_all(strDir);
 }
+
+TEST(ShellOpen, WithoutXdgOpenSaysWhyInsteadOfDoingNothing) {
+  char dirTemplate[] = "/tmp/plat-noopen-XXXXXX";
+  ASSERT_NE(::mkdtemp(dirTemplate), nullptr);
+  const char* pOldPath = std::getenv("PATH");
+  const std::string strOldPath = pOldPath ? pOldPath : "";
+  ::setenv("PATH", dirTemplate, 1);  // a folder with no opener in it
+
+  class CRecordingBackend : public CUiBackend {
+   public:
+    void Post(std::function<void()> fn) override { fn(); }
+    bool IsUiThread() const override { return true; }
+    int MessageBox(const std::string& strText, unsigned nStyle) override {
+      m_messages.push_back(strText);
+      m_nStyle = nStyle;
+      return IDOK;
+    }
+    int RunDialog(CDialogRequest&) override { return IDCANCEL; }
+    std::vector<std::string> m_messages;
+    unsigned m_nStyle = 0;
+  } backend;
+  backend.ShellOpen("/home/u/readme.txt");
+  backend.ShellOpen("");  // nothing to open: nothing to say
+  ::setenv("PATH", strOldPath.c_str(), 1);
+  std::filesystem::remove_all(dirTemplate);
+
+  ASSERT_EQ(backend.m_messages.size(), 1u);
+  EXPECT_EQ(backend.m_messages[0],
+            "Brisendal cannot open \"/home/u/readme.txt\": the desktop's opener, xdg-open, is not "
+            "installed (Debian package xdg-utils).");
+  EXPECT_EQ(backend.m_nStyle & ~MB_TYPEMASK, MB_ICONWARNING);
+}
