@@ -34,6 +34,9 @@ class DebianPackageTest(unittest.TestCase):
         depends = {d.strip().split(" ")[0] for d in fields.get("Depends", "").split(",")}
         for needed in ("libwxgtk3.2-1", "libwxbase3.2-1", "libssl3", "libstdc++6", "libc6", "xdg-utils"):
             self.assertIn(needed, depends)
+        recommends = {r.strip().split(" ")[0] for r in fields.get("Recommends", "").split(",")}
+        for wanted in ("adwaita-icon-theme", "fonts-liberation"):
+            self.assertIn(wanted, recommends)
 
         listing = subprocess.run(["dpkg-deb", "-c", deb], capture_output=True, text=True, check=True).stdout
         files = {line.split()[-1][len("./usr/"):] for line in listing.splitlines()
